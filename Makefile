@@ -1,0 +1,67 @@
+# Entry points; every target configures its own build folder on first use.
+#   make run    build and start Kaleno on the bundled content
+#   make test   build and run every test
+#   make bench  build and run the benchmarks (Release)
+#   make asan   build and test with AddressSanitizer + UBSan
+#   make tsan   build and test with ThreadSanitizer
+#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+CMAKE_GEN := -G Ninja
+
+.PHONY: all build run test bench asan tsan fuzz format clean
+
+all: build
+
+build/build.ninja:
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: build/build.ninja
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/src/app/kaleno-cli info data/Vzory/vzor01.kaleno
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+build-bench/build.ninja:
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_BENCH=ON
+
+bench: build-bench/build.ninja
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+build-asan/build.ninja:
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined
+
+asan: build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+build-tsan/build.ninja:
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENO_SANITIZE=thread
+
+tsan: build-tsan/build.ninja
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS)
+
+build-fuzz/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_FUZZ=ON -DKALENO_SANITIZE=address,undefined
+
+fuzz: build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz/*_fuzz; do \
+	  name=$$(basename $$f); mkdir -p build-fuzz/corpus/$$name; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  seeds=; [ -d fuzz/seeds/$$name ] && seeds=fuzz/seeds/$$name; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$name $$seeds || exit 1; \
+	done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-bench build-asan build-tsan build-fuzz

@@ -1,0 +1,39 @@
+// kaleno-cli: the pieces its commands share.
+//
+// A command takes its arguments (without the command name) and returns the bytes
+// to print on stdout. It reports wrong usage by throwing UsageError (exit 2) and
+// bad input by throwing InputError (exit 1); main prints the message on stderr
+// and nothing on stdout, so a failed command never leaves half an output.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace cli {
+
+struct UsageError : std::runtime_error {
+  explicit UsageError(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
+};
+
+struct InputError : std::runtime_error {
+  explicit InputError(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
+};
+
+using CommandFn = QByteArray (*)(const QStringList& aArgs);
+
+struct Command {
+  const char* name;
+  const char* usage; // one line, after "kaleno-cli "
+  CommandFn run;
+};
+
+// Every command, declared here and defined in its own cli_<name>.cpp.
+QByteArray RunInfo(const QStringList& aArgs);
+QByteArray RunConvert(const QStringList& aArgs);
+QByteArray RunXml(const QStringList& aArgs);
+QByteArray RunEval(const QStringList& aArgs);
+QByteArray RunDate(const QStringList& aArgs);
+
+} // namespace cli
