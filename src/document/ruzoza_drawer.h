@@ -1,0 +1,250 @@
+// TCustomRuzozaDrawer: the canvas model. It owns the document (the list of
+// drawing objects and the state stored beside it), the selection, the shared font
+// styles and the picture cache, and keeps the view state that drawing and mouse
+// editing need (scroll position, scales, editing mode and layer, dirty
+// rectangles).
+//
+// It is not a widget: it talks to whatever shows it through TDrawerHost
+// (drawer_host.h). Without a host it uses its own null host and works headless.
+//
+// Ownership and pointers: the document list owns the objects. Every way an
+// object leaves the document (Remove, Clear, destruction of the canvas) first
+// unlinks it from the selection and from the remembered objects (the hovered
+// object FMouseItem and the focused object fOtherFocusedItem), also during a
+// bulk update, so no pointer the canvas keeps can dangle.
+//
+// Operations implemented elsewhere in this layer:
+//   - reading and writing documents (SaveToXml ... HashString): ruzoza_drawer_io.cpp
+//   - drawing the canvas and the picture lookup: the rendering code
+//   - mouse editing: the interaction code
+#pragma once
+
+#include "document/draw_list.h"
+#include "document/drawer_host.h"
+#include "document/font.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+class TBitmap32;
+class TXmlData;
+
+// Supplies the value of a placeholder for an object (AResult holds the default).
+using TObjectTextValueEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawObject* Item,
+                                                 const QString& aVariableName, QString& AResult)>;
+// Supplies a picture that is not a file, for an object (or none) and a name.
+using TObjectImageEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawObject* Item,
+                                             const QString& aImageName, TBitmap32& aBuffer)>;
+// Receives a picture embedded in a document being loaded.
+using TObjectLoadImageEvent =
+    std::function<void(TCustomRuzozaDrawer* Sender, const QString& aImageName, TBitmap32& aBuffer)>;
+using TDrawerNotifyEvent = std::function<void(TCustomRuzozaDrawer* Sender)>;
+
+// Style names sort and match without regard to case.
+struct TFontStyleNameLess {
+  bool operator()(const QString& a, const QString& b) const {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  }
+};
+using TFontStyleList = std::map<QString, TFont, TFontStyleNameLess>;
+
+class TCustomRuzozaDrawer {
+public:
+  TCustomRuzozaDrawer();
+  virtual ~TCustomRuzozaDrawer();
+  TCustomRuzozaDrawer(const TCustomRuzozaDrawer&) = delete;
+  TCustomRuzozaDrawer& operator=(const TCustomRuzozaDrawer&) = delete;
+
+  // -- host --
+  // nullptr goes back to the built-in null host. The host must outlive its use here.
+  void SetHost(TDrawerHost* aHost);
+  TDrawerHost& Host() const { return *FHost; }
+
+  // -- document state --
+  QString FDescription;
+  QString fBackgroundImageName;
+  int fBackgroundImageAlpha = 127; // 0..255
+  QDateTime fCreationDate;         // set to the time the canvas was created
+  QStringList FStoredVariables;    // "name=value" lines stored with the document
+  QStringList FTextVariables;      // "name=value" lines of this run of the program
+  TFont FFont;                     // the canvas's own font (font styles start from it)
+
+  const TDrawList& DrawList() const { return FDrawList; }
+  const TDrawList& Selection() const { return FSelection; }
+  int InnerWidth() const { return FInnerWidth; }
+  int InnerHeight() const { return FInnerHeight; }
+  void SetInnerSize(int aWidth, int aHeight);
+
+  // -- objects --
+  // Creates an object of the class on this canvas (see the class comment in the
+  // .cpp for the placement rules). With bInternal the object is only created and
+  // initialised (the file reader overwrites its fields afterwards).
+  TDrawObject* Add(TDrawObjectClass aDrawObjectClass, bool bInternal = false);
+  template <class T> T* Add(bool bInternal = false) {
+    return static_cast<T*>(Add(T::StaticClass(), bInternal));
+  }
+  // Takes the object out of the document, the selection and the remembered
+  // objects and hands it to the caller (nullptr when it was not in the document,
+  // which then changes nothing). Requests a full redraw; while editing fires
+  // FOnEditing.
+  std::unique_ptr<TDrawObject> Remove(TDrawObject* Item);
+  // Remove and destroy.
+  bool Delete(TDrawObject* Item) { return Remove(Item) != nullptr; }
+  // Empties the document: description, stored variables, background picture,
+  // focused and hovered objects, selection, objects, font styles, picture cache
+  // (unless protected).
+  void Clear();
+
+  int GetNextGroupIndex() const;
+  void InvalidateGroupItems(int aGroupIndex);
+  QRect GroupItemsRect(int aGroupIndex) const;
+  // Union of the ScreenRects at scroll (0, 0), each grown by 8.
+  QRect DrawItemsRect(bool aVisibleOnly) const;
+  QPoint CenterPoint() const;
+  void ProcessEx(const TDrawObjectFunction& aFunction);
+  void ProcessSelected(const TDrawObjectFunction& aFunction);
+  void UpdateTextObjects();
+
+  // Finding at a control point (converted to document units when fitted).
+  TDrawObject* Find(int X, int Y) const;
+  TDrawObject* FindFast(int X, int Y) const;
+
+  // -- class names in files --
+  // "cell", "cellBorder", ...; "drawitem" for any other class.
+  virtual QString DrawObjectClassName(TDrawObjectClass aClass) const;
+  // Trimmed, without regard to case; any other name gives TDrawObject.
+  virtual TDrawObjectClass DrawObjectClassFromName(QStringView aName) const;
+
+  // -- shared font styles --
+  const TFontStyleList& FontStyles() const { return FFontStyles; }
+  const TFont* GetFontStyle(const QString& aName) const;
+  TFont* GetFontStyle(const QString& aName);
+  void SetFontStyle(const QString& aName, const TFont& Value);
+  void ClearFontStyles();
+  void AssignFontStyles(const TCustomRuzozaDrawer& aDrawer);
+
+  // -- selection --
+  bool Selected(const TDrawObject* aItem) const { return FSelection.Contains(aItem); }
+  int SelectionCount() const { return FSelection.Count(); }
+  TDrawObject* FirstSelected() const { return FSelection.First(); }
+  // Only while editing: toggles the object; members of its group follow it.
+  void ChangeSelection(TDrawObject* aItem);
+  void SelectNone();
+  void SelectAll();
+
+  // -- editing state --
+  bool Editing() const { return FEditing; }
+  void SetEditing(bool Value);
+  int EditingLayer() const { return FEditingLayer; }
+  void SetEditingLayer(int Value);
+  bool EditingLayerRequired() const { return FEditingLayerRequired; }
+  void SetEditingLayerRequired(bool Value) { FEditingLayerRequired = Value; }
+  TDrawObject* MouseItem() const { return FMouseItem; }
+  void SetMouseItem(TDrawObject* Value);
+  TDrawObject* OtherFocusedItem() const { return fOtherFocusedItem; }
+  void SetOtherFocusedItem(TDrawObject* Value);
+
+  // -- bulk update: repaints are held back until the last EndUpdate --
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool IsUpdating() const { return FUpdateCount > 0; }
+
+  // -- view state --
+  int HorzScroll() const { return FScrollLeft; }
+  int VertScroll() const { return FScrollTop; }
+  void SetScroll(int aScrollLeft, int aScrollTop);
+  // The offset objects are drawn at: the scroll position, or FIconShift during
+  // an off-screen render.
+  QPoint ScrollOffset() const;
+  bool FitToSize() const { return FFitToSize; }
+  // Control point -> document point (scaled and rounded when fitted).
+  QPoint ControlToDocument(int X, int Y) const;
+
+  // -- repainting --
+  // Forgets the dirty rectangles, marks the buffer stale and repaints everything.
+  void RequestFullRedraw();
+  // Repaints one object's area (see TDrawObject::DoInvalidate).
+  void InvalidateItem(TDrawObject* aItem, bool bEditInvalidating);
+  void Invalidate();
+
+  // -- placeholders --
+  // The text with its placeholders filled from FTextVariables.
+  QString EqualizeTextValue(TDrawObject* aItem, QStringView aText) const;
+
+  // -- documents (ruzoza_drawer_io.cpp) --
+  void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages);
+  void SaveToStream(QIODevice& aStream);
+  void SaveAllToStream(QIODevice& aStream);
+  void SaveToFile(const QString& aFileName);
+  void SaveAllToFile(const QString& aFileName);
+  QString SaveToString();
+  bool LoadFromFile(const QString& aFileName);
+  bool LoadFromString(const QString& aString);
+  bool LoadFromStream(QIODevice& aStream);
+  QString HashString() const;
+
+  // -- events --
+  TDrawerNotifyEvent FOnChange;             // selection changed
+  TDrawerNotifyEvent FOnEditing;            // something was edited
+  TDrawerNotifyEvent FOnEditingLayerChange; // editing layer changed
+  TObjectTextValueEvent FOnTextValue;
+  TObjectImageEvent FOnImageBuffer;
+  TObjectLoadImageEvent FOnLoadImage;
+
+  // -- rendering state read by drawing and interaction --
+  QList<QRect> FBufferRects;   // dirty rectangles in document units; empty = full redraw
+  bool FBufferPainted = false; // the buffer holds a complete, current picture
+  bool FNicePainting = true;
+  bool FRendering = false;
+  bool fPrinting = false;
+  bool FIconPainting = false;
+  QPoint FIconShift;
+  int FAntialiasing = 0;
+  bool FAllowColorSmoothing = true;
+  bool fGrayScale = false;
+  double FScaleWidth = 1, FScaleHeight = 1;
+  double FdeScaleWidth = 1, FdeScaleHeight = 1;
+  double FScaleRatio = 1, FdeScaleRatio = 1;
+  int fGridWidth = 5, fGridHeight = 5;
+  bool fPreventImageBufferClearing = false;
+
+  // -- picture cache (names without regard to case, oldest first) --
+  int CountImagesBuffer() const { return int(FImagesBuffer.size()); }
+  void ClearImagesBuffer(bool bForced);
+
+protected:
+  TDrawList FDrawList{this, true};
+  TDrawList FSelection{this, false};
+  TFontStyleList FFontStyles;
+  std::vector<std::pair<QString, std::unique_ptr<TBitmap32>>> FImagesBuffer;
+
+  int FInnerWidth = 1024, FInnerHeight = 1024;
+  bool FFitToSize = false;
+  int FScrollLeft = 0, FScrollTop = 0;
+  int FUpdateCount = 0;
+  bool FEditing = false;
+  int FEditingLayer = 0;
+  bool FEditingLayerRequired = false;
+  TDrawObject* FMouseItem = nullptr;
+  TDrawObject* fOtherFocusedItem = nullptr;
+
+  // Drops every reference the canvas keeps to aItem except the document list's.
+  void UnlinkItem(TDrawObject* aItem);
+  void FireEditing();
+  void FireChange();
+
+private:
+  TDrawerHost FNullHost;
+  TDrawerHost* FHost = &FNullHost;
+};
