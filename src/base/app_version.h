@@ -1,0 +1,16 @@
+// The program's version text.
+//
+// The version is compiled in from the build ("major.minor.patch", build number
+// 0). The text has the form "<kind>.<major>.<minor>.<patch>.<build>", the kind
+// being "Release." for optimised builds without assertions and "Debug."
+// otherwise; publishing a release requires the word "Release.".
+#pragma once
+
+#include <QString>
+
+// For example "Release.0.1.0.0".
+QString ProgramVersion();
+// "major.minor.patch.build" of a program file of this build. Only the running
+// program carries version information here; any other file throws
+// std::runtime_error.
+QString FileVersionText(const QString& aFileName);

@@ -1,0 +1,156 @@
+#include "base/compressed_text.h"
+
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr qint64 kDefaultLimit = qint64(512) * 1024 * 1024;
+std::atomic<qint64> gDecompressLimit{kDefaultLimit};
+
+constexpr int kLineLength = 76;
+
+QByteArray Deflate(QByteArrayView aBytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("zlib deflateInit failed");
+  QByteArray out;
+  out.resize(qsizetype(deflateBound(&stream, uLong(aBytes.size()))));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aBytes.data()));
+  stream.avail_in = uInt(aBytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  const int rc = deflate(&stream, Z_FINISH);
+  const auto written = qsizetype(stream.total_out);
+  deflateEnd(&stream);
+  // deflateBound guarantees one Z_FINISH call finishes the stream.
+  if (rc != Z_STREAM_END) throw std::runtime_error("zlib deflate failed");
+  out.resize(written);
+  return out;
+}
+
+QString Encode(const QByteArray& aCompressed, bool aKeepLines) {
+  const QByteArray base64 = aCompressed.toBase64();
+  if (!aKeepLines) return QString::fromLatin1(base64);
+  QString text;
+  const qsizetype lines = (base64.size() + kLineLength - 1) / kLineLength;
+  text.reserve(base64.size() + 2 * lines);
+  for (qsizetype at = 0; at < base64.size(); at += kLineLength) {
+    if (at > 0) text += QLatin1StringView("\r\n");
+    text += QLatin1StringView(base64.constData() + at,
+                              std::min<qsizetype>(kLineLength, base64.size() - at));
+  }
+  return text;
+}
+
+bool IsBlank(QStringView aText) {
+  return std::all_of(aText.begin(), aText.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Base64 with blanks and line breaks left out; anything else outside the
+// alphabet is an error.
+QByteArray DecodeBase64(QStringView aText) {
+  QByteArray compact;
+  compact.reserve(aText.size());
+  for (const QChar c : aText) {
+    if (c.isSpace()) continue;
+    const char16_t u = c.unicode();
+    const bool valid = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                       u == '+' || u == '/' || u == '=';
+    if (!valid) throw TCompressedTextError("Invalid character in Base64 text");
+    compact.append(char(u));
+  }
+  auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw TCompressedTextError("Invalid Base64 text");
+  return std::move(*decoded);
+}
+
+QByteArray Inflate(const QByteArray& aCompressed, qint64 aLimit) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 15) != Z_OK) throw TCompressedTextError("zlib inflateInit failed");
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aCompressed.data()));
+  stream.avail_in = uInt(aCompressed.size());
+  QByteArray out;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    if (qint64(out.size()) > aLimit) {
+      inflateEnd(&stream);
+      throw TCompressedTextError("Decompressed data exceed the size limit");
+    }
+    // Grow geometrically, never past the limit (+1 byte to detect passing it).
+    const qint64 room =
+        std::min<qint64>(std::max<qint64>(out.size(), 64 * 1024), aLimit + 1 - qint64(out.size()));
+    const qsizetype before = out.size();
+    out.resize(before + qsizetype(std::min<qint64>(room, 1 << 30)));
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + before);
+    stream.avail_out = uInt(out.size() - before);
+    rc = inflate(&stream, Z_NO_FLUSH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+    if (rc == Z_BUF_ERROR && stream.avail_in == 0) {
+      inflateEnd(&stream);
+      throw TCompressedTextError("Compressed data are truncated");
+    }
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      const QByteArray reason = stream.msg ? QByteArray(stream.msg) : QByteArray("unknown error");
+      inflateEnd(&stream);
+      throw TCompressedTextError("Invalid compressed data: " + reason.toStdString());
+    }
+  }
+  inflateEnd(&stream);
+  if (qint64(out.size()) > aLimit)
+    throw TCompressedTextError("Decompressed data exceed the size limit");
+  return out;
+}
+
+qint64 EffectiveLimit(qint64 aLimit) {
+  return aLimit < 0 ? gDecompressLimit.load() : aLimit;
+}
+
+} // namespace
+
+QString CompressStringToText(QByteArrayView aBytes, bool aKeepLines) {
+  if (aBytes.isEmpty()) return {};
+  return Encode(Deflate(aBytes), aKeepLines);
+}
+
+QString CompressToText(QIODevice* aStream, bool aKeepLines) {
+  if (!aStream) return {};
+  if (!aStream->isSequential()) aStream->seek(0);
+  return CompressStringToText(aStream->readAll(), aKeepLines);
+}
+
+QByteArray DecompressTextToBytes(QStringView aText, qint64 aLimit) {
+  if (IsBlank(aText)) return {};
+  return Inflate(DecodeBase64(aText), EffectiveLimit(aLimit));
+}
+
+bool DecompressText(QStringView aText, QIODevice* aStream, qint64 aLimit) {
+  if (IsBlank(aText)) return false;
+  if (!aStream) throw std::invalid_argument("DecompressText: no stream");
+  // Decoded whole before anything is written, so bad input leaves the stream as it was.
+  const QByteArray bytes = DecompressTextToBytes(aText, aLimit);
+  if (aStream->write(bytes) != bytes.size())
+    throw std::runtime_error("DecompressText: cannot write to stream: " +
+                             aStream->errorString().toStdString());
+  return true;
+}
+
+QByteArray DecompressTextToString(QStringView aText, qint64 aLimit) {
+  try {
+    return DecompressTextToBytes(aText, aLimit);
+  } catch (const TCompressedTextError&) {
+    throw TSilentAbort();
+  }
+}
+
+qint64 DecompressLimit() {
+  return gDecompressLimit.load();
+}
+
+void SetDecompressLimit(qint64 aBytes) {
+  gDecompressLimit.store(std::max<qint64>(0, aBytes));
+}
