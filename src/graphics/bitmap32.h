@@ -202,13 +202,18 @@ public:
     RenderText(aX, aY, aText, 0, aColor);
   }
   // Measures in Font: advance width (rounded up) and the font's line height.
+  // Text drawing and measuring need a QGuiApplication (std::runtime_error
+  // otherwise); the offscreen platform plugin is enough.
   int TextWidth(const QString& aText) const;
   int TextHeight(const QString& aText) const;
   QSize TextExtent(const QString& aText) const;
   double TextWidthF(const QString& aText) const;
 
-private:
+  // Combines aCount source colours into the target words aDst by this
+  // bitmap's draw mode, master alpha and combine settings (as Draw does).
   void CombinePixels(TColor32* aDst, const TColor32* aSrc, int aCount) const;
+
+private:
   void BlendColorSpan(TColor32* aDst, const uint8_t* aCoverage, int aCount, TColor32 aColor) const;
   // Blends aColor over the pixels of a coverage mask placed at aOrigin.
   void BlendMask(const QImage& aMask, QPoint aOrigin, TColor32 aColor);

@@ -1,0 +1,338 @@
+#include "graphics/bitmap32.h"
+
+#include "graphics/affine_transformation.h"
+#include "graphics/resamplers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+TBitmap32::TBitmap32() : fResampler(std::make_unique<TNearestResampler>()) {}
+
+TBitmap32::TBitmap32(int aWidth, int aHeight) : TBitmap32() {
+  SetSize(aWidth, aHeight);
+}
+
+TBitmap32::TBitmap32(const TBitmap32& aOther) : TBitmap32() {
+  Assign(aOther);
+}
+
+TBitmap32& TBitmap32::operator=(const TBitmap32& aOther) {
+  if (this != &aOther) Assign(aOther);
+  return *this;
+}
+
+TBitmap32::TBitmap32(TBitmap32&& aOther) noexcept
+    : fImage(std::move(aOther.fImage)), fClipRect(aOther.fClipRect),
+      fOuterColor(aOther.fOuterColor), fDrawMode(aOther.fDrawMode),
+      fCombineMode(aOther.fCombineMode), fMasterAlpha(aOther.fMasterAlpha),
+      fOnPixelCombine(std::move(aOther.fOnPixelCombine)), fResampler(std::move(aOther.fResampler)),
+      fFont(std::move(aOther.fFont)) {
+  // The moved-from bitmap stays usable: empty, with a resampler.
+  aOther.fImage = QImage();
+  aOther.fClipRect = QRect();
+  aOther.fResampler = std::make_unique<TNearestResampler>();
+}
+
+TBitmap32& TBitmap32::operator=(TBitmap32&& aOther) noexcept {
+  if (this == &aOther) return *this;
+  fImage = std::move(aOther.fImage);
+  fClipRect = aOther.fClipRect;
+  fOuterColor = aOther.fOuterColor;
+  fDrawMode = aOther.fDrawMode;
+  fCombineMode = aOther.fCombineMode;
+  fMasterAlpha = aOther.fMasterAlpha;
+  fOnPixelCombine = std::move(aOther.fOnPixelCombine);
+  fResampler = std::move(aOther.fResampler);
+  fFont = std::move(aOther.fFont);
+  aOther.fImage = QImage();
+  aOther.fClipRect = QRect();
+  aOther.fResampler = std::make_unique<TNearestResampler>();
+  return *this;
+}
+
+TBitmap32::~TBitmap32() = default;
+
+void TBitmap32::SetSize(int aWidth, int aHeight) {
+  aWidth = std::max(aWidth, 0);
+  aHeight = std::max(aHeight, 0);
+  if (aWidth > MaxBitmap32Side || aHeight > MaxBitmap32Side)
+    throw std::invalid_argument("Bitmap size " + std::to_string(aWidth) + " x " +
+                                std::to_string(aHeight) + " is too large");
+  if (aWidth == Width() && aHeight == Height()) return;
+  if (aWidth == 0 || aHeight == 0) {
+    fImage = QImage();
+  } else {
+    QImage image(aWidth, aHeight, QImage::Format_ARGB32);
+    if (image.isNull())
+      throw std::runtime_error("Out of memory for a bitmap of " + std::to_string(aWidth) + " x " +
+                               std::to_string(aHeight));
+    image.fill(0u);
+    fImage = std::move(image);
+  }
+  ResetClipRect();
+}
+
+TColor32* TBitmap32::Bits() {
+  return Empty() ? nullptr : reinterpret_cast<TColor32*>(fImage.bits());
+}
+
+const TColor32* TBitmap32::Bits() const {
+  return Empty() ? nullptr : reinterpret_cast<const TColor32*>(fImage.constBits());
+}
+
+TColor32 TBitmap32::PixelS(int aX, int aY) const {
+  return fClipRect.contains(aX, aY) ? Pixel(aX, aY) : fOuterColor;
+}
+
+void TBitmap32::SetPixelS(int aX, int aY, TColor32 aColor) {
+  if (fClipRect.contains(aX, aY)) SetPixel(aX, aY, aColor);
+}
+
+void TBitmap32::SetPixelTS(int aX, int aY, TColor32 aColor) {
+  if (!fClipRect.contains(aX, aY)) return;
+  TColor32* p = PixelPtr(aX, aY);
+  *p = fCombineMode == cmMerge ? MergeReg(aColor, *p) : BlendReg(aColor, *p);
+}
+
+void TBitmap32::Clear(TColor32 aColor) {
+  if (!Empty()) fImage.fill(aColor);
+}
+
+void TBitmap32::ResetAlpha(uint8_t aAlpha) {
+  if (Empty()) return;
+  TColor32* p = Bits();
+  const qsizetype n = qsizetype(Width()) * Height();
+  const TColor32 a = TColor32(aAlpha) << 24;
+  for (qsizetype i = 0; i < n; ++i) p[i] = (p[i] & 0x00FFFFFFu) | a;
+}
+
+void TBitmap32::FillRect(const QRect& aRect, TColor32 aColor) {
+  const QRect r = aRect.intersected(fClipRect);
+  if (r.isEmpty()) return;
+  for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(PixelPtr(r.left(), y), r.width(), aColor);
+}
+
+void TBitmap32::FillRectT(const QRect& aRect, TColor32 aColor) {
+  const QRect r = aRect.intersected(fClipRect);
+  if (r.isEmpty() || AlphaComponent(aColor) == 0) return;
+  if (AlphaComponent(aColor) == 255) return FillRect(r, aColor);
+  const bool merge = fCombineMode == cmMerge;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    TColor32* p = PixelPtr(r.left(), y);
+    if (merge)
+      for (int i = 0; i < r.width(); ++i) p[i] = MergeReg(aColor, p[i]);
+    else
+      for (int i = 0; i < r.width(); ++i) p[i] = BlendReg(aColor, p[i]);
+  }
+}
+
+void TBitmap32::HorzLineS(int aX1, int aY, int aX2, TColor32 aColor) {
+  if (aX2 < aX1) std::swap(aX1, aX2);
+  FillRectT(QRect(QPoint(aX1, aY), QPoint(aX2, aY)), aColor);
+}
+
+void TBitmap32::VertLineS(int aX, int aY1, int aY2, TColor32 aColor) {
+  if (aY2 < aY1) std::swap(aY1, aY2);
+  FillRectT(QRect(QPoint(aX, aY1), QPoint(aX, aY2)), aColor);
+}
+
+void TBitmap32::FrameRectS(const QRect& aRect, TColor32 aColor) {
+  if (aRect.isEmpty()) return;
+  const QRect r = aRect.normalized();
+  HorzLineS(r.left(), r.top(), r.right(), aColor);
+  if (r.height() > 1) HorzLineS(r.left(), r.bottom(), r.right(), aColor);
+  if (r.height() > 2) {
+    VertLineS(r.left(), r.top() + 1, r.bottom() - 1, aColor);
+    if (r.width() > 1) VertLineS(r.right(), r.top() + 1, r.bottom() - 1, aColor);
+  }
+}
+
+void TBitmap32::Assign(const TBitmap32& aSource) {
+  if (this == &aSource) return;
+  // Deep copy: a shared QImage would let a write through one bitmap's Bits()
+  // pointer, taken before the copy, show up in the other.
+  fImage = aSource.fImage.copy();
+  fClipRect = aSource.fClipRect;
+  fOuterColor = aSource.fOuterColor;
+  fDrawMode = aSource.fDrawMode;
+  fCombineMode = aSource.fCombineMode;
+  fMasterAlpha = aSource.fMasterAlpha;
+  fOnPixelCombine = aSource.fOnPixelCombine;
+  fResampler = aSource.fResampler->Clone();
+  fFont = aSource.fFont;
+}
+
+void TBitmap32::AssignImage(const QImage& aImage) {
+  if (aImage.isNull()) {
+    SetSize(0, 0);
+    return;
+  }
+  if (aImage.width() > MaxBitmap32Side || aImage.height() > MaxBitmap32Side)
+    throw std::invalid_argument("Picture too large for a bitmap");
+  QImage image = aImage.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) throw std::runtime_error("Out of memory converting a picture");
+  // Own the pixels even when the conversion returned a shared copy.
+  image.detach();
+  fImage = std::move(image);
+  ResetClipRect();
+}
+
+void TBitmap32::SetClipRect(const QRect& aRect) {
+  fClipRect = aRect.normalized().intersected(BoundsRect());
+  if (fClipRect.isEmpty()) fClipRect = QRect();
+}
+
+void TBitmap32::SetResampler(std::unique_ptr<TCustomResampler> aResampler) {
+  if (aResampler) fResampler = std::move(aResampler);
+}
+
+void TBitmap32::SetResamplerClassName(QStringView aClassName) {
+  fResampler = CreateResampler(aClassName);
+}
+
+QString TBitmap32::ResamplerClassName() const {
+  return fResampler->ClassName();
+}
+
+// --- drawing onto another bitmap ---------------------------------------------
+
+void TBitmap32::CombinePixels(TColor32* aDst, const TColor32* aSrc, int aCount) const {
+  switch (fDrawMode) {
+  case dmOpaque:
+    std::copy_n(aSrc, aCount, aDst);
+    break;
+  case dmBlend:
+    if (fMasterAlpha == 0) break;
+    if (fCombineMode == cmMerge) {
+      for (int i = 0; i < aCount; ++i) aDst[i] = MergeRegEx(aSrc[i], aDst[i], fMasterAlpha);
+    } else {
+      for (int i = 0; i < aCount; ++i) aDst[i] = BlendRegEx(aSrc[i], aDst[i], fMasterAlpha);
+    }
+    break;
+  case dmCustom:
+    if (fOnPixelCombine)
+      for (int i = 0; i < aCount; ++i) fOnPixelCombine(aSrc[i], aDst[i], fMasterAlpha);
+    break;
+  case dmTransparent:
+    for (int i = 0; i < aCount; ++i)
+      if (aSrc[i] != fOuterColor) aDst[i] = aSrc[i];
+    break;
+  }
+}
+
+void TBitmap32::DrawTo(TBitmap32& aDst, int aDstX, int aDstY) const {
+  DrawTo(aDst, aDstX, aDstY, BoundsRect());
+}
+
+void TBitmap32::DrawTo(TBitmap32& aDst, int aDstX, int aDstY, const QRect& aSrcRect) const {
+  QRect src = aSrcRect.normalized().intersected(BoundsRect());
+  if (src.isEmpty()) return;
+  // Shift the requested source area to the target, clip there, and shift back.
+  const QPoint offset(aDstX - aSrcRect.normalized().left(), aDstY - aSrcRect.normalized().top());
+  const QRect dst = src.translated(offset).intersected(aDst.fClipRect);
+  if (dst.isEmpty()) return;
+  src = dst.translated(-offset);
+  if (&aDst == this) {
+    // Overlapping copy within one bitmap: go through a copy of the source rows.
+    const TBitmap32 copy(*this);
+    copy.DrawTo(aDst, dst.left(), dst.top(), src);
+    return;
+  }
+  for (int y = 0; y < dst.height(); ++y)
+    CombinePixels(aDst.PixelPtr(dst.left(), dst.top() + y), PixelPtr(src.left(), src.top() + y),
+                  dst.width());
+}
+
+void TBitmap32::DrawTo(TBitmap32& aDst, const QRect& aDstRect) const {
+  DrawTo(aDst, aDstRect, BoundsRect());
+}
+
+void TBitmap32::DrawTo(TBitmap32& aDst, const QRect& aDstRect, const QRect& aSrcRect) const {
+  const QRect dstRect = aDstRect.normalized();
+  const QRect srcRect = aSrcRect.normalized();
+  if (dstRect.isEmpty() || srcRect.isEmpty() || Empty()) return;
+  if (dstRect.size() == srcRect.size() && srcRect.intersected(BoundsRect()) == srcRect)
+    return DrawTo(aDst, dstRect.left(), dstRect.top(), srcRect);
+  if (&aDst == this) {
+    TBitmap32 copy(*this);
+    copy.DrawTo(aDst, dstRect, srcRect);
+    return;
+  }
+  // A source rectangle reaching outside the bitmap is cut, and the target
+  // rectangle with it in proportion, so the picture is not distorted.
+  const QRect src = srcRect.intersected(BoundsRect());
+  if (src.isEmpty()) return;
+  const double sx = double(dstRect.width()) / srcRect.width();
+  const double sy = double(dstRect.height()) / srcRect.height();
+  const QRectF dstF(dstRect.left() + (src.left() - srcRect.left()) * sx,
+                    dstRect.top() + (src.top() - srcRect.top()) * sy, src.width() * sx,
+                    src.height() * sy);
+  const QRect dst(QPoint(int(std::lround(dstF.left())), int(std::lround(dstF.top()))),
+                  QPoint(int(std::lround(dstF.right())) - 1, int(std::lround(dstF.bottom())) - 1));
+  const QRect area = dst.intersected(aDst.fClipRect);
+  if (area.isEmpty()) return;
+  fResampler->Stretch(*this, src, dst, area, [&](int aY, int aX, const TColor32* aRow, int aCount) {
+    CombinePixels(aDst.PixelPtr(aX, aY), aRow, aCount);
+  });
+}
+
+// --- affine transformation ----------------------------------------------------
+
+void Transform(TBitmap32& aDst, const TBitmap32& aSrc,
+               const TAffineTransformation& aTransformation) {
+  Transform(aDst, aSrc, aTransformation, aSrc.BoundsRect());
+}
+
+void Transform(TBitmap32& aDst, const TBitmap32& aSrc, const TAffineTransformation& aTransformation,
+               const QRect& aSrcRect) {
+  const QRect srcRect = aSrcRect.normalized().intersected(aSrc.BoundsRect());
+  if (srcRect.isEmpty() || aDst.Empty() || !aTransformation.IsInvertible()) return;
+  if (&aDst == &aSrc) {
+    const TBitmap32 copy(aSrc);
+    Transform(aDst, copy, aTransformation, srcRect);
+    return;
+  }
+  const QRectF bounds = aTransformation.TransformedBounds(QRectF(srcRect));
+  const QRect area =
+      QRect(QPoint(int(std::floor(bounds.left())), int(std::floor(bounds.top()))),
+            QPoint(int(std::ceil(bounds.right())) - 1, int(std::ceil(bounds.bottom())) - 1))
+          .intersected(aDst.ClipRect());
+  if (area.isEmpty()) return;
+
+  const TAffineTransformation inv = aTransformation.Inverse();
+  const double l = srcRect.left(), t = srcRect.top();
+  const double r = srcRect.left() + srcRect.width(), b = srcRect.top() + srcRect.height();
+  // A tiny inset keeps centres that map exactly onto the far edge outside, so a
+  // 90-degree turn covers exactly as many pixels as the source has.
+  constexpr double eps = 1e-9;
+  std::vector<TColor32> row(size_t(area.width()));
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    // Source coordinates of the centre of target pixel (x, y) are u0 + x*du, v0 + x*dv.
+    const double cy = y + 0.5;
+    const double u0 = inv.M21 * cy + inv.Dx + inv.M11 * 0.5;
+    const double v0 = inv.M22 * cy + inv.Dy + inv.M12 * 0.5;
+    const double du = inv.M11, dv = inv.M12;
+    // The centres inside the source form one run of x: intersect the half-open
+    // ranges l <= u < r and t <= v < b along the row.
+    double lo = area.left(), hi = area.right() + 1.0; // x range [lo, hi)
+    auto limit = [&](double aStart, double aStep, double aMin, double aMax) {
+      if (std::abs(aStep) < 1e-12) {
+        if (aStart < aMin || aStart >= aMax - eps) hi = lo - 1;
+        return;
+      }
+      double x1 = (aMin - aStart) / aStep, x2 = (aMax - eps - aStart) / aStep;
+      if (x1 > x2) std::swap(x1, x2);
+      lo = std::max(lo, std::ceil(x1));
+      hi = std::min(hi, std::floor(x2) + 1);
+    };
+    limit(u0, du, l, r);
+    limit(v0, dv, t, b);
+    if (hi <= lo) continue;
+    const int x0 = int(lo), count = int(hi - lo);
+    aSrc.Resampler().SampleLine(aSrc, srcRect, u0 + x0 * du, v0 + x0 * dv, du, dv, count,
+                                row.data());
+    aSrc.CombinePixels(aDst.PixelPtr(x0, y), row.data(), count);
+  }
+}
