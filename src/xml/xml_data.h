@@ -48,6 +48,7 @@ struct TElement {
   TElement* Next = nullptr;      // next sibling
   const TStringPair* NameID = nullptr;
   const TStringPair* ValueID = nullptr; // null means empty
+  std::uint32_t Level = 0;              // distance from the root of its tree
   std::uint8_t Flags = XmlFlagElement;
 
   bool IsAttribute() const { return Flags == XmlFlagAttribute; }
@@ -140,11 +141,12 @@ public:
 
 private:
   friend class TXmlReader;
-  PElement NewNode(const QString& aName, std::uint8_t aFlags);
+  PElement NewNode(const TStringPair* aName, std::uint8_t aFlags);
   PElement AppendNode(PElement aNode);
+  PElement OpenSectionP(const TStringPair* aName);
+  PElement AppendAttributeP(const TStringPair* aName, const TStringPair* aValue);
+  PElement CloseSectionV(QStringView aName);
   bool LoadFromBytes(const QByteArray& aData);
-  bool ParseAnsi(const QByteArray& aData);
-  bool ParseWide(const QByteArray& aData);
   void WriteTo(QByteArray& aOut, const TElement* aRoot) const;
 
   struct TNodeArena;
@@ -168,7 +170,9 @@ QString XmlElementName(const TElement* aNode);
 QString XmlElementValue(const TElement* aNode);
 // Stores aText as the value unchanged (empty stores null).
 void XmlSetRawValue(PElement aNode, const QString& aText);
-// Stores aText after XmlDecodeValue with the node's tree settings.
+// Stores aText after the value decoder with the node's tree settings (CDATA
+// unwrapping, references). The UTF-8 step belongs to reading files: text handed
+// in by the program is already decoded.
 void XmlSetValue(PElement aNode, const QString& aText);
 
 // First child element / attribute of aParent named aName (case-insensitive).
@@ -196,6 +200,7 @@ QString XmlFloatToStr(double aValue);
 // of references: "&#xHEX;" and the five named ones; anything else stays literal.
 QString XmlDecodeValue(QStringView aValue, TXmlEncoding aEncoding = TXmlEncoding::Ansi,
                        bool bTrimCData = true);
+// What the tree applies to appended string values (see XmlSetValue).
 QString XmlDecodeValue(const TXmlData& aXml, QStringView aValue);
 // The writer's value encoding: the five special characters as named references
 // and, with bEnableXmlEncoding, every code unit >= 0x80 as "&#xHEX;"; the result
