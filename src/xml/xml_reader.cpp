@@ -224,9 +224,10 @@ bool TXmlReader::Load(TXmlData& aXml, const QByteArray& aData) {
   if (bom || aData.count('\0') > 3) {
     QString wide(aData.size() / 2, Qt::Uninitialized);
     qFromLittleEndian<char16_t>(bytes, wide.size(), wide.data());
-    const qsizetype probe = std::min<qsizetype>(wide.size(), 129);
-    const bool looksWide = (wide.size() > 0 && wide[0] == QChar(0xFEFF)) ||
-                           QStringView(wide).left(probe).count(QChar(0)) > 3;
+    // Without a byte-order mark, UTF-16 shows itself by the zero high bytes of
+    // its ASCII characters near the start.
+    const qsizetype probe = std::min<qsizetype>(wide.size(), 129) * 2;
+    const bool looksWide = wide[0] == QChar(0xFEFF) || aData.left(probe).count('\0') > 3;
     if (looksWide) {
       aXml.FTriedLoadingW = true;
       const qsizetype skip = wide[0] == QChar(0xFEFF) ? 1 : 0;

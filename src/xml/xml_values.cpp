@@ -136,7 +136,7 @@ double XmlStrToFloat(QStringView aText, double aDefault) {
   const char* p = t.constData();
   const char* end = p + t.size();
   if (p < end && *p == '+') ++p;
-  if (p == end || *p == '+') return aDefault;
+  if (p == end || *p == '+' || (*p == '-' && p != t.constData())) return aDefault;
   double v = 0;
   const auto [last, ec] = std::from_chars(p, end, v, std::chars_format::general);
   if (ec != std::errc() || last != end || !std::isfinite(v)) return aDefault;
