@@ -52,7 +52,13 @@ public:
   void Add(TthProcArg aJob) {
     std::list<TthProcArgThread> done;
     {
-      std::lock_guard guard(fLock);
+      std::unique_lock lock(fLock);
+      if (gEnding) {
+        // The end came after the caller looked: nobody may be left to run it.
+        lock.unlock();
+        RunJob(aJob);
+        return;
+      }
       fExists = true;
       fJobs.push_front(std::move(aJob));
       ReapLocked(done);
@@ -89,23 +95,23 @@ public:
 
   // Runs what is still queued (here and on the workers) and joins every worker.
   void Finish() {
-    for (;;) {
-      TthProcArg job;
-      {
-        std::lock_guard guard(fLock);
-        fWake.notify_all();
-        if (fJobs.empty()) break;
-        job = std::move(fJobs.front());
-        fJobs.pop_front();
-      }
-      RunJob(job);
-    }
     std::list<TthProcArgThread> all;
-    {
-      std::unique_lock lock(fLock);
-      fIdle.wait(lock, [this] { return fRunning == 0; });
-      all.swap(fThreads);
+    std::unique_lock lock(fLock);
+    for (;;) {
+      fWake.notify_all();
+      if (!fJobs.empty()) {
+        TthProcArg job = std::move(fJobs.front());
+        fJobs.pop_front();
+        lock.unlock();
+        RunJob(job);
+        lock.lock();
+        continue;
+      }
+      if (fRunning == 0) break;
+      fIdle.wait(lock);
     }
+    all.swap(fThreads);
+    lock.unlock();
     JoinAll(all);
   }
 
@@ -168,11 +174,15 @@ private:
       emptyLooks = 0;
       lock.lock();
     }
-    --fRunning;
-    aSlot.finished = true;
-    fIdle.notify_all();
+    // Logged while still counted as running, so thProcWait sees a finished log.
     lock.unlock();
     DebugLogFmt(u"thProcArgThread.Execute", QStringLiteral("%1 END (%2)"), serial, ran);
+    lock.lock();
+    --fRunning;
+    aSlot.finished = true;
+    // A job queued while this worker was leaving found it still counted.
+    if (!fJobs.empty()) StartWorkerLocked();
+    fIdle.notify_all();
   }
 
   std::mutex fLock;
