@@ -106,6 +106,17 @@ public:                                                                         
     return StaticClass();                                                                          \
   }
 
+template <class T> std::unique_ptr<TDrawObject> CreateDrawObjectOf(TCustomRuzozaDrawer* aDrawer) {
+  return std::make_unique<T>(aDrawer);
+}
+// Defines Class::StaticClass() in the class's .cpp file.
+#define KALENO_DEFINE_DRAW_OBJECT_CLASS(Class, ParentClass)                                        \
+  TDrawObjectClass Class::StaticClass() {                                                          \
+    static const TDrawObjectClassInfo info{#Class, ParentClass::StaticClass(),                     \
+                                           &CreateDrawObjectOf<Class>};                            \
+    return &info;                                                                                  \
+  }
+
 enum TAlignment : int {
   taLeftJustify = 0,
   taRightJustify = 1,

@@ -22,6 +22,7 @@
 #include "document/draw_list.h"
 #include "document/drawer_host.h"
 #include "document/font.h"
+#include "document/picture_store.h"
 
 #include <QDateTime>
 #include <QList>
@@ -170,6 +171,8 @@ public:
   bool FitToSize() const { return FFitToSize; }
   // Control point -> document point (scaled and rounded when fitted).
   QPoint ControlToDocument(int X, int Y) const;
+  // Document rectangle -> window rectangle (scaled when fitted).
+  QRect DocumentToWindow(const QRect& aRect) const;
 
   // -- repainting --
   // Forgets the dirty rectangles, marks the buffer stale and repaints everything.
@@ -193,6 +196,9 @@ public:
   bool LoadFromString(const QString& aString);
   bool LoadFromStream(QIODevice& aStream);
   QString HashString() const;
+  // Pictures the loaded document embeds, kept as read; the picture lookup's last
+  // resort, and what SaveAllToStream writes back unchanged (ruzoza_drawer_io.cpp).
+  TPictureStore FPictureStore;
 
   // -- events --
   TDrawerNotifyEvent FOnChange;             // selection changed
