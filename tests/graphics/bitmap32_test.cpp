@@ -305,3 +305,63 @@ TEST(TransformTest, LeavesTargetOutsideTheTurnedPictureAlone) {
   EXPECT_THROW(flat.Inverse(), std::domain_error);
   Transform(dst, src, flat); // draws nothing rather than failing
 }
+
+// Odd rectangles from callers (empty, inverted, far off, enormous) must neither
+// crash nor write outside the target; run under the sanitizer build.
+TEST(ResamplerTest, OddRectanglesStayInside) {
+  const QRect rects[] = {QRect(),
+                         QRect(0, 0, 0, 5),
+                         QRect(5, 5, -3, -3),
+                         QRect(-1000000, -1000000, 10, 10),
+                         QRect(3, 3, 1, 1),
+                         QRect(-2, -2, 1000000, 3),
+                         QRect(-1000000000, -1000000000, 2000000000, 2000000000)};
+  TBitmap32 src(5, 4);
+  src.Clear(clRed32);
+  for (const char* resampler : {"TNearestResampler", "TDraftResampler", "TLinearResampler"}) {
+    src.SetResamplerClassName(QString::fromLatin1(resampler));
+    for (const QRect& dstRect : rects)
+      for (const QRect& srcRect : rects) {
+        TBitmap32 dst(6, 6);
+        dst.SetClipRect(QRect(1, 1, 4, 4));
+        dst.Draw(dstRect, srcRect, src);
+        dst.Draw(dstRect.left(), dstRect.top(), srcRect, src);
+        for (int i = 0; i < 6; ++i) {
+          EXPECT_EQ(dst.Pixel(i, 0), 0u);
+          EXPECT_EQ(dst.Pixel(0, i), 0u);
+          EXPECT_EQ(dst.Pixel(i, 5), 0u);
+          EXPECT_EQ(dst.Pixel(5, i), 0u);
+        }
+      }
+  }
+}
+
+// The run of covered pixels per row is computed, not tested per pixel: check it
+// never reaches past the clip rectangle for assorted turns and scales.
+TEST(TransformTest, WritesOnlyInsideTheClipRect) {
+  TBitmap32 src(7, 5);
+  src.Clear(clRed32);
+  for (const char* resampler : {"TNearestResampler", "TLinearResampler"}) {
+    src.SetResamplerClassName(QString::fromLatin1(resampler));
+    for (double angle : {0.0, 13.0, 45.0, 90.0, 180.0, 271.5, -30.0})
+      for (double scale : {0.3, 1.0, 2.7}) {
+        TBitmap32 dst(12, 12);
+        dst.SetClipRect(QRect(2, 2, 8, 8));
+        TAffineTransformation t;
+        t.Scale(scale, scale);
+        t.Rotate(3, 3, angle);
+        t.Translate(2, 2);
+        Transform(dst, src, t);
+        int inside = 0;
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 12; ++x) {
+            const bool clipped = x < 2 || y < 2 || x >= 10 || y >= 10;
+            if (clipped)
+              EXPECT_EQ(dst.Pixel(x, y), 0u) << angle << " " << scale << " at " << x << "," << y;
+            else
+              inside += dst.Pixel(x, y) != 0;
+          }
+        EXPECT_GT(inside, 0) << angle << " " << scale;
+      }
+  }
+}
