@@ -177,7 +177,7 @@ public:
   void StretchDraw(const QRect& aDstRect, const TBitmap32& aSrc) { aSrc.DrawTo(*this, aDstRect); }
 
   // --- lines, polygons ------------------------------------------------------
-  // Aliased line (Bresenham); the last point is drawn when bL is set.
+  // Aliased line (Bresenham), blended; the last point is drawn when bL is set.
   void LineS(int aX1, int aY1, int aX2, int aY2, TColor32 aColor, bool bL = false);
   // Antialiased line of the given width with flat ends.
   void LineFS(double aX1, double aY1, double aX2, double aY2, TColor32 aColor, double aWidth = 1.0);

@@ -25,7 +25,7 @@
 
 class TBitmap32;
 
-// Receives one resampled target row: aDst points at the first pixel, aSrc holds aCount colours.
+// Receives one resampled target row: aCount colours for row aDstY from column aDstX on.
 using TResampledRowEvent =
     std::function<void(int aDstY, int aDstX, const TColor32* aRow, int aCount)>;
 
