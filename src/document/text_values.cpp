@@ -1,0 +1,123 @@
+#include "document/text_values.h"
+
+#include "base/date_utils.h"
+#include "base/text_utils.h"
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString kNic = QStringLiteral("nic");
+const QString kNicMarker = QStringLiteral("<nic>");
+const QString kEscapeLineBreak = QStringLiteral("\\r\\n");
+const QString kEscapeEmpty = QStringLiteral("\\e");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// "nic" or "<nic>" as the whole text empties it; "<nic>" inside is removed.
+QString ApplyEmptyMarkers(const QString& aText) {
+  if (aText.compare(kNic, Qt::CaseInsensitive) == 0 ||
+      aText.compare(kNicMarker, Qt::CaseInsensitive) == 0)
+    return {};
+  return QString(aText).remove(kNicMarker, Qt::CaseInsensitive);
+}
+
+// The tokens that may be placeholders: the text split at blanks and
+// punctuation, with placeholders set apart from their neighbours first.
+QStringList PlaceholderTokens(const QString& aText) {
+  QString work = aText;
+  static const std::pair<QString, QString> kApart[] = {
+      {QStringLiteral("%%"), QStringLiteral("% %")},
+      {QStringLiteral("%."), QStringLiteral("% .")},
+      {QStringLiteral(".%"), QStringLiteral(". %")},
+      {QStringLiteral("%_"), QStringLiteral("% _")},
+      {QStringLiteral("_%"), QStringLiteral("_ %")}};
+  for (const auto& [from, to] : kApart) work.replace(from, to);
+  QStringList tokens;
+  SplitAtChars(work, u"\n\r !()+,-/:;?\\", tokens);
+  return tokens;
+}
+
+// Replaces aFrom (ignoring case) by aTo, unless the text would grow past aLimit.
+bool ReplaceWithin(QString& aText, const QString& aFrom, const QString& aTo, qsizetype aLimit) {
+  const qsizetype count = aText.count(aFrom, Qt::CaseInsensitive);
+  if (count == 0) return true;
+  if (aText.size() + count * (aTo.size() - aFrom.size()) > aLimit) return false;
+  aText.replace(aFrom, aTo, Qt::CaseInsensitive);
+  return true;
+}
+
+// One round of evaluation. Returns false when the text would grow past the
+// limit; aResult is then unusable.
+bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype aLimit,
+                  QString& aResult) {
+  aResult = ApplyEmptyMarkers(aText);
+  if (!aResult.contains(u'%')) return true;
+
+  const QStringList tokens = PlaceholderTokens(aResult);
+  for (const QString& line : aVariables) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    const QString name = TrimBlanks(QStringView(line).first(eq)).toString();
+    if (name.isEmpty()) continue;
+    const QString placeholder = u'%' + name.toUpper() + u'%';
+    if (!aResult.contains(placeholder, Qt::CaseInsensitive)) continue;
+    QString value = line.sliced(eq + 1);
+    if (value.compare(kEscapeEmpty, Qt::CaseInsensitive) == 0)
+      value.clear();
+    else
+      value.replace(kEscapeLineBreak, kCrLf, Qt::CaseInsensitive);
+    if (!ReplaceWithin(aResult, placeholder, value, aLimit)) return false;
+  }
+  // Unresolved placeholders become tabs, which go at the very end.
+  for (const QString& token : tokens) {
+    if (token.size() > 2 && token.startsWith(u'%') && token.endsWith(u'%'))
+      aResult.replace(token, QStringLiteral("\t"), Qt::CaseInsensitive);
+  }
+  aResult = ApplyEmptyMarkers(aResult);
+  aResult.replace(kEscapeLineBreak, kCrLf, Qt::CaseInsensitive);
+  if (aResult.compare(kEscapeEmpty, Qt::CaseInsensitive) == 0) aResult.clear();
+  return true;
+}
+
+} // namespace
+
+QString EqualizeTextValue(const QStringList& aTextVariables, QStringView aText) {
+  QString given = aText.toString();
+  if (!ApplyEmptyMarkers(given).contains(u'%')) return ApplyEmptyMarkers(given);
+
+  // The first round is the text itself and may be as long as its values make
+  // it; later rounds only come from values holding placeholders and are bounded.
+  QString result;
+  EvaluateOnce(aTextVariables, given, std::numeric_limits<qsizetype>::max(), result);
+  for (int round = 1; round < kMaxEqualizeRounds; ++round) {
+    if (result == given || !result.contains(u'%') || result.size() > kMaxEqualizeLength) break;
+    QString next;
+    if (!EvaluateOnce(aTextVariables, result, kMaxEqualizeLength, next)) break;
+    given = std::exchange(result, std::move(next));
+  }
+  result.remove(u'\t');
+  return result;
+}
+
+QString MonthNameGenitive(double d) {
+  static const char16_t* const kMonths[] = {u"ledna",  u"února",  u"března",    u"dubna",
+                                            u"května", u"června", u"července",  u"srpna",
+                                            u"září",   u"října",  u"listopadu", u"prosince"};
+  const QDate date = DayNumberToDate(d);
+  return date.isValid() ? QString::fromUtf16(kMonths[date.month() - 1]) : QString();
+}
+
+QString WeekdayWithPreposition(double d) {
+  static const char16_t* const kDays[] = {u"v pondělí", u"v úterý",  u"ve středu", u"ve čtvrtek",
+                                          u"v pátek",   u"v sobotu", u"v neděli"};
+  const int weekday = DayOfWeek(d);
+  return weekday ? QString::fromUtf16(kDays[weekday - 1]) : QString();
+}
+
+QString DateInWords(double d) {
+  const QDate date = DayNumberToDate(d);
+  if (!date.isValid()) return {};
+  return QString::number(date.day()) + QStringLiteral(". ") + MonthNameGenitive(d) + u' ' +
+         QString::number(date.year());
+}

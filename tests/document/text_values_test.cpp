@@ -1,0 +1,77 @@
+#include "document/text_values.h"
+
+#include "base/date_utils.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextValues, EqualizeTextValue) {
+  const QStringList vars{
+      u"UDAJE.JMENO=Jan"_qs,          u"A=1"_qs,           u"b=2"_qs,   u"PRAZDNE=\\E"_qs,
+      u"DVA.RADKY=Jan\\r\\nNovák"_qs, u"VNORENE=[%A%]"_qs, u"TAB=x"_qs, u"NIC=<NIC>"_qs};
+  struct {
+    const char16_t* text;
+    const char16_t* expected;
+  } cases[] = {
+      {u"Pan %udaje.jmeno%.", u"Pan Jan."}, // any case, full stop after it
+      {u"%A%%B%", u"12"},                   // adjacent placeholders
+      {u"%A%_%B%", u"1_2"},
+      {u"(%A%-%B%)", u"(1-2)"},
+      {u"x %NEZNAMY% y", u"x  y"},       // unknown placeholder vanishes
+      {u"x%PRAZDNE%y", u"xy"},           // "\e" value is empty
+      {u"%DVA.RADKY%", u"Jan\r\nNovák"}, // escape in a value is a line break
+      {u"a\\r\\nb", u"a\\r\\nb"},        // no placeholder: escapes stay
+      {u"a\\R\\Nb %A%", u"a\r\nb 1"},
+      {u"<NIC>", u""},
+      {u"Nic", u""},
+      {u"slovo<nic>", u"slovo"},
+      {u"%NIC%", u""}, // a value that is explicitly empty
+      {u"\\e%PRAZDNE%", u""},
+      {u"%VNORENE%", u"[1]"},   // values may hold placeholders
+      {u"a\tb", u"a\tb"},       // tabs stay without placeholders
+      {u"a\tb %TAB%", u"ab x"}, // ... and go with them
+      {u"100 %", u"100 %"},
+      {u"50% a 20%", u"50% a 20%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EqualizeTextValue(vars, c.text), QStringView(c.expected))
+        << QString::fromUtf16(c.text).toStdString();
+  EXPECT_EQ(EqualizeTextValue({}, u"%A%"), u"");
+  EXPECT_EQ(EqualizeTextValue({u"noequals"_qs, u"=x"_qs}, u"(%NOEQUALS%)"), u"()");
+}
+
+TEST(TextValues, RecursionIsBounded) {
+  // A value that keeps its own placeholder grows by one "x" per round.
+  const QString grown = EqualizeTextValue({u"A=x%A%"_qs}, u"x%A%");
+  EXPECT_EQ(grown, QString(kMaxEqualizeRounds + 1, u'x') + u"%A%"_qs);
+
+  // Two values that refer to each other stop as well.
+  const QString mutual = EqualizeTextValue({u"B=y%A%"_qs, u"A=x%B%"_qs}, u"z%A%");
+  EXPECT_LE(mutual.size(), 3 * kMaxEqualizeRounds + 8);
+
+  // Growth past the size limit stops early and keeps the last result.
+  const QString big(100000, u'w');
+  const QString doubled = EqualizeTextValue({u"A="_qs + big + u"x%A%x%A%"_qs}, u"x%A%");
+  EXPECT_LE(doubled.size(), 2 * kMaxEqualizeLength + big.size());
+  EXPECT_GT(doubled.size(), kMaxEqualizeLength / 4);
+}
+
+TEST(TextValues, CzechDates) {
+  const double apr11 = DateToDayNumber(QDate(2023, 4, 11)) + 0.75;
+  EXPECT_EQ(DateInWords(apr11), u"11. dubna 2023");
+  EXPECT_EQ(WeekdayWithPreposition(apr11), u"v úterý");
+  const char16_t* months[] = {u"ledna",  u"února",  u"března",    u"dubna",
+                              u"května", u"června", u"července",  u"srpna",
+                              u"září",   u"října",  u"listopadu", u"prosince"};
+  for (int m = 1; m <= 12; ++m)
+    EXPECT_EQ(MonthNameGenitive(DateToDayNumber(QDate(2024, m, 1))), QStringView(months[m - 1]));
+  const char16_t* days[] = {u"v pondělí", u"v úterý",  u"ve středu", u"ve čtvrtek",
+                            u"v pátek",   u"v sobotu", u"v neděli"};
+  for (int d = 0; d < 7; ++d) // 1 January 2024 was a Monday
+    EXPECT_EQ(WeekdayWithPreposition(DateToDayNumber(QDate(2024, 1, 1 + d))), QStringView(days[d]));
+  EXPECT_EQ(DateInWords(std::nan("")), u"");
+}
+
+} // namespace
