@@ -23,6 +23,14 @@ qint64 TimeMs(double d) {
   return Rnd64(std::fabs(DayNumberFrac(d)) * double(kMsPerDay));
 }
 
+// The date reader. A step succeeds when its value differs from the default.
+//  1. Texts of 5 characters or fewer are not read.
+//  2. A number in the user's format is a day number (finite and in range only).
+//  3. A date in the user's short date format.
+//  4. The numbers between blanks, "-", ".", "/" and "\": 32 or more is the year.
+//     With "/", "\" or "-" the month comes first unless it cannot be one
+//     ("12/25/2022", "2022-08-23"); otherwise the day comes first ("23. 8. 2022").
+//  5. Day, month and year that form no date of 1900-2099 are NoSuchDate.
 enum class TDateRead { Default, NoSuchDate, Read };
 
 // The reader of dates; result is set only for Read.
@@ -162,6 +170,8 @@ double ReadDateFlexible(QStringView aText, double aDefault) {
   return aDefault;
 }
 
+// The time reader: a day fraction when there is no ":", the user's short time
+// format, else "h:n", "h:n:s" or "h:n:s:z" with each part clamped to its range.
 double ReadTimeFlexible(QStringView aText, double aDefault) {
   if (aText.size() <= 2) return aDefault;
   if (!aText.contains(u':')) {
@@ -185,6 +195,10 @@ double ReadTimeFlexible(QStringView aText, double aDefault) {
   return double(ms) / double(kMsPerDay);
 }
 
+// The date-time reader: a day number, the user's short date-time format, else
+// the first piece with ":" is the time and the first other piece the date
+// (pieces split at blanks, quotes and "T"), so "2022-08-23 14:05:09:123" reads
+// the same whatever the user's settings.
 double ReadDateTimeFlexible(QStringView aText, double aDefault) {
   if (aText.size() <= 9) return aDefault;
   if (!aText.contains(u' ') && !aText.contains(u'/') && !aText.contains(u':')) {

@@ -51,7 +51,7 @@ double PreviousWeekday(double d, int aWeekday);
 // Same day and equal hours and minutes (and seconds when bSeconds), or exactly equal.
 bool SameDateTime(double a, double b, bool bSeconds);
 
-// Tolerant readers; see date_utils.cpp for the exact steps.
+// Tolerant readers; date_utils.cpp describes their steps.
 // ReadDateFlexible returns 0 (the program's "no date") for a day, month and
 // year that form no existing date of the years 1900 to 2099.
 double ReadDateFlexible(QStringView aText, double aDefault);
