@@ -18,21 +18,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool RunItem(const TthForProc& aProc, int aIndex, QStringView aSection) noexcept {
-  try {
-    aProc(aIndex);
-    return true;
-  } catch (...) {
-    DebugLogCurrentException(aSection);
-    return false;
+// Runs items aFirst .. aLast - 1; the result is the number that raised.
+int RunRange(const TthForProc& aProc, int aFirst, int aLast, QStringView aSection) noexcept {
+  int failures = 0;
+  for (int i = aFirst; i < aLast; ++i) {
+    try {
+      aProc(i);
+    } catch (...) {
+      DebugLogCurrentException(aSection);
+      ++failures;
+    }
   }
+  return failures;
 }
 
 int RunSequential(int aCount, const TthForProc& aProc, QStringView aSection) {
-  int failures = 0;
-  for (int i = 0; i < aCount; ++i)
-    if (!RunItem(aProc, i, aSection)) ++failures;
-  return failures;
+  return RunRange(aProc, 0, aCount, aSection);
 }
 
 // ---- thFor: up to 8 long-lived threads, one loop at a time ----------------
@@ -66,9 +67,9 @@ public:
       if (fWorkIndex < fWorkCount) {
         const int index = fWorkIndex++;
         lock.unlock();
-        const bool ok = RunItem(aProc, index, u"thFor.EXCEPTION");
+        const int failures = RunRange(aProc, index, index + 1, u"thFor.EXCEPTION");
         lock.lock();
-        if (!ok) ++fFailures;
+        fFailures += failures;
         ++fWorkDone;
       } else {
         fDone.wait(lock);
@@ -122,9 +123,7 @@ private:
       fWorkIndex += count;
       const TthForProc& proc = *fProc;
       lock.unlock();
-      int failures = 0;
-      for (int i = first; i < first + count; ++i)
-        if (!RunItem(proc, i, u"thFor.EXCEPTION")) ++failures;
+      const int failures = RunRange(proc, first, first + count, u"thFor.EXCEPTION");
       lock.lock();
       fFailures += failures;
       fWorkDone += count;
@@ -153,11 +152,13 @@ constexpr int kIdleWaitsBeforeExit = 1024;
 
 struct TWorkingDuty {
   quint32 thGUID = 0;
-  std::atomic<qint64> thNext{0}; // next item to hand out
-  std::atomic<int> thDone{0};
   int thCount = 0;
   int thChunk = 1;
   const TthForProc* thFunction = nullptr;
+  // The counters live on cache lines of their own: the loop reads the fields
+  // above for every item while other threads bump the counters.
+  alignas(64) std::atomic<qint64> thNext{0}; // next item to hand out
+  alignas(64) std::atomic<int> thDone{0};
   std::atomic<int> thFailures{0};
   std::mutex doneLock;
   std::condition_variable Handle;
@@ -166,16 +167,16 @@ struct TWorkingDuty {
 
   // Runs chunks of this duty until none is left to hand out.
   void Work() {
+    const int count = thCount, chunk = thChunk;
+    const TthForProc& proc = *thFunction;
     for (;;) {
-      const qint64 first = thNext.fetch_add(thChunk);
-      if (first >= thCount) return;
-      const int last = int(std::min<qint64>(first + thChunk, thCount));
-      int failures = 0;
-      for (int i = int(first); i < last; ++i)
-        if (!RunItem(*thFunction, i, u"thWorkingFor.EXCEPTION")) ++failures;
+      const qint64 first = thNext.fetch_add(chunk);
+      if (first >= count) return;
+      const int last = int(std::min<qint64>(first + chunk, count));
+      const int failures = RunRange(proc, int(first), last, u"thWorkingFor.EXCEPTION");
       if (failures) thFailures += failures;
       const int n = last - int(first);
-      if (thDone.fetch_add(n) + n == thCount) {
+      if (thDone.fetch_add(n) + n == count) {
         std::lock_guard guard(doneLock);
         Handle.notify_all();
       }
