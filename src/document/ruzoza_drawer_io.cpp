@@ -307,13 +307,17 @@ namespace {
 // previous file whole. A read-only target is refused as it could not be deleted.
 template <class TWrite> void SaveAtomically(const QString& aFileName, TWrite aWrite) {
   const QFileInfo info(aFileName);
-  if (info.exists() && (!info.isFile() || !info.isWritable()))
+  constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                             QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  // A file without any write permission counts as read-only even for root.
+  if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & kAnyWrite)))
     Fail("Cannot override file %s", aFileName);
   QSaveFile file(aFileName);
   if (!file.open(QIODevice::WriteOnly))
     Fail("Cannot create file %s", aFileName + QStringLiteral(": ") + file.errorString());
   aWrite(file);
-  if (!file.commit()) Fail("Cannot write file %s", aFileName + QStringLiteral(": ") + file.errorString());
+  if (!file.commit())
+    Fail("Cannot write file %s", aFileName + QStringLiteral(": ") + file.errorString());
 }
 
 } // namespace

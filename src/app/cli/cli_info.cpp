@@ -3,7 +3,7 @@
 // "root" holds the root's attributes as the file has them; "items" and
 // "fontStyles" hold what the document writer would write for the loaded
 // document, keyed by the same attribute names; "store" the stored values in
-// order; "images" the pictures the document embeds and that could be used.
+// order; "images" the pictures the document embeds that decode.
 #include "cli.h"
 #include "json_out.h"
 
@@ -94,6 +94,7 @@ QByteArray cli::RunInfo(const QStringList& aArgs) {
 
   JsonValue::Array images;
   for (int n = 0; n < drawer.FPictureStore.Count(); ++n) {
+    if (!drawer.FPictureStore.Bitmap(n)) continue; // listed only when it can be shown
     const TEmbeddedPicture& p = drawer.FPictureStore.At(n);
     images.push_back(JsonValue(JsonValue::Object{{"Name", JsonValue(p.Name)},
                                                  {"Width", JsonValue(p.Width)},
