@@ -83,8 +83,13 @@ struct TSliceText {
   QString Scratch;
 
   QStringView View(const unsigned char* b, const unsigned char* e) {
-    const auto bytes = QByteArrayView(reinterpret_cast<const char*>(b), e - b);
-    Scratch = Utf8 ? QString::fromUtf8(bytes) : AnsiToString(bytes);
+    if (Utf8) {
+      Scratch = QString::fromUtf8(QByteArrayView(reinterpret_cast<const char*>(b), e - b));
+    } else {
+      Scratch.resize(e - b); // keeps its capacity: no allocation per slice
+      QChar* d = Scratch.data();
+      for (; b < e; ++b, ++d) *d = QChar(*b < 0x80 ? char16_t(*b) : AnsiCharToUnicode(*b));
+    }
     return Scratch;
   }
   QStringView View(const char16_t* b, const char16_t* e) { return QStringView(b, e - b); }
@@ -100,11 +105,15 @@ bool TXmlReader::Parse(TXmlData& aXml, const CharT* aText, qsizetype aSize) {
   bool selfClosedSinceOpen = false;
   TSliceText slice;
 
+  auto poolValue = [&](const CharT* b, const CharT* e) {
+    const QStringView text = slice.View(b, e);
+    if (!XmlTextNeedsDecoding(text, aXml.FTrimCData)) return aXml.PoolValue(text);
+    return aXml.PoolValue(XmlDecodeText(text, aXml.FTrimCData));
+  };
   auto setText = [&](const CharT* b, const CharT* e) {
     Trim(b, e);
     if (b == e || !aXml.FCurrentSection || selfClosedSinceOpen) return;
-    const QString value = XmlDecodeText(slice.View(b, e), aXml.FTrimCData);
-    aXml.FCurrentSection->ValueID = aXml.PoolValue(value);
+    aXml.FCurrentSection->ValueID = poolValue(b, e);
   };
 
   while (true) {
@@ -199,8 +208,7 @@ bool TXmlReader::Parse(TXmlData& aXml, const CharT* aText, qsizetype aSize) {
           ++vb;
           if (vb < ve) --ve;
         }
-        const QString value = XmlDecodeText(slice.View(vb, ve), aXml.FTrimCData);
-        aXml.AppendAttributeP(attrName, aXml.PoolValue(value));
+        aXml.AppendAttributeP(attrName, poolValue(vb, ve));
       }
       if (selfClosing) {
         aXml.CloseSectionV(name ? QStringView(name->Data) : QStringView());

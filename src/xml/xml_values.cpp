@@ -234,6 +234,7 @@ QString DecodeReferences(QStringView aText) {
 
 // The decoder without its UTF-8 step; the reader applies that to the raw bytes.
 QString XmlDecodeText(QStringView aValue, bool bTrimCData) {
+  if (!XmlTextNeedsDecoding(aValue, bTrimCData)) return aValue.toString();
   if (bTrimCData && aValue.size() >= 12 && aValue.startsWith(u"<![CDATA[")) {
     aValue = aValue.mid(9);
     if (aValue.endsWith(u"]]>")) aValue.chop(3);
