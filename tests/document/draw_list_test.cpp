@@ -2,11 +2,13 @@
 #include "document/draw_list.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -136,6 +138,46 @@ TEST(DrawListBounds, RectangleCenterAndTopZOrder) {
   EXPECT_EQ(list.Rectangle(), RectLTRB(6, 16, 304, 74));
   EXPECT_EQ(list.CenterPoint(), QPoint(155, 45));
   EXPECT_EQ(list.TopZOrder(), -5);
+}
+
+// Records the order it is drawn in; the one named "vadny" fails.
+class TProbe : public TDrawObject {
+public:
+  TProbe(TCustomRuzozaDrawer* aDrawer, std::vector<TDrawObject*>* aLog)
+      : TDrawObject(aDrawer), FLog(aLog) {}
+  void DrawTo(TBitmap32&) override {
+    FLog->push_back(this);
+    if (Name == "vadny") throw std::runtime_error("broken object");
+  }
+  std::vector<TDrawObject*>* FLog;
+};
+
+TEST(DrawListDraw, DrawsInOrderAndSurvivesAFailingObject) {
+  TKalenoDrawer drawer;
+  std::vector<TDrawObject*> log;
+  TDrawList list(&drawer, true);
+  auto add = [&](int aZOrder, double aY, const char* aName) {
+    TDrawObject* item = list.Add(std::make_unique<TProbe>(&drawer, &log));
+    item->ZOrder = aZOrder;
+    item->X = 10;
+    item->Y = aY;
+    item->Name = aName;
+    return item;
+  };
+  TDrawObject* top = add(2, 10, "");
+  TDrawObject* broken = add(1, 10, "vadny");
+  TDrawObject* lower = add(1, 50, "");
+  TBitmap32 buffer;
+  buffer.SetSize(100, 100);
+  list.DrawTo(buffer, false);
+  EXPECT_EQ(log, (std::vector<TDrawObject*>{broken, lower, top}));
+
+  log.clear();
+  buffer.Clear(0xFF000000u);
+  list.DrawTo(buffer, 0xFFFFFFFFu, {QRect(0, 40, 30, 30)}, false);
+  EXPECT_EQ(log, (std::vector<TDrawObject*>{lower}));
+  EXPECT_EQ(buffer.Pixel(0, 40), 0xFFFFFFFFu); // the dirty area is cleared first
+  EXPECT_EQ(buffer.Pixel(0, 39), 0xFF000000u);
 }
 
 TEST(DrawListOwnership, OwningAndReferencingLists) {

@@ -90,6 +90,29 @@ TEST(RuzozaDrawerRemove, RememberedPointersOnlyTakeDocumentObjects) {
   EXPECT_EQ(drawer.OtherFocusedItem(), nullptr);
 }
 
+TEST(RuzozaDrawerProcess, FunctionsMayRemoveObjectsWhileVisiting) {
+  TKalenoDrawer drawer;
+  std::vector<TDrawObject*> items;
+  for (int i = 0; i < 4; ++i) items.push_back(drawer.Add<TCell>(true));
+  std::vector<TDrawObject*> visited;
+  drawer.ProcessEx([&](TDrawObject* aItem) {
+    visited.push_back(aItem);
+    if (aItem == items[1]) drawer.Delete(items[2]); // a later one goes away
+  });
+  EXPECT_EQ(visited, (std::vector<TDrawObject*>{items[0], items[1], items[3]}));
+  EXPECT_EQ(drawer.DrawList().Count(), 3);
+
+  drawer.ProcessSelected([&](TDrawObject*) { FAIL() << "only while editing"; });
+  drawer.SetEditing(true);
+  drawer.SelectAll();
+  int count = 0;
+  drawer.ProcessSelected([&](TDrawObject* aItem) {
+    ++count;
+    drawer.Delete(aItem == items[0] ? items[1] : nullptr);
+  });
+  EXPECT_EQ(count, 2);
+}
+
 TEST(RuzozaDrawerClear, EmptiesTheDocumentButKeepsRunState) {
   TKalenoDrawer drawer;
   drawer.SetEditing(true);
