@@ -91,8 +91,9 @@ public:
   const QFont& Font() const { return fFont; }
   const QFont& BoldFont() const { return fBoldFont; }
 
+  struct TCache; // widths of one font (shared per thread)
+
 private:
-  struct TCache;
   QFont fFont, fBoldFont;
   std::shared_ptr<TCache> fRegular, fBold;
   int fTextHeight = 0;
