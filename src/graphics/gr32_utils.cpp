@@ -7,6 +7,7 @@
 
 #include "base/parallel_for.h"
 #include "base/rounding.h"
+#include "graphics/affine_transformation.h"
 #include "graphics/bitmap32.h"
 
 // --- Colour arithmetic ------------------------------------------------------------
@@ -290,4 +291,39 @@ QRect ContentBounds(const TBitmap32& aBitmap) {
   }
   if (top < 0) return QRect();
   return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+void RotateBitmap(TBitmap32& aBitmap, double aDegrees, bool bGrow, bool bKeepTransparency,
+                  TColor32 aBackground) {
+  if (aBitmap.Empty()) return;
+  TBitmap32 source(aBitmap);
+  source.SetDrawMode(dmOpaque);
+  const double w = aBitmap.Width(), h = aBitmap.Height();
+  TAffineTransformation transformation;
+  transformation.Rotate(w / 2, h / 2, -aDegrees);
+  int newWidth = aBitmap.Width(), newHeight = aBitmap.Height();
+  if (bGrow) {
+    const QRectF bounds = transformation.TransformedBounds(QRectF(0, 0, w, h));
+    newWidth = std::max(1, Rnd(bounds.width()));
+    newHeight = std::max(1, Rnd(bounds.height()));
+    transformation.Translate((newWidth - w) / 2, (newHeight - h) / 2);
+  }
+  aBitmap.SetSize(newWidth, newHeight);
+  aBitmap.Clear(aBackground);
+  aBitmap.SetOuterColor(aBackground);
+  Transform(aBitmap, source, transformation);
+  if (bKeepTransparency) aBitmap.SetDrawMode(dmTransparent);
+}
+
+void DrawRotated(TBitmap32& aTarget, const QRect& aDstRect, const TBitmap32& aSource,
+                 double aDegrees) {
+  if (aSource.Empty() || aDstRect.isEmpty()) return;
+  const double w = aSource.Width(), h = aSource.Height();
+  TAffineTransformation transformation;
+  transformation.Rotate(w / 2, h / 2, -aDegrees);
+  const QRectF bounds = transformation.TransformedBounds(QRectF(0, 0, w, h));
+  transformation.Translate(-bounds.left(), -bounds.top());
+  transformation.Scale(aDstRect.width() / bounds.width(), aDstRect.height() / bounds.height());
+  transformation.Translate(aDstRect.left(), aDstRect.top());
+  Transform(aTarget, aSource, transformation);
 }

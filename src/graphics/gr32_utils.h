@@ -80,3 +80,15 @@ void MakeColorTransparent(TBitmap32& aBitmap, TColor32 aColor, bool bForce);
 // The smallest rectangle around every pixel with alpha of 2 or more (QRect with
 // inclusive right/bottom); a null QRect when there is none.
 QRect ContentBounds(const TBitmap32& aBitmap);
+
+// Rotates the picture about its centre, clockwise by aDegrees. With bGrow the bitmap
+// becomes as large as the rotated picture, otherwise it keeps its size. Uncovered
+// pixels take aBackground, which also becomes the outer colour; with bKeepTransparency
+// the bitmap is then drawn in transparent mode (pixels of the background colour skipped).
+void RotateBitmap(TBitmap32& aBitmap, double aDegrees, bool bGrow, bool bKeepTransparency,
+                  TColor32 aBackground);
+
+// Draws aSource rotated clockwise by aDegrees and scaled so that the rotated picture
+// fills aDstRect of aTarget (aSource's draw mode and resampler apply).
+void DrawRotated(TBitmap32& aTarget, const QRect& aDstRect, const TBitmap32& aSource,
+                 double aDegrees);

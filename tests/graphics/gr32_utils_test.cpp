@@ -141,3 +141,35 @@ TEST(ConversionTest, TransparentColourAndContentBounds) {
   EXPECT_EQ(opaque.Pixel(1, 1), 0xFF000000u);
   EXPECT_EQ(opaque.DrawMode(), dmBlend);
 }
+
+TEST(ConversionTest, RotateTurnsClockwiseAndGrows) {
+  // 3 x 2: red top-left, blue bottom-right.
+  TBitmap32 bitmap(3, 2);
+  bitmap.Clear(clWhite32);
+  bitmap.SetPixel(0, 0, clRed32);
+  bitmap.SetPixel(2, 1, clBlue32);
+  RotateBitmap(bitmap, 90, true, false, 0xFF00FF00u);
+  ASSERT_EQ(bitmap.Size(), QSize(2, 3));
+  EXPECT_EQ(bitmap.Pixel(1, 0), clRed32); // top-left turns to top-right
+  EXPECT_EQ(bitmap.Pixel(0, 2), clBlue32);
+  EXPECT_EQ(bitmap.OuterColor(), 0xFF00FF00u);
+
+  // Without growing the size stays and the corners uncovered by a turn show the background.
+  TBitmap32 square(20, 10);
+  square.Clear(clWhite32);
+  RotateBitmap(square, 90, false, true, 0xFF00FF00u);
+  EXPECT_EQ(square.Size(), QSize(20, 10));
+  EXPECT_EQ(square.Pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(square.Pixel(10, 5), clWhite32);
+  EXPECT_EQ(square.DrawMode(), dmTransparent);
+
+  // Drawn turned by 90 degrees into a rectangle of the turned shape: a clean quarter turn.
+  TBitmap32 target(4, 6);
+  target.Clear(clBlack32);
+  TBitmap32 source(6, 4);
+  source.Clear(clWhite32);
+  source.SetPixel(0, 0, clRed32);
+  DrawRotated(target, target.BoundsRect(), source, 90);
+  EXPECT_EQ(target.Pixel(3, 0), clRed32);
+  EXPECT_EQ(target.Pixel(0, 5), clWhite32);
+}
