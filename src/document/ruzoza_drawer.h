@@ -23,7 +23,6 @@
 #include "document/drawer_host.h"
 #include "document/font.h"
 #include "document/picture_store.h"
-#include "document/picture_store.h"
 
 #include <QDateTime>
 #include <QList>
@@ -197,9 +196,6 @@ public:
   bool LoadFromString(const QString& aString);
   bool LoadFromStream(QIODevice& aStream);
   QString HashString() const;
-  // Pictures the loaded document embeds, kept as read; the picture lookup's last
-  // resort, and what SaveAllToStream writes back unchanged (ruzoza_drawer_io.cpp).
-  TPictureStore FPictureStore;
   // Pictures the loaded document embeds, kept as read; the picture lookup's last
   // resort, and what SaveAllToStream writes back unchanged (ruzoza_drawer_io.cpp).
   TPictureStore FPictureStore;
