@@ -33,16 +33,41 @@ QByteArray Deflate(QByteArrayView aBytes) {
   return out;
 }
 
+// Base64 written straight into the UTF-16 text, with CR LF after every 76
+// characters when aKeepLines is set.
 QString Encode(const QByteArray& aCompressed, bool aKeepLines) {
-  const QByteArray base64 = aCompressed.toBase64();
-  if (!aKeepLines) return QString::fromLatin1(base64);
-  QString text;
-  const qsizetype lines = (base64.size() + kLineLength - 1) / kLineLength;
-  text.reserve(base64.size() + 2 * lines);
-  for (qsizetype at = 0; at < base64.size(); at += kLineLength) {
-    if (at > 0) text += QLatin1StringView("\r\n");
-    text += QLatin1StringView(base64.constData() + at,
-                              std::min<qsizetype>(kLineLength, base64.size() - at));
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto* in = reinterpret_cast<const unsigned char*>(aCompressed.constData());
+  const qsizetype size = aCompressed.size();
+  const qsizetype chars = (size + 2) / 3 * 4;
+  const qsizetype breaks = aKeepLines && chars > 0 ? (chars - 1) / kLineLength : 0;
+  QString text(chars + 2 * breaks, Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  int column = 0;
+  auto put = [&](char16_t c) {
+    if (aKeepLines && column == kLineLength) {
+      *out++ = u'\r';
+      *out++ = u'\n';
+      column = 0;
+    }
+    *out++ = c;
+    ++column;
+  };
+  qsizetype at = 0;
+  for (; at + 3 <= size; at += 3) {
+    const unsigned v = unsigned(in[at]) << 16 | unsigned(in[at + 1]) << 8 | in[at + 2];
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 63]);
+    put(kAlphabet[(v >> 6) & 63]);
+    put(kAlphabet[v & 63]);
+  }
+  if (const qsizetype rest = size - at; rest > 0) {
+    const unsigned v = unsigned(in[at]) << 16 | (rest > 1 ? unsigned(in[at + 1]) << 8 : 0u);
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 63]);
+    put(rest > 1 ? kAlphabet[(v >> 6) & 63] : u'=');
+    put(u'=');
   }
   return text;
 }

@@ -22,7 +22,7 @@ QByteArray Decode(const QString& aText) {
 } // namespace
 
 TEST(CompressedText, RoundTripsAndFormatsLines) {
-  for (qsizetype size : {1, 57, 1000, 300000}) {
+  for (qsizetype size : {1, 2, 3, 4, 5, 6, 57, 1000, 300000}) {
     SCOPED_TRACE(size);
     const QByteArray bytes = Sample(size);
     const QString lines = CompressStringToText(bytes, true);
@@ -30,6 +30,8 @@ TEST(CompressedText, RoundTripsAndFormatsLines) {
     EXPECT_EQ(Decode(lines), bytes);
     EXPECT_EQ(Decode(flat), bytes);
     EXPECT_FALSE(flat.contains(u'\r') || flat.contains(u'\n'));
+    const QByteArray raw = QByteArray::fromBase64(flat.toLatin1());
+    EXPECT_EQ(flat, QString::fromLatin1(raw.toBase64())); // canonical padding
     QString joined = lines;
     EXPECT_EQ(joined.remove(QStringLiteral("\r\n")), flat);
     const QStringList parts = lines.split(QStringLiteral("\r\n"));
