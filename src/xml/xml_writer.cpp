@@ -21,10 +21,17 @@ struct TWriter {
     if (!aNode->NameID) return;
     const qsizetype at = Out.size();
     Out.append(StringToAnsi(aNode->NameID->Data));
-    // Names are written as they are, but a control byte would break the file.
+    // Names are written as they are, except for what would change the markup:
+    // control bytes, and a leading "?", "!" or "/" that would turn an element
+    // into a declaration or a closing tag (a character outside the code page
+    // becomes "?").
     for (qsizetype i = at; i < Out.size(); ++i)
-      if (uchar(Out[i]) < 0x20) Out[i] = '?';
+      if (uchar(Out[i]) < 0x20) Out[i] = '_';
+    if (aNode->Flags == XmlFlagElement && at < Out.size() &&
+        (Out[at] == '?' || Out[at] == '!' || Out[at] == '/'))
+      Out[at] = '_';
   }
+
   void Value(const TElement* aNode) {
     if (aNode->ValueID) XmlAppendEncoded(Out, aNode->ValueID->Data, Encode);
   }

@@ -275,3 +275,18 @@ TEST(XmlTree, EqualStringsArePooledAndEmptyReadsBackEmpty) {
   XmlSetValue(a, "&amp;");
   EXPECT_EQ(XmlElementValue(a), "&");
 }
+
+TEST(XmlTree, WrittenNamesCannotTurnIntoOtherMarkup) {
+  // A name that starts with a character outside the code page would be written
+  // "?..." and read back as a declaration; control bytes would break the file.
+  TXmlData x;
+  x.OpenSection(U("😀root"));
+  x.OpenSection("/closing");
+  x.AppendAttribute(QString("a") + QChar(0) + "b", "1");
+  x.CloseSection();
+  const QByteArray out = x.SaveToString();
+  EXPECT_EQ(out, QByteArray("<_?root>\r\n  <_closing a_b=\"1\" />\r\n</_?root>\r\n"));
+  TXmlData y;
+  ASSERT_TRUE(y.LoadFromString(out));
+  EXPECT_EQ(y.SaveToString(), out);
+}
