@@ -1,5 +1,7 @@
 // Parallel pixel loops and compressed text on a full notice sheet
-// (2100 x 2970 pixels of 32 bits).
+// (2100 x 2970 pixels of 32 bits). The loops report wall time and the CPU
+// time of the whole process, so the cost of handing out work shows even when
+// other programs share the processors.
 #include "base/compressed_text.h"
 #include "base/parallel_for.h"
 
@@ -116,10 +118,22 @@ void BM_RawZlibLevel1(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PixelLoop_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PixelLoop_thWorkingFor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RowLoop_OneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RowLoop_thWorkingFor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RowLoop_thFor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixelLoop_OneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PixelLoop_thWorkingFor)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RowLoop_OneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RowLoop_thWorkingFor)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RowLoop_thFor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_CompressToText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
