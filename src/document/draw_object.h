@@ -198,6 +198,9 @@ public:
   void Move(double aX, double aY);
   // "TTextObject05", or "jmeno { TTextObject05 }", plus ": caption" when a caption is set.
   QString TechnicalName() const;
+  // The colour the object is drawn in: Color, faint (alpha 0x30) when hidden,
+  // tinted while it is the focused or hovered object of an editing canvas.
+  TColor32 DrawColor() const;
   // Asks the canvas to repaint the object's area (a no-op without canvas).
   void DoInvalidate(bool bEditInvalidating = false);
 
@@ -217,6 +220,7 @@ class TCell : public TDrawObject {
 public:
   using TDrawObject::TDrawObject;
   void Init() override;
+  void DrawTo(TBitmap32& ABuffer) override;
 };
 
 // A decorative soft ring: concentric ellipse outlines.
@@ -225,4 +229,5 @@ class TCellBorder : public TDrawObject {
 public:
   using TDrawObject::TDrawObject;
   void Init() override;
+  void DrawTo(TBitmap32& ABuffer) override;
 };

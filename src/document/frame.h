@@ -11,6 +11,7 @@ class TFrame : public TTextObject {
 public:
   using TTextObject::TTextObject;
   void Init() override;
+  void DrawTo(TBitmap32& ABuffer) override; // frame_draw.cpp
 };
 
 class TVerticalLine : public TFrame {

@@ -229,6 +229,46 @@ public:
   int CountImagesBuffer() const { return int(FImagesBuffer.size()); }
   void ClearImagesBuffer(bool bForced);
 
+  // -- rendering (ruzoza_drawer_render.cpp, output_render.cpp) --
+  int fLastDrawingTime = 1000; // milliseconds between the last two screen paints
+  bool IsPaintingFast() const;
+  // The drawing buffer, created on first use (blending).
+  TBitmap32& Buffer();
+  // Grows the buffer to at least (AWidth + 32) x (AHeight + 32) when it is
+  // smaller than asked, and picks its resampler.
+  void UpdateBufferSize(int AWidth, int AHeight);
+  // Off-screen render into aBitmap: the whole inner area (into the buffer or on
+  // a fitted canvas), else the visible objects' area; nothing for an area of
+  // 4096 units or more. Visible objects only; errors are swallowed.
+  void DrawIcon(TBitmap32& aBitmap, TColor32 aBackgroundColor, bool bNicePainting);
+  // Thumbnail of ASize, read from / written to the cache file beside
+  // aBufferFileName ("name_W_H.png") when that name is given.
+  bool DrawIcon(TBitmap32& aBitmap, const QString& aBufferFileName, QSize ASize);
+  // Draws the background picture over the paper.
+  void DrawBackgroundImage(TBitmap32& ABuffer);
+  // Output mode: placeholders filled, linear resampling, nothing of the editor.
+  void InitOutputPrinting();
+  void FinishOutputPrinting();
+  bool IsPrinting() const;
+  // Renders the document on white into Buffer(); the sheet is its area
+  // (0, 0, InnerWidth, InnerHeight).
+  void RenderBuffer(int aWidth, int aHeight, bool bNicePainting);
+  // Writes the rendered sheet aSize pixels wide as PNG (atomically); false when
+  // it could not be written. Throws "Cannot override file" when the target
+  // exists and cannot be replaced.
+  bool RenderToPNGFile(const QString& aFileName, int aSize, bool bTransparent);
+
+  // Picture lookup: a file of that name (sized loads for an object or a size),
+  // else FOnImageBuffer, else a picture embedded in the document.
+  bool GetImageBuffer(TDrawObject* aItem, TBitmap32& aBuffer);
+  bool GetImageBuffer(const QString& aImageName, TBitmap32& aBuffer);
+  bool GetImageBuffer(const QString& aImageName, QSize aSize, TBitmap32& aBuffer);
+  bool GetImageBuffer(const QString& aImageName, TDrawObject* aItem, TBitmap32& aBuffer);
+  // The cached picture of that name (set to blending); false when missing or empty.
+  bool GetImageCachedBuffer(const QString& aImageBufferName, TBitmap32*& aBuffer);
+  // Stores a copy under the name (the oldest of 33 goes); returns the stored copy.
+  TBitmap32* SetImageCachedBuffer(const QString& aImageBufferName, const TBitmap32& aBuffer);
+
 protected:
   TDrawList FDrawList{this, true};
   TDrawList FSelection{this, false};
@@ -250,7 +290,12 @@ protected:
   void FireEditing();
   void FireChange();
 
+  std::unique_ptr<TBitmap32> FBuffer;
+
 private:
+  bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
+  const char* BufferResamplerName() const;
+
   TDrawerHost FNullHost;
   TDrawerHost* FHost = &FNullHost;
 };

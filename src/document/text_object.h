@@ -13,6 +13,11 @@ public:
   // ScreenRect grown by a quarter of its width to each side and twice its height
   // up and down.
   QRect GetInvalidateRect() const override;
+  // Draws the captions (text_object_draw.cpp).
+  void DrawTo(TBitmap32& ABuffer) override;
+  // The rectangle the measured captions occupy.
+  using TDrawObject::ContentRectangle;
+  QRect ContentRectangle(int aScrollLeft, int aScrollTop) const override;
 };
 
 class TRectangle : public TTextObject {
@@ -20,4 +25,5 @@ class TRectangle : public TTextObject {
 public:
   using TTextObject::TTextObject;
   void Init() override;
+  void DrawTo(TBitmap32& ABuffer) override;
 };

@@ -35,5 +35,6 @@ QByteArray RunConvert(const QStringList& aArgs);
 QByteArray RunXml(const QStringList& aArgs);
 QByteArray RunEval(const QStringList& aArgs);
 QByteArray RunDate(const QStringList& aArgs);
+QByteArray RunRender(const QStringList& aArgs);
 
 } // namespace cli

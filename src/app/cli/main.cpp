@@ -14,6 +14,10 @@ const cli::Command kCommands[] = {
     {"xml", "xml FILE", cli::RunXml},
     {"eval", "eval [--var NAME=VALUE]... TEXT", cli::RunEval},
     {"date", "date TEXT", cli::RunDate},
+    {"render",
+     "render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q] [--set CODE=VALUE]... "
+     "[--values FILE.json]",
+     cli::RunRender},
 };
 
 void PrintUsage() {

@@ -1,0 +1,287 @@
+// kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q]
+//                   [--set CODE=VALUE]... [--values FILE.json]
+//
+// Renders the whole sheet as the printed notice (output mode, one pixel per
+// document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
+// --width scales the picture keeping its aspect. Text variables come from
+// --values (a JSON object of code to text) and then --set, a later value of a
+// code replacing an earlier one. Pictures come from files named in the
+// document, the picture folders of the data folder ("Images", then the data
+// folder itself, subfolders included), the document's own folder, and last the
+// pictures embedded in the document. The output is written under a temporary
+// name and renamed over the target, so a failure leaves no partial file.
+#include "cli.h"
+
+#include "base/data_folders.h"
+#include "base/rounding.h"
+#include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
+#include "graphics/jpeg_io.h"
+#include "graphics/picture_cache.h"
+#include "graphics/png_io.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using cli::InputError;
+using cli::UsageError;
+
+constexpr qint64 kMaxValuesFileSize = 16 * 1024 * 1024;
+constexpr int kDefaultJpegQuality = 90;
+
+enum class TOutputKind { PNG, JPEG };
+
+struct TRenderOptions {
+  QString Input;
+  QString Output;
+  TOutputKind Kind = TOutputKind::PNG;
+  std::optional<int> Width;
+  int Quality = kDefaultJpegQuality;
+  QString ValuesFile;
+  std::vector<std::pair<QString, QString>> Sets;
+};
+
+int ParseInt(const QString& aText, int aMin, int aMax, const char* aOption) {
+  bool ok = false;
+  const int value = aText.trimmed().toInt(&ok);
+  if (!ok || value < aMin || value > aMax)
+    throw UsageError(QStringLiteral("%1 needs a whole number from %2 to %3, got: %4")
+                         .arg(QLatin1StringView(aOption))
+                         .arg(aMin)
+                         .arg(aMax)
+                         .arg(aText));
+  return value;
+}
+
+std::pair<QString, QString> ParseAssignment(const QString& aText) {
+  const qsizetype at = aText.indexOf(u'=');
+  if (at <= 0 || aText.left(at).trimmed().isEmpty())
+    throw UsageError("--set needs CODE=VALUE, got: " + aText);
+  return {aText.left(at).trimmed(), aText.mid(at + 1)};
+}
+
+TRenderOptions ParseOptions(const QStringList& aArgs) {
+  TRenderOptions options;
+  QStringList inputs;
+  for (qsizetype i = 0; i < aArgs.size(); ++i) {
+    QString arg = aArgs[i];
+    QString value;
+    bool hasValue = false;
+    if (arg.startsWith(u"--") && arg.contains(u'=')) {
+      value = arg.mid(arg.indexOf(u'=') + 1);
+      arg = arg.left(arg.indexOf(u'='));
+      hasValue = true;
+    }
+    auto next = [&]() -> QString {
+      if (hasValue) return value;
+      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+      return aArgs[++i];
+    };
+    if (arg == u"--out")
+      options.Output = next();
+    else if (arg == u"--width")
+      options.Width = ParseInt(next(), 1, MaxBitmap32Side, "--width");
+    else if (arg == u"--quality")
+      options.Quality = ParseInt(next(), 1, 100, "--quality");
+    else if (arg == u"--set")
+      options.Sets.push_back(ParseAssignment(next()));
+    else if (arg == u"--values")
+      options.ValuesFile = next();
+    else if (arg.startsWith(u"--"))
+      throw UsageError("unknown option: " + arg);
+    else
+      inputs << arg;
+  }
+  if (inputs.size() != 1) throw UsageError("expects exactly one document");
+  options.Input = inputs.front();
+  if (options.Output.isEmpty()) throw UsageError("--out is required");
+  const QString suffix = QFileInfo(options.Output).suffix().toLower();
+  if (suffix == u"png")
+    options.Kind = TOutputKind::PNG;
+  else if (suffix == u"jpg" || suffix == u"jpeg")
+    options.Kind = TOutputKind::JPEG;
+  else
+    throw UsageError("--out must name a .png, .jpg or .jpeg file: " + options.Output);
+  return options;
+}
+
+// Code -> text of a JSON object; texts, numbers and booleans are taken as text,
+// null as an empty value.
+std::vector<std::pair<QString, QString>> ReadValuesFile(const QString& aFileName) {
+  QFile file(aFileName);
+  if (!QFileInfo(aFileName).isFile() || !file.open(QIODevice::ReadOnly))
+    throw InputError(QStringLiteral("cannot read %1").arg(aFileName));
+  if (file.size() > kMaxValuesFileSize)
+    throw InputError(QStringLiteral("%1 is too large for a values file").arg(aFileName));
+  QJsonParseError error;
+  const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
+  if (error.error != QJsonParseError::NoError)
+    throw InputError(
+        QStringLiteral("%1 is not valid JSON: %2").arg(aFileName, error.errorString()));
+  if (!json.isObject())
+    throw InputError(QStringLiteral("%1 must hold a JSON object of code to text").arg(aFileName));
+  std::vector<std::pair<QString, QString>> result;
+  const QJsonObject object = json.object();
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const QString code = it.key().trimmed();
+    if (code.isEmpty() || code.contains(u'='))
+      throw InputError(QStringLiteral("%1: invalid code \"%2\"").arg(aFileName, it.key()));
+    const QJsonValue value = it.value();
+    if (value.isString())
+      result.emplace_back(code, value.toString());
+    else if (value.isDouble())
+      result.emplace_back(code, value.toVariant().toString());
+    else if (value.isBool())
+      result.emplace_back(code, value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    else if (value.isNull())
+      result.emplace_back(code, QString());
+    else
+      throw InputError(QStringLiteral("%1: the value of %2 must be a text").arg(aFileName, code));
+  }
+  return result;
+}
+
+// "CODE=VALUE" lines, one per code (compared without regard to case), the last
+// value given for a code winning.
+QStringList TextVariables(const std::vector<std::pair<QString, QString>>& aAssignments) {
+  QStringList codes, values;
+  for (const auto& [code, value] : aAssignments) {
+    qsizetype at = codes.size() - 1;
+    while (at >= 0 && codes[at].compare(code, Qt::CaseInsensitive) != 0) --at;
+    if (at >= 0) {
+      values[at] = value;
+    } else {
+      codes << code;
+      values << value;
+    }
+  }
+  QStringList result;
+  for (qsizetype i = 0; i < codes.size(); ++i) result << codes[i] + u'=' + values[i];
+  return result;
+}
+
+// The first file in aFolder (subfolders included) whose name is one of aNames,
+// without regard to case.
+QString FindInFolder(const QString& aFolder, const QStringList& aNames) {
+  if (aFolder.isEmpty() || !QFileInfo(aFolder).isDir()) return {};
+  for (const QString& wanted : aNames) {
+    QDirIterator it(aFolder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      if (it.fileName().compare(wanted, Qt::CaseInsensitive) == 0) return it.filePath();
+    }
+  }
+  return {};
+}
+
+class TPictureFinder {
+public:
+  explicit TPictureFinder(const QString& aDocumentFolder) {
+    const QString data = DataFolder();
+    fFolders << data + QStringLiteral("Images/") << data << aDocumentFolder;
+  }
+
+  QString Find(const QString& aName) {
+    const auto cached = fFound.constFind(aName.toLower());
+    if (cached != fFound.constEnd()) return *cached;
+    QString result;
+    const QString file = FileNamePart(aName.trimmed());
+    if (!file.isEmpty()) {
+      QStringList names{file};
+      if (!file.contains(QStringLiteral(".png"), Qt::CaseInsensitive))
+        names << QFileInfo(file).completeBaseName() + QStringLiteral(".png");
+      for (const QString& folder : fFolders) {
+        result = FindInFolder(folder, names);
+        if (!result.isEmpty()) break;
+      }
+    }
+    fFound.insert(aName.toLower(), result);
+    return result;
+  }
+
+private:
+  QStringList fFolders;
+  QHash<QString, QString> fFound;
+};
+
+void WriteOutput(const TRenderOptions& aOptions, const TBitmap32& aSheet, const QRect& aArea) {
+  const TColor32* bits = aSheet.PixelPtr(aArea.x(), aArea.y());
+  QByteArray encoded;
+  try {
+    encoded =
+        aOptions.Kind == TOutputKind::PNG
+            ? EncodePNG(bits, aArea.width(), aArea.height(), aSheet.Width(), false)
+            : EncodeJPEG(bits, aArea.width(), aArea.height(), aSheet.Width(), aOptions.Quality);
+  } catch (const std::exception& e) {
+    throw InputError(QStringLiteral("cannot encode the picture: %1").arg(e.what()));
+  }
+  if (!WriteFileAtomically(aOptions.Output, encoded))
+    throw InputError(QStringLiteral("cannot write %1").arg(aOptions.Output));
+}
+
+} // namespace
+
+QByteArray cli::RunRender(const QStringList& aArgs) {
+  const TRenderOptions options = ParseOptions(aArgs);
+
+  std::vector<std::pair<QString, QString>> assignments;
+  if (!options.ValuesFile.isEmpty()) assignments = ReadValuesFile(options.ValuesFile);
+  assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
+
+  TKalenoDrawer drawer;
+  try {
+    drawer.LoadFromFile(options.Input);
+  } catch (const std::exception& e) {
+    throw InputError(
+        QStringLiteral("cannot read %1: %2").arg(options.Input, QString::fromUtf8(e.what())));
+  }
+  drawer.FTextVariables = TextVariables(assignments);
+
+  TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
+  drawer.FOnImageBuffer = [&finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+                                    const QString& aImageName, TBitmap32& aBuffer) {
+    const QString file = finder.Find(aImageName);
+    if (file.isEmpty()) return;
+    if (aItem)
+      LoadPictureFileSized(aBuffer, file,
+                           QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))),
+                           aSender->fGrayScale);
+    else
+      LoadPictureFile(aBuffer, file, aSender->fGrayScale);
+  };
+
+  const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
+  const int width = options.Width.value_or(innerWidth);
+  const long long height = Rnd(double(innerHeight) / innerWidth * width);
+  if (height < 1 || height > MaxBitmap32Side)
+    throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
+
+  drawer.InitOutputPrinting();
+  drawer.RenderBuffer(innerWidth, innerHeight, true);
+  drawer.FinishOutputPrinting();
+  TBitmap32& sheet = drawer.Buffer();
+  const QRect inner(0, 0, innerWidth, innerHeight);
+  if (width == innerWidth) {
+    WriteOutput(options, sheet, inner);
+  } else {
+    TBitmap32 scaled(width, int(height));
+    sheet.SetDrawMode(dmOpaque);
+    sheet.SetResamplerClassName(width < innerWidth ? u"TDraftResampler" : u"TLinearResampler");
+    scaled.Draw(scaled.BoundsRect(), inner, sheet);
+    WriteOutput(options, scaled, scaled.BoundsRect());
+  }
+  return {};
+}

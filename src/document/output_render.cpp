@@ -1,0 +1,163 @@
+// Output rendering: the finished notice as a picture at document resolution
+// (one pixel per unit), for printing, export, previews and thumbnails.
+#include "document/ruzoza_drawer.h"
+
+#include "base/rounding.h"
+#include "graphics/bitmap32.h"
+#include "graphics/png_io.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+// Sets the render flags for the duration of one output render.
+class TRenderingGuard {
+public:
+  TRenderingGuard(TCustomRuzozaDrawer& aDrawer, bool bNicePainting)
+      : fDrawer(aDrawer), fNice(aDrawer.FNicePainting), fAntialiasing(aDrawer.FAntialiasing),
+        fRendering(aDrawer.FRendering) {
+    fDrawer.FRendering = true;
+    fDrawer.FAntialiasing = bNicePainting ? 1 : 0;
+    fDrawer.FNicePainting = bNicePainting;
+  }
+  ~TRenderingGuard() {
+    fDrawer.FRendering = fRendering;
+    fDrawer.FAntialiasing = fAntialiasing;
+    fDrawer.FNicePainting = fNice;
+  }
+  TRenderingGuard(const TRenderingGuard&) = delete;
+  TRenderingGuard& operator=(const TRenderingGuard&) = delete;
+
+private:
+  TCustomRuzozaDrawer& fDrawer;
+  bool fNice;
+  int fAntialiasing;
+  bool fRendering;
+};
+
+QRect InnerRect(const TCustomRuzozaDrawer& aDrawer) {
+  return QRect(0, 0, aDrawer.InnerWidth(), aDrawer.InnerHeight());
+}
+
+bool ValidOutputSide(long long aSide) {
+  return aSide >= 1 && aSide <= MaxBitmap32Side;
+}
+
+} // namespace
+
+void TCustomRuzozaDrawer::InitOutputPrinting() {
+  fPrinting = true;
+}
+
+void TCustomRuzozaDrawer::FinishOutputPrinting() {
+  fPrinting = false;
+  FBufferPainted = false;
+}
+
+bool TCustomRuzozaDrawer::IsPrinting() const {
+  return fPrinting && FNicePainting;
+}
+
+void TCustomRuzozaDrawer::RenderBuffer(int aWidth, int aHeight, bool bNicePainting) {
+  TRenderingGuard rendering(*this, bNicePainting);
+  const bool editing = FEditing;
+  // Editing marks and faint hidden objects have no place in output; the
+  // selection itself is kept for when editing resumes.
+  FEditing = false;
+  try {
+    UpdateBufferSize(aWidth, aHeight);
+    FNicePainting = bNicePainting;
+    DrawIcon(*FBuffer, clWhite32, bNicePainting);
+  } catch (...) {
+    FEditing = editing;
+    FBufferPainted = false;
+    throw;
+  }
+  FEditing = editing;
+  FBufferPainted = false;
+}
+
+bool TCustomRuzozaDrawer::RenderToPNGFile(const QString& aFileName, int aSize, bool bTransparent) {
+  const QFileInfo target(aFileName);
+  // The file is replaced atomically (written beside it, then renamed over it),
+  // so an existing file stays whole when the render or the write fails.
+  if (target.exists() && (!target.isFile() || !QFileInfo(target.absolutePath()).isWritable()))
+    throw std::runtime_error(
+        QStringLiteral("Cannot override file %1").arg(aFileName).toStdString());
+  if (!ValidOutputSide(aSize)) return false;
+
+  TRenderingGuard rendering(*this, true);
+  const TColor32 background = clTransparentWhite32;
+  TBitmap32 output;
+  if (Host().IsLive()) {
+    TBitmap32 picture;
+    DrawIcon(picture, background, true);
+    if (picture.Empty()) return false;
+    if (picture.Width() == aSize && picture.Height() == aSize) {
+      output = std::move(picture);
+    } else {
+      const long long height = Rnd(double(picture.Height()) / picture.Width() * aSize);
+      if (!ValidOutputSide(height)) return false;
+      output.SetSize(aSize, int(height));
+      output.Clear(background);
+      picture.SetResamplerClassName(u"TLinearResampler");
+      picture.SetDrawMode(dmBlend);
+      picture.SetCombineMode(cmMerge);
+      output.StretchDraw(output.BoundsRect(), picture);
+    }
+  } else {
+    UpdateBufferSize(FInnerWidth, FInnerHeight);
+    DrawIcon(*FBuffer, background, true);
+    FBufferPainted = false;
+    const long long height = Rnd(double(FInnerHeight) / FInnerWidth * aSize);
+    if (!ValidOutputSide(height)) return false;
+    output.SetSize(aSize, int(height));
+    // A transparent export keeps the sheet's transparency; otherwise the sheet
+    // lies on white paper.
+    output.Clear(bTransparent ? background : clWhite32);
+    TBitmap32& buffer = *FBuffer;
+    buffer.SetDrawMode(dmBlend);
+    buffer.SetCombineMode(cmMerge);
+    output.Draw(output.BoundsRect(), InnerRect(*this), buffer);
+  }
+  return SavePNG(aFileName, output, bTransparent);
+}
+
+bool TCustomRuzozaDrawer::DrawIcon(TBitmap32& aBitmap, const QString& aBufferFileName,
+                                   QSize ASize) {
+  if (!ValidOutputSide(ASize.width()) || !ValidOutputSide(ASize.height())) return false;
+  QString cacheFile;
+  if (!aBufferFileName.trimmed().isEmpty()) {
+    const QFileInfo info(aBufferFileName.trimmed());
+    const QString suffix = info.suffix();
+    QString base = info.filePath();
+    if (!suffix.isEmpty()) base.chop(suffix.size() + 1);
+    cacheFile = base + QStringLiteral("_%1_%2.png").arg(ASize.width()).arg(ASize.height());
+    if (QFileInfo(cacheFile).isFile() && LoadPNG(cacheFile, aBitmap)) {
+      aBitmap.ResetAlpha(255);
+      return true;
+    }
+  }
+
+  UpdateBufferSize(FInnerWidth, FInnerHeight);
+  DrawIcon(*FBuffer, clTransparentWhite32, true);
+  FBufferPainted = false;
+  aBitmap.SetSize(ASize);
+  aBitmap.ResetClipRect();
+  aBitmap.Clear(clWhite32);
+  TBitmap32& buffer = *FBuffer;
+  buffer.SetDrawMode(dmBlend);
+  buffer.SetCombineMode(cmMerge);
+  buffer.SetResamplerClassName(u"TDraftResampler");
+  aBitmap.Draw(aBitmap.BoundsRect(), InnerRect(*this), buffer);
+  buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
+
+  if (!cacheFile.isEmpty() && SavePNG(cacheFile, aBitmap, true)) {
+    TBitmap32 stored;
+    if (LoadPNG(cacheFile, stored)) aBitmap = std::move(stored);
+    aBitmap.ResetAlpha(255);
+  }
+  return true;
+}
