@@ -5,6 +5,7 @@
 #include "base/rounding.h"
 #include "base/text_utils.h"
 #include "document/font.h"
+#include "document/font_resolve.h"
 #include "graphics/bitmap32.h"
 
 #include <QFontMetricsF>
@@ -20,7 +21,7 @@
 
 QFont LayoutQFont(const TFont& aFont) {
   const QString name = aFont.Name.trimmed();
-  QFont font(name.isEmpty() ? QStringLiteral("Times New Roman") : name);
+  QFont font(ResolveFontFamily(name.isEmpty() ? QStringLiteral("Times New Roman") : name));
   const long long size = std::llabs(static_cast<long long>(aFont.Size));
   font.setPointSizeF(double(std::clamp<long long>(size, 1, MaxLayoutFontSize)));
   font.setBold(aFont.HasStyle(fsBold));
@@ -361,6 +362,30 @@ TTextBlockLayout LayoutTextBlock(const TLayoutFont& aFont, int aX, int aY, bool 
 
 // ---- drawing --------------------------------------------------------------------------
 
+namespace {
+
+// Gives the bitmap back its font and clip rectangle, also when drawing throws.
+class TBitmapStateKeeper {
+public:
+  explicit TBitmapStateKeeper(TBitmap32& aBitmap)
+      : fBitmap(aBitmap), fFont(aBitmap.Font()), fClip(aBitmap.ClipRect()) {}
+  ~TBitmapStateKeeper() {
+    fBitmap.SetFont(fFont);
+    fBitmap.SetClipRect(fClip);
+  }
+  TBitmapStateKeeper(const TBitmapStateKeeper&) = delete;
+  TBitmapStateKeeper& operator=(const TBitmapStateKeeper&) = delete;
+  const QFont& Font() const { return fFont; }
+  const QRect& Clip() const { return fClip; }
+
+private:
+  TBitmap32& fBitmap;
+  QFont fFont;
+  QRect fClip;
+};
+
+} // namespace
+
 void RenderTextLine(TBitmap32& aBitmap, int aX, int aY, TColor32 aColor, int aAALevel,
                     const QString& aText) {
   if (IsBlank(aText) || AlphaComponent(aColor) == 0) return;
@@ -372,8 +397,8 @@ void RenderBoldRun(TBitmap32& aBitmap, int aX, int aY, TColor32 aColor, int aAAL
   if (aText.isEmpty() || AlphaComponent(aColor) == 0) return;
   const qsizetype start = std::clamp<qsizetype>(aStart, 0, aText.size());
   const qsizetype end = std::clamp<qsizetype>(aEnd, start, aText.size());
-  const QFont saved = aBitmap.Font();
-  QFont regular = saved;
+  const TBitmapStateKeeper keeper(aBitmap);
+  QFont regular = keeper.Font();
   regular.setBold(false);
   const TQtLayoutFont measures(regular);
   const QString parts[3] = {aText.left(start), aText.mid(start, end - start), aText.mid(end)};
@@ -384,20 +409,17 @@ void RenderBoldRun(TBitmap32& aBitmap, int aX, int aY, TColor32 aColor, int aAAL
     aBitmap.RenderText(x, aY, parts[i], aAALevel, aColor);
     x += i == 1 ? measures.BoldWidth(parts[i]) : measures.Width(parts[i]);
   }
-  aBitmap.SetFont(saved);
 }
 
 void RenderTextBlock(TBitmap32& aBitmap, int aX, int aY, bool bCenterVertically, int aAlignment,
                      TColor32 aColor, int aAALevel, const QString& aText, const QRect& aRect) {
   if (IsBlank(aText) || AlphaComponent(aColor) == 0) return;
-  const QFont saved = aBitmap.Font();
-  QFont font = saved;
-  const bool hasBold = aText.contains(BoldMarker);
-  if (hasBold) font.setBold(false);
+  const TBitmapStateKeeper keeper(aBitmap);
+  QFont font = keeper.Font();
+  if (aText.contains(BoldMarker)) font.setBold(false);
   const TQtLayoutFont measures(font);
-  const QRect savedClip = aBitmap.ClipRect();
   const TTextBlockLayout layout = LayoutTextBlock(measures, aX, aY, bCenterVertically, aAlignment,
-                                                  aAALevel, aText, aRect, savedClip);
+                                                  aAALevel, aText, aRect, keeper.Clip());
   if (layout.Lines.isEmpty() || layout.Clip.isEmpty()) return;
   aBitmap.SetFont(font);
   aBitmap.SetClipRect(layout.Clip);
@@ -408,6 +430,4 @@ void RenderTextBlock(TBitmap32& aBitmap, int aX, int aY, bool bCenterVertically,
     else if (!line.Text.isEmpty())
       aBitmap.RenderText(line.X, line.Y, line.Text, aAALevel, aColor);
   }
-  aBitmap.SetClipRect(savedClip);
-  aBitmap.SetFont(saved);
 }
