@@ -8,8 +8,11 @@
 #include "xml/xml_data.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -88,6 +91,25 @@ void ReadEntryLines(TLibraryEntry& aEntry, TKeyedLines& aLines, const TElement* 
   }
 }
 
+// Copies the file about to be replaced to its backup, itself replaced atomically.
+void WriteBackup(const QString& aFileName) {
+  QFile source(aFileName);
+  if (!source.open(QIODevice::ReadOnly))
+    throw std::runtime_error(
+        QStringLiteral("Cannot override file %1: cannot read it for the backup (%2)")
+            .arg(aFileName, source.errorString())
+            .toStdString());
+  const QByteArray bytes = source.readAll();
+  const QString backup = TParteLibrary::BackupFileName(aFileName);
+  QSaveFile file(backup);
+  if (source.error() != QFileDevice::NoError || !file.open(QIODevice::WriteOnly) ||
+      file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error(
+        QStringLiteral("Cannot override file %1: cannot write the backup %2 (%3)")
+            .arg(aFileName, backup, file.errorString())
+            .toStdString());
+}
+
 } // namespace
 
 // Keeps change notifications quiet while a file is being read.
@@ -107,16 +129,22 @@ bool TParteLibrary::LoadFromFile(const QString& aFileName) {
   if (!file.open(QIODevice::ReadOnly)) {
     fLastError =
         QStringLiteral("Cannot open library file %1: %2").arg(aFileName, file.errorString());
+    fUnreadableFileName = QFileInfo(aFileName).absoluteFilePath();
     return false;
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     fLastError =
         QStringLiteral("Cannot read library file %1: %2").arg(aFileName, file.errorString());
+    fUnreadableFileName = QFileInfo(aFileName).absoluteFilePath();
     return false;
   }
-  if (!LoadFromBytes(bytes, aFileName)) return false;
+  if (!LoadFromBytes(bytes, aFileName)) {
+    fUnreadableFileName = QFileInfo(aFileName).absoluteFilePath();
+    return false;
+  }
   fFileName = aFileName;
+  if (fUnreadableFileName == QFileInfo(aFileName).absoluteFilePath()) fUnreadableFileName.clear();
   return true;
 }
 
@@ -256,7 +284,20 @@ void TParteLibrary::SaveToStream(QIODevice& aStream) {
   fChanged = false;
 }
 
+QString TParteLibrary::BackupFileName(const QString& aFileName) {
+  const QFileInfo info(aFileName);
+  return info.dir().filePath(info.completeBaseName() + QStringLiteral(".bak"));
+}
+
 void TParteLibrary::SaveToFile(const QString& aFileName) {
+  const QFileInfo target(aFileName);
+  if (!fUnreadableFileName.isEmpty() && target.absoluteFilePath() == fUnreadableFileName &&
+      target.exists())
+    throw std::runtime_error(
+        QStringLiteral("Cannot override file %1: it could not be read and is kept as it is")
+            .arg(aFileName)
+            .toStdString());
+  if (target.isFile()) WriteBackup(aFileName);
   TXmlData xml;
   WriteTree(xml, Now());
   if (!xml.SaveToFile(aFileName))

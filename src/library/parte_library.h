@@ -16,7 +16,11 @@
 //   missing file throws std::runtime_error("File ... not found!").
 // - Saving goes through the XML tree's atomic save: a failed save throws
 //   std::runtime_error("Cannot override file ...") and leaves the previous file
-//   whole and Changed() set.
+//   whole and Changed() set. The previous file is first copied to a backup
+//   beside it ("Library.bak" for "Library.xml").
+// - A file that exists but could not be read is never saved over: SaveToFile to
+//   that name throws until a later load of it succeeds, so an empty library
+//   seeded at start-up cannot replace the user's texts.
 // - Translation names match exactly (letter case counts). Translate returns the
 //   stored translation or the given default; RegisterAndTranslate also learns
 //   the default text of a name the first time it is seen.
@@ -108,6 +112,8 @@ public:
   bool LoadFromStream(QIODevice& aStream);
   bool LoadFromString(const QByteArray& aString);
   void SaveToFile(const QString& aFileName);
+  // The backup SaveToFile keeps of the file it replaces.
+  static QString BackupFileName(const QString& aFileName);
   void SaveToStream(QIODevice& aStream);
   // The file's bytes; leaves Changed() alone.
   QByteArray SaveToString() const;
@@ -132,6 +138,8 @@ public:
 
   const QString& FileName() const { return fFileName; }
   const QString& LastError() const { return fLastError; }
+  // The absolute name of a library file whose last load failed; empty when none.
+  const QString& UnreadableFileName() const { return fUnreadableFileName; }
   double CreationDate() const { return fCreationDate; }
 
 private:
@@ -152,4 +160,5 @@ private:
   QHash<QString, qsizetype> fSlovnik;      // name -> position in fTranslations
   QHash<QString, qsizetype> fDefaultIndex; // name -> position in fDefaultTranslations
   QString fLastError;
+  QString fUnreadableFileName;
 };
