@@ -87,6 +87,15 @@ int ReadCharset(const TElement* aNode, QStringView aName, int aDefault) {
   return v >= 0 && v <= 255 ? v : aDefault;
 }
 
+// Coordinates and sizes beyond a hundred metres are damage, not design; they
+// keep the default like any other value that is not a number.
+constexpr double kMaxCoordinate = 1e6;
+
+double ReadCoordinate(const TElement* aNode, QStringView aName, double aDefault) {
+  const double v = XmlReadFloat(aNode, aName, aDefault);
+  return std::fabs(v) <= kMaxCoordinate ? v : aDefault;
+}
+
 // A number truncated to an integer, its low 32 bits kept (so "-1" is 0xFFFFFFFF).
 uint32_t ReadLow32(const TElement* aNode, QStringView aName, uint32_t aDefault) {
   const double v = XmlReadFloat(aNode, aName, std::numeric_limits<double>::quiet_NaN());
@@ -143,11 +152,11 @@ void ReadItem(const TElement* aNode, TDrawObject& aItem) {
   aItem.Name = XmlReadString(aNode, u"Name", aItem.Name);
   aItem.PrimaryCaption = XmlReadString(aNode, u"PrimaryCaption", aItem.PrimaryCaption);
   aItem.SecondaryCaption = XmlReadString(aNode, u"SecondaryCaption", aItem.SecondaryCaption);
-  aItem.X = XmlReadFloat(aNode, u"X", aItem.X);
-  aItem.Y = XmlReadFloat(aNode, u"Y", aItem.Y);
+  aItem.X = ReadCoordinate(aNode, u"X", aItem.X);
+  aItem.Y = ReadCoordinate(aNode, u"Y", aItem.Y);
   aItem.LayerIndex = XmlReadInteger(aNode, u"LayerIndex", aItem.LayerIndex);
-  aItem.Width = XmlReadFloat(aNode, u"Width", aItem.Width);
-  aItem.Height = XmlReadFloat(aNode, u"Height", aItem.Height);
+  aItem.Width = ReadCoordinate(aNode, u"Width", aItem.Width);
+  aItem.Height = ReadCoordinate(aNode, u"Height", aItem.Height);
   if (HasValue(aNode, u"visible"))
     aItem.Visible = XmlReadString(aNode, u"visible").trimmed() == QLatin1String("1");
   aItem.Color = ReadLow32(aNode, u"color", aItem.Color);
@@ -307,8 +316,8 @@ namespace {
 // previous file whole. A read-only target is refused as it could not be deleted.
 template <class TWrite> void SaveAtomically(const QString& aFileName, TWrite aWrite) {
   const QFileInfo info(aFileName);
-  constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                             QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  constexpr auto kAnyWrite =
+      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   // A file without any write permission counts as read-only even for root.
   if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & kAnyWrite)))
     Fail("Cannot override file %s", aFileName);
@@ -381,11 +390,15 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
 
   for (const TElement* node = XmlFindElement(XmlFindElement(root, u"Store"), u"Elem"); node;
        node = XmlNextSibling(node)) {
-    const QString name = XmlReadString(node, u"name");
+    QString name = XmlReadString(node, u"name");
     QString value = XmlElementValue(node);
     if (name.trimmed().isEmpty() || value.trimmed().isEmpty()) continue;
+    // The list holds name=value lines, so neither side may keep an "=": a name
+    // with one would split differently on the next save.
     value.remove(u'=');
-    SetNameValue(FStoredVariables, name, value);
+    name.remove(u'=');
+    if (name.trimmed().isEmpty()) continue;
+    SetNameValue(FStoredVariables, name, value.trimmed());
   }
 
   FFontStyles.clear();

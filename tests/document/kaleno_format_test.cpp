@@ -108,6 +108,18 @@ TEST(KalenoFormat, WrittenDocumentsReadBackToTheSameBytes) {
   EXPECT_EQ(b.FDescription, a.FDescription);
 }
 
+TEST(KalenoFormat, StoredValuesKeepTheirShapeThroughSaves) {
+  // "=" cannot live on either side of a name=value line; blanks left around it go.
+  TKalenoDrawer d;
+  d.LoadFromString("<RuzozaIcon><Store><Elem name=\"A=B\">= x=y</Elem>"
+                   "<Elem name=\"C\">=</Elem></Store></RuzozaIcon>");
+  EXPECT_EQ(d.FStoredVariables, QStringList({"AB=xy", "C="}));
+  TKalenoDrawer again;
+  again.LoadFromString(d.SaveToString());
+  EXPECT_EQ(again.FStoredVariables, QStringList({"AB=xy"}));
+  EXPECT_EQ(again.SaveToString(), d.SaveToString());
+}
+
 TEST(KalenoFormat, CommaDecimalSeparatorReadsTheSameNumbers) {
   TKalenoDrawer d;
   d.LoadFromFile(Fixture("comma.kaleno"));
@@ -152,6 +164,8 @@ TEST(KalenoFormat, UntrustedNumbersFallBackToDefaults) {
   EXPECT_EQ(a->InSize, 8);          // 1.5 is no integer
   EXPECT_EQ(a->Color, 0xFFFFFFFFu); // -1, low 32 bits
   const TDrawObject* b = d.DrawList()[1];
+  EXPECT_EQ(b->X, 0.0); // 1e308 is no coordinate
+  EXPECT_EQ(b->Y, 12.5);
   EXPECT_EQ(b->Width, 96.0);
   EXPECT_EQ(b->Color, 0u); // 2^32, low 32 bits
   EXPECT_EQ(b->PrimaryFont.Charset, DEFAULT_CHARSET);
