@@ -49,10 +49,12 @@ TFixedPoint Mid(const TFixedPoint& a, const TFixedPoint& b) {
 
 // Appends the segment's points after its start point (which the caller has added).
 void Flatten(const TBezier& b, const TFixedClip& aClip, int aDepth, QList<QPointF>& aOut) {
+  const bool straight =
+      b[0].X == b[1].X && b[0].Y == b[1].Y && b[2].X == b[3].X && b[2].Y == b[3].Y;
   const int64_t length = std::llabs(b[1].X - b[0].X) + std::llabs(b[1].Y - b[0].Y) +
                          std::llabs(b[2].X - b[1].X) + std::llabs(b[2].Y - b[1].Y) +
                          std::llabs(b[3].X - b[2].X) + std::llabs(b[3].Y - b[2].Y);
-  if (length <= kFlatness || aDepth >= kMaxDepth || BeyondOneEdge(b, aClip)) {
+  if (straight || length <= kFlatness || aDepth >= kMaxDepth || BeyondOneEdge(b, aClip)) {
     aOut.append(ToPixels(b[3]));
     return;
   }
