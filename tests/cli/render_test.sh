@@ -1,0 +1,74 @@
+#!/bin/bash
+# kaleno-cli render: the whole sheet as PNG or JPEG, values filled, pictures found.
+. "$(dirname "$0")/lib.sh"
+
+notice="$data/render/notice.kaleno"
+mkdir -p "$KALENO_DATA_DIR/Images/symboly"
+cp "$data/render/kriz.png" "$KALENO_DATA_DIR/Images/symboly/"
+cp "$data/render/foto.jpg" "$KALENO_DATA_DIR/"
+
+# size_of FILE: "WIDTH HEIGHT" of a PNG (from its header) or a JPEG (identify).
+size_of() {
+  if [ "$(head -c 4 "$1" | od -An -c | tr -d ' ')" = "211PNG" ]; then
+    od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}'
+  else
+    identify -format '%w %h' "$1"
+  fi
+}
+
+# Full size by default, nothing on stdout.
+expect_exit 0 "$cli" render "$notice" --out "$work/full.png" --values "$data/render/notice_values.json"
+[ -s "$work/out" ] && fail "render printed on stdout"
+expect_eq "$(size_of "$work/full.png")" "2100 2970" "default size"
+
+# --width keeps the aspect; JPEG by extension with a quality.
+expect_exit 0 "$cli" render "$notice" --out "$work/small.jpg" --width 1050 --quality 70 \
+  --set UDAJE.JMENO="Jan Novák"
+expect_eq "$(size_of "$work/small.jpg")" "1050 1485" "JPEG at width 1050"
+[ "$(head -c 2 "$work/small.jpg" | od -An -tx1 | tr -d ' ')" = "ffd8" ] || fail "not a JPEG"
+
+# Values and pictures show: the name makes ink where an empty value leaves paper,
+# and the picture found in the data folder covers the top centre.
+if command -v convert >/dev/null && convert -version >/dev/null 2>&1; then
+  mean() { convert "$1" -crop "$2" -colorspace gray -format '%[fx:mean]' info:; }
+  expect_exit 0 "$cli" render "$notice" --out "$work/named.png" --width 420 --set UDAJE.JMENO="Josef Dvořák"
+  expect_exit 0 "$cli" render "$notice" --out "$work/nameless.png" --width 420 --set UDAJE.JMENO=
+  named=$(mean "$work/named.png" 300x25+60+288)
+  nameless=$(mean "$work/nameless.png" 300x25+60+288)
+  awk -v a="$named" -v b="$nameless" 'BEGIN { exit !(a < b - 0.02) }' || fail "name not drawn ($named vs $nameless)"
+  cross=$(mean "$work/named.png" 20x40+200+40)
+  awk -v a="$cross" 'BEGIN { exit !(a < 0.8) }' || fail "picture from the data folder not drawn ($cross)"
+fi
+
+# --set wins over --values for the same code (without regard to case).
+printf '{"udaje.jmeno": "X", "UDAJE.VEK": 87, "PRAZDNE": null}' >"$work/values.json"
+expect_exit 0 "$cli" render "$notice" --out "$work/v.png" --width 100 --values "$work/values.json" --set UDAJE.JMENO=Y
+
+# Usage errors: exit 2, no output file.
+expect_exit 2 "$cli" render "$notice"
+expect_exit 2 "$cli" render "$notice" --out "$work/x.gif"
+expect_exit 2 "$cli" render "$notice" --out "$work/x.png" --width 0
+expect_exit 2 "$cli" render "$notice" --out "$work/x.png" --quality 101
+expect_exit 2 "$cli" render "$notice" --out "$work/x.png" --set NOVALUE
+expect_exit 2 "$cli" render "$notice" --out "$work/x.png" --bogus
+expect_exit 2 "$cli" render --out "$work/x.png"
+[ -e "$work/x.png" ] && fail "a usage error left an output file"
+
+# Bad input: exit 1, nothing on stdout, an existing output stays as it was.
+cp "$work/v.png" "$work/keep.png"
+expect_exit 1 "$cli" render "$work/missing.kaleno" --out "$work/keep.png"
+grep -q "missing.kaleno" "$work/err" || fail "no reason for a missing document"
+expect_exit 1 "$cli" render "$data/documents/garbage.kaleno" --out "$work/keep.png"
+printf '[1, 2]' >"$work/array.json"
+expect_exit 1 "$cli" render "$notice" --out "$work/keep.png" --values "$work/array.json"
+printf '{"A": [1]}' >"$work/nested.json"
+expect_exit 1 "$cli" render "$notice" --out "$work/keep.png" --values "$work/nested.json"
+printf '{"A": ' >"$work/broken.json"
+expect_exit 1 "$cli" render "$notice" --out "$work/keep.png" --values "$work/broken.json"
+[ -s "$work/out" ] && fail "a failed render printed on stdout"
+cmp -s "$work/v.png" "$work/keep.png" || fail "a failed render changed the existing output"
+expect_exit 1 "$cli" render "$notice" --out "$work/no/such/folder/x.png"
+[ -e "$work/no" ] && fail "render created folders"
+ls "$work" | grep -qi "tmp\|~" && fail "temporary files left behind: $(ls "$work")"
+
+finish
