@@ -203,7 +203,8 @@ struct TUpdateGuard {
 // A picture from a file of that name or from the picture handler: the sources
 // that take precedence over what a document embeds.
 bool LookupOutsidePicture(TCustomRuzozaDrawer& aDrawer, const QString& aName, TBitmap32& aBitmap) {
-  if (QFileInfo(aName).isFile()) return LoadPictureFile(aBitmap, aName, aDrawer.fGrayScale);
+  if (!aName.contains(QChar(0)) && QFileInfo(aName).isFile())
+    return LoadPictureFile(aBitmap, aName, aDrawer.fGrayScale);
   if (!aDrawer.FOnImageBuffer) return false;
   aBitmap.SetSize(0, 0);
   aDrawer.FOnImageBuffer(&aDrawer, nullptr, aName, aBitmap);

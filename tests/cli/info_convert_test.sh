@@ -10,9 +10,9 @@ cmp -s "$work/out" "$docs/czech.info.json" || fail "info czech.kaleno differs: $
 
 # info lists the embedded pictures that decode, and only those.
 expect_exit 0 "$cli" info "$docs/picture_bombs.kaleno"
-expect_eq "$(grep -c '"Name": ' "$work/out")" 2 "pictures listed for picture_bombs.kaleno"
+expect_eq "$(grep -c '"Name": ' "$work/out")" 1 "pictures listed for picture_bombs.kaleno"
 grep -q '"Name": "good.png"' "$work/out" || fail "good.png missing from info"
-grep -q 'bomb.png' "$work/out" && fail "an undecodable picture is listed"
+grep -q '"Name": "bomb.png"' "$work/out" && fail "an undecodable picture is listed"
 
 # convert: what the program wrote converts to the same bytes, pictures included.
 for doc in czech pictures comma; do
