@@ -1,0 +1,202 @@
+// TNoticeValues and documents: the stored values of a saved notice, moving them
+// into another drawer, finding the items that show a code, and the check of
+// what the design still misses. Also the headless entry that fills a drawer's
+// text variables from code -> text pairs.
+#include "notice/notice_values.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/text_utils.h"
+#include "document/draw_object.h"
+#include "document/ruzoza_drawer.h"
+#include "notice/stored_value.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct TNameValue {
+  QString Name, Value;
+};
+
+QList<TNameValue> SplitLines(const QStringList& aLines) {
+  QList<TNameValue> out;
+  for (const QString& line : aLines) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0) continue;
+    out.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+  }
+  return out;
+}
+
+void SetLine(QStringList& aLines, const QString& aName, const QString& aValue) {
+  for (QString& line : aLines) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq > 0 && SameTextTrimmed(line.left(eq), aName)) {
+      line = aName + u'=' + aValue;
+      return;
+    }
+  }
+  aLines.append(aName + u'=' + aValue);
+}
+
+void RemoveLine(QStringList& aLines, const QString& aName) {
+  aLines.removeIf([&](const QString& line) {
+    const qsizetype eq = line.indexOf(u'=');
+    return SameTextTrimmed(eq < 0 ? QStringView(line) : QStringView(line).left(eq), aName);
+  });
+}
+
+} // namespace
+
+void TNoticeValues::SaveStoredValues(QStringList& aStored) const {
+  for (const TValueField& f : fFields) {
+    if (f.Name().isEmpty()) continue;
+    if (IsNotBlank(f.Text)) {
+      SetLine(aStored, f.Name(), EncodeStoredValue(f.Text));
+      continue;
+    }
+    for (const auto& [name, raw] : fKeptStored)
+      if (SameTextTrimmed(name, f.Name())) SetLine(aStored, f.Name(), raw);
+  }
+  for (const auto& [name, raw] : fKeptStored)
+    if (!fByName.contains(name.toUpper())) SetLine(aStored, name, raw);
+}
+
+void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
+  fKeptStored.clear();
+  fUnreadable.clear();
+  const QList<TNameValue> stored = SplitLines(aStored);
+  for (const TNameValue& nv : stored)
+    if (IsNotBlank(nv.Value) && !fByName.contains(nv.Name.toUpper()))
+      fKeptStored.emplace_back(nv.Name, nv.Value);
+
+  for (TValueField& f : fFields) {
+    try {
+      QString text;
+      for (const TNameValue& nv : stored) {
+        if (!SameTextTrimmed(nv.Name, f.Name()) || IsBlank(nv.Value)) continue;
+        if (const auto decoded = DecodeStoredValue(nv.Value)) {
+          text = *decoded;
+        } else {
+          text.clear();
+          fUnreadable << f.Name();
+          fKeptStored.emplace_back(f.Name(), nv.Value);
+          DebugLogFmt(u"NoticeValues.LoadStoredValues", QStringLiteral("unreadable value of %1"),
+                      f.Name());
+        }
+      }
+      if (IsComposedField(f)) f.Tag = 0;
+      AssignText(f, text);
+    } catch (...) {
+      DebugLogCurrentException(u"NoticeValues.LoadStoredValues.EXCEPTION");
+    }
+  }
+}
+
+void TNoticeValues::ClearValues() {
+  for (TValueField& f : fFields) {
+    if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
+    if (IsComposedField(f)) f.Tag = 0;
+    AssignText(f, QString());
+  }
+  fKeptStored.clear();
+  fUnreadable.clear();
+  RequestStoreValues();
+}
+
+void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {
+  QStringList& vars = aTarget.FTextVariables;
+  for (const TValueField& f : fFields)
+    if (!f.Code().isEmpty()) RemoveLine(vars, f.Code());
+  for (const TDrawObject* item : aTarget.DrawList()) {
+    for (const QString* s : {&item->PrimaryCaption, &item->SecondaryCaption, &item->ImageName}) {
+      const QString t = s->trimmed();
+      if (t.size() >= 2 && t.startsWith(u'%') && t.endsWith(u'%'))
+        RemoveLine(vars, t.mid(1, t.size() - 2));
+    }
+  }
+  for (const TNameValue& nv : SplitLines(aTarget.FStoredVariables)) {
+    const auto at = fByName.constFind(nv.Name.toUpper());
+    if (at == fByName.cend()) continue;
+    const TValueField& f = fFields.at(*at);
+    if (f.Code().isEmpty()) continue;
+    const QString text = DecodeStoredValue(nv.Value).value_or(QString());
+    SetLine(vars, f.Code(), EscapeTextValue(text));
+    if (f.Kind() == TValueKind::Picture &&
+        f.Name().contains(QStringLiteral("IMAGE"), Qt::CaseInsensitive)) {
+      const QString base = QFileInfo(FileNamePart(text)).completeBaseName().trimmed();
+      SetLine(vars, f.Code() + QStringLiteral(".TEXT"),
+              base.isEmpty() ? QStringLiteral("<nic>") : base);
+    }
+  }
+}
+
+TDrawObject* TNoticeValues::FindItemForCode(QStringView aCode) const {
+  if (!fPainter || IsBlank(aCode)) return nullptr;
+  const QString code = TrimBlanks(aCode).toString();
+  for (const char16_t* suffix :
+       {u"", u".TEXT", u".TEXTEM", u".DEN", u".DNE", u".MESIC", u".ROK", u".MESICE"}) {
+    const QString placeholder = u'%' + code + QString::fromUtf16(suffix) + u'%';
+    for (TDrawObject* item : fPainter->DrawList())
+      if (item->PrimaryCaption.contains(placeholder, Qt::CaseInsensitive) ||
+          item->SecondaryCaption.contains(placeholder, Qt::CaseInsensitive))
+        return item;
+  }
+  return nullptr;
+}
+
+bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* aMissing) const {
+  if (!fPainter) return true;
+  const QString document = fPainter->SaveToString();
+  const auto filled = [](QStringView s) {
+    return ContainsAnyChar(SearchForm(s), u"aeiouylrts0123456789.,");
+  };
+  bool result = true;
+  for (const TValueField& f : fFields) {
+    const QString code = f.Code().trimmed();
+    if (code.isEmpty()) continue;
+    const bool used = document.contains(u'%' + code + u'%', Qt::CaseInsensitive) ||
+                      document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
+                      FindItemForCode(code);
+    if (!used) continue;
+    if (filled(f.Text) ||
+        filled(fPainter
+                   ->EqualizeTextValue(nullptr,
+                                       QString(QStringLiteral(" %") + code + QStringLiteral("% ")))
+                   .trimmed()))
+      continue;
+    if (aMissing) aMissing->append(&f);
+    if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
+    const QString& panel = ValuePanelCaptions().at(f.Def->Panel);
+    const QString line = IsBlank(panel)
+                             ? f.Caption.trimmed()
+                             : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
+    if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
+    xMsg += QStringLiteral(" - ") + line;
+    result = false;
+  }
+  return result;
+}
+
+QStringList NoticeTextVariablesFromValues(const QMap<QString, QString>& aValues,
+                                          TCustomRuzozaDrawer& aDrawer, TParteLibrary* aLibrary,
+                                          QStringList* aUnknownCodes, const QDateTime& aNow) {
+  TNoticeValues values(aLibrary);
+  values.SetNow(aNow);
+  values.SetPainter(&aDrawer);
+  // The title and the name decide the sex, and the sex refills the lists; the
+  // other values go into lists that no longer change under them.
+  for (const QString& first : {QStringLiteral("UDAJE.TITUL"), QStringLiteral("UDAJE.JMENO")})
+    for (auto it = aValues.cbegin(); it != aValues.cend(); ++it)
+      if (SameTextTrimmed(it.key(), first)) values.SetValueByName(it.key(), it.value());
+  values.StoreValues();
+  for (auto it = aValues.cbegin(); it != aValues.cend(); ++it) {
+    if (SameTextTrimmed(it.key(), u"UDAJE.TITUL") || SameTextTrimmed(it.key(), u"UDAJE.JMENO"))
+      continue;
+    if (!values.SetValueByName(it.key(), it.value()) && aUnknownCodes)
+      aUnknownCodes->append(it.key());
+  }
+  values.StoreValues();
+  return aDrawer.FTextVariables;
+}

@@ -1,0 +1,686 @@
+#include "notice/notice_values.h"
+
+#include "base/data_folders.h"
+#include "base/date_utils.h"
+#include "base/debug_log.h"
+#include "base/text_utils.h"
+#include "document/draw_object.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_values.h"
+#include "library/library_entry.h"
+#include "library/parte_library.h"
+#include "notice/stored_value.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+const QString kNic = QStringLiteral("<nic>");
+const QString kCrLf = QStringLiteral("\r\n");
+
+const QLocale& Czech() {
+  static const QLocale locale(QLocale::Czech, QLocale::CzechRepublic);
+  return locale;
+}
+
+bool IsOneOf(const QString& aName, std::initializer_list<const char*> aNames) {
+  for (const char* n : aNames)
+    if (aName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The letters (and marks) that make a text count as written, not just "...".
+bool LooksWritten(QStringView aText, QStringView aChars) {
+  return ContainsAnyChar(SearchForm(aText), aChars);
+}
+
+// name=value lines kept with an index by upper-case name.
+class TVariableList {
+public:
+  explicit TVariableList(QStringList& aLines) : fLines(aLines) {
+    for (int i = 0; i < fLines.size(); ++i) {
+      const qsizetype eq = fLines[i].indexOf(u'=');
+      fIndex.insert(fLines[i].left(eq < 0 ? fLines[i].size() : eq).trimmed().toUpper(), i);
+    }
+  }
+  bool Has(const QString& aName) const { return fIndex.contains(aName.trimmed().toUpper()); }
+  void Set(const QString& aName, const QString& aValue) {
+    const QString key = aName.trimmed().toUpper();
+    const auto at = fIndex.constFind(key);
+    if (at != fIndex.cend()) {
+      fLines[*at] = aName + u'=' + aValue;
+    } else {
+      fIndex.insert(key, int(fLines.size()));
+      fLines.append(aName + u'=' + aValue);
+    }
+  }
+  void Remove(const QString& aName) {
+    const QString key = aName.trimmed().toUpper();
+    if (!fIndex.contains(key)) return;
+    fLines.removeAt(fIndex.value(key));
+    *this = TVariableList(fLines);
+  }
+
+private:
+  TVariableList& operator=(const TVariableList& aOther) {
+    fIndex = aOther.fIndex;
+    return *this;
+  }
+  QStringList& fLines;
+  QHash<QString, int> fIndex;
+};
+
+QString PictureTitle(const QString& aFileName) {
+  const QString base = QFileInfo(FileNamePart(aFileName)).completeBaseName().trimmed();
+  return base.isEmpty() ? kNic : base;
+}
+
+QString KatalogDate(double d) {
+  if (d <= 0 || !IsValidDayNumber(d)) return kNic;
+  return Czech().toString(DayNumberToDateTime(d), QStringLiteral("dddd d. M. yyyy | HH:mm"));
+}
+
+void SetDateVariables(TVariableList& aVars, const QString& aCode, double d) {
+  const bool set = d > 0 && IsValidDayNumber(d);
+  const QDate date = set ? DayNumberToDate(d) : QDate();
+  aVars.Set(aCode + QStringLiteral(".TEXT"), set ? DateInWords(d) : kNic);
+  aVars.Set(aCode + QStringLiteral(".DEN"),
+            set ? Czech().standaloneDayName(date.dayOfWeek()) : kNic);
+  aVars.Set(aCode + QStringLiteral(".DNE"), set ? WeekdayWithPreposition(d) : kNic);
+  aVars.Set(aCode + QStringLiteral(".ROK"),
+            set ? QString::number(date.year()).rightJustified(4, u'0') : kNic);
+  aVars.Set(aCode + QStringLiteral(".MESIC"),
+            set ? Czech().standaloneMonthName(date.month()) : kNic);
+  aVars.Set(aCode + QStringLiteral(".MESICE"), set ? MonthNameGenitive(d) : kNic);
+}
+
+bool ItemUsesKatalog(const TDrawObject& aItem) {
+  for (const QString* s : {&aItem.PrimaryCaption, &aItem.SecondaryCaption, &aItem.ImageName})
+    if (s->contains(QStringLiteral("%KATALOG"), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+} // namespace
+
+bool IsComposedField(const TValueField& aField) {
+  return IsOneOf(aField.Name(), {"eOznameni", "ePohrebText", "eUvodCastiTextem", "eZaverDetailne"});
+}
+
+QString NormalizeLineBreaks(QStringView aText) {
+  QString out;
+  out.reserve(aText.size());
+  for (qsizetype i = 0; i < aText.size(); ++i) {
+    const char16_t c = aText[i].unicode();
+    if (c == u'\r') {
+      if (i + 1 < aText.size() && aText[i + 1] == u'\n') ++i;
+      out += kCrLf;
+    } else if (c == u'\n' || c == 0x2028 || c == 0x2029) {
+      out += kCrLf;
+    } else {
+      out += QChar(c);
+    }
+  }
+  return out;
+}
+
+QString EscapeTextValue(QStringView aText) {
+  if (IsBlank(aText)) return QStringLiteral("\\e");
+  return NormalizeLineBreaks(aText).replace(kCrLf, QStringLiteral("\\r\\n"));
+}
+
+int CompletedYears(QDate aBirth, QDate aAt) {
+  if (!aBirth.isValid() || !aAt.isValid() || aAt <= aBirth) return 0;
+  int years = aAt.year() - aBirth.year();
+  if (std::pair(aAt.month(), aAt.day()) < std::pair(aBirth.month(), aBirth.day())) --years;
+  return std::max(years, 0);
+}
+
+double ReadFieldDate(QStringView aText) {
+  const QString text = TrimBlanks(aText).toString();
+  if (text.isEmpty()) return 0;
+  for (const QString& fmt : {QStringLiteral("d.M.yyyy"), QStringLiteral("d. M. yyyy")}) {
+    const QDate date = QDate::fromString(text, fmt);
+    if (date.isValid()) return DateToDayNumber(date);
+  }
+  const double d = ReadDateTimeFlexible(text, std::nan(""));
+  return std::isnan(d) || d <= 0 ? 0 : DayNumberInt(d);
+}
+
+QStringList TValueField::CheckedEntries() const {
+  QStringList out;
+  if (Def->Kind != TValueKind::CheckList) return out;
+  if (Items.isEmpty()) {
+    for (const QString& part : Text.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+      if (IsNotBlank(part)) out << part.trimmed();
+    return out;
+  }
+  for (int i = 0; i < Items.size(); ++i)
+    if (i < Checked.size() && Checked[i]) out << Items[i];
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TNoticeValues::TNoticeValues(TParteLibrary* aLibrary) : fLibrary(aLibrary) {
+  const auto& defs = ValueFieldDefs();
+  fFields.reserve(defs.size());
+  for (const TValueFieldDef& def : defs) {
+    TValueField f;
+    f.Def = &def;
+    f.Caption = def.Caption;
+    fByName.insert(def.Name.toUpper(), int(fFields.size()));
+    fFields.push_back(std::move(f));
+  }
+  TValueField& titul = ByName(u"eTitul");
+  titul.Items = titul.ItemsStored = {QStringLiteral("pan"), QStringLiteral("paní")};
+  titul.Checked = {false, false};
+  titul.Text = titul.Items[0];
+  titul.ItemIndex = 0;
+}
+
+QDateTime TNoticeValues::Now() const {
+  return fNow.isValid() ? fNow : QDateTime::currentDateTime();
+}
+
+TValueField& TNoticeValues::ByName(QStringView aName) {
+  return fFields.at(fByName.value(aName.toString().toUpper()));
+}
+
+QString TNoticeValues::T(const QString& aKey, const QString& aDefault) const {
+  return fTranslate ? fTranslate(aKey, aDefault) : aDefault;
+}
+
+TValueField* TNoticeValues::FindEditByCode(QStringView aEditCode) {
+  if (IsBlank(aEditCode)) return nullptr;
+  TValueField* found = nullptr;
+  for (TValueField& f : fFields)
+    if (f.IsSingleLine() && SameTextTrimmed(f.Code(), aEditCode)) found = &f;
+  return found;
+}
+
+TValueField* TNoticeValues::FindEditorByCode(QStringView aEditCode) {
+  if (IsBlank(aEditCode)) return nullptr;
+  TValueField* found = nullptr;
+  for (TValueField& f : fFields)
+    if (SameTextTrimmed(f.Code(), aEditCode)) found = &f;
+  return found;
+}
+
+TValueField* TNoticeValues::FindEditByName(QStringView aEditName) {
+  TValueField* f = FindEditorByName(aEditName);
+  return f && f->IsSingleLine() && !f->Code().isEmpty() ? f : nullptr;
+}
+
+TValueField* TNoticeValues::FindEditorByName(QStringView aEditName) {
+  const auto at = fByName.constFind(TrimBlanks(aEditName).toString().toUpper());
+  return at == fByName.cend() ? nullptr : &fFields.at(*at);
+}
+
+QString TNoticeValues::TranslateStoredValue(QStringView aEditName) const {
+  const auto at = fByName.constFind(TrimBlanks(aEditName).toString().toUpper());
+  return at == fByName.cend() ? QString() : fFields.at(*at).Code();
+}
+
+void TNoticeValues::ReadValueNames(QStringList& Lin) const {
+  for (const TValueField& f : fFields)
+    if (!f.Code().isEmpty()) Lin << f.Code();
+}
+
+bool TNoticeValues::SetValueByName(QStringView aHelpKeyWord, const QString& aTextValue) {
+  bool found = false;
+  for (TValueField& f : fFields) {
+    if (f.Code().isEmpty() || !SameTextTrimmed(f.Code(), aHelpKeyWord)) continue;
+    found = true;
+    // A sentence given by name is meant as written; its parts must not replace it.
+    SetText(f, aTextValue, IsComposedField(f) ? TTextSource::User : TTextSource::Program);
+  }
+  return found;
+}
+
+// -- observers and changes ---------------------------------------------------
+
+int TNoticeValues::AddObserver(TObserver aObserver) {
+  fObservers.emplace(fNextObserver, std::move(aObserver));
+  return fNextObserver++;
+}
+
+void TNoticeValues::RemoveObserver(int aId) {
+  fObservers.erase(aId);
+}
+
+void TNoticeValues::Notify(const TValueField& aField, unsigned aChanges) {
+  const auto observers = fObservers; // an observer may remove itself
+  for (const auto& [id, observer] : observers) {
+    try {
+      observer(aField, aChanges);
+    } catch (...) {
+      DebugLogCurrentException(u"NoticeValues.Notify.EXCEPTION");
+    }
+  }
+}
+
+namespace {
+
+// The chosen entry (and the checks of a check list) follow the text.
+void SyncSelection(TValueField& aField) {
+  if (!aField.IsList()) return;
+  const QString& text = aField.Text;
+  int index = -1;
+  for (int i = 0; i < aField.ItemsStored.size() && index < 0; ++i)
+    if (aField.ItemsStored[i].compare(text, Qt::CaseInsensitive) == 0) index = i;
+  for (int i = 0; i < aField.Items.size() && index < 0; ++i)
+    if (aField.Items[i].compare(text, Qt::CaseInsensitive) == 0) index = i;
+  aField.ItemIndex = index;
+  if (aField.Kind() == TValueKind::CheckList) {
+    const QString joined = QStringLiteral(", ") + text + QStringLiteral(", ");
+    aField.Checked.resize(aField.Items.size());
+    for (int i = 0; i < aField.Items.size(); ++i)
+      aField.Checked[i] =
+          !aField.Items[i].isEmpty() &&
+          joined.contains(QStringLiteral(", ") + aField.Items[i] + QStringLiteral(", "),
+                          Qt::CaseInsensitive);
+  }
+}
+
+} // namespace
+
+void TNoticeValues::AssignText(TValueField& aField, const QString& aText) {
+  const QString text = NormalizeLineBreaks(aText);
+  const bool changed = aField.Text != text;
+  aField.Text = text;
+  SyncSelection(aField);
+  if (changed) Notify(aField, fcText);
+}
+
+void TNoticeValues::SetText(TValueField& aField, const QString& aText, TTextSource aSource) {
+  if (aSource == TTextSource::User) {
+    std::erase_if(fKeptStored,
+                  [&](const auto& kept) { return SameTextTrimmed(kept.first, aField.Name()); });
+    if (IsComposedField(aField)) aField.Tag = aText.isEmpty() ? 0 : 1;
+  }
+  const QString before = aField.Text;
+  AssignText(aField, aText);
+  if (aField.Text != before) AfterChange(aField, aSource);
+}
+
+void TNoticeValues::SetItemIndex(TValueField& aField, int aIndex) {
+  if (aField.Items.isEmpty()) return;
+  aIndex = std::clamp(aIndex, 0, int(aField.Items.size()) - 1);
+  if (aIndex == aField.ItemIndex) return;
+  const QString text =
+      aIndex < aField.ItemsStored.size() ? aField.ItemsStored[aIndex] : aField.Items[aIndex];
+  SetText(aField, text, TTextSource::User);
+  aField.ItemIndex = aIndex;
+}
+
+void TNoticeValues::SetChecked(TValueField& aField, int aIndex, bool aChecked) {
+  if (aField.Kind() != TValueKind::CheckList || aIndex < 0 || aIndex >= aField.Items.size()) return;
+  aField.Checked.resize(aField.Items.size());
+  aField.Checked[aIndex] = aChecked;
+  SetText(aField, aField.CheckedEntries().join(QStringLiteral(", ")), TTextSource::User);
+}
+
+void TNoticeValues::RecomposeAuto(TValueField& aComposed) {
+  aComposed.Tag = 0;
+  Compose(aComposed.Name(), true);
+}
+
+void TNoticeValues::OnAnyLaterChange(TValueField& aField, TTextSource aSource) {
+  RequestStoreValues();
+  if (aSource == TTextSource::User && FOnDataChanged) FOnDataChanged();
+}
+
+void TNoticeValues::AfterChange(TValueField& aField, TTextSource aSource) {
+  const QString& name = aField.Name();
+  // Fields whose change may reveal the sex of the deceased.
+  if (name == u"eJmeno" || aField.Def->Panel == ByName(u"eUdajeRozena").Def->Panel ||
+      aField.Def->Panel == ByName(u"eUdajeOtec").Def->Panel ||
+      (aField.Def->Panel == ByName(u"ePartnerJmeno").Def->Panel &&
+       aField.Kind() != TValueKind::Date) ||
+      IsOneOf(name, {"eObjednavatelVztah", "ePohrebMistoSpalu", "eSjednaniProvozovna",
+                     "eSjednaniEmail", "eSjednaniPracovnik"})) {
+    const QString jmeno = ByName(u"eJmeno").Text.trimmed();
+    TValueField& titul = ByName(u"eTitul");
+    if (titul.ItemIndex != 1 && titul.Items.size() > 1 &&
+        (jmeno.contains(QStringLiteral("ová "), Qt::CaseInsensitive) ||
+         jmeno.endsWith(QStringLiteral("ová"), Qt::CaseInsensitive)))
+      SetItemIndex(titul, 1);
+  }
+  if (aField.Kind() == TValueKind::Date &&
+      IsOneOf(name, {"eDatNarozeni", "eDatUmrti", "ePohrebDatumSpalu", "ePartnerDatNar",
+                     "eSjednaniDatum"}))
+    eDatNarozeniChange();
+  if (IsOneOf(name, {"eOznameni1", "eOznameni2", "eOznameni3", "eOznameni4", "eOznameni5"}))
+    Compose(QStringLiteral("eOznameni"), false);
+  else if (aField.IsSingleLine() && (aField.Def->Panel == ByName(u"ePohrebText").Def->Panel ||
+                                     IsOneOf(name, {"eSjednaniCasOd", "eSjednaniCasDo"})))
+    Compose(QStringLiteral("ePohrebText"), true);
+  else if ((aField.IsSingleLine() && aField.Def->Panel == ByName(u"eUvodCastiTextem").Def->Panel) ||
+           IsOneOf(name, {"ePozusUvod", "ePozusDoplnek", "ePozusZaver"}))
+    Compose(QStringLiteral("eUvodCastiTextem"), true);
+  else if (IsOneOf(name, {"eZaverUvod", "eZaverStred", "eZaverKonec"}))
+    Compose(QStringLiteral("eZaverDetailne"), true);
+  OnAnyLaterChange(aField, aSource);
+}
+
+void TNoticeValues::Compose(const QString& aComposedName, bool bStoreNow) {
+  TValueField& composed = ByName(aComposedName);
+  const QString sentence = SlozVetu(composed);
+  if (!SameTextTrimmed(sentence.toLower(), composed.Text.toLower())) {
+    AssignText(composed, sentence);
+    OnAnyLaterChange(composed, TTextSource::Program);
+  }
+  if (bStoreNow) StoreValues();
+}
+
+QString TNoticeValues::SlozVetu(const TValueField& aComposed) const {
+  if (aComposed.Tag >= 1) return aComposed.Text;
+  QString result;
+  for (const TValueField& f : fFields) {
+    if (f.Def->Panel != aComposed.Def->Panel || !f.IsList()) continue;
+    const QString part =
+        f.Kind() == TValueKind::CheckList ? f.CheckedEntries().join(QStringLiteral(", ")) : f.Text;
+    if (IsBlank(part) || SameTextTrimmed(part, u"...") || !LooksWritten(part, u"aeiouylrts.,?!"))
+      continue;
+    if (result.isEmpty()) {
+      result = part;
+      continue;
+    }
+    QString next = part;
+    const bool sentenceEnd = TrimBlanks(result).endsWith(u'.');
+    next[0] = sentenceEnd ? next[0].toUpper() : next[0].toLower();
+    result += u' ' + next;
+  }
+  const std::pair<const char16_t*, const char16_t*> passes[] = {
+      {u" <nic> ", u" "}, {u"  ", u" "},   {u" ,", u","}, {u", a", u" a"},
+      {u" a,", u" a"},    {u".. ", u". "}, {u".,", u","}, {u" .", u"."}};
+  for (const auto& [from, to] : passes)
+    result.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+  return result.trimmed();
+}
+
+double TNoticeValues::FieldDate(const TValueField& aField) const {
+  return ReadFieldDate(aField.Text);
+}
+
+void TNoticeValues::eDatNarozeniChange() {
+  TValueField& narozeni = ByName(u"eDatNarozeni");
+  const double today = DateToDayNumber(Now().date());
+  const double birth = FieldDate(narozeni);
+  if (birth > 1000 && birth < today - 14) {
+    const double death = FieldDate(ByName(u"eDatUmrti"));
+    const double until = birth < death ? death : today;
+    const QString age =
+        QString::number(CompletedYears(DayNumberToDate(birth), DayNumberToDate(until)));
+    TValueField& vek = ByName(u"eVek");
+    if (age != vek.Text) {
+      AssignText(vek, age);
+      TValueField& oznameni = ByName(u"eOznameni");
+      const QString sentence = SlozVetu(oznameni);
+      if (sentence != oznameni.Text) AssignText(oznameni, sentence);
+      OnAnyLaterChange(oznameni, TTextSource::Program);
+      OnAnyLaterChange(vek, TTextSource::Program);
+    }
+  }
+}
+
+// -- sex ---------------------------------------------------------------------
+
+void TNoticeValues::SetListFromChoices(TValueField& aField, const QStringList& aItems,
+                                       const QStringList& aStored) {
+  aField.Items = aItems;
+  aField.ItemsStored = aStored;
+  aField.Checked = QList<bool>(aItems.size(), false);
+  SyncSelection(aField);
+  Notify(aField, fcItems);
+}
+
+void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
+  fLastLibrarySex = aMaleFemale ? 0 : 1;
+  const int mark = 100 + (aMaleFemale ? 1 : 0);
+  for (TValueField& f : fFields) {
+    try {
+      if (!f.IsSingleLine() || f.Code().isEmpty() || f.Name() == u"eTitul") continue;
+      if (!aForcedRefresh && f.Tag == mark) continue;
+      f.Tag = mark;
+      if (!f.IsList() || !fLibrary) continue;
+      const QString kept = f.Text;
+      const TLibraryEntry* entry = fLibrary->GetItems(f.Code());
+      if (entry) {
+        const TChoiceList list =
+            BuildChoiceList(*entry, aMaleFemale, {}, f.Kind() == TValueKind::CheckList);
+        QStringList stored;
+        for (const QString& t : list.Texts) stored << ChoiceTextToValue(t);
+        SetListFromChoices(f, list.Items, stored);
+        f.FTemp = list.IsTemplate() ? list.Texts.join(kCrLf) : QString();
+        if (IsBlank(kept) && list.SelectedIndex >= 0 && list.SelectedIndex < stored.size()) {
+          AssignText(f, stored[list.SelectedIndex]);
+          f.ItemIndex = list.SelectedIndex;
+        }
+      } else if (!f.Items.isEmpty()) {
+        f.FTemp.clear();
+        SetListFromChoices(f, {}, {});
+      }
+      const bool visible = f.Items.size() > 1;
+      if (visible != f.Visible) {
+        f.Visible = visible;
+        Notify(f, fcVisible);
+      }
+      if (!visible) AssignText(f, QString());
+    } catch (...) {
+      DebugLogCurrentException(u"NoticeValues.RefreshLibraryTexts.EXCEPTION");
+    }
+  }
+  UpdateSexCaptions(aForcedRefresh);
+}
+
+void TNoticeValues::UpdateSexCaptions(bool aForced) {
+  TValueField& titul = ByName(u"eTitul");
+  if (!aForced && titul.ItemIndex == fLastTitulIndex) return;
+  if (aForced || titul.Items.size() != 2) {
+    const int index = titul.ItemIndex;
+    const QString text = titul.Text;
+    const QStringList items{T(QStringLiteral("Muz.titul"), QStringLiteral("pan")),
+                            T(QStringLiteral("Zena.titul"), QStringLiteral("paní"))};
+    SetListFromChoices(titul, items, items);
+    titul.ItemIndex = index < items.size() ? index : titul.ItemIndex;
+    titul.Text = text;
+  }
+  fLastTitulIndex = titul.ItemIndex;
+  const bool woman = fLastLibrarySex == 1;
+  const struct {
+    const char16_t* Field;
+    const char* Key;
+    const char* Man;
+    const char* Woman;
+  } captions[] = {
+      {u"eJmeno", "Jmeno", "Jméno a přijmení zesnulého", "Jméno a přijmení zesnulé:"},
+      {u"eJmenoDodatekSel", "Dodatek", "Dodatečný text pod jménem zesnulého",
+       "Dodatečný text pod jménem zesnulé:"},
+      {u"eJmenoPribehSel", "Uvod", "Úvod nad jménem zesnulého", "Úvod nad jménem zesnulé"},
+  };
+  for (const auto& c : captions) {
+    TValueField& f = ByName(c.Field);
+    const QString key =
+        (woman ? QStringLiteral("Zena.") : QStringLiteral("Muz.")) + QLatin1String(c.Key);
+    const QString caption = T(key, QString::fromUtf8(woman ? c.Woman : c.Man));
+    if (caption == f.Caption) continue;
+    f.Caption = caption;
+    Notify(f, fcCaption);
+  }
+}
+
+// -- storing -----------------------------------------------------------------
+
+void TNoticeValues::RequestStoreValues() {
+  fStorePending = true;
+  if (fStoring == 0 && FOnRequestStore) FOnRequestStore();
+}
+
+void TNoticeValues::StoreValues() {
+  if (!fPainter) return;
+  if (fStoring > 0) {
+    fStorePending = true;
+    return;
+  }
+  ++fStoring;
+  try {
+    for (int round = 0; round < kMaxStoreRounds; ++round) {
+      fStorePending = false;
+      StoreValuesOnce();
+      if (!fStorePending) break;
+    }
+  } catch (...) {
+    --fStoring;
+    throw;
+  }
+  --fStoring;
+  fStorePending = false;
+}
+
+void TNoticeValues::StoreValuesOnce() {
+  TValueField& titul = ByName(u"eTitul");
+  if (titul.ItemIndex >= 0 && titul.ItemIndex != fLastLibrarySex)
+    RefreshLibraryTexts(titul.ItemIndex < 1, true);
+  UpdateSexCaptions(false);
+
+  const QString before = fPainter->FTextVariables.join(u'\n');
+  fPainter->FTextVariables.clear();
+  TVariableList vars(fPainter->FTextVariables);
+
+  bool katalogCounts = fKatalog.has_value();
+  for (const TDrawObject* item : fPainter->DrawList())
+    if (!katalogCounts && ItemUsesKatalog(*item)) katalogCounts = true;
+
+  std::vector<TValueField*> templates;
+  for (TValueField& f : fFields) {
+    try {
+      if (f.IsSingleLine() && IsNotBlank(f.FTemp)) templates.push_back(&f);
+      const QString code = f.Code().trimmed();
+      if (code.isEmpty()) continue;
+      if (!f.IsSingleLine()) {
+        vars.Set(code, EscapeTextValue(f.Text));
+        continue;
+      }
+      if (vars.Has(code)) continue;
+      if (code.contains(QStringLiteral("katalog"), Qt::CaseInsensitive) && !katalogCounts) continue;
+      if (f.Kind() == TValueKind::CheckList) {
+        QStringList entries;
+        for (const QString& e : f.CheckedEntries()) entries << EscapeTextValue(e);
+        QString value = entries.isEmpty() ? EscapeTextValue(u"") : entries.takeLast();
+        if (!entries.isEmpty())
+          value = entries.join(QStringLiteral(", ")) + QStringLiteral(" a ") + value;
+        vars.Set(code, value);
+      } else {
+        vars.Set(code, EscapeTextValue(f.Text));
+      }
+      if (f.Kind() == TValueKind::Date) SetDateVariables(vars, code, FieldDate(f));
+      if (f.Kind() == TValueKind::Picture &&
+          f.Name().contains(QStringLiteral("IMAGE"), Qt::CaseInsensitive))
+        vars.Set(code + QStringLiteral(".TEXT"), PictureTitle(f.Text));
+    } catch (...) {
+      DebugLogCurrentException(u"NoticeValues.StoreValues.EXCEPTION");
+    }
+  }
+
+  const QDateTime now = Now();
+  const double today = DateToDayNumber(now.date());
+  vars.Set(QStringLiteral("DNES.DATUM"),
+           now.date().toString(QString::fromUtf16(kCzechShortDateFormat)));
+  vars.Set(QStringLiteral("DNES.DATUM.TEXT"), DateInWords(today));
+  vars.Set(QStringLiteral("DNES.DATUM.ROK"), now.date().toString(QStringLiteral("yyyy")));
+  vars.Set(QStringLiteral("DNES.DATUM.MESIC"), Czech().standaloneMonthName(now.date().month()));
+  vars.Set(QStringLiteral("DNES.CAS"), now.time().toString(QStringLiteral("HH:mm")));
+  vars.Set(QStringLiteral("DNES.HODINA"),
+           now.time().toString(QStringLiteral("HH")) + QStringLiteral(":00"));
+  if (fKatalog) {
+    const TKatalogInfo& k = *fKatalog;
+    auto orNic = [](const QString& s) { return IsBlank(s) ? kNic : EscapeTextValue(s); };
+    vars.Set(QStringLiteral("KATALOG.CAPTION"), orNic(k.Caption));
+    vars.Set(QStringLiteral("KATALOG.VERZE"), orNic(k.Verze));
+    vars.Set(QStringLiteral("KATALOG.AUTOR"), orNic(k.Autor));
+    vars.Set(QStringLiteral("KATALOG.POPIS"), orNic(k.Popis));
+    vars.Set(QStringLiteral("KATALOG.FILENAME"), orNic(k.FileName));
+    vars.Set(QStringLiteral("KATALOG.CREATED"), KatalogDate(k.Created));
+    vars.Set(QStringLiteral("KATALOG.MODIFIED"), KatalogDate(k.Modified));
+    vars.Set(QStringLiteral("KATALOG.PRINTDATE"), KatalogDate(DateTimeToDayNumber(now)));
+    vars.Set(QStringLiteral("KATALOG.PAGECOUNT"), QString::number(k.PageCount));
+    vars.Set(QStringLiteral("KATALOG.PAGECAPTION"),
+             IsBlank(k.PageCaption) ? kNic : orNic(k.PageCaption));
+    vars.Set(QStringLiteral("KATALOG.PAGENUMBER"),
+             IsBlank(k.PageCaption) ? QStringLiteral("1") : QString::number(k.PageNumber));
+  }
+
+  if (!SameTextTrimmed(before.toUpper(), fPainter->FTextVariables.join(u'\n').toUpper())) {
+    fPainter->UpdateTextObjects();
+    if (auto* kaleno = dynamic_cast<TCustomKalenoDrawer*>(fPainter))
+      kaleno->RequestUpdate();
+    else
+      fPainter->RequestFullRedraw();
+  }
+
+  for (TValueField* f : templates) {
+    try {
+      const bool always = IsOneOf(f->Name(), {"ePohrebDenKonani", "ePohrebCasKonani", "eVekText",
+                                              "eOznameni3", "eOznameni5"});
+      if (always || ContainsAnyText(f->FTemp, {QStringLiteral("%UMRTI"), QStringLiteral("%POHREB"),
+                                               QStringLiteral("%UDAJE")}))
+        ReExpand(*f);
+    } catch (...) {
+      DebugLogCurrentException(u"NoticeValues.ReExpand.EXCEPTION");
+    }
+  }
+}
+
+void TNoticeValues::ReExpand(TValueField& aField) {
+  if (&aField == fActiveField) return;
+  QString withoutNic = aField.Text;
+  withoutNic.remove(kNic, Qt::CaseInsensitive);
+  const bool wasBlank = IsBlank(withoutNic);
+  const QString remembered = aField.Text;
+  int position = aField.ItemIndex;
+  if (position < 0) {
+    for (int i = 0; i < aField.Items.size() && position < 0; ++i)
+      if (aField.Items[i].compare(remembered, Qt::CaseInsensitive) == 0) position = i;
+  }
+
+  QStringList lines =
+      NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, aField.FTemp)).split(kCrLf);
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    if (lines[i].isEmpty()) lines[i] = kNic;
+    if (i + 1 < lines.size() && lines[i].compare(kNic, Qt::CaseInsensitive) == 0 &&
+        lines[i + 1].compare(kNic, Qt::CaseInsensitive) == 0)
+      lines.removeAt(i);
+  }
+  aField.Items = aField.ItemsStored = lines;
+  aField.Checked = QList<bool>(lines.size(), false);
+  Notify(aField, fcItems);
+
+  QString text = remembered;
+  int index = -1;
+  if (wasBlank) {
+    index = int(lines.indexOf(remembered));
+  } else if (position >= 0 && position < lines.size()) {
+    index = position;
+    text = lines[position];
+  } else {
+    for (int i = 0; i < lines.size() && index < 0; ++i)
+      if (lines[i].compare(remembered, Qt::CaseInsensitive) == 0) index = i;
+    if (index < 0) {
+      aField.Items << remembered;
+      aField.ItemsStored << remembered;
+      aField.Checked << false;
+      index = int(aField.Items.size()) - 1;
+    }
+  }
+  aField.ItemIndex = index;
+  if (text != remembered) {
+    AssignText(aField, text);
+    aField.ItemIndex = index;
+    AfterChange(aField, TTextSource::Program);
+  }
+}
