@@ -36,5 +36,6 @@ QByteArray RunXml(const QStringList& aArgs);
 QByteArray RunEval(const QStringList& aArgs);
 QByteArray RunDate(const QStringList& aArgs);
 QByteArray RunRender(const QStringList& aArgs);
+QByteArray RunLibrary(const QStringList& aArgs);
 
 } // namespace cli

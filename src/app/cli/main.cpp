@@ -14,6 +14,7 @@ const cli::Command kCommands[] = {
     {"xml", "xml FILE", cli::RunXml},
     {"eval", "eval [--var NAME=VALUE]... TEXT", cli::RunEval},
     {"date", "date TEXT", cli::RunDate},
+    {"library", "library [--gender m|f] [--list CODE]", cli::RunLibrary},
     {"render",
      "render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q] [--set CODE=VALUE]... "
      "[--values FILE.json]",
