@@ -16,6 +16,8 @@ packages=(
   fonts-liberation2 fontconfig
   # display-less runs, screenshots, PDF checks
   xvfb xauth imagemagick poppler-utils
+  # rendering comparison and peak-memory figures of bench/render_vs_svg.sh
+  librsvg2-bin time
 )
 
 missing=()

@@ -1,0 +1,159 @@
+// Rendering a realistic notice (two frames, a line, two pictures, about 40
+// lines of text in 6 items) as printed output:
+//   BM_RenderFullSize     the whole sheet, 2100 x 2970, as printing and export do
+//   BM_RenderWidth1050    the same reduced to 1050 pixels wide, as
+//                         "kaleno-cli render --width 1050" does
+//   BM_QPainterBaseline   the same frames, pictures and text runs drawn straight
+//                         with QPainter, the lines already laid out (the cost of
+//                         the drawing itself, without layout or our blending)
+#include "document/image_object.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
+#include "graphics/bitmap32.h"
+#include "graphics/picture_cache.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
+
+void EnsureGuiApplication() {
+  static std::unique_ptr<QGuiApplication> app;
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "bench_render";
+  static char* argv[] = {name, nullptr};
+  app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::unique_ptr<TKalenoDrawer> LoadNotice() {
+  EnsureGuiApplication();
+  auto drawer = std::make_unique<TKalenoDrawer>();
+  drawer->LoadFromFile(kData + QStringLiteral("notice.kaleno"));
+  drawer->FTextVariables = QStringList{
+      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
+      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87"),
+      QStringLiteral("UDAJE.DNES=12. dubna 2023")};
+  drawer->FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                              TBitmap32& aBuffer) {
+    LoadPictureFile(aBuffer, kData + QFileInfo(aName).fileName(), false);
+  };
+  return drawer;
+}
+
+void RenderFull(TKalenoDrawer& aDrawer) {
+  aDrawer.InitOutputPrinting();
+  aDrawer.RenderBuffer(aDrawer.InnerWidth(), aDrawer.InnerHeight(), true);
+  aDrawer.FinishOutputPrinting();
+}
+
+void BM_RenderFullSize(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  for (auto _ : state) {
+    RenderFull(*drawer);
+    benchmark::DoNotOptimize(drawer->Buffer().Bits());
+  }
+}
+BENCHMARK(BM_RenderFullSize)->Unit(benchmark::kMillisecond);
+
+void BM_RenderWidth1050(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  TBitmap32 scaled(1050, 1485);
+  for (auto _ : state) {
+    RenderFull(*drawer);
+    TBitmap32& sheet = drawer->Buffer();
+    sheet.SetDrawMode(dmOpaque);
+    sheet.SetResamplerClassName(u"TDraftResampler");
+    scaled.Draw(scaled.BoundsRect(), QRect(0, 0, 2100, 2970), sheet);
+    benchmark::DoNotOptimize(scaled.Bits());
+  }
+}
+BENCHMARK(BM_RenderWidth1050)->Unit(benchmark::kMillisecond);
+
+// ---- baseline ------------------------------------------------------------------------
+
+struct TRun {
+  QFont Font;
+  QPointF Baseline;
+  QString Text;
+};
+
+struct TBaselineScene {
+  std::vector<QRectF> Frames;
+  std::vector<std::pair<QRect, QImage>> Pictures;
+  std::vector<TRun> Runs;
+};
+
+// The notice's shapes and its text runs, laid out once by the program's own layout.
+TBaselineScene MakeScene(TKalenoDrawer& aDrawer) {
+  TBaselineScene scene;
+  RenderFull(aDrawer); // fills the picture cache and the fitted rectangles
+  QImage device(1, 1, QImage::Format_ARGB32);
+  device.setDotsPerMeterX(3780);
+  device.setDotsPerMeterY(3780);
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    if (item->ClassName() == u"TFrame" || item->ClassName() == u"THorizontalLine")
+      scene.Frames.push_back(QRectF(item->X, item->Y, item->Width, item->Height));
+    if (auto* image = dynamic_cast<TImageObject*>(item)) {
+      TBitmap32* picture = nullptr;
+      if (aDrawer.GetImageCachedBuffer(image->ImageName, picture))
+        scene.Pictures.emplace_back(image->_LastDrawRect, picture->Image().copy());
+    }
+    for (const TCaptionDraw& draw : LayoutCaptions(*item)) {
+      const QFont font = LayoutQFont(CaptionFont(*item, draw.Secondary));
+      const double ascent = QFontMetricsF(font, &device).ascent();
+      const QString text = QString(draw.Text).remove(BoldMarker);
+      if (draw.Kind == TCaptionDraw::Line) {
+        scene.Runs.push_back({font, QPointF(draw.X, draw.Y + ascent), text});
+        continue;
+      }
+      const TQtLayoutFont measure(font);
+      const TTextBlockLayout block =
+          LayoutTextBlock(measure, draw.X, draw.Y, false, draw.Alignment, 1, draw.Text, draw.Rect,
+                          QRect(0, 0, aDrawer.InnerWidth(), aDrawer.InnerHeight()));
+      for (const TLaidOutLine& line : block.Lines)
+        scene.Runs.push_back({font, QPointF(line.X, line.Y + ascent), line.Text});
+    }
+  }
+  return scene;
+}
+
+void BM_QPainterBaseline(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  const TBaselineScene scene = MakeScene(*drawer);
+  QImage target(2100, 2970, QImage::Format_ARGB32_Premultiplied);
+  target.setDotsPerMeterX(3780);
+  target.setDotsPerMeterY(3780);
+  for (auto _ : state) {
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(QPen(Qt::black, 6));
+    for (const QRectF& frame : scene.Frames) painter.drawRect(frame);
+    for (const auto& [rect, picture] : scene.Pictures) painter.drawImage(rect, picture);
+    painter.setPen(Qt::black);
+    for (const TRun& run : scene.Runs) {
+      painter.setFont(run.Font);
+      painter.drawText(run.Baseline, run.Text);
+    }
+    painter.end();
+    benchmark::DoNotOptimize(target.bits());
+  }
+  state.counters["runs"] = double(scene.Runs.size());
+}
+BENCHMARK(BM_QPainterBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
