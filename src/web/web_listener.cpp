@@ -1,0 +1,163 @@
+// Listener threads and forwarded connections.
+#include "web/socket_io.h"
+#include "web/web_threads.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <deque>
+#include <unistd.h>
+
+namespace {
+
+// Keeps accepted sockets instead of wrapping them in QTcpSocket objects of the
+// listener's thread; each connection thread makes its own socket object.
+class TAcceptServer : public QTcpServer {
+public:
+  std::deque<qintptr> fAccepted;
+
+protected:
+  void incomingConnection(qintptr aSocket) override { fAccepted.push_back(aSocket); }
+};
+
+const char* KindName(TListenerKind aKind) {
+  switch (aKind) {
+  case TListenerKind::Http:
+    return "HTTP";
+  case TListenerKind::Https:
+    return "HTTPS";
+  default:
+    return "Forward";
+  }
+}
+
+} // namespace
+
+TTCPWebServer::TTCPWebServer(TWebServer& aServer,
+                             std::shared_ptr<const TWebServerSettings> aSettings,
+                             TListenerKind aKind, quint16 aPort,
+                             std::shared_ptr<const QSslConfiguration> aSsl, TWebForwarder aFwd)
+    : fServer(aServer), fSettings(std::move(aSettings)), fKind(aKind), FPort(aPort),
+      fSsl(std::move(aSsl)), fFwd(std::move(aFwd)) {}
+
+void TTCPWebServer::Execute(const std::function<void(quint16)>& aListening) {
+  const std::atomic<bool>& running = fServer.RunningFlag();
+  TAcceptServer Sock;
+  Sock.setMaxPendingConnections(1024);
+  if (!Sock.listen(fSettings->BindAddress, FPort)) {
+    fServer.WebLog(QStringLiteral("%1 cannot listen on %2: %3")
+                       .arg(QLatin1StringView(KindName(fKind)))
+                       .arg(FPort)
+                       .arg(Sock.errorString()));
+    aListening(0);
+    return;
+  }
+  const quint16 port = Sock.serverPort();
+  fServer.WebLog(
+      QStringLiteral("%1 listening on %2.").arg(QLatin1StringView(KindName(fKind))).arg(port));
+  aListening(port);
+
+  const int cap = std::max(1, fSettings->MaxConnections);
+  while (running.load() && !QThread::currentThread()->isInterruptionRequested()) {
+    // At the cap, accepted sockets wait here and new ones in the system's
+    // backlog until a connection ends.
+    while (!Sock.fAccepted.empty() && fServer.OpenConnections() < cap) {
+      StartConnection(Sock.fAccepted.front(), port);
+      Sock.fAccepted.pop_front();
+    }
+    if (!Sock.fAccepted.empty() || fServer.OpenConnections() >= cap) {
+      QThread::msleep(20);
+      continue;
+    }
+    Sock.waitForNewConnection(100);
+  }
+  Sock.close();
+  for (qintptr s : Sock.fAccepted) ::close(int(s));
+  switch (fKind) {
+  case TListenerKind::Http:
+    fServer.WebLog(QStringLiteral("HTTP WebServer ended."));
+    break;
+  case TListenerKind::Https:
+    fServer.WebLog(QStringLiteral("WebServer HTTPS ended."));
+    break;
+  case TListenerKind::Forward:
+    fServer.WebLog(QStringLiteral("Forward WebServer ended."));
+    break;
+  }
+}
+
+void TTCPWebServer::StartConnection(qintptr aSocket, quint16 aPort) {
+  if (fKind == TListenerKind::Forward) {
+    fServer.StartConnection([server = &fServer, aSocket, fwd = fFwd] {
+      TTCPForwardThrd(*server, aSocket, fwd).Execute();
+    });
+  } else {
+    fServer.StartConnection([server = &fServer, settings = fSettings, aSocket, aPort, ssl = fSsl] {
+      TTCPHttpThrd(*server, settings, aSocket, aPort, ssl).Execute();
+    });
+  }
+}
+
+// --- TTCPForwardThrd --------------------------------------------------------------
+
+TTCPForwardThrd::TTCPForwardThrd(TWebServer& aServer, qintptr aSocket, TWebForwarder aFwd)
+    : fServer(aServer), fDescriptor(aSocket), fFwd(std::move(aFwd)) {}
+
+namespace {
+
+constexpr int kForwardWaitMs = 1000;
+
+// Relays one header block and the body its length announces from aFrom to aTo.
+bool RelayMessage(TSocketReader& aFrom, QAbstractSocket& aTo, const std::atomic<bool>& aRunning) {
+  QByteArray block;
+  qint64 length = -1;
+  int lines = 0;
+  for (;;) {
+    QByteArray line;
+    const TReadResult r = aFrom.ReadLine(line, QDeadlineTimer(kForwardWaitMs));
+    if (r == TReadResult::TooLong || r == TReadResult::Stopped) return false;
+    if (r != TReadResult::Ok || line.isEmpty()) break;
+    if (++lines > TWebServer::kMaxHeaderLines) return false;
+    if (line.size() >= 15 && qstrnicmp(line.constData(), "CONTENT-LENGTH:", 15) == 0) {
+      bool ok = false;
+      const qint64 value = line.mid(15).trimmed().toLongLong(&ok);
+      length = ok && value >= 0 ? value : -1;
+    }
+    block += line + "\r\n";
+  }
+  if (lines == 0) return false;
+  block += "\r\n";
+  if (!SendAll(aTo, block, QDeadlineTimer(kForwardWaitMs * 5), aRunning)) return false;
+  if (length < 1) return true;
+  if (length > TTCPForwardThrd::kMaxBody) return false;
+  QByteArray body;
+  if (aFrom.ReadBytes(qsizetype(length), body, QDeadlineTimer(kForwardWaitMs * 5)) !=
+      TReadResult::Ok)
+    return false;
+  return SendAll(aTo, body, QDeadlineTimer(kForwardWaitMs * 5), aRunning);
+}
+
+} // namespace
+
+void TTCPForwardThrd::Execute() {
+  const std::atomic<bool>& running = fServer.RunningFlag();
+  QTcpSocket Sock;
+  if (!Sock.setSocketDescriptor(fDescriptor)) return;
+  QElapsedTimer timer;
+  timer.start();
+  const QString ip = Sock.peerAddress().toString();
+  QTcpSocket dest;
+  dest.connectToHost(fFwd.DestAdr, fFwd.DestPort);
+  if (dest.waitForConnected(5000)) {
+    TSocketReader fromClient(Sock, running), fromDest(dest, running);
+    if (RelayMessage(fromClient, dest, running)) RelayMessage(fromDest, Sock, running);
+  }
+  dest.close();
+  Sock.disconnectFromHost();
+  if (Sock.state() != QAbstractSocket::UnconnectedState) Sock.waitForDisconnected(100);
+  fServer.WebLog(QString::asprintf("F(%s->%s) %.3fs", qPrintable(ip),
+                                   qPrintable(fFwd.DestAdr + u':' + QString::number(fFwd.DestPort)),
+                                   timer.elapsed() / 1000.0));
+}

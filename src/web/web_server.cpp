@@ -1,0 +1,441 @@
+#include "web/web_server.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "graphics/bitmap32.h"
+#include "graphics/jpeg_io.h"
+#include "web/web_threads.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLibrary>
+#include <QNetworkInterface>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QThread>
+#include <QTime>
+
+#include <future>
+
+struct TWebServer::TListener {
+  TListenerKind Kind;
+  quint16 Port = 0; // as bound
+  std::unique_ptr<QThread> Thread;
+};
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+constexpr int kJpegMaxKB = 500;
+constexpr int kPreviewMaxWidth = 1050;
+constexpr int kPreviewMaxHeight = 1485;
+
+// The TLS set-up of the HTTPS listeners; null (and a log line) when the
+// certificate or key cannot be used.
+std::shared_ptr<const QSslConfiguration> SslConfiguration(const TWebServerSettings& aSettings,
+                                                          TWebServer& aServer) {
+  QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+  const QList<QSslCertificate> chain = QSslCertificate::fromPath(aSettings.SslCert);
+  QFile keyFile(aSettings.SslKey);
+  QSslKey key;
+  if (keyFile.open(QIODevice::ReadOnly)) {
+    const QByteArray pem = keyFile.readAll();
+    for (QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+      key = QSslKey(pem, algorithm, QSsl::Pem, QSsl::PrivateKey, aSettings.SslKeyPass.toUtf8());
+      if (!key.isNull()) break;
+    }
+  }
+  if (chain.isEmpty() || key.isNull()) {
+    // The names only; the key password stays out of the log.
+    aServer.WebLog(QStringLiteral("HTTPS: cannot use the certificate %1 with the key %2.")
+                       .arg(aSettings.SslCert, aSettings.SslKey));
+    return nullptr;
+  }
+  conf.setLocalCertificateChain(chain);
+  conf.setPrivateKey(key);
+  if (!aSettings.SslRootCert.isEmpty())
+    conf.setCaCertificates(QSslCertificate::fromPath(aSettings.SslRootCert));
+  conf.setPeerVerifyMode(aSettings.SslVerifyClientCert ? QSslSocket::VerifyPeer
+                                                       : QSslSocket::VerifyNone);
+  return std::make_shared<const QSslConfiguration>(conf);
+}
+
+} // namespace
+
+TWebServer::TWebServer() : fPreviewFolder() {
+  RegisterWebProc([this](TQueryInfo& q, quintptr) { KalenoPage(q); }, QStringLiteral("kaleno"));
+  RegisterWebProc([this](TQueryInfo& q, quintptr) { PreviewPage(q); }, QStringLiteral("preview"));
+}
+
+TWebServer::~TWebServer() {
+  Stop();
+  std::unique_lock lock(fConnectionLock);
+  fConnectionsChanged.wait(lock, [this] { return fOpenConnections.load() == 0; });
+  for (auto& thread : fConnections) thread->wait();
+  fConnections.clear();
+}
+
+void TWebServer::Start(const TWebServerSettings& aSettings) {
+  Stop();
+  std::lock_guard lock(fStartLock);
+  DebugLog(u"InitWebServers", u"initializing...");
+  auto settings = std::make_shared<const TWebServerSettings>(aSettings);
+  fRunning = true;
+  fFirstReportPending = true;
+  fTemplates.SetRoot(settings->Root);
+
+  auto launch = [&](TListenerKind aKind, quint16 aPort,
+                    std::shared_ptr<const QSslConfiguration> aSsl, TWebForwarder aFwd) {
+    auto listener = std::make_unique<TListener>();
+    listener->Kind = aKind;
+    auto bound = std::make_shared<std::promise<quint16>>();
+    std::future<quint16> port = bound->get_future();
+    auto work = std::make_shared<TTCPWebServer>(*this, settings, aKind, aPort, std::move(aSsl),
+                                                std::move(aFwd));
+    listener->Thread.reset(QThread::create([work, bound] {
+      try {
+        work->Execute([&bound](quint16 aBound) { bound->set_value(aBound); });
+      } catch (...) {
+        DebugLogCurrentException(u"TTCPWebServer.Execute.EXCEPTION");
+      }
+    }));
+    listener->Thread->start();
+    listener->Port = port.get();
+    if (listener->Port == 0) {
+      listener->Thread->wait();
+      return;
+    }
+    fListeners.push_back(std::move(listener));
+  };
+
+  if (settings->SslActive && !settings->Https.isEmpty()) {
+    if (auto ssl = SslConfiguration(*settings, *this))
+      for (quint16 port : settings->Https) launch(TListenerKind::Https, port, ssl, {});
+  }
+  for (quint16 port : settings->Http) launch(TListenerKind::Http, port, nullptr, {});
+  for (const TWebForwarder& fwd : settings->Forwarders)
+    launch(TListenerKind::Forward, fwd.Port, nullptr, fwd);
+}
+
+void TWebServer::Stop() {
+  std::lock_guard lock(fStartLock);
+  fRunning = false;
+  // Listeners see the flag within 100 ms and close their ports before ending.
+  for (auto& listener : fListeners) {
+    listener->Thread->requestInterruption();
+    listener->Thread->wait();
+  }
+  fListeners.clear();
+  std::unique_lock connections(fConnectionLock);
+  fConnectionsChanged.wait_for(connections, std::chrono::milliseconds(1600),
+                               [this] { return fOpenConnections.load() == 0; });
+}
+
+QList<quint16> TWebServer::HttpPorts() const {
+  std::lock_guard lock(fStartLock);
+  QList<quint16> ports;
+  for (const auto& l : fListeners)
+    if (l->Kind == TListenerKind::Http) ports << l->Port;
+  return ports;
+}
+
+QList<quint16> TWebServer::HttpsPorts() const {
+  std::lock_guard lock(fStartLock);
+  QList<quint16> ports;
+  for (const auto& l : fListeners)
+    if (l->Kind == TListenerKind::Https) ports << l->Port;
+  return ports;
+}
+
+QList<quint16> TWebServer::ForwardPorts() const {
+  std::lock_guard lock(fStartLock);
+  QList<quint16> ports;
+  for (const auto& l : fListeners)
+    if (l->Kind == TListenerKind::Forward) ports << l->Port;
+  return ports;
+}
+
+QString TWebServer::PreviewAddress() const {
+  const QList<quint16> ports = HttpPorts();
+  if (ports.isEmpty()) return {};
+  return QStringLiteral("http://%1:%2/kaleno").arg(LocalIPAddress()).arg(ports.front());
+}
+
+void TWebServer::ReapConnections() {
+  for (auto it = fConnections.begin(); it != fConnections.end();) {
+    if ((*it)->isFinished()) {
+      (*it)->wait();
+      it = fConnections.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TWebServer::StartConnection(std::function<void()> aWork) {
+  ++fOpenConnections;
+  std::unique_ptr<QThread> thread(QThread::create([this, work = std::move(aWork)] {
+    try {
+      work();
+    } catch (...) {
+      DebugLogCurrentException(u"TTCPHttpThrd.Execute.EXCEPTION");
+    }
+    {
+      std::lock_guard lock(fConnectionLock);
+      --fOpenConnections;
+    }
+    fConnectionsChanged.notify_all();
+  }));
+  std::lock_guard lock(fConnectionLock);
+  ReapConnections();
+  thread->start();
+  fConnections.push_back(std::move(thread));
+}
+
+// --- handlers -----------------------------------------------------------------------
+
+void TWebServer::RegisterWebProc(TWebProc aProc, const QString& aName, quintptr aReserved,
+                                 quintptr aData) {
+  std::lock_guard lock(fProcLock);
+  fProcs[aName.toLower()] = TProcEntry{std::move(aProc), aReserved, aData};
+}
+
+bool TWebServer::CallWebProc(const QString& aName, const QString& aModule, TQueryInfo& aQuery) {
+  TProcEntry entry;
+  {
+    std::lock_guard lock(fProcLock);
+    const QString key = aName.toLower();
+    auto found = fProcs.find(key);
+    if (found == fProcs.end() && !aModule.isEmpty()) {
+      const QString file = ProgramFolder() + aModule;
+      if (QFileInfo(file).isFile()) {
+        QLibrary library(file);
+        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (auto init =
+                reinterpret_cast<TKalenoWebModuleInit>(library.resolve("KalenoWebModuleInit")))
+          init(this);
+        else
+          WebLog(
+              QStringLiteral("Module %1 cannot be loaded: %2").arg(aModule, library.errorString()));
+        found = fProcs.find(key);
+      }
+    }
+    if (found == fProcs.end()) return false;
+    entry = found->second;
+  }
+  entry.Proc(aQuery, entry.Data);
+  return true;
+}
+
+void TWebServer::SetRequestReport(QObject* aContext, std::function<void()> aReport) {
+  std::lock_guard lock(fReportLock);
+  fReportContext = aContext;
+  fReport = std::move(aReport);
+}
+
+void TWebServer::Report() {
+  std::lock_guard lock(fReportLock);
+  if (fReportContext && fReport)
+    QMetaObject::invokeMethod(fReportContext.data(), fReport, Qt::QueuedConnection);
+}
+
+void TWebServer::ReportFirst() {
+  if (fFirstReportPending.exchange(false)) Report();
+}
+
+void TWebServer::KalenoPage(TQueryInfo& aQuery) {
+  Report();
+  static const QByteArray kPage =
+      "<html>\r\n"
+      "<head>\r\n"
+      "<title>Kaleno</title>\r\n"
+      "<style>\r\n"
+      "  body { margin: 8px; padding: 0; } \r\n"
+      "</style>\r\n"
+      "</head>\r\n"
+      "<body bgcolor=#434>\r\n"
+      "<center>\r\n"
+      "<a href=\"kaleno\">\r\n"
+      "<img src=\"preview\" height=\"100%%\" border=\"0\" id=\"kaleno\">\r\n"
+      "<img src=\"preview\" id=\"loader\" style=\"display: none\" "
+      "onload=\"document.getElementById('kaleno').src = this.src; loadedOnce = true; reload(); "
+      "this.src = '';\">\r\n"
+      "</a>\r\n"
+      "</center>\r\n"
+      "<script>\r\n"
+      "var loadedOnce = false; \r\n"
+      "function reload(tim) { \r\n"
+      " setTimeout(function() {  document.getElementById('loader').src = '/preview?' + new "
+      "Date().toJSON() +  '&wid=' + document.body.offsetWidth + '&hei=' + "
+      "document.body.offsetHeight;  if (tim) setTimeout(function() { reload((loadedOnce ? 20000 : "
+      "0) + (tim < 10000 ? tim + 1000 : 10000)); }, tim); }, 500);\r\n"
+      "} reload(1000); \r\n"
+      "</script>\r\n"
+      "</body>\r\n"
+      "</html>\r\n";
+  aQuery.OutputText = kPage;
+  aQuery.Status = 200;
+  ReportFirst();
+}
+
+void TWebServer::PreviewPage(TQueryInfo& aQuery) {
+  Report();
+  if (const std::shared_ptr<const QByteArray> picture = PreviewPicture();
+      picture && !picture->isEmpty()) {
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(*picture); // shares the bytes, copies nothing
+    stream->open(QIODevice::ReadOnly);
+    aQuery.Output = std::move(stream);
+    aQuery.ContentType = QStringLiteral("image/jpeg");
+    aQuery.Status = 200;
+    aQuery.bnRefresh = true;
+  }
+  ReportFirst();
+}
+
+// --- preview picture ----------------------------------------------------------------
+
+void TWebServer::SetPreviewFolder(const QString& aFolder) {
+  std::lock_guard lock(fPreviewWriteLock);
+  fPreviewFolder = aFolder.isEmpty() || aFolder.endsWith(u'/') ? aFolder : aFolder + u'/';
+}
+
+QString TWebServer::PreviewFolder() const {
+  std::lock_guard lock(fPreviewWriteLock);
+  return fPreviewFolder.isEmpty() ? WebFolder() : fPreviewFolder;
+}
+
+std::shared_ptr<const QByteArray> TWebServer::PreviewPicture() const {
+  std::lock_guard lock(fPreviewLock);
+  return fPreview;
+}
+
+// Moves the written temporary picture into place and serves it. Called with
+// the write lock held.
+bool TWebServer::PublishPreview(const QString& aTempFile) {
+  QFile temp(aTempFile);
+  if (!temp.open(QIODevice::ReadOnly)) return false;
+  auto bytes = std::make_shared<const QByteArray>(temp.readAll());
+  temp.close();
+  if (bytes->isEmpty() || !IsJPEGData(*bytes)) return false;
+  const QString folder = QFileInfo(aTempFile).absolutePath() + u'/';
+  const QString target = folder + QStringLiteral("Preview.jpg");
+  const QString old = folder + QStringLiteral("Preview.old");
+  QFile::remove(old);
+  if (QFile::exists(target) && !QFile::rename(target, old)) return false;
+  if (!QFile::rename(aTempFile, target)) {
+    QFile::rename(old, target);
+    return false;
+  }
+  {
+    std::lock_guard lock(fPreviewLock);
+    fPreviewPath = target;
+    fPreview = std::move(bytes);
+  }
+  fCacheTime = 0;
+  fTemplates.InvalidateFiles();
+  return true;
+}
+
+bool TWebServer::SaveWebPreview(const TBitmap32& aBitmap) {
+  std::lock_guard lock(fPreviewWriteLock);
+  const QString folder = fPreviewFolder.isEmpty() ? WebFolder() : fPreviewFolder;
+  if (!ForceFolders(folder)) return false;
+  const QString temp = folder + QStringLiteral("Preview.tmpjpg");
+  QFile::remove(temp);
+  try {
+    if (!SaveJPEG(aBitmap, temp, kJpegQuality, kJpegMaxKB, kPreviewMaxHeight, kPreviewMaxWidth) &&
+        !QFile::exists(temp))
+      return false;
+  } catch (...) {
+    DebugLogCurrentException(u"TWebServer.SaveWebPreview.EXCEPTION");
+    return false;
+  }
+  return PublishPreview(temp);
+}
+
+bool TWebServer::SaveWebPreviewJpeg(const QByteArray& aJpeg) {
+  if (!IsJPEGData(aJpeg)) return false;
+  std::lock_guard lock(fPreviewWriteLock);
+  const QString folder = fPreviewFolder.isEmpty() ? WebFolder() : fPreviewFolder;
+  if (!ForceFolders(folder)) return false;
+  const QString temp = folder + QStringLiteral("Preview.tmpjpg");
+  QFile::remove(temp);
+  QSaveFile file(temp);
+  if (!file.open(QIODevice::WriteOnly) || file.write(aJpeg) != aJpeg.size() || !file.commit())
+    return false;
+  return PublishPreview(temp);
+}
+
+// --- log ----------------------------------------------------------------------------
+
+void TWebServer::WebLog(const QString& aText) {
+  const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")) + aText;
+  std::lock_guard lock(fLogLock);
+  fLog.push_back(line);
+  while (qsizetype(fLog.size()) > kMaxLogLines) fLog.pop_front();
+  if (fLogSink) fLogSink(aText);
+}
+
+QStringList TWebServer::Log() const {
+  std::lock_guard lock(fLogLock);
+  return QStringList(fLog.begin(), fLog.end());
+}
+
+void TWebServer::SetLogSink(std::function<void(const QString&)> aSink) {
+  std::lock_guard lock(fLogLock);
+  fLogSink = std::move(aSink);
+}
+
+// --- process-wide -------------------------------------------------------------------
+
+QString WebFolder() {
+  const QString folder = DataFolder() + QStringLiteral("Web/");
+  ForceFolders(folder);
+  return folder;
+}
+
+QString LocalHostName() {
+  return QHostInfo::localHostName();
+}
+
+QString LocalIPAddress() {
+  for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+    const auto flags = iface.flags();
+    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+        (flags & QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+      const QHostAddress address = entry.ip();
+      if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+        return address.toString();
+    }
+  }
+  return QStringLiteral("127.0.0.1");
+}
+
+TWebServer& WebServer() {
+  static TWebServer server;
+  return server;
+}
+
+void InitWebServers(const QString& aDefaultRoot) {
+  TWebServerSettings settings = WebServerIni();
+  if (settings.Root.isEmpty()) settings.Root = aDefaultRoot;
+  WebServer().Start(settings);
+}
+
+void StopWebServers() {
+  WebServer().Stop();
+}
+
+void RegisterWebProc(TWebProc aProc, const QString& aName, quintptr aReserved, quintptr aData) {
+  WebServer().RegisterWebProc(std::move(aProc), aName, aReserved, aData);
+}
+
+bool SaveWebPreview(const TBitmap32& aBitmap) {
+  return WebServer().SaveWebPreview(aBitmap);
+}

@@ -1,0 +1,177 @@
+// The preview web server: HTTP and HTTPS listeners, forwarders, the handler
+// table, the preview picture and the request log.
+//
+// A browser on the local network opens "/kaleno" (a page whose picture reloads
+// itself) and "/preview" (the latest JPEG of the notice, written by
+// SaveWebPreview). Other names after the first slash call handlers registered
+// with RegisterWebProc; everything else is a file of the web folder, HTML files
+// expanded by the template cache. Every listener and every connection runs on
+// its own thread with blocking socket waits; the caller's thread only starts,
+// stops and writes the preview.
+//
+// Promises:
+//  - Start returns once every listener is listening or has failed; the ports
+//    really bound are in HttpPorts() and friends (port 0 asks for a free one).
+//  - Stop releases every listening port before it returns, then waits up to
+//    about 1.6 s for open connections; the destructor waits for all of them.
+//  - Files are served only from inside the web folder (see web_paths.h).
+//  - /preview answers from an immutable copy of the JPEG bytes, swapped under
+//    a short lock: a request gets a whole picture or none (400 "true").
+//  - The request report runs queued on the thread of its context object.
+//  - The TLS key password never reaches the log.
+#pragma once
+
+#include "web/simple_file.h"
+#include "web/web_query.h"
+#include "web/web_settings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class QThread;
+class TBitmap32;
+
+class TWebServer {
+public:
+  static constexpr int kRefreshSeconds = 5;
+  static constexpr int kInitialCacheSeconds = 300;
+  static constexpr qint64 kMaxBody = 33554432; // 32 MiB
+  static constexpr int kMaxHeaderLines = 100;
+  static constexpr qsizetype kMaxHeaderBytes = 65536;
+  static constexpr qsizetype kMaxLogLines = 1000;
+
+  TWebServer();
+  ~TWebServer();
+  TWebServer(const TWebServer&) = delete;
+  TWebServer& operator=(const TWebServer&) = delete;
+
+  // Starts the listeners of aSettings (stopping a running server first).
+  // aSettings.Root must name the web folder.
+  void Start(const TWebServerSettings& aSettings);
+  void Stop();
+  bool Running() const { return fRunning.load(); }
+
+  // Adds a handler under the lower-case name, replacing one of that name.
+  void RegisterWebProc(TWebProc aProc, const QString& aName, quintptr aReserved = 0,
+                       quintptr aData = 0);
+
+  // Writes the preview picture (JPEG, quality 90, below 500 KiB, at most
+  // 1050 x 1485) into the preview folder and serves it from then on. False
+  // when it could not be written; the previous preview then stays.
+  bool SaveWebPreview(const TBitmap32& aBitmap);
+  bool SaveWebPreviewJpeg(const QByteArray& aJpeg);
+  // The folder of "Preview.jpg"; the web folder of the data folder by default.
+  void SetPreviewFolder(const QString& aFolder);
+  QString PreviewFolder() const;
+  // The picture /preview serves; null before the first SaveWebPreview.
+  std::shared_ptr<const QByteArray> PreviewPicture() const;
+
+  // The ports the listeners of each kind are bound to.
+  QList<quint16> HttpPorts() const;
+  QList<quint16> HttpsPorts() const;
+  QList<quint16> ForwardPorts() const;
+  // "http://<local address>:<first HTTP port>/kaleno"; empty when not listening.
+  QString PreviewAddress() const;
+
+  // aReport runs queued on aContext's thread at the start of every /kaleno and
+  // /preview request, and once more at the end of the first one after a start.
+  void SetRequestReport(QObject* aContext, std::function<void()> aReport);
+
+  // The log: "hh:mm:ss.zzz <text>" lines, the latest kMaxLogLines. The sink (if
+  // any) receives each text without the time, on the thread that logs.
+  QStringList Log() const;
+  void SetLogSink(std::function<void(const QString&)> aSink);
+  void WebLog(const QString& aText);
+
+  int OpenConnections() const { return fOpenConnections.load(); }
+  TSimpleFileProcessor& Templates() { return fTemplates; }
+
+  // --- for the listener and connection threads ---
+  const std::atomic<bool>& RunningFlag() const { return fRunning; }
+  int CacheTime() const { return fCacheTime.load(); }
+  // Starts a thread running aWork, counted as an open connection.
+  void StartConnection(std::function<void()> aWork);
+  // Calls the handler aName (lower-case lookup, loading aModule when given and
+  // the name is not yet known). Exceptions of the handler reach the caller.
+  bool CallWebProc(const QString& aName, const QString& aModule, TQueryInfo& aQuery);
+
+private:
+  struct TProcEntry {
+    TWebProc Proc;
+    quintptr Reserved = 0;
+    quintptr Data = 0;
+  };
+  struct TListener;
+
+  void Report();
+  void ReportFirst();
+  void ReapConnections();
+  bool PublishPreview(const QString& aTempFile);
+  void KalenoPage(TQueryInfo& aQuery);
+  void PreviewPage(TQueryInfo& aQuery);
+
+  std::atomic<bool> fRunning{false};
+  std::atomic<int> fCacheTime{kInitialCacheSeconds};
+  std::atomic<int> fOpenConnections{0};
+
+  mutable std::mutex fStartLock; // Start and Stop
+  std::list<std::unique_ptr<TListener>> fListeners;
+
+  mutable std::mutex fConnectionLock;
+  std::condition_variable fConnectionsChanged;
+  std::list<std::unique_ptr<QThread>> fConnections;
+
+  std::recursive_mutex fProcLock; // re-entrant: a loading module registers its handlers
+  std::map<QString, TProcEntry> fProcs;
+
+  TSimpleFileProcessor fTemplates;
+
+  mutable std::mutex fPreviewLock; // guards the two fields below only
+  std::shared_ptr<const QByteArray> fPreview;
+  QString fPreviewPath;
+  mutable std::mutex fPreviewWriteLock; // one writer at a time
+  QString fPreviewFolder;
+
+  mutable std::mutex fReportLock;
+  QPointer<QObject> fReportContext;
+  std::function<void()> fReport;
+  std::atomic<bool> fFirstReportPending{false};
+
+  mutable std::mutex fLogLock;
+  std::deque<QString> fLog;
+  std::function<void(const QString&)> fLogSink;
+};
+
+// The web folder: "Web" in the data folder, created when missing, with '/'.
+QString WebFolder();
+// The computer's name, and its first IPv4 address that is not a loopback
+// address ("127.0.0.1" when there is none).
+QString LocalHostName();
+QString LocalIPAddress();
+
+// The program's one server and the calls the main window makes.
+TWebServer& WebServer();
+// Starts WebServer() with the settings read from "webserver.ini" at program
+// start; an empty "root" becomes aDefaultRoot.
+void InitWebServers(const QString& aDefaultRoot);
+void StopWebServers();
+void RegisterWebProc(TWebProc aProc, const QString& aName, quintptr aReserved, quintptr aData);
+bool SaveWebPreview(const TBitmap32& aBitmap);
+
+// A module library names its handlers through this exported function.
+extern "C" {
+using TKalenoWebModuleInit = void (*)(TWebServer* aServer);
+}
