@@ -29,13 +29,14 @@ namespace {
 const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
 
 void EnsureGuiApplication() {
-  static std::unique_ptr<QGuiApplication> app;
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "bench_render";
   static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
+  // Initialised by the construction, so it is destroyed before the statics Qt
+  // creates while constructing the application.
+  static const std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
 std::unique_ptr<TKalenoDrawer> LoadNotice() {
@@ -155,5 +156,26 @@ void BM_QPainterBaseline(benchmark::State& state) {
   state.counters["runs"] = double(scene.Runs.size());
 }
 BENCHMARK(BM_QPainterBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// One line of a notice's name at a point size (90 points draw 120-pixel glyphs,
+// past the size up to which Qt caches glyph pictures).
+void BM_NameLine(benchmark::State& state) {
+  EnsureGuiApplication();
+  TBitmap32 bitmap(2100, 400);
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(int(state.range(0)));
+  font.setBold(true);
+  bitmap.SetFont(font);
+  const QString name = QStringLiteral("Josef Dvořák");
+  for (auto _ : state) {
+    bitmap.RenderText(50, 20, name, 1, clBlack32);
+    benchmark::DoNotOptimize(bitmap.Bits());
+  }
+}
+BENCHMARK(BM_NameLine)->Arg(40)->Arg(45)->Arg(90)->Arg(180)->Unit(benchmark::kMicrosecond);
 
 } // namespace
