@@ -1,0 +1,278 @@
+// The notice data model against the bundled library and a real notice canvas:
+// what the editor puts into the text variables for a man and for a woman, the
+// age, the composed sentences, dynamic lists, and stored values in documents.
+#include "notice/notice_values.h"
+
+#include "document/kaleno_drawer.h"
+#include "document/text_object.h"
+#include "library/parte_library.h"
+#include "notice/stored_value.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Var(const TCustomRuzozaDrawer& aDrawer, const QString& aName) {
+  for (const QString& line : aDrawer.FTextVariables)
+    if (line.startsWith(aName + u'=')) return line.mid(aName.size() + 1);
+  return QStringLiteral("<missing>");
+}
+
+class NoticeValues : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(library.LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Library.xml")));
+    values.SetPainter(&drawer);
+    values.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 20)));
+  }
+  TValueField& F(const char* aName) { return *values.FindEditorByName(QString::fromLatin1(aName)); }
+  void Set(const char* aName, const QString& aText) {
+    values.SetText(F(aName), aText, TTextSource::User);
+  }
+  QString V(const char* aName) { return Var(drawer, QString::fromLatin1(aName)); }
+
+  TParteLibrary library;
+  TKalenoDrawer drawer;
+  TNoticeValues values{&library};
+};
+
+TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
+  Set("eJmeno", QStringLiteral("Jan Novák"));
+  Set("eDatUmrti", QStringLiteral("11.04.2023"));
+  Set("eDatNarozeni", QStringLiteral("2.5.1950"));
+  values.StoreValues();
+  EXPECT_EQ(V("UDAJE.TITUL"), "pan");
+  EXPECT_EQ(V("UDAJE.JMENO"), "Jan Novák");
+  EXPECT_EQ(V("UDAJE.VEK"), "72");
+  EXPECT_EQ(V("UDAJE.UMRTI.TEXT"), "11. dubna 2023");
+  EXPECT_EQ(V("UDAJE.UMRTI.DEN"), "úterý");
+  EXPECT_EQ(V("UDAJE.UMRTI.DNE"), "v úterý");
+  EXPECT_EQ(V("UDAJE.UMRTI.ROK"), "2023");
+  EXPECT_EQ(V("UDAJE.UMRTI.MESIC"), "duben");
+  EXPECT_EQ(V("UDAJE.UMRTI.MESICE"), "dubna");
+  EXPECT_EQ(V("DNES.DATUM"), "15.03.2024");
+  EXPECT_EQ(V("DNES.DATUM.MESIC"), "březen");
+  EXPECT_EQ(V("DNES.HODINA"), "10:00");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
+  // Typing a female surname makes the deceased a woman at once; the next
+  // storing refills the lists for a woman and switches the captions.
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  EXPECT_EQ(F("eTitul").Text, "paní");
+  values.StoreValues();
+  EXPECT_EQ(V("UDAJE.TITUL"), "paní");
+  EXPECT_EQ(values.LastLibrarySex(), 1);
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulé:");
+  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé:");
+  EXPECT_EQ(F("eJmenoPribehSel").Caption, "Úvod nad jménem zesnulé");
+  EXPECT_FALSE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("učitelka v. v.")));
+  // A female list text with a placeholder is expanded against the values.
+  Set("eUdajeRozena", QStringLiteral("Dvořáková"));
+  values.StoreValues();
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("rozená Dvořáková")));
+  // Back to the man by choosing the title.
+  values.SetItemIndex(F("eTitul"), 0);
+  values.StoreValues();
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+}
+
+TEST_F(NoticeValues, EscapingLineBreaksEmptyValuesAndEmptyDates) {
+  Set("eBasen",
+      QStringLiteral("první\nDruhá\r\ntřetí") + QChar(0x2029) + QStringLiteral("čtvrtá\rpátá"));
+  Set("eDatUmrti", QStringLiteral("1.1.2024"));
+  values.StoreValues();
+  EXPECT_EQ(V("BASEN.TEXT"), "první\\r\\nDruhá\\r\\ntřetí\\r\\nčtvrtá\\r\\npátá");
+  EXPECT_EQ(V("UDAJE.JMENO"), "\\e");
+  // The shared code: the first field supplies the value even when empty.
+  Set("eUvodVztah", QStringLiteral("cokoli"));
+  values.StoreValues();
+  EXPECT_EQ(V("UVODVETA.VZTAH"), "\\e");
+  Set("eDatUmrti", QString());
+  values.StoreValues();
+  for (const char* suffix : {".TEXT", ".DEN", ".DNE", ".ROK", ".MESIC", ".MESICE"})
+    EXPECT_EQ(Var(drawer, QStringLiteral("UDAJE.UMRTI") + QLatin1String(suffix)), "<nic>")
+        << suffix;
+  // Every variable line is one name=value line.
+  for (const QString& line : drawer.FTextVariables)
+    EXPECT_FALSE(line.contains(u'\n')) << qPrintable(line);
+}
+
+TEST_F(NoticeValues, CheckListJoinsWithCommasAndA) {
+  values.StoreValues();
+  TValueField& vztahy = F("ePozustVztahySel");
+  ASSERT_GE(vztahy.Items.size(), 4);
+  values.SetChecked(vztahy, 1, true);
+  values.SetChecked(vztahy, 2, true);
+  values.SetChecked(vztahy, 3, true);
+  values.StoreValues();
+  EXPECT_EQ(V("UVODVETA.VZTAH"), vztahy.Items[1] + QStringLiteral(", ") + vztahy.Items[2] +
+                                     QStringLiteral(" a ") + vztahy.Items[3]);
+}
+
+TEST(CompletedYears, BirthdaysAndLeapDays) {
+  const struct {
+    QDate Birth, At;
+    int Years;
+  } cases[] = {
+      {{1950, 5, 2}, {2023, 5, 1}, 72},   {{1950, 5, 2}, {2023, 5, 2}, 73},
+      {{1952, 2, 29}, {2023, 2, 28}, 70}, {{1952, 2, 29}, {2023, 3, 1}, 71},
+      {{1952, 2, 29}, {2024, 2, 29}, 72}, {{1951, 3, 1}, {2024, 2, 29}, 72},
+      {{2000, 1, 1}, {1999, 1, 1}, 0},    {{1950, 12, 31}, {1951, 12, 30}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CompletedYears(c.Birth, c.At), c.Years)
+        << qPrintable(c.Birth.toString()) << " " << qPrintable(c.At.toString());
+}
+
+TEST_F(NoticeValues, AgeFollowsTheDates) {
+  Set("eDatNarozeni", QStringLiteral("29.02.1952"));
+  Set("eDatUmrti", QStringLiteral("28.02.2023"));
+  EXPECT_EQ(F("eVek").Text, "70");
+  Set("eDatUmrti", QStringLiteral("01.03.2023"));
+  EXPECT_EQ(F("eVek").Text, "71");
+  // A birth date after the date of death counts to today (15 March 2024).
+  Set("eDatUmrti", QStringLiteral("01.01.1950"));
+  EXPECT_EQ(F("eVek").Text, "72");
+  // Typed in another form, read by the tolerant reader.
+  Set("eDatNarozeni", QStringLiteral("1952-03-16"));
+  EXPECT_EQ(F("eVek").Text, "71");
+  // Born less than 14 days ago: no age, the last one stays.
+  Set("eDatNarozeni", QStringLiteral("10.03.2024"));
+  EXPECT_EQ(F("eVek").Text, "71");
+}
+
+TEST_F(NoticeValues, ComposedSentences) {
+  const struct {
+    QStringList Parts;
+    const char* Sentence;
+  } cases[] = {
+      {{QStringLiteral("Dnes zemřel."), QStringLiteral("náš otec")}, "Dnes zemřel. Náš otec"},
+      {{QStringLiteral("zemřel"), QStringLiteral("Náš otec")}, "zemřel náš otec"},
+      {{QStringLiteral("..."), QStringLiteral("otec ,"), QStringLiteral("<nic>"),
+        QStringLiteral("děd .")},
+       "otec, děd."},
+      {{QStringLiteral("Oznamujeme,"), QStringLiteral("a přátelé")}, "Oznamujeme a přátelé"},
+  };
+  for (const auto& c : cases) {
+    const char* names[] = {"eOznameni1", "eOznameni2", "eOznameni3", "eOznameni4", "eOznameni5"};
+    for (int i = 0; i < 5; ++i) Set(names[i], i < c.Parts.size() ? c.Parts[i] : QString());
+    EXPECT_EQ(F("eOznameni").Text, c.Sentence);
+  }
+  // A sentence typed by hand stays when its parts change, until recomposed.
+  Set("eOznameni", QStringLiteral("Vlastní text"));
+  Set("eOznameni1", QStringLiteral("Jiný začátek"));
+  EXPECT_EQ(F("eOznameni").Text, "Vlastní text");
+  values.RecomposeAuto(F("eOznameni"));
+  EXPECT_EQ(F("eOznameni").Text, "Jiný začátek a přátelé");
+}
+
+TEST_F(NoticeValues, DynamicListFollowsTheFuneralDate) {
+  values.StoreValues();
+  Set("ePohrebDatum", QStringLiteral("20.3.2024"));
+  values.StoreValues();
+  TValueField& den = F("ePohrebDenKonani");
+  const int at = int(den.Items.indexOf(QStringLiteral("ve středu 20. března 2024")));
+  ASSERT_GT(at, 0) << qPrintable(den.Items.join(u'|'));
+  values.SetItemIndex(den, at);
+  EXPECT_EQ(F("ePohrebText").Text.contains(QStringLiteral("ve středu 20. března 2024")), true)
+      << qPrintable(F("ePohrebText").Text);
+  // A new date keeps the chosen position and rewrites the text and the sentence.
+  Set("ePohrebDatum", QStringLiteral("22.3.2024"));
+  values.StoreValues();
+  EXPECT_EQ(den.Text, "v pátek 22. března 2024");
+  EXPECT_TRUE(F("ePohrebText").Text.contains(QStringLiteral("v pátek 22. března 2024")));
+  EXPECT_EQ(V("POHREB.TEXTEM"), EscapeTextValue(F("ePohrebText").Text));
+}
+
+TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  Set("eBasen", QStringLiteral("Dohořela svíce,\r\nutichl čas."));
+  Set("eHlavniObrazek", QStringLiteral("/obrázky/růže.png"));
+  values.SaveStoredValues(drawer.FStoredVariables);
+  TKalenoDrawer reread;
+  ASSERT_TRUE(reread.LoadFromString(drawer.SaveToString()));
+
+  TNoticeValues loaded(&library);
+  loaded.LoadStoredValues(reread.FStoredVariables);
+  EXPECT_TRUE(loaded.UnreadableFields().isEmpty());
+  for (const TValueField& f : values.Fields())
+    EXPECT_EQ(loaded.FindEditorByName(f.Name())->Text, f.Text) << qPrintable(f.Name());
+
+  // Damage one value and add one of a field this program does not know.
+  QStringList stored = reread.FStoredVariables;
+  for (QString& line : stored)
+    if (line.startsWith(QStringLiteral("eBasen="))) line = QStringLiteral("eBasen=$Zm9vYmFy");
+  stored << QStringLiteral("eNeznamy=") + EncodeStoredValue(u"cizí");
+  loaded.LoadStoredValues(stored);
+  EXPECT_EQ(loaded.UnreadableFields(), QStringList{QStringLiteral("eBasen")});
+  EXPECT_EQ(loaded.FindEditorByName(u"eBasen")->Text, "");
+  EXPECT_EQ(loaded.FindEditorByName(u"eJmeno")->Text, "Marie Nováková");
+  QStringList resaved;
+  loaded.SaveStoredValues(resaved);
+  EXPECT_TRUE(resaved.contains(QStringLiteral("eBasen=$Zm9vYmFy")));
+  EXPECT_TRUE(resaved.contains(stored.last()));
+  // A value the user types replaces the unreadable one.
+  loaded.SetText(*loaded.FindEditorByName(u"eBasen"), QStringLiteral("nová"), TTextSource::User);
+  resaved.clear();
+  loaded.SaveStoredValues(resaved);
+  EXPECT_FALSE(resaved.contains(QStringLiteral("eBasen=$Zm9vYmFy")));
+}
+
+TEST_F(NoticeValues, MissingFieldsOfTheDesign) {
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption = QStringLiteral("%UDAJE.JMENO%\r\n%UDAJE.UMRTI.TEXT%");
+  values.StoreValues();
+  QString message;
+  QList<const TValueField*> missing;
+  EXPECT_FALSE(values.CheckStoringState(message, &missing));
+  EXPECT_EQ(missing.size(), 2);
+  EXPECT_TRUE(message.contains(QStringLiteral(" - Datum úmrtí v části Osobní údaje zemřelého")));
+  EXPECT_EQ(values.FindItemForCode(u"udaje.umrti"), item);
+  Set("eJmeno", QStringLiteral("Jan Novák"));
+  Set("eDatUmrti", QStringLiteral("1.1.2024"));
+  message.clear();
+  EXPECT_TRUE(values.CheckStoringState(message));
+}
+
+TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {
+  values.FillRandomData(42);
+  const QString name = F("eJmeno").Text;
+  const bool woman = F("eTitul").ItemIndex == 1;
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_EQ(woman, name.endsWith(QStringLiteral("á")) || name.endsWith(QStringLiteral("ová")));
+  EXPECT_GT(ReadFieldDate(F("eDatUmrti").Text), ReadFieldDate(F("eDatNarozeni").Text));
+  EXPECT_FALSE(F("eVek").Text.isEmpty());
+  // The first survivor is of the other sex than the deceased.
+  EXPECT_EQ(F("ePoz1Jmeno").Tag, woman ? 11 : 10);
+  TNoticeValues again(&library);
+  TKalenoDrawer otherDrawer;
+  again.SetPainter(&otherDrawer);
+  again.SetNow(QDateTime(QDate(2024, 3, 15), QTime(10, 20)));
+  again.FillRandomData(42);
+  for (const TValueField& f : values.Fields())
+    EXPECT_EQ(again.FindEditorByName(f.Name())->Text, f.Text) << qPrintable(f.Name());
+}
+
+TEST(NoticeTextVariablesFromValues, FillsADrawerLikeTheEditor) {
+  TParteLibrary library(QStringLiteral(KALENO_SOURCE_DIR "/data/Library.xml"));
+  TKalenoDrawer drawer;
+  QStringList unknown;
+  const QMap<QString, QString> input{
+      {QStringLiteral("udaje.jmeno"), QStringLiteral("Anna Veselá")},
+      {QStringLiteral("UDAJE.TITUL"), QStringLiteral("paní")},
+      {QStringLiteral("UDAJE.NAROZENI"), QStringLiteral("3.7.1941")},
+      {QStringLiteral("UDAJE.UMRTI"), QStringLiteral("2.7.2023")},
+      {QStringLiteral("UDAJE.OZNAMENI1"), QStringLiteral("Tiše zemřela.")},
+      {QStringLiteral("UDAJE.OZNAMENI2"), QStringLiteral("naše maminka")},
+      {QStringLiteral("NIC.TAKOVEHO"), QStringLiteral("x")}};
+  const QStringList vars = NoticeTextVariablesFromValues(input, drawer, &library, &unknown,
+                                                         QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+  EXPECT_EQ(unknown, QStringList{QStringLiteral("NIC.TAKOVEHO")});
+  EXPECT_EQ(Var(drawer, QStringLiteral("UDAJE.VEK")), "81");
+  EXPECT_EQ(Var(drawer, QStringLiteral("UDAJE.TITUL")), "paní");
+  EXPECT_EQ(Var(drawer, QStringLiteral("UDAJE.OZNAMENI")), "Tiše zemřela. Naše maminka");
+  EXPECT_EQ(vars, drawer.FTextVariables);
+}
+
+} // namespace
