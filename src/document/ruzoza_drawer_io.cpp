@@ -202,12 +202,15 @@ struct TUpdateGuard {
 
 // A picture from a file of that name or from the picture handler: the sources
 // that take precedence over what a document embeds.
-bool LookupOutsidePicture(TCustomRuzozaDrawer& aDrawer, const QString& aName, TBitmap32& aBitmap) {
-  if (!aName.contains(QChar(0)) && QFileInfo(aName).isFile())
-    return LoadPictureFile(aBitmap, aName, aDrawer.fGrayScale);
+bool LookupOutsidePicture(TCustomRuzozaDrawer& aDrawer, const QString& aImageName,
+                          TBitmap32& aBitmap) {
+  const QString name = aImageName.trimmed();
+  if (name.isEmpty()) return false;
+  if (!name.contains(QChar(0)) && QFileInfo(name).isFile())
+    return LoadPictureFile(aBitmap, name, aDrawer.fGrayScale);
   if (!aDrawer.FOnImageBuffer) return false;
   aBitmap.SetSize(0, 0);
-  aDrawer.FOnImageBuffer(&aDrawer, nullptr, aName, aBitmap);
+  aDrawer.FOnImageBuffer(&aDrawer, nullptr, name, aBitmap);
   return !aBitmap.Empty();
 }
 
