@@ -19,6 +19,7 @@ const cli::Command kCommands[] = {
      "render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q] [--set CODE=VALUE]... "
      "[--values FILE.json]",
      cli::RunRender},
+    {"values", "values FILE.kaleno", cli::RunValues},
 };
 
 void PrintUsage() {
