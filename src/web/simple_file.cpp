@@ -159,6 +159,9 @@ void TSimpleFileProcessor::InvalidateFiles() {
 }
 
 TSimpleFile* TSimpleFileProcessor::FindFile(const QString& aFileName) {
+  // Known names first: an entry whose file has gone must still be found, so
+  // that the files including it see the change.
+  if (const auto known = FFiles.find(aFileName); known != FFiles.end()) return known->second.get();
   const QString canonical = QFileInfo(aFileName).canonicalFilePath();
   if (canonical.isEmpty()) return nullptr;
   const auto found = FFiles.find(canonical);
