@@ -31,7 +31,9 @@ QDateTime Modified(const QFileInfo& aFile) {
 }
 
 // Day number of a time, truncated (the unit the menu's age rule counts in).
-qint64 DayOf(const QDateTime& aTime) { return aTime.date().toJulianDay(); }
+qint64 DayOf(const QDateTime& aTime) {
+  return aTime.date().toJulianDay();
+}
 
 const QString kSessionPrefix = QStringLiteral("kaleno-");
 const QString kSessionSuffix = QStringLiteral(".session");
@@ -141,9 +143,13 @@ QStringList ClearAutoSaveFolder(const QString& aFolder, const QDateTime& aNow) {
 
 TAutoSaveSession::TAutoSaveSession(const QString& aFolder) : fFolder(aFolder) {}
 
-TAutoSaveSession::~TAutoSaveSession() { Unlock(); }
+TAutoSaveSession::~TAutoSaveSession() {
+  Unlock();
+}
 
-void TAutoSaveSession::SetFolder(const QString& aFolder) { fFolder = aFolder; }
+void TAutoSaveSession::SetFolder(const QString& aFolder) {
+  fFolder = aFolder;
+}
 
 bool TAutoSaveSession::Lock() {
   if (fFd >= 0) return true;
@@ -165,8 +171,8 @@ bool TAutoSaveSession::Lock() {
 void TAutoSaveSession::WriteManifest() {
   if (fFd < 0) return;
   const QByteArray text = fFiles.join(u'\n').toUtf8() + '\n';
-  if (::ftruncate(fFd, 0) != 0 || ::pwrite(fFd, text.constData(), size_t(text.size()), 0) !=
-                                      ssize_t(text.size()))
+  if (::ftruncate(fFd, 0) != 0 ||
+      ::pwrite(fFd, text.constData(), size_t(text.size()), 0) != ssize_t(text.size()))
     DebugLogFmt(u"AutoSave", QStringLiteral("cannot write %1"), fManifest);
 }
 

@@ -1,0 +1,717 @@
+#include "notice/document_commands.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/text_utils.h"
+#include "document/kaleno_drawer.h"
+#include "notice/backups.h"
+#include "notice/notice_settings.h"
+#include "notice/notice_values.h"
+#include "notice/recent_files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr int kPaperWidth = 2100, kPaperHeight = 2970;
+// Documents with embedded pictures run to a few megabytes; this is far above.
+constexpr qint64 kMaxDocumentSize = qint64(512) << 20;
+constexpr qint64 kAutoSaveIntervalMs = 60 * 1000;
+
+const QString kKalenoFilter =
+    QStringLiteral("Soubor Kaleno (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*");
+const QString kTemplateFilter =
+    QStringLiteral("Soubor šablony (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*");
+
+// Clears the drawer's stored variables when a write ends, however it ends:
+// they hold the encoded values only while the document is written.
+struct TStoredGuard {
+  TCustomRuzozaDrawer& Painter;
+  explicit TStoredGuard(TCustomRuzozaDrawer& aPainter) : Painter(aPainter) {
+    Painter.FStoredVariables.clear();
+  }
+  ~TStoredGuard() { Painter.FStoredVariables.clear(); }
+};
+
+struct TWaitGuard {
+  const std::function<void(bool)>& Set;
+  explicit TWaitGuard(const std::function<void(bool)>& aSet) : Set(aSet) {
+    if (Set) Set(true);
+  }
+  ~TWaitGuard() {
+    if (Set) Set(false);
+  }
+};
+
+void RunHook(const std::function<void()>& aHook, QStringView aSection) {
+  if (!aHook) return;
+  try {
+    aHook();
+  } catch (...) {
+    DebugLogCurrentException(aSection);
+  }
+}
+
+QString FormatS(QString aText, const QString& aValue) {
+  const qsizetype at = aText.indexOf(QStringLiteral("%s"));
+  if (at >= 0) aText.replace(at, 2, aValue);
+  return aText;
+}
+
+// The name of the first element of an XML text (after a BOM, the declaration,
+// comments and a document type), or empty.
+QString RootElementName(const QByteArray& aBytes) {
+  qsizetype i = aBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  const qsizetype n = aBytes.size();
+  while (i < n) {
+    while (i < n && std::isspace(static_cast<unsigned char>(aBytes[i]))) ++i;
+    if (i >= n || aBytes[i] != '<') return {};
+    const QByteArrayView rest(aBytes.constData() + i, n - i);
+    qsizetype end = -1;
+    if (rest.startsWith("<?"))
+      end = aBytes.indexOf("?>", i);
+    else if (rest.startsWith("<!--"))
+      end = aBytes.indexOf("-->", i);
+    else if (rest.startsWith("<!"))
+      end = aBytes.indexOf('>', i);
+    else {
+      qsizetype j = i + 1;
+      while (j < n && !std::isspace(static_cast<unsigned char>(aBytes[j])) && aBytes[j] != '>' &&
+             aBytes[j] != '/')
+        ++j;
+      return QString::fromLatin1(aBytes.mid(i + 1, j - i - 1));
+    }
+    if (end < 0) return {};
+    i = end + 1;
+  }
+  return {};
+}
+
+bool IsAutoSaveOrBackup(const QString& aFileName) {
+  return QFileInfo(aFileName).suffix().compare(u"autosave", Qt::CaseInsensitive) == 0;
+}
+
+const std::array<const char16_t*, 12> kMonthNames = {
+    u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
+    u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
+
+QString TempFolderOrEmpty() {
+  try {
+    return TempFolder();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.TempFolder.EXCEPTION");
+    return {};
+  }
+}
+
+} // namespace
+
+TCloseAnswer CloseAnswerFromDialog(int aResult) {
+  switch (aResult) {
+  case mrYes:
+  case mrOk:
+    return TCloseAnswer::Save;
+  case mrNo:
+    return TCloseAnswer::Discard;
+  default:
+    return TCloseAnswer::Cancel;
+  }
+}
+
+TDocumentCommands::TDocumentCommands(TCustomRuzozaDrawer& aPainter, TNoticeValues& aValues,
+                                     const TNoticeSettings& aSettings)
+    : fPainter(aPainter), fValues(aValues), fSettings(aSettings), fAutoSave(aSettings.ePathTemp) {}
+
+TDocumentCommands::~TDocumentCommands() = default;
+
+// -- small helpers --
+
+QString TDocumentCommands::T(const QString& aKey, const QString& aDefault) const {
+  return Hooks.T ? Hooks.T(aKey, aDefault) : aDefault;
+}
+
+QDateTime TDocumentCommands::Now() const {
+  return fFixedNow.isValid() ? fFixedNow : QDateTime::currentDateTime();
+}
+
+bool TDocumentCommands::Ask(const QString& aQuestion) const {
+  return Hooks.AskYesNo && Hooks.AskYesNo(aQuestion);
+}
+
+void TDocumentCommands::Message(const QString& aMessage) const {
+  if (Hooks.ShowMessage) Hooks.ShowMessage(aMessage);
+}
+
+void TDocumentCommands::Changed() const {
+  RunHook(Hooks.StateChanged, u"ParteForm.StateChanged.EXCEPTION");
+}
+
+QString TDocumentCommands::FileLabel() const {
+  return fFileName.isEmpty() ? T(QStringLiteral("newFileName"), QStringLiteral("nový soubor"))
+                             : FileNamePart(fFileName);
+}
+
+QString TDocumentCommands::FormCaption(const QString& aBaseCaption) const {
+  return aBaseCaption + QStringLiteral(" - ") + (fFileName.isEmpty() ? FileLabel() : fFileName);
+}
+
+void TDocumentCommands::SetModified(bool aModified) {
+  fDataChanged = aModified;
+  if (!aModified) {
+    fCanvasChanged = false;
+    TakeReference();
+  }
+  Changed();
+}
+
+bool TDocumentCommands::IsSampleFolder(const QString& aFolder) const {
+  const QString folder = QDir::cleanPath(aFolder);
+  for (const QString* sample : {&fSettings.ePathVzory, &fSettings.ePathTemplate})
+    if (!sample->trimmed().isEmpty() &&
+        QString::compare(folder, QDir::cleanPath(sample->trimmed()), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+void TDocumentCommands::TakeReference() {
+  fCurrentPainterXML = Fingerprint();
+  fLastPainterXML = fCurrentPainterXML;
+}
+
+QByteArray TDocumentCommands::Fingerprint() {
+  const QStringList stored = std::exchange(fPainter.FStoredVariables, {});
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  try {
+    fPainter.SaveToStream(buffer);
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.Fingerprint.EXCEPTION");
+  }
+  fPainter.FStoredVariables = stored;
+  // The print background is not written into the file but counts as a change.
+  QByteArray bytes = buffer.data();
+  bytes += fPainter.fBackgroundImageName.toUtf8() + '\n' +
+           QByteArray::number(fPainter.fBackgroundImageAlpha);
+  return ContentHash(bytes);
+}
+
+// -- reading --
+
+bool TDocumentCommands::ReadNotice(const QString& aFileName, QByteArray& aBytes) {
+  try {
+    const QFileInfo info(aFileName);
+    if (!info.isFile()) throw std::runtime_error("file not found");
+    if (info.size() > kMaxDocumentSize) throw std::runtime_error("file too large");
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("file cannot be opened");
+    aBytes = file.readAll();
+    if (RootElementName(aBytes).compare(u"RuzozaIcon", Qt::CaseInsensitive) != 0)
+      throw std::runtime_error("not a notice document");
+    // A test read: the open notice is touched only once the file has loaded.
+    TKalenoDrawer probe;
+    QBuffer buffer(&aBytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!probe.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+    return true;
+  } catch (const std::exception& e) {
+    DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 FAILED: %2"), aFileName,
+                QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool TDocumentCommands::LoadFromFile(const QString& aFileName, bool bAskRestoreValues) {
+  const QString ext = QFileInfo(aFileName).suffix().toLower();
+  if (ext == u"katalog") return Hooks.OpenKatalog && Hooks.OpenKatalog(aFileName);
+  if (ext == u"jpg" || ext == u"jpeg" || ext == u"bmp" || ext == u"png")
+    return Hooks.AddPicture && Hooks.AddPicture(aFileName);
+
+  DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1"), aFileName);
+  const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
+  if (!katalog && !CloseQuery()) return false;
+  QByteArray bytes;
+  if (!ReadNotice(aFileName, bytes)) {
+    Message(
+        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    return false;
+  }
+  return LoadNotice(bytes, aFileName, bAskRestoreValues,
+                    IsAutoSaveOrBackup(aFileName) ? TLoadKind::Recovered : TLoadKind::Document);
+}
+
+bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFileName,
+                                   bool bAskRestoreValues, TLoadKind aKind) {
+  TWaitGuard wait(Hooks.SetWaitCursor);
+  const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
+  try {
+    if (!katalog || fPainter.CountImagesBuffer() > 16) fPainter.ClearImagesBuffer(true);
+    fPainter.FStoredVariables.clear();
+    fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
+    QByteArray bytes = aBytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!fPainter.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
+    Message(
+        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    return false;
+  }
+
+  bool restore = true;
+  if (bAskRestoreValues) {
+    QString current;
+    for (const char* code : {"UDAJE.TITUL", "UDAJE.JMENO", "UDAJE.UMRTI"})
+      if (const TValueField* f = fValues.FindEditByCode(QString::fromLatin1(code)))
+        if (IsNotBlank(f->Text)) AddWithSeparator(f->Text.trimmed(), current, u", ");
+    restore = !Ask(T(QStringLiteral("ClearParte.ConfirmLoad"),
+                     QStringLiteral("Chcete ponechat současné údaje?")) +
+                   QStringLiteral("\r\n\r\n") + current);
+  }
+  if (restore) fValues.LoadStoredValues(fPainter.FStoredVariables);
+  fPainter.FStoredVariables.clear();
+  fNewKalenoPending = false;
+
+  DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 OK"), aFileName);
+  if (aKind == TLoadKind::Document) {
+    fFileName = aFileName;
+    const QString folder = QFileInfo(aFileName).absolutePath();
+    fOpenDialogFolder = folder;
+    if (IsSampleFolder(folder)) {
+      // A sample or a template is never overwritten by accident.
+      fSaveDialogFolder = fSettings.ePathParte;
+      fSaveDialogFileName.clear();
+    } else {
+      fSaveDialogFolder = folder;
+      fSaveDialogFileName = FileNamePart(aFileName);
+    }
+  } else {
+    fFileName.clear();
+    fSaveDialogFileName.clear();
+  }
+  fLastAutoSaveTime = {};
+  fAutoSavePending = aKind == TLoadKind::Recovered;
+  RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
+  RunHook(Hooks.AfterLoad, u"ParteForm.LoadFromFile.EXCEPTION");
+
+  fEditingInitilized = true;
+  TakeReference();
+  fCanvasChanged = false;
+  fDataChanged = aKind == TLoadKind::Recovered;
+  if (aKind == TLoadKind::Document) AddRecentFile(aFileName);
+  ClearUndo();
+  StoreUndo();
+  Changed();
+  return true;
+}
+
+// -- writing --
+
+QByteArray TDocumentCommands::DocumentBytes(bool aData) {
+  TStoredGuard stored(fPainter);
+  if (aData) fValues.SaveStoredValues(fPainter.FStoredVariables);
+  RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  fPainter.SaveToStream(buffer);
+  return buffer.data();
+}
+
+bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll,
+                                  QString& aError) {
+  try {
+    TStoredGuard stored(fPainter);
+    if (aData) fValues.SaveStoredValues(fPainter.FStoredVariables);
+    RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+    if (aAll)
+      fPainter.SaveAllToFile(aFileName);
+    else
+      fPainter.SaveToFile(aFileName);
+    return QFileInfo(aFileName).isFile();
+  } catch (const std::exception& e) {
+    aError = QString::fromUtf8(e.what());
+  } catch (...) {
+    aError = QStringLiteral("unknown error");
+  }
+  DebugLogFmt(u"ParteForm", QStringLiteral("SaveToFile %1 FAILED: %2"), aFileName, aError);
+  return false;
+}
+
+bool TDocumentCommands::SaveToFile(const QString& aFileName, bool aData, bool aAll) {
+  TWaitGuard wait(Hooks.SetWaitCursor);
+  const QString backup = MakeBackupCopy(aFileName, TempFolderOrEmpty(), Now());
+  QString error;
+  if (!WriteFile(aFileName, aData, aAll, error)) {
+    // The file is replaced by a rename, so it is normally still there.
+    if (!backup.isEmpty() && !QFileInfo::exists(aFileName)) QFile::copy(backup, aFileName);
+    Message(FormatS(T(QStringLiteral("SaveToFile.Failed"),
+                      QStringLiteral("Soubor \"%s\" se nepodařilo uložit!")),
+                    FileNamePart(aFileName)));
+    return false;
+  }
+  fFileName = aFileName;
+  fSaveDialogFileName = FileNamePart(aFileName);
+  fSaveDialogFolder = QFileInfo(aFileName).absolutePath();
+  fLastAutoSaveTime = {};
+  fAutoSavePending = false;
+  RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
+  fEditingInitilized = true;
+  TakeReference();
+  fCanvasChanged = false;
+  fDataChanged = false;
+  AddRecentFile(aFileName);
+  Changed();
+  return true;
+}
+
+bool TDocumentCommands::SaveCopyToFile(const QString& aFileName, bool aData, bool aAll) {
+  QString error;
+  return WriteFile(aFileName, aData, aAll, error);
+}
+
+QString TDocumentCommands::ChooseSaveFile(const QString& aFolder, const QString& aName,
+                                          const QString& aFilter, const QString& aConfirmKey,
+                                          const QString& aConfirmDefault) {
+  if (!Hooks.ChooseSaveFile) return {};
+  QString file = Hooks.ChooseSaveFile({aFolder, aName, aFilter});
+  if (file.trimmed().isEmpty()) return {};
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".kaleno");
+  if (QFileInfo::exists(file) && !Ask(FormatS(T(aConfirmKey, aConfirmDefault), FileNamePart(file))))
+    return {};
+  return file;
+}
+
+QString TDocumentCommands::DefaultSaveName() const {
+  const QDate today = Now().date();
+  const QString date = today.toString(QStringLiteral("yyyy-MM-dd-")) +
+                       QString::fromUtf16(kMonthNames[size_t(today.month() - 1)]);
+  QString name;
+  if (const TValueField* f = fValues.FindEditByCode(u"UDAJE.JMENO")) name = f->Text.trimmed();
+  if (name.isEmpty()) name = QStringLiteral("Beze Jména");
+  name = RemoveDiacritics(name);
+  // The name is typed by the user: nothing in it may lead into another folder.
+  for (QChar& c : name)
+    if (c.isSpace() || c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'-';
+  return SearchForm(date) + u'-' + name;
+}
+
+bool TDocumentCommands::Save() {
+  if (Hooks.KatalogOpen && Hooks.KatalogOpen())
+    return Hooks.SaveKatalogPage && Hooks.SaveKatalogPage();
+  const QString name = fSaveDialogFileName.isEmpty() ? DefaultSaveName() : fSaveDialogFileName;
+  const QString folder = fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder;
+  const QString file = ChooseSaveFile(folder, name, kKalenoFilter, QStringLiteral("bSave.Confirm"),
+                                      QStringLiteral("Opravdu chcete přepsat soubor \"%s\"?"));
+  return !file.isEmpty() && SaveToFile(file, true, false);
+}
+
+bool TDocumentCommands::SaveWithPictures() {
+  const QString name = QStringLiteral("PRENOS ") + DefaultSaveName();
+  const QString folder = fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder;
+  const QString file = ChooseSaveFile(folder, name, kKalenoFilter, QStringLiteral("bSave.Confirm"),
+                                      QStringLiteral("Opravdu chcete přepsat soubor \"%s\"?"));
+  return !file.isEmpty() && SaveToFile(file, true, true);
+}
+
+bool TDocumentCommands::SaveAsTemplate() {
+  const QString file = ChooseSaveFile(fSettings.ePathTemplate, QString(), kTemplateFilter,
+                                      QStringLiteral("ReplaceFile.Confirm"),
+                                      QStringLiteral("Opravdu chcete přepsat soubor %s?"));
+  if (file.isEmpty()) return false;
+  TWaitGuard wait(Hooks.SetWaitCursor);
+  MakeBackupCopy(file, TempFolderOrEmpty(), Now());
+  // A template is the design alone: the open notice keeps its name and its
+  // unsaved data.
+  if (!SaveCopyToFile(file, false, false)) {
+    Message(FormatS(T(QStringLiteral("SaveToFile.Failed"),
+                      QStringLiteral("Soubor \"%s\" se nepodařilo uložit!")),
+                    FileNamePart(file)));
+    return false;
+  }
+  AddRecentFile(file);
+  return true;
+}
+
+bool TDocumentCommands::Open() {
+  if (Hooks.KatalogOpen && Hooks.KatalogOpen()) {
+    Message(T(QStringLiteral("Katalog.NotAvailable"),
+              QStringLiteral("Tato funkce není dostupná při úpravě katalogu!")));
+    return false;
+  }
+  if (!CloseQuery() || !Hooks.ChooseOpenFile) return false;
+  const QString folder =
+      fOpenDialogFolder.isEmpty()
+          ? (fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder)
+          : fOpenDialogFolder;
+  const QString file = Hooks.ChooseOpenFile({folder, QString(), kKalenoFilter});
+  return !file.trimmed().isEmpty() && LoadFromFile(file, false);
+}
+
+bool TDocumentCommands::NewDocument() {
+  if (!CloseQuery()) return false;
+  fFileName.clear();
+  fSaveDialogFileName.clear();
+  RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
+  fPainter.Clear();
+  fPainter.FPictureStore.Clear();
+  RunHook(Hooks.AfterNew, u"ParteForm.bNewClick.EXCEPTION");
+  fNewKalenoPending = false;
+  fLastAutoSaveTime = {};
+  fAutoSavePending = false;
+  fEditingInitilized = true;
+  TakeReference();
+  fCanvasChanged = false;
+  fDataChanged = false;
+  ClearUndo();
+  StoreUndo();
+  Changed();
+  return true;
+}
+
+bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
+  if (fNewKalenoPending) return false;
+  QByteArray bytes;
+  if (!ReadNotice(aFileName, bytes)) {
+    Message(
+        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    return false;
+  }
+  StoreUndo();
+  try {
+    fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!fPainter.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.bLoadDesignClick.EXCEPTION");
+    Message(
+        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    return false;
+  }
+  // The data fields keep their values; the design's stored values are ignored.
+  fPainter.FStoredVariables.clear();
+  RunHook(Hooks.AfterTakeOver, u"ParteForm.bLoadDesignClick.EXCEPTION");
+  fLastPainterXML = Fingerprint();
+  fCanvasChanged = true;
+  fAutoSavePending = true;
+  AutoSaveIfDue();
+  Changed();
+  return true;
+}
+
+bool TDocumentCommands::ClearData(TClearRequest aRequest) {
+  if (aRequest != TClearRequest::Program && !CloseQuery()) return false;
+  bool hasData = false;
+  for (const TValueField& f : fValues.Fields())
+    if (!(f.Kind() == TValueKind::Picture && f.Code().isEmpty()) && IsNotBlank(f.Text)) {
+      hasData = true;
+      break;
+    }
+  if (!hasData) return false;
+  if (aRequest == TClearRequest::User &&
+      !Ask(T(QStringLiteral("ClearParte.Confirm"),
+             QStringLiteral("Opravdu chcete vymazat zadané údaje?"))))
+    return false;
+  if (aRequest == TClearRequest::Timer &&
+      !Ask(T(QStringLiteral("ClearParte.ConfirmLoad"),
+             QStringLiteral("Chcete rovnou vymazat zadané údaje pro nového klienta?"))))
+    return false;
+  fSaveDialogFileName.clear();
+  fValues.ClearValues();
+  fValues.StoreValues();
+  Changed();
+  return true;
+}
+
+// -- closing --
+
+bool TDocumentCommands::CloseQuery() {
+  DebugLog(u"ParteForm", u"CloseQuery");
+  RunHook(Hooks.SaveSettings, u"ParteForm.SaveSettings.EXCEPTION");
+  const auto ask = [this](const QString& aKey, const QString& aDefault) {
+    return CloseAnswerFromDialog(Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(T(aKey, aDefault))
+                                                      : int(mrCancel));
+  };
+  for (const TCloseCheck& check : CloseChecks) {
+    if (!check.Modified || !check.Modified()) continue;
+    switch (ask(check.QuestionKey, check.QuestionDefault)) {
+    case TCloseAnswer::Save:
+      if (!check.Save || !check.Save()) return false;
+      break;
+    case TCloseAnswer::Discard:
+      if (check.MarkSaved) check.MarkSaved();
+      break;
+    case TCloseAnswer::Cancel:
+      return false;
+    }
+  }
+  if (!Modified()) return true;
+  switch (ask(QStringLiteral("FormClose.ConfirmKaleno"),
+              QStringLiteral("Varar není uložené, chcete změny uložit?"))) {
+  case TCloseAnswer::Save:
+    return Save() && !Modified();
+  case TCloseAnswer::Discard:
+    SetModified(false);
+    return true;
+  case TCloseAnswer::Cancel:
+    break;
+  }
+  return false;
+}
+
+void TDocumentCommands::FormClose() {
+  DebugLog(u"ParteForm", u"FormClose");
+  // Only a close after the question leaves nothing unsaved; otherwise the
+  // automatic saves stay for the next start.
+  if (!Modified()) fAutoSave.Discard();
+  ClearTempFiles();
+}
+
+// -- changes and automatic saves --
+
+TChangeCheck TDocumentCommands::CheckDocumentChange() {
+  TChangeCheck result;
+  const QByteArray fingerprint = Fingerprint();
+  if (!fEditingInitilized) {
+    fEditingInitilized = true;
+    fCurrentPainterXML = fingerprint;
+    fLastPainterXML = fingerprint;
+    fCanvasChanged = false;
+    Changed();
+  }
+  const bool canvasChanged = fingerprint != fCurrentPainterXML;
+  if (canvasChanged != fCanvasChanged) {
+    fCanvasChanged = canvasChanged;
+    Changed();
+  }
+  if (fingerprint == fLastPainterXML) return result;
+  result.NewChange = true;
+  result.StoreUndoRequested = !fUndoing;
+  fAutoSavePending = true;
+  result.AutoSaved = AutoSaveIfDue();
+  fLastPainterXML = fingerprint;
+  return result;
+}
+
+void TDocumentCommands::NoteDataChanged() {
+  const bool was = Modified();
+  fDataChanged = true;
+  fAutoSavePending = true;
+  // Typed data go into the next automatic save without waiting a minute.
+  fLastAutoSaveTime = {};
+  if (!was) Changed();
+}
+
+int TDocumentCommands::AutoSaveDelayMs() {
+  if (!fAutoSavePending) return -1;
+  if (!fLastAutoSaveTime.isValid()) return 0;
+  const qint64 elapsed = qAbs(fLastAutoSaveTime.msecsTo(Now()));
+  return int(std::max<qint64>(0, kAutoSaveIntervalMs + 1 - elapsed));
+}
+
+bool TDocumentCommands::AutoSaveIfDue() {
+  if (AutoSaveDelayMs() != 0) return false;
+  return !AutoSaveNow().isEmpty();
+}
+
+QString TDocumentCommands::AutoSaveNow() {
+  fLastAutoSaveTime = Now();
+  fAutoSavePending = false;
+  try {
+    fAutoSave.SetFolder(fSettings.ePathTemp);
+    return fAutoSave.Write(DocumentBytes(true), fFileName, Now());
+  } catch (...) {
+    DebugLogCurrentException(u"tmrEditing.EXCEPTION");
+    return {};
+  }
+}
+
+bool TDocumentCommands::OfferRecovery() {
+  const QStringList files = TAutoSaveSession::TakeOrphanedAutoSaves(fSettings.ePathTemp);
+  if (files.isEmpty()) return false;
+  const QFileInfo newest(files.first());
+  const QString question =
+      T(QStringLiteral("AutoSave.Recover"),
+        QStringLiteral("Program nebyl minule řádně ukončen. Chcete načíst automaticky uložený "
+                       "dokument?")) +
+      QStringLiteral("\r\n\r\n") + newest.fileName() + QStringLiteral(" (") +
+      newest.lastModified().toString(QStringLiteral("d. M. yyyy hh:mm")) + u')';
+  if (!Ask(question)) return false;
+  QByteArray bytes;
+  if (!ReadNotice(newest.filePath(), bytes)) {
+    Message(
+        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    return false;
+  }
+  return LoadNotice(bytes, newest.filePath(), false, TLoadKind::Recovered);
+}
+
+// -- undo --
+
+void TDocumentCommands::StoreUndo() {
+  if (fUndoing) return;
+  fLastAutoSaveTime = {};
+  try {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+      TStoredGuard stored(fPainter);
+      fPainter.SaveToStream(buffer);
+    }
+    fUndo.Store(buffer.data());
+  } catch (...) {
+    DebugLogCurrentException(u"tmrStoreUndo.EXCEPTION");
+  }
+  Changed();
+}
+
+void TDocumentCommands::ClearUndo() {
+  fUndo.Clear();
+  Changed();
+}
+
+bool TDocumentCommands::GotoUndo(int aIndex) {
+  const QByteArray* state = fUndo.Goto(aIndex);
+  if (!state) return false;
+  fUndoing = true;
+  // Not part of a state: the print background and the embedded pictures.
+  const QString background = fPainter.fBackgroundImageName;
+  const int alpha = fPainter.fBackgroundImageAlpha;
+  std::vector<TEmbeddedPicture> pictures;
+  for (int i = 0; i < fPainter.FPictureStore.Count(); ++i)
+    pictures.push_back(fPainter.FPictureStore.At(i));
+  bool ok = false;
+  try {
+    QByteArray bytes = *state;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ok = fPainter.LoadFromStream(buffer);
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.GotoUndo.EXCEPTION");
+  }
+  fPainter.FStoredVariables.clear();
+  fPainter.fBackgroundImageName = background;
+  fPainter.fBackgroundImageAlpha = alpha;
+  for (TEmbeddedPicture& picture : pictures) fPainter.FPictureStore.Add(std::move(picture));
+  RunHook(Hooks.AfterUndo, u"ParteForm.GotoUndo.EXCEPTION");
+  fUndoing = false;
+  fLastPainterXML = Fingerprint();
+  fCanvasChanged = fLastPainterXML != fCurrentPainterXML;
+  fAutoSavePending = true;
+  Changed();
+  return ok;
+}
+
+bool TDocumentCommands::Undo() {
+  return CanUndo() && GotoUndo(fUndo.Index() - 1);
+}
+
+bool TDocumentCommands::Redo() {
+  return CanRedo() && GotoUndo(fUndo.Index() + 1);
+}

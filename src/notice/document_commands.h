@@ -1,0 +1,234 @@
+// TDocumentCommands: the notice editor's commands on its one document - new,
+// open, save, save as template, save with pictures, copies for other uses,
+// taking over a design, clearing the data, the close question, automatic
+// saves with crash recovery, backups, the recent-files list and undo/redo -
+// without any widget. The editor form owns one, wires THooks to its dialogs
+// and refresh code, and routes its buttons and menu items here:
+//
+//   "Nový" -> NewDocument()          "Načíst starý ze souboru" -> Open()
+//   "Uložit" -> Save()               "Uložit šablonu" -> SaveAsTemplate()
+//   "Uložit i s obrázky" -> SaveWithPictures()
+//   "Převzít design" (a chosen file) -> TakeOverDesign(file)
+//   "Vymazat údaje, nechat design" -> ClearData(TClearRequest::User)
+//   "Undo"/"Redo" -> Undo()/Redo()   recent/automatic-save menus -> LoadFromFile(file, false)
+//   window close -> CloseQuery(), then FormClose() once the window really closes
+//   the drawer's editing report (after the editor's 50 ms timer) -> CheckDocumentChange()
+//   a value field's delayed change -> NoteDataChanged(), then AutoSaveIfDue()
+//   start-up, once the editor shows -> OfferRecovery()
+//
+// What it promises:
+// - A file that cannot be read, or is no notice document, is refused with
+//   "Soubor se nepodařilo načíst!" and the open notice stays untouched.
+// - A save writes beside the target and renames over it, after copying the
+//   previous file to its backup; a failed save leaves the previous file and
+//   its backup, keeps the unsaved state and tells the user. Only a
+//   successful save clears the unsaved state.
+// - Copies for other uses (SaveCopyToFile, templates) never rename the open
+//   document nor clear its unsaved state.
+// - The close question discards changes only on an explicit "Ne"; closing the
+//   dialog or any other answer cancels.
+// - Automatic saves hold the encoded field values, follow canvas edits and
+//   value changes, and are removed at a clean close; after a crash the next
+//   start offers them.
+// - Change detection compares SHA-1 fingerprints of the written document;
+//   the undo list keeps at most 100 states.
+// Everything runs on the user-interface thread.
+#pragma once
+
+#include "notice/autosave.h"
+#include "notice/undo_states.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TCustomRuzozaDrawer;
+class TNoticeSettings;
+class TNoticeValues;
+
+// Results of the program's question dialog.
+enum TDialogResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 7 };
+enum class TCloseAnswer { Save, Discard, Cancel };
+// "Ano" (mrYes, mrOk) saves, "Ne" (mrNo) discards, anything else cancels.
+TCloseAnswer CloseAnswerFromDialog(int aResult);
+
+// What a file dialog is asked to show.
+struct TFileDialogRequest {
+  QString Folder;   // start folder
+  QString FileName; // proposed name (no folder), may be empty
+  QString Filter;   // "Soubor Kaleno (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*"
+  QString DefaultSuffix = QStringLiteral("kaleno");
+};
+
+// Something else that may hold unsaved changes at closing (the catalogue, the
+// text library); asked about before the document.
+struct TCloseCheck {
+  std::function<bool()> Modified;
+  QString QuestionKey, QuestionDefault;
+  std::function<bool()> Save;      // true when it is saved afterwards
+  std::function<void()> MarkSaved; // "Ne": counts as saved
+};
+
+enum class TClearRequest { Program, User, Timer };
+
+// What CheckDocumentChange found.
+struct TChangeCheck {
+  bool NewChange = false;          // rebuild the data panels, redraw, restart the change timers
+  bool StoreUndoRequested = false; // (re)start the editor's undo timer (512 ms)
+  bool AutoSaved = false;
+};
+
+class TDocumentCommands {
+public:
+  struct THooks {
+    std::function<QString(const QString& aKey, const QString& aDefault)> T;
+    // The three-way question; returns a TDialogResult.
+    std::function<int(const QString& aQuestion)> AskYesNoCancel;
+    std::function<bool(const QString& aQuestion)> AskYesNo;
+    std::function<void(const QString& aMessage)> ShowMessage;
+    // Return the chosen path, or empty when the user cancelled.
+    std::function<QString(const TFileDialogRequest&)> ChooseSaveFile;
+    std::function<QString(const TFileDialogRequest&)> ChooseOpenFile;
+    std::function<void(bool bBusy)> SetWaitCursor;
+    std::function<void()> SaveSettings; // the close question writes the settings first
+    // Before the drawer writes the document: put the font styles into it.
+    std::function<void()> BeforeWrite;
+    // After a document was loaded into the drawer (values already decoded):
+    // paper size, print background, font styles, data panels, storing values.
+    std::function<void()> AfterLoad;
+    // After a design was taken over (the data stay): the same without values.
+    std::function<void()> AfterTakeOver;
+    // After a new, empty document: font styles reset and stored, redraw.
+    std::function<void()> AfterNew;
+    // After an undo state was loaded: font styles read, redraw.
+    std::function<void()> AfterUndo;
+    std::function<void()> FileChanged;  // the document's file or name changed
+    std::function<void()> StateChanged; // unsaved state, undo/redo, label or caption changed
+    // Catalogue mode (optional): whether a catalogue is open, opening a
+    // ".katalog" file, writing the edited page back; adding a picture file.
+    std::function<bool()> KatalogOpen;
+    std::function<bool(const QString&)> OpenKatalog;
+    std::function<bool()> SaveKatalogPage;
+    std::function<bool(const QString&)> AddPicture;
+  };
+
+  TDocumentCommands(TCustomRuzozaDrawer& aPainter, TNoticeValues& aValues,
+                    const TNoticeSettings& aSettings);
+  ~TDocumentCommands();
+  TDocumentCommands(const TDocumentCommands&) = delete;
+  TDocumentCommands& operator=(const TDocumentCommands&) = delete;
+
+  THooks Hooks;
+  std::vector<TCloseCheck> CloseChecks;
+
+  // -- state --
+  const QString& FileName() const { return fFileName; } // empty for a new document
+  QString FileLabel() const;                            // lbCurrentFileName
+  QString FormCaption(const QString& aBaseCaption) const;
+  bool Modified() const { return fDataChanged || fCanvasChanged; } // "Uložit" enabled
+  void SetModified(bool aModified);
+  bool NewKalenoPending() const { return fNewKalenoPending; }
+  void SetNewKalenoPending(bool aPending) { fNewKalenoPending = aPending; }
+  const QString& SaveDialogFileName() const { return fSaveDialogFileName; }
+  const QString& SaveDialogFolder() const { return fSaveDialogFolder; }
+  const QString& OpenDialogFolder() const { return fOpenDialogFolder; }
+  // Tests fix the clock; an invalid time means the real one.
+  void SetNow(const QDateTime& aNow) { fFixedNow = aNow; }
+
+  // -- documents --
+  // Opens a notice (a catalogue or a picture through the hooks). With
+  // bAskRestoreValues the user may keep the current data. An automatic save
+  // or backup file is opened as an unsaved document without a file name.
+  bool LoadFromFile(const QString& aFileName, bool bAskRestoreValues);
+  // Writes the document (aData: with the field values; aAll: with the
+  // pictures) and makes aFileName the document's file. False on failure.
+  bool SaveToFile(const QString& aFileName, bool aData, bool aAll);
+  // Writes a copy for another use; the open document's name, unsaved state
+  // and the recent files stay as they are.
+  bool SaveCopyToFile(const QString& aFileName, bool aData, bool aAll);
+  // The document as written into files, with or without the encoded values.
+  QByteArray DocumentBytes(bool aData);
+
+  bool Save();
+  bool SaveWithPictures();
+  bool SaveAsTemplate();
+  bool Open();
+  bool NewDocument();
+  bool TakeOverDesign(const QString& aFileName);
+  bool ClearData(TClearRequest aRequest);
+  // The default name "yyyy-mm-dd-<month>-<name>" (no extension, no folder,
+  // Czech letters without diacritics, nothing that could name a folder).
+  QString DefaultSaveName() const;
+
+  // -- closing --
+  bool CloseQuery();
+  // The window closes: this session's automatic saves go, temporary files are cleared.
+  void FormClose();
+
+  // -- changes and automatic saves --
+  QByteArray Fingerprint();
+  TChangeCheck CheckDocumentChange();
+  // A value field was changed by the user.
+  void NoteDataChanged();
+  // Writes the automatic save when something changed since the last one and
+  // a minute has passed (at once after a load, a save or an undo state).
+  bool AutoSaveIfDue();
+  // Milliseconds until AutoSaveIfDue would write; -1 when nothing is pending.
+  int AutoSaveDelayMs();
+  // Writes the automatic save now (the emergency copy); its path or empty.
+  QString AutoSaveNow();
+  TAutoSaveSession& AutoSaveSession() { return fAutoSave; }
+  // At start: offers the newest automatic save of a crashed session; true
+  // when it was loaded.
+  bool OfferRecovery();
+
+  // -- undo --
+  void StoreUndo();
+  void ClearUndo();
+  bool GotoUndo(int aIndex);
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return fUndo.CanUndo(); }
+  bool CanRedo() const { return fUndo.CanRedo(); }
+  const TUndoStates& UndoStates() const { return fUndo; }
+  bool Undoing() const { return fUndoing; }
+
+private:
+  enum class TLoadKind { Document, Recovered };
+  QString T(const QString& aKey, const QString& aDefault) const;
+  QDateTime Now() const;
+  bool Ask(const QString& aQuestion) const;
+  void Message(const QString& aMessage) const;
+  void Changed() const;
+  bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
+  bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
+                  TLoadKind aKind);
+  bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
+  QString ChooseSaveFile(const QString& aFolder, const QString& aName, const QString& aFilter,
+                         const QString& aConfirmKey, const QString& aConfirmDefault);
+  void TakeReference();
+  bool IsSampleFolder(const QString& aFolder) const;
+
+  TCustomRuzozaDrawer& fPainter;
+  TNoticeValues& fValues;
+  const TNoticeSettings& fSettings;
+
+  QString fFileName;
+  QString fSaveDialogFileName, fSaveDialogFolder, fOpenDialogFolder;
+  bool fDataChanged = false;
+  bool fCanvasChanged = false;
+  QByteArray fCurrentPainterXML; // fingerprint of the saved or loaded state
+  QByteArray fLastPainterXML;    // fingerprint at the last processed change
+  bool fEditingInitilized = false;
+  bool fNewKalenoPending = true;
+  QDateTime fLastAutoSaveTime; // invalid: the next change is saved at once
+  bool fAutoSavePending = false;
+  TAutoSaveSession fAutoSave;
+  TUndoStates fUndo;
+  bool fUndoing = false;
+  QDateTime fFixedNow;
+};
