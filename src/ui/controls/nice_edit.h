@@ -204,7 +204,9 @@ private:
   bool HandleDateKey(int aKey);
   bool HandleTypedChar(QKeyEvent* e);
   void IncrementalSearch(const QString& aChar);
-  void TryAutoComplete(const QString& aBefore);
+  // After a character typed at the end: the first choice that begins with
+  // the text completes it, the completion selected.
+  void TryAutoComplete();
   QString MapNumberChar(QChar c) const;
   void ShowCheckText(bool bEvents);
   void UpdateInnerButtons();

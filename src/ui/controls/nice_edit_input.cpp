@@ -55,13 +55,12 @@ void TCustomNiceEdit::TypeKey(QKeyEvent* e) {
   const bool typedAtEnd = !e->text().isEmpty() && e->text()[0].isPrint() &&
                           fLineBox->cursorPosition() == fLineBox->text().size() &&
                           !fLineBox->hasSelectedText();
-  if (IsList() && fStyle == csDropDown && fAutoComplete && typedAtEnd) TryAutoComplete(before);
+  if (IsList() && fStyle == csDropDown && fAutoComplete && typedAtEnd) TryAutoComplete();
   NotifyChange();
 }
 
-void TCustomNiceEdit::TryAutoComplete(const QString& aBefore) {
+void TCustomNiceEdit::TryAutoComplete() {
   const QString typed = fLineBox->text();
-  if (typed.size() <= aBefore.size()) return;
   for (const QString& item : std::as_const(fItems)) {
     if (item.size() > typed.size() && item.startsWith(typed, Qt::CaseInsensitive)) {
       TNiceInnerScope inner(fInnerCount);

@@ -387,7 +387,8 @@ QStringList TNiceEditor::AutoFillCandidates(const QString& aWord) const {
     }
   }
   if (fAutoFillHistory) {
-    static const QRegularExpression kWords(QStringLiteral("[\\w]+"));
+    static const QRegularExpression kWords(QStringLiteral("\\w+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
     auto it = kWords.globalMatch(BoxText());
     while (it.hasNext()) {
       const QString w = it.next().captured();

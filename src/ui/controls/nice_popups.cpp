@@ -47,7 +47,11 @@ void TNiceComboList::Open() {
   const int count = int(fOwner->Items().size());
   for (int i = 0; i < count; ++i) {
     auto* item = new QListWidgetItem(fOwner->RowText(i), fList);
-    if (fOwner->IsCheckList()) item->setCheckState(Qt::Unchecked);
+    if (fOwner->IsCheckList()) {
+      // Only the row click toggles; the check box itself is no second switch.
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    }
   }
   fFilling = false;
   UpdateChecks();
@@ -132,9 +136,9 @@ bool TNiceComboList::eventFilter(QObject* aObject, QEvent* aEvent) {
       return false;
     }
   }
-  // The check box of a row toggles with the row click, not on its own.
+  // A double click would toggle a row twice.
   if (aObject == fList->viewport() && fOwner->IsCheckList() &&
-      (aEvent->type() == QEvent::MouseButtonDblClick))
+      aEvent->type() == QEvent::MouseButtonDblClick)
     return true;
   return QFrame::eventFilter(aObject, aEvent);
 }
