@@ -1,15 +1,11 @@
 // One QApplication for the widget tests (GoogleTest's main does not make one).
+// It lives from the first test to the end of the test run and is deleted
+// before the program's exit handlers run, as Qt requires.
 #pragma once
 
 #include <QApplication>
 
-inline void EnsureTestApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "kaleno_ui_controls_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
+void EnsureTestApp();
 
 #include <QKeyEvent>
 #include <QTest>
