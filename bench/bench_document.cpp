@@ -1,6 +1,7 @@
 // Notice documents: parse + load and save of a 2,000-item document and of a
 // document embedding five 1000 x 1000 pictures, and the decoding of those five
 // pictures alone (Base64 + zlib + PNG) for comparison.
+#include "document/frame.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/picture_store.h"
