@@ -1,0 +1,86 @@
+// kaleno: the desktop program. Sets the application name, installs the
+// bundled content on first run, installs the program's dialogs and the silent
+// handler of unexpected exceptions, and opens the main window with the
+// notice editor. Stand-alone modes of other tools say when they are not
+// available yet.
+#include "base/content_install.h"
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/job_queue.h"
+#include "ui/editor/parte_form.h"
+#include "ui/shell/command_line.h"
+#include "ui/shell/kaleno_application.h"
+#include "ui/shell/main_form.h"
+#include "ui/shell/parte_dlg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "base/app_version.h"
+
+namespace {
+
+// "debug.log" in the working folder switches the log on; it starts afresh.
+void PrepareDebugLog() {
+  if (!QFileInfo::exists(QStringLiteral("debug.log"))) return;
+  QFile log(QStringLiteral("debug.log"));
+  if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    log.write(ProgramVersion().toUtf8() + "\r\n");
+}
+
+bool IsPictureFile(const QString& aFile) {
+  const QString ext = QFileInfo(aFile).suffix().toLower();
+  return QFileInfo(aFile).isFile() &&
+         (ext.contains(QStringLiteral("png")) || ext.contains(QStringLiteral("jpg")) ||
+          ext.contains(QStringLiteral("jpeg")) || ext.contains(QStringLiteral("bmp")));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  SetFolderWord(QStringLiteral("Kaleno"));
+  TKalenoApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Kaleno"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Kaleno"));
+  QApplication::setDesktopFileName(QStringLiteral("kaleno"));
+  PrepareDebugLog();
+  const QStringList args = app.arguments().mid(1);
+  InstallShellDialogs();
+
+  const QString first = args.isEmpty() ? QString() : args.first().trimmed();
+  if (first.compare(QStringLiteral("store"), Qt::CaseInsensitive) == 0) return 0;
+  const bool browse = FindParam(args, QStringLiteral("browse")).has_value();
+  if (browse || first.contains(QStringLiteral("createnewimage"), Qt::CaseInsensitive) ||
+      first.contains(QStringLiteral("debugrandomimage"), Qt::CaseInsensitive) ||
+      IsPictureFile(first) || IsPictureFile(args.join(u' '))) {
+    WarningProc(
+        browse ? QStringLiteral("Prohlížeč obrázků zatím není v této verzi programu k dispozici.")
+               : QStringLiteral("Editor obrázků zatím není v této verzi programu k dispozici."));
+    return 0;
+  }
+
+  const TContentInstallReport report = InstallBundledContent();
+  for (const QString& error : report.Errors) DebugLog(u"ContentInstall", error);
+
+  TfMainForm mainForm(args, CommandLineRootPath(args));
+  app.FOnEmergency = [&mainForm] {
+    if (TfParteForm* editor = mainForm.Editor()) {
+      const QString copy = editor->SaveEmergencyCopy();
+      WarningProc(
+          copy.isEmpty()
+              ? QStringLiteral(
+                    "V programu nastala opakovaně neočekávaná chyba a program bude ukončen.")
+              : QStringLiteral(
+                    "V programu nastala opakovaně neočekávaná chyba a program bude ukončen.\n"
+                    "Zadané údaje byly uloženy do automatické zálohy:\n%1")
+                    .arg(copy));
+    }
+  };
+  mainForm.show();
+  const int result = app.exec();
+  mainForm.hide();
+  FinalizeRuntime();
+  return result;
+}

@@ -1,0 +1,45 @@
+#include "ui/editor/editor_dialogs.h"
+
+#include "base/debug_log.h"
+
+TEditorDialogs& EditorDialogs() {
+  static TEditorDialogs dialogs;
+  return dialogs;
+}
+
+bool EditorYesNo(const QString& aText) {
+  const auto& f = EditorDialogs().YesNo;
+  return f ? f(aText) : false;
+}
+
+void EditorWarning(const QString& aText) {
+  const auto& f = EditorDialogs().Warning;
+  if (f)
+    f(aText);
+  else
+    DebugLog(u"ParteForm.Warning", aText);
+}
+
+int EditorYesNoCancel(const QString& aText) {
+  const auto& f = EditorDialogs().YesNoCancel;
+  return f ? f(aText) : mrCancel;
+}
+
+QString KalenoFileFilter() {
+  return QStringLiteral("Soubor Kaleno (*.kaleno);;Všechny soubory (*)");
+}
+
+QString TemplateFileFilter() {
+  return QStringLiteral("Soubor šablony (*.kaleno);;Všechny soubory (*)");
+}
+
+QString EditorOpenFile(QWidget* aParent, const QString& aCaption, const QString& aStart) {
+  const auto& f = EditorDialogs().OpenFile;
+  return f ? f(aParent, aCaption, aStart, KalenoFileFilter()) : QString();
+}
+
+QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString& aStart,
+                       const QString& aFilter) {
+  const auto& f = EditorDialogs().SaveFile;
+  return f ? f(aParent, aCaption, aStart, aFilter) : QString();
+}

@@ -1,0 +1,636 @@
+// TfParteForm: construction of the form, its pages and panels, and its start.
+#include "ui/editor/parte_form.h"
+
+#include "base/app_version.h"
+#include "base/data_folders.h"
+#include "base/date_utils.h"
+#include "base/debug_log.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_values.h"
+#include "library/parte_library.h"
+#include "notice/document_commands.h"
+#include "notice/value_fields.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/paper_view.h"
+#include "ui/editor/process_steps.h"
+#include "ui/editor/value_field_widget.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLeftWidth = 470;
+
+QLabel* NoteLabel(const QString& aText, QWidget* aParent) {
+  auto* label = new QLabel(aText, aParent);
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: #806000; font-style: italic; padding: 4px;"));
+  return label;
+}
+
+QPushButton* TopButton(QWidget* aParent, const char* aName, const QString& aCaption) {
+  auto* b = new QPushButton(aCaption, aParent);
+  b->setObjectName(QString::fromLatin1(aName));
+  b->setFlat(true);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+} // namespace
+
+TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
+    : QWidget(aParent), fRootPath(aRootPath.isEmpty() ? EditorRootPath() : aRootPath) {
+  setObjectName(QStringLiteral("fParteForm"));
+  if (!fRootPath.endsWith(u'/')) fRootPath += u'/';
+  DebugLog(u"ParteForm", u"FormCreate");
+  fSettings.SetDefaults(fRootPath);
+  fSettings.DoLoadRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+  DebugLog(u"ParteForm", u"FormCreate.PreRegistry");
+  fLibrary = std::make_unique<TParteLibrary>(fSettings.ePathLibrary);
+  fTranslator.SetLibrary(fLibrary.get());
+  fValues.SetLibrary(fLibrary.get());
+  fValues.SetTranslate([this](const QString& k, const QString& d) { return T(k, d); });
+  DebugLog(u"ParteForm", u"FormCreate.AftLibrary");
+  for (const QString& folder : {fSettings.ePathParte, fSettings.ePathTemp}) ForceFolders(folder);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  CreateTopBar(root);
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->addWidget(CreateLeftColumn());
+  split->addWidget(CreateRightSide());
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  split->setChildrenCollapsible(false);
+  root->addWidget(split, 1);
+  CreateBottomBar(root);
+  CreateDataPanels();
+  CreatePages();
+  CreateMenus();
+  CreateTimers();
+  DebugLog(u"ParteForm", u"FormCreate.AftProcessControls");
+
+  fValues.FOnRequestStore = [this] { tmrStoring->start(); };
+  fValues.FOnDataChanged = [this] { DataChanged(); };
+  fObserverId = fValues.AddObserver([this](const TValueField& aField, unsigned aChanges) {
+    if (TValueFieldWidget* w = FieldWidget(aField.Name())) w->UpdateFromModel(aChanges);
+  });
+  InitPainter();
+  InitCommands();
+  UpdateFileName();
+  DebugLog(u"ParteForm", u"FormCreate.Finish");
+}
+
+TfParteForm::~TfParteForm() {
+  CloseTimers(false);
+  fCommands.reset();
+  fValues.RemoveObserver(fObserverId);
+  fValues.FOnRequestStore = nullptr;
+  fValues.FOnDataChanged = nullptr;
+  if (fPaperView) fPaperView->SetDrawer(nullptr);
+  fValues.SetPainter(nullptr);
+}
+
+QString TfParteForm::T(const QString& aKey, const QString& aDefault) {
+  return fTranslator.T(aKey, aDefault);
+}
+
+void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
+  panTop = new QWidget(this);
+  panTop->setObjectName(QStringLiteral("panTop"));
+  panTop->setAutoFillBackground(true);
+  panTop->setStyleSheet(QStringLiteral("#panTop { background: #303030; } #panTop QPushButton { "
+                                       "color: white; padding: 6px 9px; border: none; }"
+                                       "#panTop QPushButton:hover { background: #484848; } #panTop "
+                                       "QPushButton:disabled { color: #8f8f8f; }"
+                                       "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"));
+  auto* bar = new QHBoxLayout(panTop);
+  bar->setContentsMargins(4, 2, 4, 2);
+  bar->setSpacing(2);
+  auto add = [&](const char* aName, const QString& aCaption, auto aSlot) {
+    QPushButton* b = TopButton(panTop, aName, aCaption);
+    connect(b, &QPushButton::clicked, this, aSlot);
+    bar->addWidget(b);
+    return b;
+  };
+  add("bSave", QStringLiteral("Uložit"), [this] { bSaveClick(); })->setEnabled(false);
+  QPushButton* printSave = add("bPrintAndSave", QStringLiteral("Uložit a vytisknout"), [this] {
+    ShowNote(QStringLiteral("Tisk zatím není k dispozici; dokument uložte tlačítkem \"Uložit\"."));
+  });
+  printSave->setEnabled(false);
+  add("bOpen", QStringLiteral("Načíst starý ze souboru"), [this] { bOpenClick(); });
+  add("bNew", QStringLiteral("Nový"), [this] { bNewClick(); });
+  add("bPrint", QStringLiteral("Tisk"), [this] {
+    ShowNote(QStringLiteral("Tisk zatím není k dispozici."));
+  })->setToolTip(QStringLiteral("Tisk bude doplněn v další verzi."));
+  add("bSaveAs", QStringLiteral("Uložit šablonu"), [this] { bSaveAsClick(); });
+  lbCurrentFileName = new QLabel(QStringLiteral("nový dokument"), panTop);
+  lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
+  bar->addWidget(lbCurrentFileName);
+  add("bBrowse", QStringLiteral("Ze vzoru"), [this] {
+    const QString file = EditorOpenFile(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory);
+    if (!file.isEmpty()) LoadFromFile(file, true);
+  });
+  add("bNapoveda", QStringLiteral("Nápověda"),
+      [this] { ShowNote(QStringLiteral("Nápověda bude doplněna v další verzi.")); });
+  add("bDocuments", QStringLiteral("Dokument"), [this] {
+    const QString file =
+        EditorOpenFile(this, QStringLiteral("Převzít design"), fSettings.ePathVzory);
+    if (!file.isEmpty()) TakeOverDesign(file);
+  })->setToolTip(QStringLiteral("Převzít design z jiného souboru, údaje zůstanou"));
+  bar->addStretch(1);
+  add("bExit", QStringLiteral("Ukončit"), [this] { bExitClick(); });
+  aRoot->addWidget(panTop);
+}
+
+QWidget* TfParteForm::CreateLeftColumn() {
+  auto* panLeft = new QWidget(this);
+  panLeft->setObjectName(QStringLiteral("panLeft"));
+  panLeft->setMinimumWidth(kLeftWidth);
+  panLeft->setMaximumWidth(kLeftWidth + 160);
+  auto* col = new QVBoxLayout(panLeft);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  Pager = new QStackedWidget(panLeft);
+  Pager->setObjectName(QStringLiteral("Pager"));
+  col->addWidget(Pager, 1);
+
+  // Design page: the process steps, the step label and the panels of the step.
+  auto* tsDesign = new QWidget(Pager);
+  tsDesign->setObjectName(QStringLiteral("tsDesign"));
+  auto* design = new QVBoxLayout(tsDesign);
+  design->setContentsMargins(4, 4, 4, 0);
+  panProcessButtons = new QWidget(tsDesign);
+  panProcessButtons->setObjectName(QStringLiteral("panProcessButtons"));
+  auto* steps = new QHBoxLayout(panProcessButtons);
+  steps->setContentsMargins(0, 0, 0, 0);
+  steps->setSpacing(2);
+  fProcessGroup = new QButtonGroup(this);
+  fProcessGroup->setExclusive(true);
+  for (const TProcessStep& s : ProcessSteps()) {
+    auto* b = new QToolButton(panProcessButtons);
+    b->setObjectName(QString::fromLatin1(s.Name));
+    b->setText(QString::fromUtf8(s.Caption));
+    b->setToolTip(QString::fromUtf8(s.Hint));
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(40);
+    fProcessGroup->addButton(b, s.Step);
+    steps->addWidget(b);
+    fProcessButtons.push_back(b);
+    connect(b, &QToolButton::clicked, this, [this, b] { bAnyProcessClick(b); });
+  }
+  fProcessTag.assign(kProcessStepCount, 0);
+  fProcessHasFields.assign(kProcessStepCount, false);
+  fProcessMessage.assign(kProcessStepCount, QString());
+  fProcessButtons.front()->setChecked(true);
+  design->addWidget(panProcessButtons);
+  lbProcess = new QLabel(tsDesign);
+  lbProcess->setObjectName(QStringLiteral("lbProcess"));
+  lbProcess->setWordWrap(true);
+  lbProcess->setMinimumHeight(2 * fontMetrics().lineSpacing() + 8);
+  lbProcess->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px;"));
+  design->addWidget(lbProcess);
+  Panel10 = new QWidget(tsDesign);
+  Panel10->setObjectName(QStringLiteral("Panel10"));
+  fPanel10Layout = new QVBoxLayout(Panel10);
+  fPanel10Layout->setContentsMargins(0, 0, 0, 0);
+  design->addWidget(Panel10, 1);
+  Pager->addWidget(tsDesign);
+
+  auto* tsUdaje = new QWidget(Pager);
+  tsUdaje->setObjectName(QStringLiteral("tsUdaje"));
+  fUdajeLayout = new QVBoxLayout(tsUdaje);
+  fUdajeLayout->setContentsMargins(4, 4, 4, 0);
+  Pager->addWidget(tsUdaje);
+
+  scBoxDesign = new QScrollArea(Panel10);
+  scBoxDesign->setObjectName(QStringLiteral("scBoxDesign"));
+  scBoxDesign->setWidgetResizable(true);
+  scBoxDesign->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fBoxContent = new QWidget(scBoxDesign);
+  fBoxLayout = new QVBoxLayout(fBoxContent);
+  fBoxLayout->setContentsMargins(2, 2, 2, 2);
+  fBoxLayout->setSpacing(6);
+  scBoxDesign->setWidget(fBoxContent);
+  fPanel10Layout->addWidget(scBoxDesign);
+
+  panTabs = new QWidget(panLeft);
+  panTabs->setObjectName(QStringLiteral("panTabs"));
+  auto* tabs = new QHBoxLayout(panTabs);
+  tabs->setContentsMargins(2, 2, 2, 2);
+  tabs->setSpacing(2);
+  col->addWidget(panTabs);
+  return panLeft;
+}
+
+QWidget* TfParteForm::CreateRightSide() {
+  auto* panEdit = new QWidget(this);
+  panEdit->setObjectName(QStringLiteral("panEdit"));
+  auto* col = new QVBoxLayout(panEdit);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  auto* tools = new QWidget(panEdit);
+  tools->setObjectName(QStringLiteral("panEditTools"));
+  auto* row = new QHBoxLayout(tools);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  const QString zoomNote = QStringLiteral("Přibližování a lupa budou doplněny v další verzi.");
+  for (auto [name, caption] : {std::pair{"bZoom100", "100%"},
+                               {"bZoom50", "75%"},
+                               {"bZoomMinus", "- 1%"},
+                               {"bZoomPlus", "+ 1%"},
+                               {"bZoomCurrent", "[100]"},
+                               {"bZoomOriginal", "Orig"},
+                               {"bZoomAuto", "Automatické přiblížení"},
+                               {"bUndo", "Undo"},
+                               {"bRedo", "Redo"},
+                               {"bKlient", "Klient"}}) {
+    auto* b = new QToolButton(tools);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromUtf8(caption));
+    const bool undo = qstrcmp(name, "bUndo") == 0 || qstrcmp(name, "bRedo") == 0;
+    b->setEnabled(false);
+    if (undo)
+      connect(b, &QToolButton::clicked, this, [this, b] {
+        if (b->objectName() == QStringLiteral("bUndo"))
+          bUndoClick();
+        else
+          bRedoClick();
+      });
+    else
+      b->setToolTip(zoomNote);
+    row->addWidget(b);
+  }
+  auto* bDesign = new QToolButton(tools);
+  bDesign->setObjectName(QStringLiteral("bDesign"));
+  bDesign->setText(QStringLiteral("Design obsahu"));
+  connect(bDesign, &QToolButton::clicked, this, [this] { bAnyProcessClick(nullptr); });
+  row->addWidget(bDesign);
+  row->addStretch(1);
+  col->addWidget(tools);
+  fPaperView = new TPaperView(panEdit);
+  fPaperView->setObjectName(QStringLiteral("panPaper"));
+  col->addWidget(fPaperView, 1);
+  connect(fPaperView, &TPaperView::PaperClicked, this,
+          [this](QPoint p, TDrawObject* item) { OnPaperClicked(p, item); });
+  connect(fPaperView, &TPaperView::Painted, this, [this] {
+    if (fFirstPaintReported || !fPainter || fPainter->DrawList().IsEmpty()) return;
+    fFirstPaintReported = true;
+    Q_EMIT FirstNoticePainted();
+  });
+  return panEdit;
+}
+
+void TfParteForm::CreateBottomBar(QVBoxLayout* aRoot) {
+  auto* panBottom = new QWidget(this);
+  panBottom->setObjectName(QStringLiteral("panBottom"));
+  auto* row = new QHBoxLayout(panBottom);
+  row->setContentsMargins(6, 2, 6, 2);
+  lbDate = new QLabel(panBottom);
+  lbDate->setObjectName(QStringLiteral("lbDate"));
+  row->addWidget(lbDate);
+  lbPosition = new QLabel(panBottom);
+  lbPosition->setObjectName(QStringLiteral("lbPosition"));
+  row->addWidget(lbPosition, 1);
+  lbProcessing = new QLabel(panBottom);
+  lbProcessing->setObjectName(QStringLiteral("lbProcessing"));
+  row->addWidget(lbProcessing);
+  aRoot->addWidget(panBottom);
+  UpdateBottomBar();
+}
+
+void TfParteForm::UpdateBottomBar() {
+  const QDate today = QDate::currentDate();
+  static const char* const kDays[] = {"",        "pondělí", "úterý",  "středa",
+                                      "čtvrtek", "pátek",   "sobota", "neděle"};
+  lbDate->setText(QStringLiteral("%1 %2   verze programu %3")
+                      .arg(QString::fromUtf8(kDays[today.dayOfWeek()]),
+                           DateInWords(DateToDayNumber(today)), ProgramVersion()));
+}
+
+QFrame* TfParteForm::CreateDesignPanel(const QString& aName, const QString& aCaption) {
+  auto* frame = new QFrame(fBoxContent);
+  frame->setObjectName(aName);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto* col = new QVBoxLayout(frame);
+  col->setContentsMargins(6, 4, 6, 6);
+  auto* label = new QLabel(aCaption, frame);
+  col->addWidget(label);
+  TPanel panel;
+  panel.Name = aName;
+  panel.Frame = frame;
+  panel.CaptionLabel = label;
+  panel.Caption = aCaption;
+  panel.Order = int(fPanels.size());
+  fPanels.push_back(panel);
+  return frame;
+}
+
+void TfParteForm::CreateDataPanels() {
+  const auto& defs = ValueFieldDefs();
+  const auto& names = ValuePanelNames();
+  const auto& captions = ValuePanelCaptions();
+  fPanels.reserve(names.size() + 5);
+  for (size_t p = 0; p < names.size(); ++p) {
+    auto* frame = new QFrame(fBoxContent);
+    frame->setObjectName(names[p]);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(frame);
+    col->setContentsMargins(6, 4, 6, 6);
+    col->setSpacing(4);
+    TPanel panel;
+    panel.Name = names[p];
+    panel.Frame = frame;
+    panel.Caption = p < captions.size() ? captions[p] : QString();
+    panel.CaptionLabel = new QLabel(panel.Caption.trimmed(), frame);
+    panel.CaptionLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    col->addWidget(panel.CaptionLabel);
+    panel.Order = int(p);
+    fPanels.push_back(panel);
+  }
+  for (int i = 0; i < int(defs.size()); ++i) {
+    const TValueFieldDef& def = defs[size_t(i)];
+    if (def.Panel < 0 || def.Panel >= int(names.size())) continue;
+    // Catalogue pictures exist only while a catalogue page is edited.
+    if (def.Code.startsWith(QStringLiteral("KATALOG."))) continue;
+    TPanel& panel = fPanels[size_t(def.Panel)];
+    auto* w = new TValueFieldWidget(fValues, i, panel.Frame);
+    if (def.Kind == TValueKind::Picture) {
+      w->setEnabled(false);
+      w->setToolTip(QStringLiteral("Výběr obrázků bude doplněn v další verzi."));
+    }
+    panel.Frame->layout()->addWidget(w);
+    panel.Fields.push_back(w);
+    fBoxDesignControls.push_back(w);
+    connect(w, &TValueFieldWidget::Entered, this,
+            [this](TValueFieldWidget* f) { OnFieldEntered(f); });
+    connect(w, &TValueFieldWidget::Left, this, [this](TValueFieldWidget*) {
+      if (IsDesignPage()) tmrCheckProcBtns->start();
+    });
+  }
+
+  // The design choosers of the first step.
+  auto chooser = [&](const char* aPanel, const QString& aCaption, const char* aName, int aLayer) {
+    QFrame* frame = CreateDesignPanel(QString::fromLatin1(aPanel), aCaption);
+    auto* combo = new QComboBox(frame);
+    combo->setObjectName(QString::fromLatin1(aName));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    frame->layout()->addWidget(combo);
+    connect(combo, &QComboBox::activated, this, [this, combo, aLayer](int aIndex) {
+      if (aIndex <= 0) return;
+      DesignChooserChanged(aLayer, combo->itemData(aIndex).toString());
+    });
+    return combo;
+  };
+  eDesignVrstvaRamecek =
+      chooser("panDesignRamecek", QStringLiteral("Zvolená šablona rámečků (vrstva 1)"),
+              "eDesignVrstvaRamecek", 1);
+  eDesignVrstvaStyl =
+      chooser("panDesignStyl", QStringLiteral("Zvolená šablona pro styl"), "eDesignVrstvaStyl", 2);
+  eDesignVrstvaPozustali =
+      chooser("panDesignPozustali", QStringLiteral("Zvolená šablona pro pozůstalé"),
+              "eDesignVrstvaPozustali", 4);
+  auto background = [&](const char* aPanel, const QString& aCaption, const char* aName) {
+    QFrame* frame = CreateDesignPanel(QString::fromLatin1(aPanel), aCaption);
+    auto* edit = new QLineEdit(frame);
+    edit->setObjectName(QString::fromLatin1(aName));
+    edit->setEnabled(false);
+    frame->layout()->addWidget(edit);
+    frame->layout()->addWidget(
+        NoteLabel(QStringLiteral("Obrázky na pozadí budou doplněny v další verzi."), frame));
+    return edit;
+  };
+  eBackgroundImage =
+      background("panDesignBackground", QStringLiteral("Obrázek na pozadí (jen na obrazovce)"),
+                 "eBackgroundImage");
+  eBackPrintImage = background("panDesignBackPrint", QStringLiteral("Obrázek na pozadí pro tisk"),
+                               "eBackPrintImage");
+  for (TPanel& panel : fPanels) {
+    panel.Frame->setVisible(false);
+    fBoxLayout->addWidget(panel.Frame);
+  }
+  fBoxLayout->addStretch(1);
+}
+
+void TfParteForm::CreatePages() {
+  // Settings: the folders of the editor.
+  auto* tsSettings = new QWidget(Pager);
+  tsSettings->setObjectName(QStringLiteral("tsSettings"));
+  auto* set = new QVBoxLayout(tsSettings);
+  const std::pair<const char*, QString TNoticeSettings::*> kFolders[] = {
+      {"Složka pro ukládání parte", &TNoticeSettings::ePathParte},
+      {"Složka s obrázky", &TNoticeSettings::ePathImages},
+      {"Složka se šablonami", &TNoticeSettings::ePathTemplate},
+      {"Složka pro průběžné ukládání", &TNoticeSettings::ePathTemp},
+      {"Soubor předdefinovaných textů", &TNoticeSettings::ePathLibrary},
+      {"Složka se vzory", &TNoticeSettings::ePathVzory},
+      {"Složka s katalogy", &TNoticeSettings::ePathKatalogy},
+  };
+  for (const auto& [caption, member] : kFolders) {
+    set->addWidget(new QLabel(QString::fromUtf8(caption), tsSettings));
+    auto* edit = new QLineEdit(fSettings.*member, tsSettings);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member] {
+      fSettings.*member = edit->text().trimmed();
+      fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+    });
+    set->addWidget(edit);
+    fSettingsEdits.push_back(edit);
+  }
+  set->addWidget(new QLabel(QStringLiteral("Kód internetového úložiště"), tsSettings));
+  auto* cloud = new QLineEdit(fSettings.MaskedCloudCode(), tsSettings);
+  cloud->setEnabled(false);
+  set->addWidget(cloud);
+  set->addWidget(
+      NoteLabel(QStringLiteral("Internetové úložiště bude doplněno v další verzi."), tsSettings));
+  set->addStretch(1);
+  Pager->addWidget(tsSettings);
+
+  auto* tsStyl = new QWidget(Pager);
+  tsStyl->setObjectName(QStringLiteral("tsStyl"));
+  auto* styl = new QVBoxLayout(tsStyl);
+  auto* styles = new QListWidget(tsStyl);
+  styles->setObjectName(QStringLiteral("lbFontStyles"));
+  styles->setEnabled(false);
+  styl->addWidget(styles, 1);
+  styl->addWidget(
+      NoteLabel(QStringLiteral("Úpravy stylů písma budou doplněny v další verzi."), tsStyl));
+  Pager->addWidget(tsStyl);
+
+  auto* tsEditor = new QWidget(Pager);
+  tsEditor->setObjectName(QStringLiteral("tsEditor"));
+  auto* ed = new QVBoxLayout(tsEditor);
+  ed->addWidget(new QLabel(QStringLiteral("Aktuální vrstva"), tsEditor));
+  auto* layer = new QComboBox(tsEditor);
+  layer->setObjectName(QStringLiteral("eEditingLayer"));
+  for (const QString& name : KalenoLayerNames()) layer->addItem(name);
+  layer->setCurrentIndex(2);
+  layer->setEnabled(false);
+  ed->addWidget(layer);
+  auto* swap = new QPushButton(QStringLiteral("Vlož jinou vrstvu"), tsEditor);
+  swap->setEnabled(false);
+  ed->addWidget(swap);
+  ed->addWidget(new QLabel(QStringLiteral("Přidat nový:"), tsEditor));
+  auto* addRow = new QHBoxLayout();
+  for (const char* caption : {"Text", "Obrázek", "Rámeček", "Čára"}) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), tsEditor);
+    b->setEnabled(false);
+    addRow->addWidget(b);
+  }
+  ed->addLayout(addRow);
+  ed->addWidget(NoteLabel(
+      QStringLiteral("Úpravy položek přímo na plátně budou doplněny v další verzi."), tsEditor));
+  ed->addStretch(1);
+  Pager->addWidget(tsEditor);
+
+  const char* const kTabs[] = {" Design obsahu ", " Údaje ", " Nastavení ", "Styly", " Editace "};
+  auto* tabs = static_cast<QHBoxLayout*>(panTabs->layout());
+  for (int i = 0; i < 5; ++i) {
+    auto* b = new QPushButton(QString::fromUtf8(kTabs[i]).trimmed(), panTabs);
+    b->setObjectName(QStringLiteral("bTab%1").arg(i + 1));
+    b->setCheckable(true);
+    connect(b, &QPushButton::clicked, this, [this, i] {
+      Pager->setCurrentIndex(i);
+      PagerChange(fTabButtons[size_t(i)]);
+    });
+    tabs->addWidget(b, i == 0 ? 3 : 2);
+    fTabButtons.push_back(b);
+  }
+}
+
+void TfParteForm::CreateMenus() {
+  popMainPopup = new QMenu(QStringLiteral("Design"), this);
+  for (int i = 0; i < kProcessStepCount; ++i) {
+    QAction* a = popMainPopup->addAction(QString());
+    a->setObjectName(QStringLiteral("miF%1").arg(i + 1));
+    a->setCheckable(true);
+    a->setShortcut(QKeySequence(Qt::Key_F1 + i + 1));
+    connect(a, &QAction::triggered, this, [this, i] {
+      std::vector<QToolButton*> sorted = fProcessButtons;
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [](auto* a, auto* b) { return a->x() < b->x(); });
+      if (i < int(sorted.size())) {
+        sorted[size_t(i)]->setChecked(true);
+        bAnyProcessClick(sorted[size_t(i)]);
+      }
+    });
+  }
+  popMainPopup->addSeparator();
+  QAction* clear = popMainPopup->addAction(QStringLiteral("Vymazat údaje, nechat design"));
+  connect(clear, &QAction::triggered, this, [this] { miClearClick(true); });
+  popPaper = new QMenu(QStringLiteral("Editor"), this);
+  for (const char* caption : {"Kopírovat", "Vložit", "Smazat", "Do popředí", "Do pozadí"}) {
+    QAction* a = popPaper->addAction(QString::fromUtf8(caption));
+    a->setEnabled(false);
+    a->setToolTip(QStringLiteral("Úpravy položek budou doplněny v další verzi."));
+  }
+}
+
+void TfParteForm::InitPainter() {
+  fPainter = std::make_unique<TKalenoDrawer>();
+  fPainter->SetEditingLayerRequired(true);
+  fPainter->SetEditingLayer(2);
+  fValues.SetPainter(fPainter.get());
+  fPaperView->SetDrawer(fPainter.get());
+  fPainter->FOnEditing = [this](TCustomRuzozaDrawer*) { tmrChanging->start(); };
+  DebugLog(u"ParteForm", u"FormCreate.AftInitPainter");
+}
+
+void TfParteForm::showEvent(QShowEvent* aEvent) {
+  QWidget::showEvent(aEvent);
+  if (!fShown) {
+    fShown = true;
+    FormShow();
+  }
+}
+
+void TfParteForm::FormShow() {
+  DebugLog(u"ParteForm", u"FormShow");
+  fProgramStarted = QDateTime::currentDateTime();
+  BuildPanTabs();
+  UpdateBottomBar();
+  BeginUpdates();
+  Pager->setCurrentIndex(pgUdaje);
+  PagerChange(nullptr);
+  Pager->setCurrentIndex(pgDesign);
+  PagerChange(nullptr);
+  EndUpdates(false);
+  bAnyProcessClick(nullptr);
+  StoreValues();
+  LateRefresh(false);
+}
+
+void TfParteForm::BuildPanTabs() {
+  for (size_t i = 0; i < fTabButtons.size(); ++i)
+    fTabButtons[i]->setChecked(int(i) == Pager->currentIndex());
+}
+
+int TfParteForm::ActivePage() const {
+  return Pager->currentIndex();
+}
+
+void TfParteForm::SetActivePage(int aPage) {
+  Pager->setCurrentIndex(aPage);
+  PagerChange(this);
+}
+
+void TfParteForm::ShowNote(const QString& aText) {
+  lbPosition->setText(aText);
+}
+
+void TfParteForm::keyPressEvent(QKeyEvent* aEvent) {
+  if (aEvent->key() == Qt::Key_F1) {
+    aEvent->accept();
+    return;
+  }
+  QWidget::keyPressEvent(aEvent);
+}
+
+TValueFieldWidget* TfParteForm::FieldWidget(QStringView aName) const {
+  for (TValueFieldWidget* w : fBoxDesignControls)
+    if (aName.compare(w->Field().Name(), Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
+}
+
+QAbstractButton* TfParteForm::ProcessButton(int aStep) const {
+  const int i = ProcessStepIndex(aStep);
+  return i < 0 ? nullptr : fProcessButtons[size_t(i)];
+}
+
+QAbstractButton* TfParteForm::CommandButton(QStringView aName) const {
+  return findChild<QAbstractButton*>(aName.toString());
+}
+
+QWidget* TfParteForm::DataPanel(QStringView aName) const {
+  const TPanel* p = PanelByName(aName);
+  return p ? p->Frame : nullptr;
+}
+
+TfParteForm::TPanel* TfParteForm::PanelByName(QStringView aName) {
+  for (TPanel& p : fPanels)
+    if (aName.compare(p.Name, Qt::CaseInsensitive) == 0) return &p;
+  return nullptr;
+}
+
+const TfParteForm::TPanel* TfParteForm::PanelByName(QStringView aName) const {
+  return const_cast<TfParteForm*>(this)->PanelByName(aName);
+}

@@ -1,0 +1,226 @@
+// TfParteForm: the document commands on the form. The file logic (backups,
+// automatic saves, undo states, recent files, the close question) lives in
+// TDocumentCommands; this file wires it to the form's dialogs, buttons and
+// refresh.
+#include "base/debug_log.h"
+#include "document/kaleno_drawer.h"
+#include "notice/document_commands.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/paper_view.h"
+#include "ui/editor/parte_form.h"
+#include "ui/editor/value_field_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// "Soubor Kaleno (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*" as a Qt filter.
+QString QtFilter(const QString& aFilter) {
+  const QStringList parts = aFilter.split(u'|');
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString caption = parts[i];
+    const qsizetype paren = caption.indexOf(u'(');
+    if (paren >= 0) caption = caption.left(paren).trimmed();
+    QString pattern = parts[i + 1];
+    pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+    out << QStringLiteral("%1 (%2)").arg(caption, pattern.replace(u';', u' '));
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+QString StartPath(const TFileDialogRequest& aRequest) {
+  if (aRequest.FileName.isEmpty()) return aRequest.Folder;
+  return QDir(aRequest.Folder).filePath(aRequest.FileName);
+}
+
+} // namespace
+
+void TfParteForm::InitCommands() {
+  fCommands = std::make_unique<TDocumentCommands>(*fPainter, fValues, fSettings);
+  TDocumentCommands::THooks& h = fCommands->Hooks;
+  h.T = [this](const QString& k, const QString& d) { return T(k, d); };
+  h.AskYesNoCancel = [](const QString& q) { return EditorYesNoCancel(q); };
+  h.AskYesNo = [](const QString& q) { return EditorYesNo(q); };
+  h.ShowMessage = [](const QString& m) { EditorWarning(m); };
+  h.ChooseSaveFile = [this](const TFileDialogRequest& r) {
+    QString file = EditorSaveFile(this, QStringLiteral("Uložit"), StartPath(r), QtFilter(r.Filter));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty() && !r.DefaultSuffix.isEmpty())
+      file += u'.' + r.DefaultSuffix;
+    return file;
+  };
+  h.ChooseOpenFile = [this](const TFileDialogRequest& r) {
+    const auto& f = EditorDialogs().OpenFile;
+    return f ? f(this, QStringLiteral("Načíst starý ze souboru"), StartPath(r), QtFilter(r.Filter))
+             : QString();
+  };
+  h.SetWaitCursor = [](bool bBusy) {
+    if (bBusy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  h.SaveSettings = [this] {
+    fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+  };
+  h.AfterLoad = [this] { AfterDocumentChange(); };
+  h.AfterTakeOver = [this] { AfterDocumentChange(); };
+  h.AfterNew = [this] { AfterDocumentChange(); };
+  h.AfterUndo = [this] { AfterDocumentChange(); };
+  h.FileChanged = [this] { UpdateFileName(); };
+  h.StateChanged = [this] { UpdateSaveState(); };
+}
+
+void TfParteForm::AfterDocumentChange() {
+  BeginUpdates();
+  try {
+    BuildValues();
+    StoreValues();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.AfterDocumentChange.EXCEPTION");
+  }
+  EndUpdates(false);
+  fPaperView->InvalidateAll();
+  tmrCheckProcBtns->start();
+  UpdateSaveState();
+  LateRefresh(false);
+}
+
+QString TfParteForm::CurrentFileName() const {
+  return fCommands ? fCommands->FileName() : QString();
+}
+
+bool TfParteForm::SaveEnabled() const {
+  return fCommands && fCommands->Modified();
+}
+
+void TfParteForm::UpdateSaveState() {
+  if (!fCommands) return;
+  const bool modified = fCommands->Modified();
+  if (QAbstractButton* b = CommandButton(u"bSave")) b->setEnabled(modified);
+  if (QAbstractButton* b = CommandButton(u"bPrintAndSave")) b->setEnabled(modified);
+  if (QAbstractButton* b = CommandButton(u"bUndo")) b->setEnabled(fCommands->CanUndo());
+  if (QAbstractButton* b = CommandButton(u"bRedo")) b->setEnabled(fCommands->CanRedo());
+  lbCurrentFileName->setText(fCommands->FileLabel());
+}
+
+void TfParteForm::UpdateFileName() {
+  if (!fCommands) return;
+  fCaption =
+      fCommands->FormCaption(T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno")));
+  lbCurrentFileName->setText(fCommands->FileLabel());
+  setWindowTitle(fCaption);
+  UpdateSaveState();
+  if (FOnFileChange) FOnFileChange();
+}
+
+void TfParteForm::DataChanged() {
+  if (!fCommands) return;
+  fCommands->NoteDataChanged();
+  UpdateSaveState();
+  tmrStoreUndo->start();
+  if (!tmrAutoSave->isActive()) {
+    const int wait = fCommands->AutoSaveDelayMs();
+    tmrAutoSave->start(std::max(wait, 1));
+  }
+}
+
+void TfParteForm::CheckDocumentChange() {
+  if (!fCommands) return;
+  const TChangeCheck check = fCommands->CheckDocumentChange();
+  if (check.NewChange) {
+    BuildValues();
+    fPaperView->InvalidateAll();
+  }
+  if (check.StoreUndoRequested) tmrStoreUndo->start();
+  UpdateSaveState();
+}
+
+bool TfParteForm::LoadFromFile(const QString& aFileName, bool bAskRestoreValues) {
+  processTimers();
+  return fCommands->LoadFromFile(aFileName, bAskRestoreValues);
+}
+
+bool TfParteForm::SaveToFile(const QString& aFileName, bool aData, bool aAll) {
+  processTimers();
+  return fCommands->SaveToFile(aFileName, aData, aAll);
+}
+
+bool TfParteForm::TakeOverDesign(const QString& aFileName) {
+  processTimers();
+  const bool ok = fCommands->TakeOverDesign(aFileName);
+  PagerChange(nullptr);
+  return ok;
+}
+
+QString TfParteForm::SaveEmergencyCopy() {
+  try {
+    for (TValueFieldWidget* w : fBoxDesignControls) w->CommitNow();
+    return fCommands->AutoSaveNow();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.SaveEmergencyCopy.EXCEPTION");
+    return QString();
+  }
+}
+
+bool TfParteForm::CloseQuery() {
+  processTimers();
+  return fCommands->CloseQuery();
+}
+
+void TfParteForm::FormClose() {
+  CloseTimers(false);
+  fCommands->FormClose();
+}
+
+void TfParteForm::bNewClick() {
+  processTimers();
+  fCommands->NewDocument();
+  PagerChange(nullptr);
+}
+
+void TfParteForm::bOpenClick() {
+  processTimers();
+  fCommands->Open();
+}
+
+void TfParteForm::bSaveClick() {
+  processTimers();
+  fCommands->Save();
+  UpdateSaveState();
+}
+
+void TfParteForm::bSaveAsClick() {
+  processTimers();
+  fCommands->SaveAsTemplate();
+  UpdateSaveState();
+}
+
+void TfParteForm::bExitClick() {
+  if (FOnExit) FOnExit();
+}
+
+void TfParteForm::bUndoClick() {
+  processTimers();
+  fCommands->Undo();
+}
+
+void TfParteForm::bRedoClick() {
+  processTimers();
+  fCommands->Redo();
+}
+
+void TfParteForm::miClearClick(bool bAsk) {
+  processTimers();
+  if (fCommands->ClearData(bAsk ? TClearRequest::User : TClearRequest::Program))
+    AfterDocumentChange();
+}
+
+void TfParteForm::SetValueByName(const QString& aCode, const QString& aValue) {
+  fValues.SetValueByName(aCode, aValue);
+}

@@ -1,0 +1,382 @@
+// TfParteForm: pages, the process steps, the data panels of each step and the
+// design choosers of the first step.
+#include "base/debug_log.h"
+#include "document/draw_object.h"
+#include "document/kaleno_drawer.h"
+#include "notice/document_commands.h"
+#include "ui/editor/parte_form.h"
+#include "ui/editor/process_steps.h"
+#include "ui/editor/value_field_widget.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The picture panels of the cascade and the picture item each one needs.
+const char* const kPicturePanels[] = {"panImage", "panDruhy", "panTreti", "panCtvrty", "panPaty"};
+
+int CountPictureItems(const TKalenoDrawer& aPainter) {
+  int n = 0;
+  for (const TDrawObject* item : aPainter.DrawList())
+    if (!item->ImageName.trimmed().isEmpty()) ++n;
+  return n;
+}
+
+} // namespace
+
+bool TfParteForm::IsDesignPage() const {
+  return Pager && Pager->currentIndex() == pgDesign;
+}
+
+int TfParteForm::PressedStep() const {
+  const int id = fProcessGroup->checkedId();
+  return id > 0 ? id : -1;
+}
+
+bool TfParteForm::PanelBelongsToStep(QStringView aPanelName, int aStep) const {
+  if (!IsDesignPage()) return true;
+  if (aStep == -1) aStep = PressedStep();
+  if (aStep < 0) return false;
+  return ::PanelBelongsToStep(aPanelName, aStep);
+}
+
+QString TfParteForm::DesignText() {
+  return fPainter ? fPainter->SaveToString().toUpper() : QString();
+}
+
+bool TfParteForm::CodeUsed(const QString& aDesignText, const QString& aCode) const {
+  if (aCode.isEmpty()) return false;
+  const QString code = aCode.toUpper();
+  if (aDesignText.contains(u'%' + code + u'%') || aDesignText.contains(u'%' + code + u'.'))
+    return true;
+  return fValues.FindItemForCode(aCode) != nullptr;
+}
+
+void TfParteForm::PagerChange(QObject* Sender) {
+  BeginUpdates();
+  try {
+    BuildPanTabs();
+    const int page = Pager->currentIndex();
+    if (page == pgUdaje) {
+      fUdajeLayout->addWidget(scBoxDesign);
+      scBoxDesign->setFrameShape(QFrame::StyledPanel);
+      BuildValues();
+    } else if (page == pgDesign) {
+      fPanel10Layout->addWidget(scBoxDesign);
+      scBoxDesign->setFrameShape(QFrame::NoFrame);
+      UpdateDesignChoosers();
+      BuildValues();
+    }
+  } catch (...) {
+    DebugLogCurrentException(u"PagerChange.EXCEPTION1");
+  }
+  try {
+    if (auto* b = findChild<QToolButton*>(QStringLiteral("bDesign")))
+      b->setVisible(!IsDesignPage());
+    popMainPopup->setTitle(fTabButtons[size_t(Pager->currentIndex())]->text());
+    popPaper->setEnabled(Pager->currentIndex() == pgEditor);
+  } catch (...) {
+    DebugLogCurrentException(u"PagerChange.EXCEPTION2");
+  }
+  EndUpdates(Sender != nullptr);
+  LateRefresh(true);
+}
+
+void TfParteForm::bAnyProcessClick(QObject* Sender) {
+  if (!IsDesignPage()) {
+    Pager->setCurrentIndex(pgDesign);
+  }
+  PagerChange(nullptr);
+  UpdateProcessButtons();
+  // Focus: the first field with a red caption, else the highest field.
+  TValueFieldWidget* chosen = nullptr;
+  for (TValueFieldWidget* w : fBoxDesignControls) {
+    if (w->IsMultiLine() || !w->isVisibleTo(fBoxContent) ||
+        !w->parentWidget()->isVisibleTo(fBoxContent) || !w->isEnabled())
+      continue;
+    if (w->Missing()) {
+      chosen = w;
+      break;
+    }
+    if (!chosen || w->parentWidget()->y() < chosen->parentWidget()->y() ||
+        (w->parentWidget() == chosen->parentWidget() && w->y() < chosen->y()))
+      chosen = w;
+  }
+  if (chosen && Sender) {
+    chosen->Editor()->setFocus(Qt::OtherFocusReason);
+    scBoxDesign->ensureWidgetVisible(chosen);
+  }
+}
+
+void TfParteForm::BuildValues() {
+  BeginUpdates();
+  DebugLog(u"ParteForm", u"BuildValues");
+  try {
+    const QString design = DesignText();
+    const bool designPage = IsDesignPage();
+    const int step = PressedStep();
+    for (TPanel& p : fPanels) {
+      p.Tag = PanelBelongsToStep(p.Name, -1) ? 0 : -100;
+      p.CaptionLabel->setVisible(!designPage && !p.Caption.trimmed().isEmpty());
+    }
+    auto setTag = [&](const char* aName, int aTag) {
+      if (TPanel* p = PanelByName(QString::fromLatin1(aName))) p->Tag = aTag;
+    };
+    if (designPage) {
+      const bool vzhled = step == 1;
+      for (const char* n : {"panDesignRamecek", "panDesignStyl"})
+        if (TPanel* p = PanelByName(QString::fromLatin1(n))) p->Tag = p->Tag >= 0 && vzhled ? 1 : 0;
+      if (TPanel* p = PanelByName(u"panDesignPozustali"))
+        p->Tag = p->Tag >= 0 && (vzhled || step == 40) ? 1 : 0;
+      setTag("panDesignBackground", vzhled ? 1 : 0);
+      setTag("panDesignBackPrint", vzhled ? 1 : 0);
+    } else {
+      for (const QString& n : DesignPanelNames()) setTag(n.toLatin1().constData(), 1);
+    }
+    // The picture panels cascade: each needs the one before and its own item.
+    const int pictures = fPainter ? CountPictureItems(*fPainter) : 0;
+    bool previous = designPage ? step == 20 : true;
+    for (int i = 0; i < 5; ++i) {
+      previous = previous && pictures > i;
+      setTag(kPicturePanels[i], previous ? 1 : 0);
+    }
+    setTag("panKatalogImages", 0);
+    // Other panels show when one of their fields is used by the design.
+    for (TPanel& p : fPanels) {
+      if (p.Tag != 0) continue;
+      for (TValueFieldWidget* w : p.Fields)
+        if (CodeUsed(design, w->Field().Code())) ++p.Tag;
+    }
+    // The two optional fields of the age panel show only when used.
+    for (const char* n : {"eVekText", "eOsloveni"})
+      if (TValueFieldWidget* w = FieldWidget(QString::fromLatin1(n)))
+        w->setVisible(!designPage || CodeUsed(design, w->Field().Code()));
+    for (TValueFieldWidget* w : fBoxDesignControls)
+      if (!w->Field().Visible) w->setVisible(false);
+
+    // Order: the ranked panels of the pressed step first, then designed order.
+    std::vector<TPanel*> visible;
+    for (TPanel& p : fPanels) {
+      p.Frame->setVisible(p.Tag > 0);
+      if (p.Tag > 0) visible.push_back(&p);
+    }
+    std::stable_sort(visible.begin(), visible.end(), [&](const TPanel* a, const TPanel* b) {
+      const int ta = designPage ? StepPanelTop(step, a->Name) : 0;
+      const int tb = designPage ? StepPanelTop(step, b->Name) : 0;
+      if (ta != tb) return ta < tb;
+      return a->Order < b->Order;
+    });
+    for (TPanel* p : visible) fBoxLayout->removeWidget(p->Frame);
+    int at = 0;
+    QWidget* last = nullptr;
+    for (TPanel* p : visible) {
+      fBoxLayout->insertWidget(at++, p->Frame);
+      for (TValueFieldWidget* w : p->Fields) {
+        if (last) QWidget::setTabOrder(last, w->Editor());
+        last = w->Editor();
+      }
+    }
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.BuildValues.EXCEPTION");
+  }
+  EndUpdates(false);
+}
+
+bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete) {
+  aMsg.clear();
+  bComplete = true;
+  bool hasFields = false;
+  const QString design = DesignText();
+  for (TPanel& p : fPanels) {
+    if (!::PanelBelongsToStep(p.Name, aStep)) continue;
+    try {
+      for (TValueFieldWidget* w : p.Fields) {
+        const TValueField& f = w->Field();
+        if (f.Code().isEmpty() || !fValues.FindItemForCode(f.Code())) {
+          if (!CodeUsed(design, f.Code())) continue;
+        }
+        hasFields = true;
+        if (!w->Missing()) continue;
+        if (f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
+        bComplete = false;
+        const QString name = f.Caption.trimmed();
+        if (f.IsSingleLine() && !name.isEmpty() && !aMsg.contains(name))
+          aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+      }
+    } catch (...) {
+      DebugLogCurrentException(u"ProcessControls(TPanel(C)).EXCEPTION");
+    }
+  }
+  if (!hasFields) bComplete = false;
+  return hasFields;
+}
+
+void TfParteForm::UpdateProcessButtons() {
+  BeginUpdates();
+  try {
+    QString msg;
+    QList<const TValueField*> missing;
+    fValues.CheckStoringState(msg, &missing);
+    for (TValueFieldWidget* w : fBoxDesignControls) w->SetMissing(missing.contains(&w->Field()));
+    Pager->widget(pgDesign)->setToolTip(msg);
+    const auto& steps = ProcessSteps();
+    for (int i = 0; i < kProcessStepCount; ++i) {
+      if (steps[i].Step == 1) {
+        fProcessHasFields[i] = true;
+        fProcessTag[i] = fPainter && fPainter->HasLayer(1) && fPainter->HasLayer(2) ? 1 : 0;
+        fProcessMessage[i].clear();
+        continue;
+      }
+      bool complete = false;
+      QString stepMsg;
+      fProcessHasFields[i] = CheckProcessKategory(steps[i].Step, stepMsg, complete);
+      fProcessTag[i] = fProcessHasFields[i] && complete ? 1 : 0;
+      fProcessMessage[i] = stepMsg;
+    }
+    for (int i = 0; i < kProcessStepCount; ++i) PaintProcessButton(i);
+    // The process menu follows the buttons' left positions.
+    std::vector<QToolButton*> sorted = fProcessButtons;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](auto* a, auto* b) { return a->x() < b->x(); });
+    const QList<QAction*> actions = popMainPopup->actions();
+    for (int i = 0; i < kProcessStepCount && i < actions.size(); ++i)
+      actions[i]->setText(
+          QStringLiteral("Design obsahu - %1").arg(sorted[size_t(i)]->text().trimmed())),
+          actions[i]->setChecked(sorted[size_t(i)]->isChecked());
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.UpdateProcessButtons.EXCEPTION");
+  }
+  EndUpdates(false);
+}
+
+void TfParteForm::PaintProcessButton(int aIndex) {
+  QToolButton* b = fProcessButtons[size_t(aIndex)];
+  const bool has = fProcessHasFields[size_t(aIndex)];
+  const bool complete = has && fProcessTag[size_t(aIndex)] == 1;
+  const unsigned color = ProcessButtonColor(has, complete);
+  b->setStyleSheet(
+      QStringLiteral("QToolButton { color: #%1; font-weight: %2; padding: 3px; }"
+                     "QToolButton:checked { background: #dde8f6; border: 1px solid #7a9cc6; }")
+          .arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+          .arg(complete ? QStringLiteral("bold") : QStringLiteral("normal")));
+  b->setText(QString::fromUtf8(ProcessSteps()[size_t(aIndex)].Caption) +
+             (complete ? QStringLiteral(" ✓") : QString()));
+  if (b->isChecked()) {
+    const TProcessStep& s = ProcessSteps()[size_t(aIndex)];
+    lbProcess->setText(QStringLiteral("  %1\n%2")
+                           .arg(QString::fromUtf8(s.Caption),
+                                ProcessLabelSecondLine(fProcessMessage[size_t(aIndex)], complete,
+                                                       QString::fromUtf8(s.Hint))));
+  }
+}
+
+bool TfParteForm::StepHasFields(int aStep) const {
+  const int i = ProcessStepIndex(aStep);
+  return i >= 0 && fProcessHasFields[size_t(i)];
+}
+
+bool TfParteForm::StepComplete(int aStep) const {
+  const int i = ProcessStepIndex(aStep);
+  return i >= 0 && fProcessHasFields[size_t(i)] && fProcessTag[size_t(i)] == 1;
+}
+
+void TfParteForm::UpdateDesignChoosers() {
+  // Sources of the layers: the notices among the samples and templates.
+  QStringList files;
+  for (const QString& folder : {fSettings.ePathTemplate, fSettings.ePathVzory}) {
+    QDirIterator it(folder, {QStringLiteral("*.kaleno")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+  }
+  files.sort(Qt::CaseInsensitive);
+  for (QComboBox* c : {eDesignVrstvaRamecek, eDesignVrstvaStyl, eDesignVrstvaPozustali}) {
+    if (c->hasFocus() || c->view()->isVisible()) continue;
+    const QString current = c->currentText();
+    c->clear();
+    c->addItem(QString());
+    for (const QString& f : files) c->addItem(QFileInfo(f).completeBaseName(), f);
+    const int at = c->findText(current);
+    c->setCurrentIndex(at > 0 ? at : 0);
+  }
+}
+
+void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
+  if (fCommands->NewKalenoPending() && !fPainter->DrawList().Count()) return;
+  if (!QFileInfo(aFile).isFile()) return;
+  BeginUpdates();
+  try {
+    TKalenoDrawer source;
+    if (source.LoadFromFile(aFile)) {
+      fPainter->BeginUpdate();
+      if (aLayer == 2 || fPainter->FontStyles().empty()) fPainter->AssignFontStyles(source);
+      std::vector<TDrawObject*> old;
+      QHash<QString, QString> pictures;
+      for (TDrawObject* item : fPainter->DrawList())
+        if (item->LayerIndex == aLayer) {
+          old.push_back(item);
+          if (!item->Name.isEmpty()) pictures.insert(item->Name.toUpper(), item->ImageName);
+        }
+      for (TDrawObject* item : source.DrawList()) {
+        if (item->LayerIndex != aLayer) continue;
+        TDrawObject* copy = fPainter->Add(item->ClassType(), true);
+        copy->Assign(*item);
+        const auto kept = pictures.constFind(item->Name.toUpper());
+        if (!item->Name.isEmpty() && kept != pictures.constEnd()) copy->ImageName = kept.value();
+      }
+      for (TDrawObject* item : old) fPainter->Delete(item);
+      fPainter->EndUpdate();
+      fPainter->RequestFullRedraw();
+      DataChanged();
+      StoreValues();
+    }
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.ReplaceLayerFromFile.EXCEPTION");
+  }
+  EndUpdates(false);
+  PagerChange(nullptr);
+  tmrCheckProcBtns->start();
+}
+
+void TfParteForm::OnFieldEntered(TValueFieldWidget* aField) {
+  fLastActiveEditor = aField->Editor();
+  fValues.SetActiveField(&aField->Field());
+  lbPosition->setText(aField->Field().Code());
+}
+
+void TfParteForm::OnPaperClicked(QPoint aPoint, TDrawObject* aItem) {
+  lbPosition->setText(QStringLiteral("%1 x %2").arg(aPoint.x()).arg(aPoint.y()));
+  if (!aItem) return;
+  // Clicking an item brings its field: the first field whose code the item shows.
+  const QString text = (aItem->PrimaryCaption + u' ' + aItem->SecondaryCaption).toUpper();
+  for (TValueFieldWidget* w : fBoxDesignControls) {
+    const QString code = w->Field().Code();
+    if (code.isEmpty() || !text.contains(u'%' + code.toUpper() + u'%')) continue;
+    if (!w->isVisibleTo(fBoxContent) || !w->parentWidget()->isVisibleTo(fBoxContent)) {
+      // Show the data page, where every used panel is laid out.
+      Pager->setCurrentIndex(pgUdaje);
+      PagerChange(nullptr);
+    }
+    w->Editor()->setFocus(Qt::MouseFocusReason);
+    scBoxDesign->ensureWidgetVisible(w);
+    return;
+  }
+}

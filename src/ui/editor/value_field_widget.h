@@ -1,0 +1,69 @@
+// TValueFieldWidget: one value field of the editor's data panels on screen,
+// bound to its TValueField of the notice model (notice/notice_values.h).
+//
+// What the user does reaches the model after the field's delayed change
+// (200 ms after the last keystroke, at once for a choice from a list or when
+// the field is left); what the model changes (text, list, caption, visibility)
+// is shown without raising a change of its own, so nothing loops.
+// The caption turns red while the design needs the value and it is missing.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TNoticeValues;
+struct TValueField;
+
+class TValueFieldWidget : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kLateInterval = 200;
+
+  TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QWidget* aParent = nullptr);
+
+  TValueField& Field() const;
+  int FieldIndex() const { return fIndex; }
+  // The control that takes the focus and the keys.
+  QWidget* Editor() const;
+  bool IsMultiLine() const { return fLines != nullptr; }
+  // The text the control shows now (line breaks as CR LF).
+  QString ShownText() const;
+
+  // Shows the model's state for the changes (TFieldChange flags).
+  void UpdateFromModel(unsigned aChanges);
+  void SetMissing(bool bMissing);
+  bool Missing() const { return fMissing; }
+  // Hands a pending typed change to the model now.
+  void CommitNow();
+
+Q_SIGNALS:
+  void Entered(TValueFieldWidget* aField);
+  void Left(TValueFieldWidget* aField);
+  void UserChanged(TValueFieldWidget* aField);
+
+protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+  void OnTyped();
+  void OnLater();
+  void ShowCheckMenu();
+  void UpdateCaption();
+
+  TNoticeValues& fValues;
+  int fIndex;
+  QLabel* fLabel = nullptr;
+  QLineEdit* fLine = nullptr;
+  QComboBox* fCombo = nullptr;
+  QPlainTextEdit* fLines = nullptr;
+  QToolButton* fCheckButton = nullptr;
+  QTimer fLater;
+  int fUpdating = 0;
+  bool fPending = false;
+  bool fMissing = false;
+};

@@ -1,0 +1,248 @@
+#include "ui/shell/main_form.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/job_queue.h"
+#include "notice/autosave.h"
+#include "notice/document_commands.h"
+#include "notice/recent_files.h"
+#include "ui/editor/parte_form.h"
+#include "ui/shell/about.h"
+#include "ui/shell/command_line.h"
+#include "ui/shell/parte_dlg.h"
+#include "ui/shell/parte_wait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+TfMainForm::TfMainForm(const QStringList& aArgs, const QString& aRootPath, QWidget* aParent)
+    : QMainWindow(aParent), fArgs(aArgs), fRootPath(aRootPath) {
+  setObjectName(QStringLiteral("fMainForm"));
+  setWindowTitle(QStringLiteral("KALENO"));
+  DebugLog(u"MainForm", u"FormCreate");
+  fAllowDragging = true;
+  setAcceptDrops(true);
+  resize(1400, 900);
+}
+
+TfMainForm::~TfMainForm() {
+  if (fParteForm) {
+    fParteForm->FOnFileChange = nullptr;
+    fParteForm->FOnExit = nullptr;
+  }
+}
+
+void TfMainForm::showEvent(QShowEvent* aEvent) {
+  QMainWindow::showEvent(aEvent);
+  if (!fParteForm) CreateEditor();
+}
+
+void TfMainForm::CreateEditor() {
+  if (fParteForm) return;
+  DebugLog(u"MainForm", u"FormShow");
+  ShowWait(QStringLiteral("inicializace programu Kaleno"));
+  try {
+    fParteForm = new TfParteForm(this, fRootPath);
+    UpdateWait(QStringLiteral("inicializace programu Kaleno\r\nposlední přípravy"));
+    DebugLog(u"MainForm", u"ParteForm created");
+    setCentralWidget(fParteForm);
+    fParteForm->FOnFileChange = [this] { ParteFileChange(); };
+    fParteForm->FOnExit = [this] { close(); };
+    DebugLog(u"MainForm", u"ParteForm disaplyed");
+    CreateMenus();
+
+    // The document: the one named on the command line, else the first sample's
+    // design as a new notice.
+    const QString file = CommandLineFile(fArgs);
+    if (!file.isEmpty()) {
+      fParteForm->LoadFromFile(file, false);
+    } else {
+      const QString sample =
+          QDir(fParteForm->Settings().ePathVzory).filePath(QStringLiteral("vzor01.kaleno"));
+      if (QFileInfo(sample).isFile()) fParteForm->TakeOverDesign(sample);
+      fParteForm->Commands().SetModified(false);
+    }
+    ApplyCommandLineValues(fArgs, fParteForm->Values());
+    WriteCommandsFile(DataFile(u"commands.txt"), fParteForm->Values());
+    fParteForm->StoreValues();
+    ParteFileChange();
+
+    const QString autoSaveFolder = fParteForm->Settings().ePathTemp;
+    thProc([autoSaveFolder] { ClearAutoSaveFolder(autoSaveFolder, QDateTime::currentDateTime()); });
+
+    if (const QScreen* s = screen()) {
+      if (auto h = InitialHeight(s->availableGeometry().height(), height()))
+        resize(width(), *h);
+      else
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    // A session that ended without closing left automatic saves: offer them.
+    QTimer::singleShot(300, this, [this] {
+      if (fParteForm) fParteForm->Commands().OfferRecovery();
+    });
+  } catch (...) {
+    DebugLogCurrentException(u"MainForm.FormShow.EXCEPTION");
+  }
+  HideWait();
+}
+
+std::optional<int> TfMainForm::InitialHeight(int aScreenHeight, int aWindowHeight) {
+  if (aScreenHeight - aWindowHeight >= 200) return aScreenHeight - 100;
+  return std::nullopt;
+}
+
+void TfMainForm::ParteFileChange() {
+  if (!fParteForm) return;
+  setWindowTitle(
+      QStringLiteral("%1 | %2 | %3")
+          .arg(fParteForm->T(QStringLiteral("fMainForm.Caption"), QStringLiteral("KALENO")),
+               fParteForm->RootPath(), fParteForm->Caption()));
+}
+
+void TfMainForm::NotYet(const QString& aWhat) {
+  WarningProc(QStringLiteral("%1 zatím není v této verzi programu k dispozici.").arg(aWhat));
+}
+
+void TfMainForm::CreateMenus() {
+  QMenu* main = menuBar()->addMenu(QStringLiteral("Hlavní menu"));
+  main->addAction(QStringLiteral("Nový soubor"), this, [this] { fParteForm->bNewClick(); });
+  main->addAction(QStringLiteral("Načíst z disku"), this, [this] { fParteForm->bOpenClick(); });
+  QMenu* recent = main->addMenu(QStringLiteral("Načíst předchozí soubor..."));
+  QMenu* autos = main->addMenu(QStringLiteral("Načíst automatickou zálohu"));
+  connect(main, &QMenu::aboutToShow, this, [this, recent, autos] {
+    FillRecentMenu(recent, false);
+    FillRecentMenu(autos, true);
+  });
+  main->addAction(QStringLiteral("Uložit"), this, [this] { fParteForm->bSaveClick(); });
+  main->addAction(QStringLiteral("Uložit do souboru"), this,
+                  [this] { fParteForm->bSaveAsClick(); });
+  main->addSeparator();
+  miFullScreen =
+      main->addAction(QStringLiteral("Na celý monitor"), this, [this] { ToggleFullScreen(); });
+  miFullScreen->setCheckable(true);
+  miFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+  QAction* manual =
+      main->addAction(QStringLiteral("Manuál"), this, [this] { NotYet(QStringLiteral("Manuál")); });
+  manual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+  QAction* browse = main->addAction(QStringLiteral("Prohledat obrázky"), this,
+                                    [this] { NotYet(QStringLiteral("Prohlížeč obrázků")); });
+  browse->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  main->addAction(QStringLiteral("Vytvořit nový obrázek"), this,
+                  [this] { NotYet(QStringLiteral("Editor obrázků")); });
+  main->addSeparator();
+  QAction* quit = main->addAction(QStringLiteral("Zavřít program"), this, [this] { close(); });
+  quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+
+  QMenu* katalog = menuBar()->addMenu(QStringLiteral("Katalog"));
+  for (const char* caption : {"Nový katalog", "Načíst katalog ze souboru", "Uložit katalog",
+                              "Uložit katalog do souboru", "Zavřít katalog", "Vytisknout katalog",
+                              "Generovat katalog básní", "Generovat katalog manuálu"}) {
+    QAction* a = katalog->addAction(QString::fromUtf8(caption));
+    a->setEnabled(false);
+  }
+  katalog->addSeparator();
+  katalog->addAction(QStringLiteral("(katalogy budou doplněny v další verzi)"))->setEnabled(false);
+
+  // The editor's own menus, shared, so they always show its current state.
+  menuBar()->addMenu(fParteForm->MainPopup());
+  menuBar()->addMenu(fParteForm->PaperPopup());
+
+  QMenu* other = menuBar()->addMenu(QStringLiteral("Ostatní"));
+  QAction* web = other->addAction(QStringLiteral("Zapnout webový server"));
+  web->setCheckable(true);
+  web->setEnabled(false);
+  web->setToolTip(QStringLiteral("Webový server bude doplněn v další verzi."));
+  other->addAction(QStringLiteral("Galerie LUVENA"), this,
+                   [this] { NotYet(QStringLiteral("Galerie")); });
+  other->addSeparator();
+  other->addAction(QStringLiteral("O programu"), this, [this] { ShowAbout(this); });
+}
+
+void TfMainForm::FillRecentMenu(QMenu* aMenu, bool bAutoSaves) {
+  aMenu->clear();
+  QStringList files;
+  if (bAutoSaves)
+    files = ReadAutoFiles(fParteForm->Settings().ePathTemp);
+  else
+    ReadOldFiles(files, QStringLiteral("kaleno"));
+  for (int i = 0; i < files.size() && i < 32; ++i) {
+    const QString file = files[i];
+    QAction* a = aMenu->addAction(QFileInfo(file).fileName(), this, [this, file] {
+      if (QFileInfo(file).isFile()) fParteForm->LoadFromFile(file, false);
+    });
+    a->setToolTip(file);
+    if (file == fParteForm->CurrentFileName()) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+  }
+  aMenu->setEnabled(!files.isEmpty());
+}
+
+void TfMainForm::ToggleFullScreen() {
+  fFullScreen = !fFullScreen;
+  if (miFullScreen) miFullScreen->setChecked(fFullScreen);
+  if (fFullScreen) {
+    fPreFullScreenState = windowState();
+    fPreFullScreenRect = geometry();
+    setWindowState(windowState() | Qt::WindowFullScreen);
+  } else {
+    setWindowState(fPreFullScreenState & ~Qt::WindowFullScreen);
+    if (!(fPreFullScreenState & Qt::WindowMaximized)) setGeometry(fPreFullScreenRect);
+  }
+  if (fParteForm) fParteForm->LateRefresh(false);
+}
+
+bool TfMainForm::OpenDroppedFiles(const QStringList& aFiles) {
+  if (!fAllowDragging || aFiles.size() != 1 || !fParteForm) return false;
+  const QString file = aFiles.first().trimmed();
+  if (!QFileInfo(file).isFile()) return false;
+  try {
+    return fParteForm->LoadFromFile(file, false);
+  } catch (...) {
+    DebugLogCurrentException(u"MainForm.Drop.EXCEPTION");
+    return false;
+  }
+}
+
+void TfMainForm::dragEnterEvent(QDragEnterEvent* aEvent) {
+  if (aEvent->mimeData()->hasUrls()) aEvent->acceptProposedAction();
+}
+
+void TfMainForm::dropEvent(QDropEvent* aEvent) {
+  QStringList files;
+  for (const QUrl& url : aEvent->mimeData()->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  OpenDroppedFiles(files);
+}
+
+void TfMainForm::keyPressEvent(QKeyEvent* aEvent) {
+  if (aEvent->key() == Qt::Key_Escape && fFullScreen) {
+    ToggleFullScreen();
+    aEvent->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(aEvent);
+}
+
+void TfMainForm::closeEvent(QCloseEvent* aEvent) {
+  if (fParteForm && !fSkipCloseQuestion && !fParteForm->CloseQuery()) {
+    aEvent->ignore();
+    return;
+  }
+  if (fParteForm) fParteForm->FormClose();
+  aEvent->accept();
+}

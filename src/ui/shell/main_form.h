@@ -1,0 +1,59 @@
+// TfMainForm: the main window. It creates the notice editor at its first
+// showing and docks it into its client area, routes its menu to the editor,
+// opens the document given on the command line, queues the clean-up of the
+// automatic-save folder, switches full screen, opens a dropped file, and asks
+// the editor's close question before it closes.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+class TfParteForm;
+
+class TfMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  // aArgs: the command line without the program; aRootPath: the editor's root
+  // folder (empty for the default).
+  explicit TfMainForm(const QStringList& aArgs, const QString& aRootPath = QString(),
+                      QWidget* aParent = nullptr);
+  ~TfMainForm() override;
+
+  // Creates the editor (first showing); safe to call more than once.
+  void CreateEditor();
+  TfParteForm* Editor() const { return fParteForm; }
+  void ParteFileChange();
+  void ToggleFullScreen();
+  bool IsFullScreenOn() const { return fFullScreen; }
+  // Opens one dropped file; two or more open nothing.
+  bool OpenDroppedFiles(const QStringList& aFiles);
+  // The window height for a screen: nothing means maximised.
+  static std::optional<int> InitialHeight(int aScreenHeight, int aWindowHeight);
+  // Closes without questions (after the user was asked elsewhere).
+  bool fSkipCloseQuestion = false;
+
+protected:
+  void showEvent(QShowEvent* aEvent) override;
+  void closeEvent(QCloseEvent* aEvent) override;
+  void keyPressEvent(QKeyEvent* aEvent) override;
+  void dragEnterEvent(QDragEnterEvent* aEvent) override;
+  void dropEvent(QDropEvent* aEvent) override;
+
+private:
+  void CreateMenus();
+  void FillRecentMenu(QMenu* aMenu, bool bAutoSaves);
+  void NotYet(const QString& aWhat);
+
+  QStringList fArgs;
+  QString fRootPath;
+  TfParteForm* fParteForm = nullptr;
+  QAction* miFullScreen = nullptr;
+  bool fFullScreen = false;
+  Qt::WindowStates fPreFullScreenState;
+  QRect fPreFullScreenRect;
+  bool fAllowDragging = true;
+};
