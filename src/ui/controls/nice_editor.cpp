@@ -79,6 +79,9 @@ TNiceEditor::TNiceEditor(QWidget* aParent) : TCustomNiceEditor(aParent) {
   fEnterIsTab = false;
   fMemo = new TNiceMemoBox(this);
   fMemo->setTabChangesFocus(false);
+  // The strip of the side buttons has the colour of the text area.
+  fMemo->setBackgroundRole(QPalette::Base);
+  fMemo->setAutoFillBackground(true);
   SetBox(fMemo);
   connect(fMemo, &QPlainTextEdit::textChanged, this, [this] { BoxTextChanged(); });
 }

@@ -28,6 +28,8 @@ TNiceComboList::TNiceComboList(TCustomNiceEdit* aOwner)
   fList->setFrameShape(QFrame::NoFrame);
   fList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fList->setUniformItemSizes(true);
+  // The list is sized to its rows, below what a scroll area asks by default.
+  fList->setMinimumSize(1, 1);
   fList->installEventFilter(this);
   fList->viewport()->installEventFilter(this);
   connect(fList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -58,7 +60,8 @@ void TNiceComboList::Open() {
   FollowSelection(fOwner->ItemIndex());
 
   QWidget* box = fOwner->Box();
-  const int rowHeight = std::max(fList->sizeHintForRow(0), fontMetrics().height());
+  const int hint = fList->sizeHintForRow(0);
+  const int rowHeight = hint > 0 ? hint : fontMetrics().height();
   const int rows = fOwner->VisibleRowCount();
   const bool scrolling = rows < count;
   int width = fList->sizeHintForColumn(0) + 2 * frameWidth() + 8;
