@@ -1,0 +1,377 @@
+// The editor's document commands without widgets: saving with backups,
+// refusing broken files, copies that leave the document alone, the close
+// question, change detection, undo, automatic saves and recovery.
+#include "notice/document_commands.h"
+
+#include "base/data_folders.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_object.h"
+#include "notice/autosave.h"
+#include "notice/notice_settings.h"
+#include "notice/notice_values.h"
+#include "notice/recent_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+QByteArray ReadBytes(const QString& aFile) {
+  QFile f(aFile);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& aFile, const QByteArray& aBytes) {
+  QFile f(aFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(aBytes);
+}
+
+// One editor: a drawer with a design, its values and the commands, with
+// scripted answers for every dialog.
+struct TEditor {
+  TKalenoDrawer painter;
+  TNoticeValues values;
+  std::unique_ptr<TDocumentCommands> commands;
+  std::deque<int> threeWay;
+  std::deque<bool> yesNo;
+  QString saveTarget;
+  QStringList questions, messages;
+
+  explicit TEditor(const TNoticeSettings& aSettings) {
+    values.SetPainter(&painter);
+    commands = std::make_unique<TDocumentCommands>(painter, values, aSettings);
+    TDocumentCommands::THooks& h = commands->Hooks;
+    h.AskYesNoCancel = [this](const QString& q) {
+      questions << q;
+      if (threeWay.empty()) return int(mrCancel);
+      const int r = threeWay.front();
+      threeWay.pop_front();
+      return r;
+    };
+    h.AskYesNo = [this](const QString& q) {
+      questions << q;
+      if (yesNo.empty()) return false;
+      const bool r = yesNo.front();
+      yesNo.pop_front();
+      return r;
+    };
+    h.ShowMessage = [this](const QString& m) { messages << m; };
+    h.ChooseSaveFile = [this](const TFileDialogRequest&) { return saveTarget; };
+  }
+  void AddDesign() {
+    auto* text = painter.Add<TTextObject>();
+    text->PrimaryCaption = QStringLiteral("%UDAJE.JMENO%");
+    text->SetBounds(100, 200, 1500, 300);
+  }
+  void SetName(const QString& aName) {
+    values.SetText(*values.FindEditByCode(u"UDAJE.JMENO"), aName, TTextSource::User);
+    commands->NoteDataChanged();
+  }
+  QString Name() { return values.FindEditByCode(u"UDAJE.JMENO")->Text; }
+};
+
+class DocumentCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    qputenv("KALENO_DATA_DIR", QFile::encodeName(Path("data")));
+    qputenv("KALENO_CONFIG_DIR", QFile::encodeName(Path("config")));
+    ClearFolderCaches();
+    settings.ePathParte = Path("Varar");
+    settings.ePathVzory = Path("Vzory");
+    settings.ePathTemplate = Path("Template");
+    settings.ePathTemp = Path("auto");
+    for (const QString& f : {settings.ePathParte, settings.ePathVzory, settings.ePathTemplate})
+      QDir().mkpath(f);
+  }
+  void TearDown() override {
+    qunsetenv("KALENO_DATA_DIR");
+    qunsetenv("KALENO_CONFIG_DIR");
+    ClearFolderCaches();
+  }
+  QString Path(const QString& aName) const { return dir.filePath(aName); }
+  QStringList Recent() const {
+    QStringList files;
+    ReadOldFiles(files, QString());
+    return files;
+  }
+  QStringList Backups() const {
+    return QDir(TempFolder()).entryList({QStringLiteral("*.autosave")}, QDir::Files);
+  }
+
+  QTemporaryDir dir;
+  TNoticeSettings settings;
+};
+
+TEST_F(DocumentCommands, SaveKeepsABackupOfThePreviousFileAndReopensTheValues) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  editor.SetName(QStringLiteral("Jan Novák"));
+  const QString file = settings.ePathParte + QStringLiteral("/novak.kaleno");
+  ASSERT_TRUE(editor.commands->SaveToFile(file, true, false));
+  EXPECT_FALSE(editor.commands->Modified());
+  EXPECT_EQ(editor.commands->FileName(), file);
+  EXPECT_EQ(Recent().value(0), file);
+  EXPECT_TRUE(Backups().isEmpty());
+  EXPECT_TRUE(editor.painter.FStoredVariables.isEmpty());
+  const QByteArray first = ReadBytes(file);
+
+  editor.SetName(QStringLiteral("Jana Nováková"));
+  ASSERT_TRUE(editor.commands->SaveToFile(file, true, false));
+  const QStringList backups = Backups();
+  ASSERT_EQ(backups.size(), 1);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^novak\\.kaleno-\\d{14}\\.autosave$"))
+                  .match(backups.first())
+                  .hasMatch())
+      << qPrintable(backups.first());
+  EXPECT_EQ(ReadBytes(TempFolder() + backups.first()), first);
+
+  TEditor other(settings);
+  ASSERT_TRUE(other.commands->LoadFromFile(file, false));
+  EXPECT_EQ(other.Name(), "Jana Nováková");
+  EXPECT_EQ(other.painter.DrawList().Count(), 1);
+  EXPECT_FALSE(other.commands->Modified());
+  EXPECT_FALSE(other.commands->NewKalenoPending());
+}
+
+TEST_F(DocumentCommands, AFailedSaveLeavesThePreviousFileItsBackupAndTheUnsavedState) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  const QString file = settings.ePathParte + QStringLiteral("/zamceny.kaleno");
+  WriteBytes(file, "<RuzozaIcon/>");
+  QFile::setPermissions(file, QFileDevice::ReadOwner);
+  editor.SetName(QStringLiteral("Jan Novák"));
+
+  EXPECT_FALSE(editor.commands->SaveToFile(file, true, false));
+  EXPECT_EQ(ReadBytes(file), "<RuzozaIcon/>");
+  ASSERT_EQ(Backups().size(), 1);
+  EXPECT_EQ(editor.messages.size(), 1);
+  EXPECT_TRUE(editor.commands->Modified());
+  EXPECT_TRUE(editor.commands->FileName().isEmpty());
+  EXPECT_TRUE(Recent().isEmpty());
+  EXPECT_TRUE(editor.painter.FStoredVariables.isEmpty());
+}
+
+TEST_F(DocumentCommands, BrokenOrForeignFilesAreRefusedAndTheNoticeStaysUntouched) {
+  const struct {
+    const char* name;
+    QByteArray content;
+  } cases[] = {
+      {"garbage.kaleno", QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16)},
+      {"cut.kaleno", "<RuzozaIcon innerWidth=\"2100\"><Item class=\"text\" "},
+      {"library.kaleno", "<?xml version=\"1.0\"?><!-- x --><ParteLibrary><Item/></ParteLibrary>"},
+      {"empty.kaleno", ""},
+      {"missing.kaleno", QByteArray()},
+  };
+  TEditor editor(settings);
+  editor.AddDesign();
+  const QString file = settings.ePathParte + QStringLiteral("/dobry.kaleno");
+  editor.SetName(QStringLiteral("Jan Novák"));
+  ASSERT_TRUE(editor.commands->SaveToFile(file, true, false));
+  editor.SetName(QStringLiteral("Jan Novák ml."));
+  const QByteArray before = editor.commands->Fingerprint();
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(QString::fromLatin1(c.name));
+    if (QString::fromLatin1(c.name) != u"missing.kaleno") WriteBytes(path, c.content);
+    editor.messages.clear();
+    // The close question comes first; "Ne" lets the load go on to the file.
+    editor.threeWay = {mrNo};
+    editor.commands->SetModified(true);
+    EXPECT_FALSE(editor.commands->LoadFromFile(path, false));
+    EXPECT_EQ(editor.messages, QStringList{"Soubor se nepodařilo načíst!"});
+    EXPECT_EQ(editor.commands->Fingerprint(), before);
+    EXPECT_EQ(editor.commands->FileName(), file);
+    EXPECT_EQ(editor.Name(), "Jan Novák ml.");
+    EXPECT_EQ(editor.painter.DrawList().Count(), 1);
+  }
+}
+
+TEST_F(DocumentCommands, CopiesAndTemplatesLeaveTheOpenDocumentAlone) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  const QString file = settings.ePathParte + QStringLiteral("/novak.kaleno");
+  editor.SetName(QStringLiteral("Jan Novák"));
+  ASSERT_TRUE(editor.commands->SaveToFile(file, true, false));
+  editor.SetName(QStringLiteral("Jan Novák st."));
+  const QStringList recent = Recent();
+
+  const QString copy = Path("data/Temp/0123456789ABCDEF.kaleno");
+  QDir().mkpath(Path("data/Temp"));
+  ASSERT_TRUE(editor.commands->SaveCopyToFile(copy, true, true));
+  EXPECT_TRUE(ReadBytes(copy).contains("<Store>"));
+  EXPECT_EQ(editor.commands->FileName(), file);
+  EXPECT_TRUE(editor.commands->Modified());
+  EXPECT_EQ(Recent(), recent);
+
+  editor.saveTarget = settings.ePathTemplate + QStringLiteral("/vzor");
+  ASSERT_TRUE(editor.commands->SaveAsTemplate());
+  const QString tpl = settings.ePathTemplate + QStringLiteral("/vzor.kaleno");
+  ASSERT_TRUE(QFileInfo::exists(tpl));
+  EXPECT_FALSE(ReadBytes(tpl).contains("<Store>")) << "a template carries no data";
+  EXPECT_EQ(editor.commands->FileName(), file);
+  EXPECT_TRUE(editor.commands->Modified());
+}
+
+TEST_F(DocumentCommands, TheCloseQuestionDiscardsOnlyOnAnExplicitNo) {
+  const struct {
+    int answer;
+    bool chooseFile;
+    bool allowed;
+    bool modifiedAfter;
+  } cases[] = {
+      {mrYes, true, true, false},    {mrOk, true, true, false},      {mrYes, false, false, true},
+      {mrNo, false, true, false},    {mrCancel, false, false, true}, {mrNone, false, false, true},
+      {mrAbort, false, false, true}, {42, false, false, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TEditor editor(settings);
+    editor.AddDesign();
+    editor.SetName(QStringLiteral("Jan Novák"));
+    editor.threeWay = {c.answer};
+    if (c.chooseFile) editor.saveTarget = settings.ePathParte + QStringLiteral("/z%1").arg(++n);
+    EXPECT_EQ(editor.commands->CloseQuery(), c.allowed);
+    EXPECT_EQ(editor.commands->Modified(), c.modifiedAfter);
+    EXPECT_EQ(editor.questions.size(), 1);
+  }
+
+  // Another unsaved thing is asked about first; cancelling there stops the checks.
+  TEditor editor(settings);
+  editor.SetName(QStringLiteral("Jan Novák"));
+  bool libraryModified = true;
+  editor.commands->CloseChecks.push_back({[&] { return libraryModified; },
+                                          QStringLiteral("FormClose.ConfirmLibrary"),
+                                          QStringLiteral("Knihovna není uložená"),
+                                          [] { return false; }, [&] { libraryModified = false; }});
+  editor.threeWay = {0};
+  EXPECT_FALSE(editor.commands->CloseQuery());
+  EXPECT_EQ(editor.questions, QStringList{"Knihovna není uložená"});
+  editor.threeWay = {mrNo, mrNo};
+  EXPECT_TRUE(editor.commands->CloseQuery());
+  EXPECT_FALSE(libraryModified);
+  EXPECT_FALSE(editor.commands->Modified());
+}
+
+TEST_F(DocumentCommands, ChangesAreDetectedByContentAndUndoRestoresTheDesign) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  ASSERT_TRUE(editor.commands->NewDocument());
+  EXPECT_EQ(editor.painter.DrawList().Count(), 0);
+  editor.AddDesign();
+  TChangeCheck check = editor.commands->CheckDocumentChange();
+  EXPECT_TRUE(check.NewChange);
+  EXPECT_TRUE(check.StoreUndoRequested);
+  EXPECT_TRUE(editor.commands->Modified());
+  EXPECT_FALSE(editor.commands->CheckDocumentChange().NewChange) << "nothing new since";
+  editor.commands->StoreUndo();
+
+  TDrawObject* item = editor.painter.DrawList().Items(0);
+  item->PrimaryCaption = QStringLiteral("Změna");
+  ASSERT_TRUE(editor.commands->CheckDocumentChange().NewChange);
+  editor.commands->StoreUndo();
+  ASSERT_EQ(editor.commands->UndoStates().Count(), 3);
+
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(editor.painter.DrawList().Items(0)->PrimaryCaption, "%UDAJE.JMENO%");
+  EXPECT_TRUE(editor.commands->CanRedo());
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(editor.painter.DrawList().Count(), 0);
+  EXPECT_FALSE(editor.commands->Modified()) << "back at the state of the new document";
+  EXPECT_FALSE(editor.commands->CheckDocumentChange().NewChange);
+  EXPECT_FALSE(editor.commands->Undo());
+  ASSERT_TRUE(editor.commands->Redo());
+  EXPECT_EQ(editor.painter.DrawList().Count(), 1);
+  EXPECT_TRUE(editor.commands->Modified());
+}
+
+TEST(UndoStates, KeepsAtMostTheCapAndDropsUndoneStatesOnANewChange) {
+  TUndoStates undo(3);
+  for (const char* s : {"a", "b", "c"}) EXPECT_TRUE(undo.Store(s));
+  EXPECT_FALSE(undo.Store("c")) << "same content as the current state";
+  ASSERT_NE(undo.Goto(0), nullptr);
+  EXPECT_TRUE(undo.CanRedo());
+  EXPECT_FALSE(undo.CanUndo());
+  EXPECT_EQ(undo.Goto(3), nullptr);
+  EXPECT_EQ(undo.Index(), 0);
+  EXPECT_TRUE(undo.Store("d"));
+  EXPECT_EQ(undo.Count(), 2);
+  EXPECT_FALSE(undo.CanRedo());
+  for (const char* s : {"e", "f", "g"}) undo.Store(s);
+  EXPECT_EQ(undo.Count(), 3);
+  EXPECT_EQ(*undo.Goto(0), "e");
+}
+
+TEST_F(DocumentCommands, AutomaticSavesHoldTheTypedDataAndAreOfferedAfterACrash) {
+  QString autoFile;
+  {
+    TEditor crashed(settings);
+    crashed.AddDesign();
+    crashed.commands->CheckDocumentChange(); // the editor's first check takes the reference
+    crashed.SetName(QStringLiteral("Marie Svobodová"));
+    EXPECT_EQ(crashed.commands->AutoSaveDelayMs(), 0);
+    ASSERT_TRUE(crashed.commands->AutoSaveIfDue());
+    EXPECT_EQ(crashed.commands->AutoSaveDelayMs(), -1);
+    ASSERT_EQ(crashed.commands->AutoSaveSession().Files().size(), 1);
+    autoFile = crashed.commands->AutoSaveSession().Files().first();
+    EXPECT_TRUE(IsAutoSaveFileName(QFileInfo(autoFile).fileName())) << qPrintable(autoFile);
+    // A canvas edit within the minute waits for it.
+    crashed.commands->SetNow(QDateTime::currentDateTime());
+    crashed.commands->AutoSaveNow();
+    crashed.painter.DrawList().Items(0)->PrimaryCaption = QStringLiteral("x");
+    EXPECT_FALSE(crashed.commands->CheckDocumentChange().AutoSaved);
+    EXPECT_GT(crashed.commands->AutoSaveDelayMs(), 50000);
+    // The editor goes away without closing: as after a kill.
+  }
+  ASSERT_TRUE(QFileInfo::exists(autoFile));
+
+  TEditor next(settings);
+  next.yesNo = {true};
+  ASSERT_TRUE(next.commands->OfferRecovery());
+  EXPECT_EQ(next.Name(), "Marie Svobodová");
+  EXPECT_TRUE(next.commands->FileName().isEmpty()) << "never saved back into the automatic save";
+  EXPECT_TRUE(next.commands->Modified());
+  EXPECT_FALSE(next.commands->OfferRecovery()) << "offered once";
+
+  // A clean close removes the session's own automatic saves.
+  next.threeWay = {mrNo};
+  ASSERT_TRUE(next.commands->AutoSaveIfDue());
+  const QString own = next.commands->AutoSaveSession().Files().value(0);
+  ASSERT_TRUE(QFileInfo::exists(own));
+  ASSERT_TRUE(next.commands->CloseQuery());
+  next.commands->FormClose();
+  EXPECT_FALSE(QFileInfo::exists(own));
+  EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(settings.ePathTemp).isEmpty());
+}
+
+TEST_F(DocumentCommands, ASampleIsNeverTheDefaultSaveTarget) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  const QString sample = settings.ePathVzory + QStringLiteral("/vzor1.kaleno");
+  ASSERT_TRUE(editor.commands->SaveCopyToFile(sample, false, false));
+  ASSERT_TRUE(editor.commands->LoadFromFile(sample, false));
+  EXPECT_EQ(editor.commands->SaveDialogFolder(), settings.ePathParte);
+  EXPECT_TRUE(editor.commands->SaveDialogFileName().isEmpty());
+  EXPECT_EQ(editor.commands->OpenDialogFolder(), settings.ePathVzory);
+}
+
+TEST_F(DocumentCommands, TheDefaultSaveNameNeverLeadsIntoAnotherFolder) {
+  TEditor editor(settings);
+  editor.commands->SetNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+  editor.SetName(QString());
+  EXPECT_EQ(editor.commands->DefaultSaveName(), "2024-03-05-brezen-Beze-Jmena");
+  editor.SetName(QStringLiteral("  Jiří Černý/../../etc "));
+  EXPECT_EQ(editor.commands->DefaultSaveName(), "2024-03-05-brezen-Jiri-Cerny-..-..-etc");
+}
+
+} // namespace
