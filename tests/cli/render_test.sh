@@ -44,6 +44,16 @@ fi
 printf '{"udaje.jmeno": "X", "UDAJE.VEK": 87, "PRAZDNE": null}' >"$work/values.json"
 expect_exit 0 "$cli" render "$notice" --out "$work/v.png" --width 100 --values "$work/values.json" --set UDAJE.JMENO=Y
 
+# --values goes through the notice model as the editor does: the age comes from
+# the two dates, so a sheet showing %UDAJE.VEK% matches one given the age itself.
+printf '<RuzozaIcon innerWidth="400" innerHeight="200">\r\n  <Item class="text" PrimaryCaption="%%UDAJE.VEK%%" X="0" Y="0" Width="400" Height="200" priFontName="Arial" priFontSize="40" />\r\n</RuzozaIcon>\r\n' >"$work/age.kaleno"
+printf '{"UDAJE.NAROZENI": "29.2.1940", "UDAJE.UMRTI": "28.2.2023"}' >"$work/dates.json"
+expect_exit 0 "$cli" render "$work/age.kaleno" --out "$work/age-model.png" --values "$work/dates.json"
+expect_exit 0 "$cli" render "$work/age.kaleno" --out "$work/age-82.png" --set UDAJE.VEK=82
+expect_exit 0 "$cli" render "$work/age.kaleno" --out "$work/age-83.png" --set UDAJE.VEK=83
+cmp -s "$work/age-model.png" "$work/age-82.png" || fail "the age was not computed from the dates"
+cmp -s "$work/age-82.png" "$work/age-83.png" && fail "the age does not reach the sheet"
+
 # Usage errors: exit 2, no output file.
 expect_exit 2 "$cli" render "$notice"
 expect_exit 2 "$cli" render "$notice" --out "$work/x.gif"

@@ -19,6 +19,8 @@
 #include "graphics/jpeg_io.h"
 #include "graphics/picture_cache.h"
 #include "graphics/png_io.h"
+#include "library/parte_library.h"
+#include "notice/notice_values.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,6 +30,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QMap>
+#include <memory>
 
 #include <cmath>
 #include <optional>
@@ -173,6 +177,25 @@ QStringList TextVariables(const std::vector<std::pair<QString, QString>>& aAssig
   return result;
 }
 
+// The text variables the editor would make of these values: codes of the value
+// fields go through the notice model (sex, age, composed sentences), codes no
+// field has are set as they are, for placeholders of the design's own.
+QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAssignments,
+                            TCustomRuzozaDrawer& aDrawer) {
+  QMap<QString, QString> values;
+  for (const auto& [code, value] : aAssignments) values.insert(code.trimmed().toUpper(), value);
+  if (values.isEmpty()) return {};
+  const QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
+  std::unique_ptr<TParteLibrary> library;
+  if (QFileInfo::exists(libraryFile)) library = std::make_unique<TParteLibrary>(libraryFile);
+  QStringList unknown;
+  QStringList variables = NoticeTextVariablesFromValues(values, aDrawer, library.get(), &unknown);
+  std::vector<std::pair<QString, QString>> raw;
+  for (const QString& code : unknown) raw.emplace_back(code, values.value(code));
+  variables << TextVariables(raw);
+  return variables;
+}
+
 // The first file in aFolder (subfolders included) whose name is one of aNames,
 // without regard to case.
 QString FindInFolder(const QString& aFolder, const QStringList& aNames) {
@@ -248,7 +271,7 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
     throw InputError(
         QStringLiteral("cannot read %1: %2").arg(options.Input, QString::fromUtf8(e.what())));
   }
-  drawer.FTextVariables = TextVariables(assignments);
+  drawer.FTextVariables = NoticeVariables(assignments, drawer);
 
   TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
   drawer.FOnImageBuffer = [&finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
