@@ -38,6 +38,7 @@
 #include <vector>
 
 class QIODevice;
+class QPainter;
 class TBitmap32;
 class TXmlData;
 
@@ -51,6 +52,8 @@ using TObjectImageEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawO
 using TObjectLoadImageEvent =
     std::function<void(TCustomRuzozaDrawer* Sender, const QString& aImageName, TBitmap32& aBuffer)>;
 using TDrawerNotifyEvent = std::function<void(TCustomRuzozaDrawer* Sender)>;
+// Lets the owner draw into the canvas's drawing buffer while it paints (document units).
+using TDrawerPaintEvent = std::function<void(TCustomRuzozaDrawer* Sender, TBitmap32& aBuffer)>;
 
 // Style names sort and match without regard to case.
 struct TFontStyleNameLess {
@@ -230,7 +233,7 @@ public:
   void ClearImagesBuffer(bool bForced);
 
   // -- rendering (ruzoza_drawer_render.cpp, output_render.cpp) --
-  int fLastDrawingTime = 1000; // milliseconds between the last two screen paints
+  int fLastDrawingTime = 1000; // milliseconds the last screen paint took
   bool IsPaintingFast() const;
   // The drawing buffer, created on first use (blending).
   TBitmap32& Buffer();
@@ -257,6 +260,32 @@ public:
   // it could not be written. Throws "Cannot override file" when the target
   // exists and cannot be replaced.
   bool RenderToPNGFile(const QString& aFileName, int aSize, bool bTransparent);
+
+  // -- painting for the window (ruzoza_drawer_paint.cpp) --
+  // Paints the canvas for the widget that shows it; call it from paintEvent.
+  // aClient is the size of the area the sheet fills, with its top-left corner at
+  // the painter's origin (translate the painter to place it); aRepaint is the part
+  // of that area to repaint in the same coordinates (the paint event's rectangle;
+  // an empty rectangle means all of it).
+  // Fitted (FitToSize): the scales follow aClient (FScaleWidth = width / inner
+  // width ...). The sheet is kept at document resolution in Buffer(): when
+  // nothing is dirty and the buffer is complete, only the scaled copy of the
+  // repaint area is made (no object is drawn); with dirty rectangles
+  // (FBufferRects) only their union is cleared and the objects overlapping it are
+  // drawn; otherwise everything is drawn. The scaled copy goes through a second,
+  // window-sized buffer (FBufferOut); a larger client restarts with a full redraw.
+  // Not fitted: scales 1, everything drawn at the scroll position, copied 1:1.
+  // Stores the time between the last two paints in fLastDrawingTime.
+  void PaintFitted(QPainter& aPainter, QSize aClient, const QRect& aRepaint);
+  // The same into a bitmap: the window picture lands at aTarget's origin (the
+  // target is grown to aClient when smaller). For tests and painter-less hosts.
+  void PaintFitted(TBitmap32& aTarget, QSize aClient, const QRect& aRepaint);
+  // Fire while painting for the window: FOnBackground before the objects are
+  // drawn, FOnForeground after the selection marks.
+  TDrawerPaintEvent FOnBackground;
+  TDrawerPaintEvent FOnForeground;
+  // The window-sized picture of the last paint (nullptr before the first fitted paint).
+  const TBitmap32* BufferOut() const { return FBufferOut.get(); }
 
   // Picture lookup: a file of that name (sized loads for an object or a size),
   // else FOnImageBuffer, else a picture embedded in the document.
@@ -291,8 +320,27 @@ protected:
   void FireChange();
 
   std::unique_ptr<TBitmap32> FBuffer;
+  std::unique_ptr<TBitmap32> FBufferOut; // window-sized scaled copy, opaque
+  qint64 fLastDrawingTick = 0;           // ms on a monotonic clock, 0 = not painted yet
+  // The buffer holds a whole screen picture of the sheet, so dirty rectangles
+  // may be patched into it (an off-screen render or a resize of the buffer
+  // overwrites it).
+  bool fBufferComplete = false;
+
+  // Hooks of the window painting, for the mouse editing code:
+  // the selection marks, drawn into the buffer after the objects (document units);
+  virtual void DrawSelectionMarks(TBitmap32& ABuffer) {}
+  // the editing guides and the rubber band, drawn over the window picture
+  // (window coordinates, only aRepaint needs to be touched);
+  virtual void DrawEditingOverlay(TBitmap32& aWindow, const QRect& aRepaint) {}
+  // true while the user drags with the mouse (button down, moved more than 2
+  // pixels): such paints are drawn fast, without the quality mode.
+  virtual bool IsDragging() const { return false; }
 
 private:
+  // Paints the window picture for aClient and returns the bitmap holding it
+  // (window coordinates from its origin) with the area that was refreshed.
+  const TBitmap32& PaintWindow(QSize aClient, const QRect& aRepaint, QRect& aArea);
   bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
   const char* BufferResamplerName() const;
 

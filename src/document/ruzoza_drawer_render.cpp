@@ -65,6 +65,7 @@ void TCustomRuzozaDrawer::UpdateBufferSize(int AWidth, int AHeight) {
   if (buffer.Width() < AWidth || buffer.Height() < AHeight) {
     buffer.SetSize(std::max(buffer.Width(), AWidth + 32), std::max(buffer.Height(), AHeight + 32));
     FBufferPainted = false;
+    fBufferComplete = false;
   }
   buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
   buffer.SetDrawMode(dmBlend);
@@ -86,6 +87,7 @@ void TCustomRuzozaDrawer::DrawIcon(TBitmap32& aBitmap, TColor32 aBackgroundColor
     return;
 
   TIconPaintingGuard guard(*this);
+  if (intoBuffer) fBufferComplete = false;
   try {
     FNicePainting = bNicePainting;
     FIconPainting = true;
