@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace {

@@ -295,6 +295,19 @@ TEST_F(DocumentCommands, ChangesAreDetectedByContentAndUndoRestoresTheDesign) {
   EXPECT_TRUE(editor.commands->Modified());
 }
 
+TEST_F(DocumentCommands, UndoKeepsThePicturesALoadedDocumentEmbeds) {
+  TEditor editor(settings);
+  ASSERT_TRUE(editor.commands->LoadFromFile(KALENO_TEST_DATA "/documents/pictures.kaleno", false));
+  const int pictures = editor.painter.FPictureStore.Count();
+  ASSERT_GT(pictures, 0);
+  editor.painter.DrawList().Items(0)->Name = QStringLiteral("posunuto");
+  ASSERT_TRUE(editor.commands->CheckDocumentChange().NewChange);
+  editor.commands->StoreUndo();
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(editor.painter.FPictureStore.Count(), pictures);
+  EXPECT_FALSE(editor.commands->Modified());
+}
+
 TEST(UndoStates, KeepsAtMostTheCapAndDropsUndoneStatesOnANewChange) {
   TUndoStates undo(3);
   for (const char* s : {"a", "b", "c"}) EXPECT_TRUE(undo.Store(s));
