@@ -7,11 +7,12 @@
 // --values (a JSON object of code to text) and then --set, a later value of a
 // code replacing an earlier one. Pictures come from files named in the
 // document, the picture folders of the data folder ("Images", then the data
-// folder itself, subfolders included), the document's own folder, and last the
-// pictures embedded in the document. The output is written under a temporary
+// folder itself, subfolders included), the document's own folder, the bundled
+// pictures, and last the pictures embedded in the document. The output is written under a temporary
 // name and renamed over the target, so a failure leaves no partial file.
 #include "cli.h"
 
+#include "base/content_install.h"
 #include "base/data_folders.h"
 #include "base/rounding.h"
 #include "document/kaleno_drawer.h"
@@ -185,7 +186,9 @@ QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAss
   QMap<QString, QString> values;
   for (const auto& [code, value] : aAssignments) values.insert(code.trimmed().toUpper(), value);
   if (values.isEmpty()) return {};
-  const QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
+  QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
+  if (!QFileInfo::exists(libraryFile) && !BundledContentFolder().isEmpty())
+    libraryFile = QDir(BundledContentFolder()).filePath(QStringLiteral("Library.xml"));
   std::unique_ptr<TParteLibrary> library;
   if (QFileInfo::exists(libraryFile)) library = std::make_unique<TParteLibrary>(libraryFile);
   QStringList unknown;
@@ -215,6 +218,10 @@ public:
   explicit TPictureFinder(const QString& aDocumentFolder) {
     const QString data = DataFolder();
     fFolders << data + QStringLiteral("Images/") << data << aDocumentFolder;
+    // The pictures that ship with the program, also before the first run has
+    // copied them into the data folder.
+    const QString bundle = BundledContentFolder();
+    if (!bundle.isEmpty()) fFolders << QDir(bundle).filePath(QStringLiteral("Images")) + u'/';
   }
 
   QString Find(const QString& aName) {
