@@ -36,6 +36,7 @@ QByteArray RunXml(const QStringList& aArgs);
 QByteArray RunEval(const QStringList& aArgs);
 QByteArray RunDate(const QStringList& aArgs);
 QByteArray RunRender(const QStringList& aArgs);
+QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
 

@@ -20,6 +20,8 @@ const cli::Command kCommands[] = {
      "[--values FILE.json]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
+    {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
+     cli::RunServe},
 };
 
 void PrintUsage() {
