@@ -1,0 +1,310 @@
+"""The bundled layer designs: frames (layer 1), styles (layers 2 and 3) and
+survivors blocks (layer 4). Every function takes the sheet size, so the same
+design serves an upright and a landscape sample."""
+from kaleno_xml import Item, BLACK, ALIGN_LEFT, ALIGN_RIGHT, ALIGN_CENTER
+
+GREY = 0xFF808080
+DARK_GREY = 0xFF404040
+TIMES, ARIAL = "Times New Roman", "Arial"
+
+
+# --- frames -----------------------------------------------------------------
+
+def line_frame(m, W, H, thick, color=BLACK, z=1):
+    """A frame line of about `thick` units drawn inwards from margin m."""
+    return Item("frame", m, m, W - 2 * m, H - 2 * m, 1, color=color,
+                outs=-max(1, round(thick / 0.8)), z=z)
+
+
+def pic(image, x, y, w, h, layer, **kw):
+    return Item("image", x, y, w, h, layer, img=image, **kw)
+
+
+def f_single(W, H):
+    return [line_frame(80, W, H, 4)]
+
+
+def f_double(W, H):
+    return [line_frame(70, W, H, 9), line_frame(105, W, H, 2)]
+
+
+def f_grey_double(W, H):
+    return [line_frame(70, W, H, 5, GREY), line_frame(95, W, H, 2, GREY)]
+
+
+def f_band(W, H):
+    return [line_frame(60, W, H, 36), line_frame(120, W, H, 2)]
+
+
+def f_thin_band(W, H):
+    return [line_frame(90, W, H, 14)]
+
+
+def f_corners(W, H):
+    s = 230
+    items = [line_frame(110, W, H, 2)]
+    for mirror, x, y in ((0, 70, 70), (1, W - 70 - s, 70), (2, 70, H - 70 - s),
+                         (3, W - 70 - s, H - 70 - s)):
+        items.append(pic("roh.png", x, y, s, s, 1, ins=mirror, outs=0, z=2))
+    return items
+
+
+def f_cross_corner(W, H):
+    return [line_frame(60, W, H, 18), line_frame(100, W, H, 2),
+            pic("kriz_latinsky.png", 140, 140, 90, 130, 1, z=2)]
+
+
+def f_branch(W, H):
+    return [line_frame(70, W, H, 4, GREY), line_frame(90, W, H, 1, GREY),
+            pic("jedlova_vetev.png", 120, H - 330, 380, 220, 1, z=2)]
+
+
+def f_rounded(W, H):
+    return [Item("rectangle", 80 + i * 0.8, 80 + i * 0.8, W - 160 - i * 1.6, H - 160 - i * 1.6, 1,
+                 color=BLACK, ins=0, outs=70, z=1) for i in range(5)]
+
+
+def f_ornaments(W, H):
+    return [line_frame(60, W, H, 4),
+            pic("oddelovac.png", W / 2 - 300, 85, 600, 90, 1, z=2),
+            pic("oddelovac.png", W / 2 - 300, H - 175, 600, 90, 1, z=2, ins=2)]
+
+
+def f_laurel(W, H):
+    return [line_frame(70, W, H, 6), line_frame(100, W, H, 2),
+            pic("vavrinovy_venec.png", W / 2 - 100, H - 235, 200, 120, 1, z=2)]
+
+
+def f_left_band(W, H):
+    return [Item("vline", 60, 60, 70, H - 120, 1, color=BLACK, z=1),
+            line_frame(60, W, H, 3)]
+
+
+def f_black_grey(W, H):
+    return [line_frame(60, W, H, 7), line_frame(95, W, H, 4, GREY), line_frame(112, W, H, 1)]
+
+
+FRAMES = [
+    ("Rámeček jednoduchý", f_single),
+    ("Rámeček dvojitá linka", f_double),
+    ("Rámeček šedý dvojitý", f_grey_double),
+    ("Rámeček černý pruh", f_band),
+    ("Rámeček úzký černý pruh", f_thin_band),
+    ("Rámeček s rohovými ornamenty", f_corners),
+    ("Rámeček s křížem v rohu", f_cross_corner),
+    ("Rámeček s jedlovou větví", f_branch),
+    ("Rámeček zaoblený", f_rounded),
+    ("Rámeček s ornamenty", f_ornaments),
+    ("Rámeček s vavřínem", f_laurel),
+    ("Rámeček s levým pruhem", f_left_band),
+    ("Rámeček černý se šedou linkou", f_black_grey),
+]
+
+
+# --- styles -----------------------------------------------------------------
+
+NAME = "%UDAJE.JMENO%"
+DATES = "* %UDAJE.NAROZENI.TEXT%     \u2020 %UDAJE.UMRTI.TEXT%"
+
+
+def text(x, y, w, h, caption, face=TIMES, size=30, style="", layer=2, **kw):
+    return Item("text", x, y, w, h, layer, pri=caption, font=(face, size, style), **kw)
+
+
+def portrait_style(W, H, face=TIMES, picture=("kriz_latinsky.png", 170, 240),
+                   name_size=80, name_style="B", verse_top=True, rules=False, color=BLACK,
+                   verse_color=None, photo=False, small=False):
+    """The common upright arrangement, top to bottom: picture, verse (or after
+    the name), announcement, name, dates, farewell; survivors go to layer 4
+    between the farewell and the closing line."""
+    cx = W / 2
+    s = 0.88 if small else 1.0
+    items = []
+    y = 250
+    if photo:
+        items.append(pic("", cx - 160, y, 320, 400, 3, name="foto", outs=0, z=5))
+        y += 430
+    else:
+        name, pw, ph = picture
+        items.append(pic(name, cx - pw / 2, y, pw, ph, 3, name="symbol", outs=0, z=5))
+        y += ph + 40
+    verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", face, round(30 * s), "I",
+                 name="basen", color=verse_color or color)
+    if verse_top:
+        items.append(verse)
+        y += 250
+    items.append(text(cx - 800, y, 1600, 250, "%UDAJE.OZNAMENI%", face, round(34 * s),
+                      name="oznameni", color=color))
+    y += 260
+    items.append(text(cx - 850, y, 1700, 140, NAME, face, round(name_size * s), name_style,
+                      name="jmeno", color=color))
+    y += 150
+    items.append(text(cx - 800, y, 1600, 60, DATES, face, round(30 * s), name="data", color=color))
+    y += 90
+    if rules:
+        items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6))
+        y += 30
+    if not verse_top:
+        verse.y = y
+        items.append(verse)
+        y += 240
+    items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", face, round(30 * s),
+                      name="rozlouceni", color=color))
+    if rules:
+        items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6))
+    items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", face, round(28 * s), "I",
+                      name="zaver", color=color))
+    items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", ARIAL, 15, name="pata",
+                      color=GREY))
+    return items
+
+
+def photo_left_style(W, H, face=ARIAL):
+    """The photograph at the top left, the name and dates beside it."""
+    items = [pic("", 260, 260, 400, 500, 3, name="foto", outs=0, z=5),
+             text(720, 280, 1130, 200, "%UDAJE.OZNAMENI%", face, 30, align=ALIGN_LEFT,
+                  name="oznameni"),
+             text(720, 520, 1130, 130, NAME, face, 66, "B", align=ALIGN_LEFT, name="jmeno"),
+             text(720, 670, 1130, 60, DATES, face, 28, align=ALIGN_LEFT, name="data"),
+             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
+             text(300, 870, W - 600, 200, "%BASEN.TEXT%", TIMES, 30, "I", name="basen"),
+             text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", face, 28, name="rozlouceni"),
+             text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", face, 26, "I", name="zaver"),
+             text(350, H - 300, W - 700, 50, "%PRINT.PATA%", ARIAL, 15, name="pata", color=GREY)]
+    return items
+
+
+STYLES = [
+    ("Styl klasický s křížem", lambda W, H: portrait_style(W, H)),
+    ("Styl klasický s fotografií", lambda W, H: portrait_style(W, H, photo=True, rules=True)),
+    ("Styl moderní", lambda W, H: portrait_style(W, H, ARIAL, ("kriz_s_paprsky.png", 200, 240),
+                                                 name_size=72, rules=True)),
+    ("Styl moderní s fotografií vlevo", photo_left_style),
+    ("Styl s veršem pod jménem", lambda W, H: portrait_style(
+        W, H, picture=("holubice_s_ratolesti.png", 300, 210), verse_top=False, rules=True)),
+    ("Styl velké jméno", lambda W, H: portrait_style(
+        W, H, picture=("kriz_trojlisty.png", 150, 210), name_size=96)),
+    ("Styl šedý", lambda W, H: portrait_style(
+        W, H, picture=("ruze.png", 200, 240), color=DARK_GREY, verse_color=GREY)),
+    ("Styl s holubicí", lambda W, H: portrait_style(W, H, picture=("holubice.png", 300, 220))),
+    ("Styl se svící", lambda W, H: portrait_style(
+        W, H, ARIAL, ("svice.png", 140, 260), name_size=70, name_style="")),
+    ("Styl se stromem", lambda W, H: portrait_style(
+        W, H, ARIAL, ("strom_bez_listi.png", 260, 260), name_size=70, verse_color=DARK_GREY)),
+    ("Styl kompaktní", lambda W, H: portrait_style(
+        W, H, picture=("kriz_latinsky.png", 120, 170), small=True)),
+    ("Styl slavnostní", lambda W, H: portrait_style(
+        W, H, picture=("tri_svice.png", 320, 230), name_size=84, rules=True, verse_top=False)),
+]
+
+
+def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380, 260),
+                    face=TIMES):
+    """Landscape: picture and verse on the left, the notice on the right."""
+    lx, lw = 230, 900
+    rx, rw = 1230, W - 1230 - 230
+    items = []
+    if photo:
+        items.append(pic("", lx + lw / 2 - 220, 260, 440, 550, 3, name="foto", outs=0, z=5))
+    else:
+        name, pw, ph = picture
+        items.append(pic(name, lx + lw / 2 - pw / 2, 330, pw, ph, 3, name="symbol", outs=0, z=5))
+    verse_y = 880 if photo else 330 + picture[2] + 90
+    items += [
+        text(lx, verse_y, lw, 300, "%BASEN.TEXT%", face, 30, "I", name="basen"),
+        Item("vline", 1170, 260, 3, H - 520, 2, color=GREY, z=6),
+        text(rx, 250, rw, 200, "%UDAJE.OZNAMENI%", face, 32, name="oznameni"),
+        text(rx, 470, rw, 130, NAME, face, 74, "B", name="jmeno"),
+        text(rx, 610, rw, 60, DATES, face, 30, name="data"),
+        text(rx, 710, rw, 200, "%POHREB.TEXTEM%", face, 28, name="rozlouceni"),
+        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", face, 26, "I", name="zaver"),
+        text(lx, H - 300, lw, 50, "%PRINT.PATA%", ARIAL, 14, name="pata", color=GREY),
+    ]
+    return items
+
+
+# --- survivors --------------------------------------------------------------
+
+def survivor_lines(first, last):
+    return "\n".join("%%POZUST%02d.VZTAH%% %%POZUST%02d.JMENO%%" % (n, n)
+                     for n in range(first, last + 1))
+
+
+def s_layout(W, H, landscape):
+    """Top, left and width of the survivors area."""
+    if landscape:
+        return 990, 1230, W - 1230 - 230
+    return 1720, 300, W - 600
+
+
+def s_center(W, H, landscape=False, face=TIMES, size=30):
+    top, x, w = s_layout(W, H, landscape)
+    return [text(x, top, w, 60, "%POZUST.UVOD%", face, size, "I", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, w, 420, survivor_lines(1, 8), face, size, layer=4, name="pozustali"),
+            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", face, size, layer=4,
+                 name="pozustali_doplnek")]
+
+
+def s_left(W, H, landscape=False):
+    top, x, w = s_layout(W, H, landscape)
+    indent = w * 0.22
+    return [text(x + indent, top, w - indent, 60, "%POZUST.UVOD%:", TIMES, 30, "B", layer=4,
+                 align=ALIGN_LEFT, name="pozustali_uvod"),
+            text(x + indent + 60, top + 70, w - indent - 60, 420, survivor_lines(1, 8), TIMES, 30,
+                 layer=4, align=ALIGN_LEFT, name="pozustali"),
+            text(x + indent + 60, top + 520, w - indent - 60, 60, "%POZUS.DOPLNEK%", TIMES, 30,
+                 layer=4, align=ALIGN_LEFT, name="pozustali_doplnek")]
+
+
+def s_columns(W, H, landscape=False):
+    top, x, w = s_layout(W, H, landscape)
+    half = w / 2
+    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 30, "I", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, half - 20, 300, survivor_lines(1, 5), TIMES, 28, layer=4,
+                 name="pozustali"),
+            text(x + half + 20, top + 70, half - 20, 300, survivor_lines(6, 10), TIMES, 28, layer=4,
+                 name="pozustali2"),
+            text(x, top + 420, w, 60, "%POZUS.DOPLNEK%", TIMES, 28, layer=4,
+                 name="pozustali_doplnek")]
+
+
+def s_table(W, H, landscape=False):
+    top, x, w = s_layout(W, H, landscape)
+    col = w * 0.42
+    rel = "\n".join("%%POZUST%02d.VZTAH%%" % n for n in range(1, 9))
+    names = "\n".join("%%POZUST%02d.JMENO%%" % n for n in range(1, 9))
+    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 30, "I", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, col, 420, rel, TIMES, 29, "I", layer=4, align=ALIGN_RIGHT,
+                 name="pozustali_vztahy"),
+            text(x + col + 40, top + 70, w - col - 40, 420, names, TIMES, 29, layer=4,
+                 align=ALIGN_LEFT, name="pozustali"),
+            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", TIMES, 29, layer=4,
+                 name="pozustali_doplnek")]
+
+
+def s_small(W, H, landscape=False):
+    top, x, w = s_layout(W, H, landscape)
+    return [text(x, top, w, 50, "%POZUST.UVOD%", ARIAL, 24, "B", layer=4, name="pozustali_uvod"),
+            text(x, top + 60, w, 440, survivor_lines(1, 10), ARIAL, 24, layer=4, name="pozustali"),
+            text(x, top + 520, w, 50, "%POZUS.DOPLNEK%", ARIAL, 24, layer=4,
+                 name="pozustali_doplnek")]
+
+
+def s_ruled(W, H, landscape=False):
+    top, x, w = s_layout(W, H, landscape)
+    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 32, "B", layer=4, name="pozustali_uvod"),
+            Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6),
+            text(x, top + 95, w, 400, survivor_lines(1, 8), TIMES, 29, "I", layer=4,
+                 name="pozustali"),
+            text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", TIMES, 29, "I", layer=4,
+                 name="pozustali_doplnek")]
+
+
+SURVIVORS = [
+    ("Pozůstalí na střed", s_center),
+    ("Pozůstalí vlevo s nadpisem", s_left),
+    ("Pozůstalí ve dvou sloupcích", s_columns),
+    ("Pozůstalí v tabulce vztahů", s_table),
+    ("Pozůstalí drobným písmem", s_small),
+    ("Pozůstalí pod linkou", s_ruled),
+]
