@@ -70,7 +70,16 @@ void TPaperView::RenderNow() {
   try {
     fDrawer->UpdateBufferSize(w, h);
     TBitmap32& buffer = fDrawer->Buffer();
-    fDrawer->DrawIcon(buffer, clWhite32, true);
+    // The view shows the notice as it will be printed: placeholders filled.
+    const bool printing = fDrawer->fPrinting;
+    fDrawer->fPrinting = true;
+    try {
+      fDrawer->DrawIcon(buffer, clWhite32, true);
+    } catch (...) {
+      fDrawer->fPrinting = printing;
+      throw;
+    }
+    fDrawer->fPrinting = printing;
     fDrawer->FBufferPainted = true;
     fScaled = buffer.Image()
                   .copy(0, 0, w, h)

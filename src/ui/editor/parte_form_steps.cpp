@@ -136,7 +136,10 @@ void TfParteForm::BuildValues() {
     const int step = PressedStep();
     for (TPanel& p : fPanels) {
       p.Tag = PanelBelongsToStep(p.Name, -1) ? 0 : -100;
-      p.CaptionLabel->setVisible(!designPage && !p.Caption.trimmed().isEmpty());
+      // The design panels always name their chooser; data panels show their
+      // caption on the data page, where all panels stand together.
+      const bool designPanel = DesignPanelNames().contains(p.Name);
+      p.CaptionLabel->setVisible((designPanel || !designPage) && !p.Caption.trimmed().isEmpty());
     }
     auto setTag = [&](const char* aName, int aTag) {
       if (TPanel* p = PanelByName(QString::fromLatin1(aName))) p->Tag = aTag;

@@ -167,6 +167,6 @@ QString ProcessLabelSecondLine(const QString& aMessage, bool bComplete, const QS
 
 unsigned ProcessButtonColor(bool bHasFields, bool bComplete) {
   const int percent = (bHasFields ? 40 : 0) + (bComplete ? 50 : 0);
-  const int c = 0xC0 - 0xC0 * percent / 100;
+  const int c = (0xC0 * (100 - percent) + 50) / 100;
   return 0xFF000000u | unsigned(c) << 16 | unsigned(c) << 8 | unsigned(c);
 }

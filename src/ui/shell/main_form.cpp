@@ -71,7 +71,11 @@ void TfMainForm::CreateEditor() {
     } else {
       const QString sample =
           QDir(fParteForm->Settings().ePathVzory).filePath(QStringLiteral("vzor01.kaleno"));
+      // The start-up design is no change of the user's: no undo step, nothing unsaved.
+      fParteForm->Commands().SetNewKalenoPending(false);
       if (QFileInfo(sample).isFile()) fParteForm->TakeOverDesign(sample);
+      fParteForm->Commands().ClearUndo();
+      fParteForm->Commands().StoreUndo();
       fParteForm->Commands().SetModified(false);
     }
     ApplyCommandLineValues(fArgs, fParteForm->Values());
@@ -83,10 +87,14 @@ void TfMainForm::CreateEditor() {
     thProc([autoSaveFolder] { ClearAutoSaveFolder(autoSaveFolder, QDateTime::currentDateTime()); });
 
     if (const QScreen* s = screen()) {
-      if (auto h = InitialHeight(s->availableGeometry().height(), height()))
+      const QRect area = s->availableGeometry();
+      if (auto h = InitialHeight(area.height(), height())) {
         resize(width(), *h);
-      else
+      } else {
+        // Without a window manager "maximised" does nothing; the size does it then.
+        setGeometry(area);
         setWindowState(windowState() | Qt::WindowMaximized);
+      }
     }
     // A session that ended without closing left automatic saves: offer them.
     QTimer::singleShot(300, this, [this] {

@@ -1,0 +1,116 @@
+// The process steps on the form: which panels a step shows, the step label,
+// the completeness of the first step, and the pure rules behind them.
+#include "ui_test_support.h"
+
+#include "notice/document_commands.h"
+#include "ui/editor/parte_form.h"
+#include "ui/editor/process_steps.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(ProcessSteps, LabelSecondLine) {
+  struct TCase {
+    QString Message;
+    bool Complete;
+    QString Hint, Expected;
+  } cases[] = {
+      {"", true, "hint", "  ..je OK"},
+      {"", false, "úvodní báseň", "  ..úvodní báseň"},
+      {"", false, "", "  ..ještě je potřeba doplnit"},
+      {"Datum úmrtí\r\nVěk  a  jméno", false, "x", "  ..doplňte: Datum úmrtí, Věk a jméno"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ProcessLabelSecondLine(c.Message, c.Complete, c.Hint), c.Expected)
+        << c.Message.toStdString();
+  // Longer than 100 characters: the first 99, trimmed, and "..".
+  const QString longMsg = QString(98, u'x') + QStringLiteral(" yyyyyyyy");
+  EXPECT_EQ(ProcessLabelSecondLine(longMsg, false, {}),
+            QStringLiteral("  ..doplňte: ") + QString(98, u'x') + "..");
+}
+
+TEST(ProcessSteps, PanelsOfSteps) {
+  EXPECT_TRUE(PanelBelongsToStep(u"panVztah", 10));
+  EXPECT_TRUE(PanelBelongsToStep(u"panVztah", 40));
+  EXPECT_TRUE(PanelBelongsToStep(u"panDesignPozustali", 1));
+  EXPECT_TRUE(PanelBelongsToStep(u"panDesignPozustali", 40));
+  EXPECT_FALSE(PanelBelongsToStep(u"panPaty", 20)); // only through the picture cascade
+  EXPECT_FALSE(PanelBelongsToStep(u"panBasen", 10));
+  EXPECT_LT(StepPanelTop(40, u"panDesignPozustali"), StepPanelTop(40, u"panPozustali1"));
+  EXPECT_EQ(StepPanelTop(30, u"panDesignRamecek"), -10000); // any other step
+  // Every value panel has a name the step table can use.
+  EXPECT_EQ(ValuePanelNames().size(), size_t(36));
+  EXPECT_EQ(ProcessButtonColor(false, false), 0xFFC0C0C0u);
+  EXPECT_EQ(ProcessButtonColor(true, true), 0xFF131313u);
+}
+
+TEST(EditorSteps, EachStepShowsItsOwnPanels) {
+  TEditorSandbox box;
+  TfParteForm form(nullptr, box.Root());
+  form.resize(1300, 900);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.Commands().SetNewKalenoPending(false);
+  ASSERT_TRUE(form.TakeOverDesign(box.Sample()));
+  form.processTimers();
+
+  // "Vzhled" at start: the design choosers, complete (the design has layers 1 and 2).
+  EXPECT_TRUE(form.ProcessButton(1)->isChecked());
+  EXPECT_TRUE(form.DataPanel(u"panDesignRamecek")->isVisible());
+  EXPECT_FALSE(form.DataPanel(u"panOsobniUdaje")->isVisible());
+  EXPECT_TRUE(form.StepComplete(1));
+
+  QTest::mouseClick(form.ProcessButton(10), Qt::LeftButton);
+  form.processTimers();
+  EXPECT_TRUE(form.DataPanel(u"panOsobniUdaje")->isVisible());
+  EXPECT_FALSE(form.DataPanel(u"panDesignRamecek")->isVisible());
+  // The sample shows the name, so the step has fields and misses them.
+  EXPECT_TRUE(form.StepHasFields(10));
+  EXPECT_FALSE(form.StepComplete(10));
+  EXPECT_TRUE(form.ProcessLabel()->text().contains(QStringLiteral("doplňte")));
+
+  // A step whose panels the design does not use: its panels stay hidden and
+  // the label shows the hint.
+  QTest::mouseClick(form.ProcessButton(60), Qt::LeftButton);
+  form.processTimers();
+  EXPECT_FALSE(form.StepHasFields(60));
+  EXPECT_FALSE(form.DataPanel(u"panJednani")->isVisible());
+  EXPECT_TRUE(form.ProcessLabel()->text().endsWith(
+      QStringLiteral("  ..ostatní doplňkové texty a technické údaje")));
+
+  // The data page shows every used panel, whatever step is pressed.
+  form.SetActivePage(pgUdaje);
+  form.processTimers();
+  QCoreApplication::processEvents(); // the moved scroll box shows on the next turn
+  EXPECT_TRUE(form.DataPanel(u"panOsobniUdaje")->isVisible());
+  form.FormClose();
+}
+
+TEST(EditorSteps, UpdateBracketNestsAndLateRefreshWorksFromAnotherThread) {
+  TEditorSandbox box;
+  TfParteForm form(nullptr, box.Root());
+  form.show();
+  form.BeginUpdates();
+  form.BeginUpdates();
+  EXPECT_EQ(form.UpdateCount(), 2);
+  EXPECT_FALSE(form.updatesEnabled());
+  form.EndUpdates(false);
+  EXPECT_FALSE(form.updatesEnabled());
+  form.EndUpdates(false);
+  EXPECT_TRUE(form.updatesEnabled());
+  form.EndUpdates(false); // an extra end does not go below zero
+  EXPECT_EQ(form.UpdateCount(), 0);
+
+  int refreshes = 0;
+  form.FOnAfterRefresh = [&] { ++refreshes; };
+  std::thread worker([&] { form.LateRefresh(true); });
+  while (refreshes == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  EXPECT_EQ(refreshes, 1);
+  form.FormClose();
+}

@@ -1,0 +1,34 @@
+// Shared set-up of the editor tests: one application object for the test
+// program (the desktop program's own, so its exception handler is testable),
+// private data and settings folders, and a root folder holding the bundled
+// samples and text library.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TKalenoApplication;
+class TfParteForm;
+
+TKalenoApplication& TestApp();
+
+// A fresh root folder with the bundled "Vzory" and "Library.xml"; the data and
+// settings folders point into it for the life of the object.
+class TEditorSandbox {
+public:
+  TEditorSandbox();
+  ~TEditorSandbox();
+  QString Root() const { return fDir.path() + u'/'; }
+  QString Sample() const { return Root() + QStringLiteral("Vzory/vzor01.kaleno"); }
+  // Answers the editor's questions and file dialogs.
+  int YesNoCancelAnswer = 2;
+  bool YesNoAnswer = false;
+  QString SaveFileAnswer, OpenFileAnswer;
+  int Questions = 0, Warnings = 0;
+
+private:
+  QTemporaryDir fDir;
+};
+
+// Types into a value field of the form and waits for its delayed change.
+void TypeInto(TfParteForm& aForm, const char* aFieldName, const QString& aText);
