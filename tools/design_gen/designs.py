@@ -72,7 +72,7 @@ def f_ornaments(W, H):
 
 def f_laurel(W, H):
     return [line_frame(70, W, H, 6), line_frame(100, W, H, 2),
-            pic("vavrinovy_venec.png", W / 2 - 100, H - 235, 200, 120, 1, z=2)]
+            pic("vavrinovy_venec.png", W / 2 - 100, H - 275, 200, 110, 1, z=2)]
 
 
 def f_left_band(W, H):
