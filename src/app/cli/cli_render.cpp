@@ -1,8 +1,9 @@
-// kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q]
+// kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q]
 //                   [--set CODE=VALUE]... [--values FILE.json]
 //
 // Renders the whole sheet as the printed notice (output mode, one pixel per
 // document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
+// A .pdf output is one page of the paper's size with text as text (no --width).
 // --width scales the picture keeping its aspect. Text variables come from
 // --values (a JSON object of code to text) and then --set, a later value of a
 // code replacing an earlier one. Pictures come from files named in the
@@ -16,6 +17,7 @@
 #include "base/data_folders.h"
 #include "base/rounding.h"
 #include "document/kaleno_drawer.h"
+#include "document/pdf_export.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
 #include "graphics/picture_cache.h"
@@ -47,7 +49,7 @@ using cli::UsageError;
 constexpr qint64 kMaxValuesFileSize = 16 * 1024 * 1024;
 constexpr int kDefaultJpegQuality = 90;
 
-enum class TOutputKind { PNG, JPEG };
+enum class TOutputKind { PNG, JPEG, PDF };
 
 struct TRenderOptions {
   QString Input;
@@ -118,8 +120,12 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
     options.Kind = TOutputKind::PNG;
   else if (suffix == u"jpg" || suffix == u"jpeg")
     options.Kind = TOutputKind::JPEG;
+  else if (suffix == u"pdf")
+    options.Kind = TOutputKind::PDF;
   else
-    throw UsageError("--out must name a .png, .jpg or .jpeg file: " + options.Output);
+    throw UsageError("--out must name a .png, .jpg, .jpeg or .pdf file: " + options.Output);
+  if (options.Kind == TOutputKind::PDF && options.Width)
+    throw UsageError("--width does not apply to a .pdf output");
   return options;
 }
 
@@ -292,6 +298,16 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
     else
       LoadPictureFile(aBuffer, file, aSender->fGrayScale);
   };
+
+  if (options.Kind == TOutputKind::PDF) {
+    try {
+      ExportNoticeToPdf(drawer, options.Output, QFileInfo(options.Input).completeBaseName());
+    } catch (const std::exception& e) {
+      throw InputError(QStringLiteral("cannot write %1: %2")
+                           .arg(options.Output, QString::fromUtf8(e.what())));
+    }
+    return {};
+  }
 
   const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
   const int width = options.Width.value_or(innerWidth);

@@ -1,0 +1,119 @@
+// Export of the notice to PDF (see pdf_export.h).
+#include "document/pdf_export.h"
+
+#include "document/ruzoza_drawer.h"
+#include "document/vector_output.h"
+#include "graphics/png_io.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+// One device pixel per document unit (a tenth of a millimetre).
+constexpr int kUnitsPerInch = 254;
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+
+QString PointText(double aValue) {
+  return QString::number(aValue, 'f', 3);
+}
+
+// Qt writes the page box in whole points ("595.000000 842.000000" for A4); set the exact paper size
+// instead. The boxes are plain "[0 0 w h]" arrays of the page objects, so changing them does not
+// move any object; the cross-reference offsets are then corrected by the change in length, which
+// only ever falls before later objects.
+QByteArray ExactPageBox(const QByteArray& aPdf, QSizeF aPoints) {
+  const QString text = QString::fromLatin1(aPdf);
+  static const QRegularExpression box(
+      QStringLiteral("/(MediaBox|CropBox) \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+  const QString exact =
+      QStringLiteral("0 0 %1 %2").arg(PointText(aPoints.width()), PointText(aPoints.height()));
+  QString out;
+  out.reserve(text.size() + 64);
+  qsizetype last = 0;
+  QList<QPair<qsizetype, qsizetype>> shifts; // (position in the old file, growth there)
+  auto it = box.globalMatch(text);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    const QString replaced = QStringLiteral("/%1 [%2]").arg(m.captured(1), exact);
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += replaced;
+    shifts.append({m.capturedStart(), replaced.size() - m.capturedLength()});
+    last = m.capturedEnd();
+  }
+  if (shifts.isEmpty()) throw std::runtime_error("PDF page box not found");
+  out += QStringView(text).mid(last);
+
+  auto newOffset = [&](qsizetype aOld) {
+    qsizetype result = aOld;
+    for (const auto& [at, growth] : shifts)
+      if (at < aOld) result += growth;
+    return result;
+  };
+  // The cross-reference table: "xref\n0 N\n" then N entries of 20 bytes.
+  const qsizetype xref = out.lastIndexOf(QStringLiteral("\nxref\n"));
+  if (xref < 0) throw std::runtime_error("PDF cross-reference table not found");
+  const qsizetype countStart = out.indexOf(u'\n', xref + 6) + 1;
+  const QStringList header = out.mid(xref + 6, countStart - xref - 7).split(u' ');
+  if (countStart <= 0 || header.size() != 2) throw std::runtime_error("unexpected PDF table");
+  const int count = header[1].toInt();
+  for (int i = 0; i < count; ++i) {
+    const qsizetype entry = countStart + qsizetype(i) * 20;
+    if (entry + 20 > out.size()) throw std::runtime_error("PDF cross-reference table cut short");
+    if (out[entry + 17] != u'n') continue;
+    const qsizetype old = out.mid(entry, 10).toLongLong();
+    out.replace(entry, 10, QStringLiteral("%1").arg(newOffset(old), 10, 10, QChar(u'0')));
+  }
+  const qsizetype startxref = out.lastIndexOf(QStringLiteral("startxref\n"));
+  if (startxref < 0) throw std::runtime_error("PDF trailer not found");
+  const qsizetype numberStart = startxref + 10;
+  const qsizetype numberEnd = out.indexOf(u'\n', numberStart);
+  out.replace(numberStart, numberEnd - numberStart, QString::number(xref + 1));
+  return out.toLatin1();
+}
+
+} // namespace
+
+QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer) {
+  return QSizeF(aDrawer.InnerWidth() / 10.0, aDrawer.InnerHeight() / 10.0);
+}
+
+QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) {
+  const QSizeF paper = PaperSizeMillimetres(aDrawer);
+  if (paper.width() <= 0 || paper.height() <= 0 || paper.width() > 5000 || paper.height() > 5000)
+    throw std::runtime_error("paper size out of range for PDF export");
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kUnitsPerInch);
+    writer.setTitle(aTitle);
+    writer.setCreator(QStringLiteral("Kaleno"));
+    writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
+    // The page may come out a unit smaller than the paper (whole points);
+    // scale so the sheet fills it.
+    const double sx = double(writer.width()) / aDrawer.InnerWidth();
+    const double sy = double(writer.height()) / aDrawer.InnerHeight();
+    painter.scale(sx, sy);
+    DrawDocumentVector(aDrawer, painter);
+    if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
+  }
+  return ExactPageBox(bytes, paper * kPointsPerMillimetre);
+}
+
+void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,
+                       const QString& aTitle) {
+  const QByteArray pdf = RenderNoticePdf(aDrawer, aTitle);
+  if (!WriteFileAtomically(aFileName, pdf))
+    throw std::runtime_error(QStringLiteral("Cannot write file %1").arg(aFileName).toStdString());
+}

@@ -1,0 +1,397 @@
+// The canvas drawn onto a QPainter with text as text (see vector_output.h).
+#include "document/vector_output.h"
+
+#include "base/debug_log.h"
+#include "base/rounding.h"
+#include "base/text_utils.h"
+#include "document/draw_object.h"
+#include "document/frame.h"
+#include "document/image_object.h"
+#include "document/ruzoza_drawer.h"
+#include "document/shapes.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
+#include "graphics/bitmap32.h"
+#include "graphics/gr32_utils.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kFixedOne = 65536.0;
+constexpr int kMinRingAlpha = 6; // as the raster rings: fainter ones do not show
+
+// Output-mode state of the canvas for one vector draw, restored afterwards.
+class TOutputState {
+public:
+  explicit TOutputState(TCustomRuzozaDrawer& aDrawer)
+      : fDrawer(aDrawer), fPrinting(aDrawer.fPrinting), fRendering(aDrawer.FRendering),
+        fIcon(aDrawer.FIconPainting), fNice(aDrawer.FNicePainting),
+        fAntialiasing(aDrawer.FAntialiasing), fShift(aDrawer.FIconShift) {
+    fDrawer.fPrinting = true;
+    fDrawer.FRendering = true;
+    fDrawer.FIconPainting = true;
+    fDrawer.FNicePainting = true;
+    fDrawer.FAntialiasing = 1;
+    fDrawer.FIconShift = QPoint(0, 0);
+  }
+  ~TOutputState() {
+    fDrawer.fPrinting = fPrinting;
+    fDrawer.FRendering = fRendering;
+    fDrawer.FIconPainting = fIcon;
+    fDrawer.FNicePainting = fNice;
+    fDrawer.FAntialiasing = fAntialiasing;
+    fDrawer.FIconShift = fShift;
+  }
+  TOutputState(const TOutputState&) = delete;
+  TOutputState& operator=(const TOutputState&) = delete;
+
+private:
+  TCustomRuzozaDrawer& fDrawer;
+  bool fPrinting, fRendering, fIcon, fNice;
+  int fAntialiasing;
+  QPoint fShift;
+};
+
+QColor ToQColor(TColor32 aColor) {
+  return QColor(int(RedComponent(aColor)), int(GreenComponent(aColor)), int(BlueComponent(aColor)),
+                int(AlphaComponent(aColor)));
+}
+
+QRectF ToRectF(const TFixedRect& r) {
+  const double l = std::min(r.Left, r.Right) / kFixedOne, t = std::min(r.Top, r.Bottom) / kFixedOne;
+  const double rr = std::max(r.Left, r.Right) / kFixedOne,
+               b = std::max(r.Top, r.Bottom) / kFixedOne;
+  return QRectF(QPointF(l, t), QPointF(rr, b));
+}
+
+// A clip for shape flattening that holds the whole sheet with room to spare.
+QRect ShapeClip(const TCustomRuzozaDrawer& aDrawer) {
+  return QRect(-64, -64, aDrawer.InnerWidth() + 128, aDrawer.InnerHeight() + 128);
+}
+
+class TVectorPainter {
+public:
+  TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter)
+      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer)) {
+    // The layout measures fonts at 96 pixels per inch in document units; the
+    // device turns points into its own pixels, and the painter maps units to them.
+    const QTransform t = aPainter.combinedTransform();
+    const double devicePerUnit = std::hypot(t.m11(), t.m12());
+    const int dpi = aPainter.device() ? aPainter.device()->logicalDpiY() : 96;
+    fFontScale = devicePerUnit > 0 && dpi > 0 ? 96.0 * devicePerUnit / dpi : 1.0;
+    fMeasureDevice = QImage(1, 1, QImage::Format_Alpha8);
+    fMeasureDevice.setDotsPerMeterX(3780);
+    fMeasureDevice.setDotsPerMeterY(3780);
+  }
+
+  void Draw() {
+    fPainter.save();
+    fPainter.setRenderHint(QPainter::Antialiasing, true);
+    fPainter.setRenderHint(QPainter::TextAntialiasing, true);
+    fPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // The PDF writer would otherwise store every picture as JPEG.
+    fPainter.setRenderHint(QPainter::LosslessImageRendering, true);
+    DrawBackgroundPicture();
+    for (TDrawObject* item : fDrawer.DrawList().DrawingOrder(true)) {
+      try {
+        DrawObject(*item);
+      } catch (...) {
+        // One broken object must not stop the rest of the sheet.
+        DebugLogCurrentException(u"DrawDocumentVector.EXCEPTION");
+      }
+    }
+    fPainter.restore();
+  }
+
+private:
+  TCustomRuzozaDrawer& fDrawer;
+  QPainter& fPainter;
+  QRect fClip;
+  double fFontScale = 1;
+  QImage fMeasureDevice;
+
+  // ---- pictures ----
+
+  void DrawImage(const QRectF& aTarget, const QImage& aImage, double aOpacity) {
+    if (aImage.isNull() || aTarget.isEmpty() || aOpacity <= 0) return;
+    fPainter.save();
+    fPainter.setOpacity(std::clamp(aOpacity, 0.0, 1.0));
+    fPainter.drawImage(aTarget, aImage);
+    fPainter.restore();
+  }
+
+  void DrawBackgroundPicture() {
+    const QString name = fDrawer.fBackgroundImageName.trimmed();
+    if (fDrawer.fBackgroundImageAlpha <= 0 || name.isEmpty()) return;
+    TBitmap32 picture;
+    if (!fDrawer.GetImageBuffer(name, picture) || picture.Empty()) return;
+    DrawImage(QRectF(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight()), picture.Image(),
+              std::clamp(fDrawer.fBackgroundImageAlpha, 0, 255) / 255.0);
+  }
+
+  void DrawPicture(TImageObject& aObject) {
+    QString name = aObject.ImageName.trimmed();
+    if (name.contains(u'%')) name = fDrawer.EqualizeTextValue(&aObject, name).trimmed();
+    if (name.isEmpty()) return;
+    const TColor32 color = aObject.DrawColor();
+    const bool plain = (color & 0x00FFFFFFu) == 0 && aObject.Angle == 0 &&
+                       std::clamp<int>(aObject.InSize, 0, 3) == 0;
+    if (plain) {
+      TBitmap32 picture;
+      if (fDrawer.GetImageBuffer(name, picture) && !picture.Empty()) {
+        const QRect fitted = FitPictureRect(aObject.DrawRectangle(), picture.Size(),
+                                            aObject.OutSize, aObject.Alignment);
+        aObject._LastDrawRect = fitted;
+        DrawImage(QRectF(fitted), picture.Image(), AlphaComponent(color) / 255.0);
+        return;
+      }
+    }
+    DrawPreparedPicture(aObject);
+  }
+
+  // Tint, ink, mirror and rotation come from the raster picture drawing: the
+  // picture alone (a copy of the object without its captions) is drawn onto a
+  // transparent sheet and the part it covers goes out as an image.
+  void DrawPreparedPicture(const TImageObject& aObject) {
+    std::unique_ptr<TDrawObject> copy = CreateDrawObjectOf<TImageObject>(&fDrawer);
+    auto* picture = static_cast<TImageObject*>(copy.get());
+    picture->Assign(aObject);
+    picture->PrimaryCaption.clear();
+    picture->SecondaryCaption.clear();
+    const QRect sheet(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight());
+    if (sheet.isEmpty() || sheet.width() > MaxBitmap32Side || sheet.height() > MaxBitmap32Side)
+      return;
+    TBitmap32 layer(sheet.width(), sheet.height());
+    layer.Clear(clTransparent32);
+    layer.SetCombineMode(cmMerge);
+    picture->DrawTo(layer);
+    const QRect covered = picture->_LastDrawRect.intersected(sheet);
+    if (covered.isEmpty()) return;
+    DrawImage(QRectF(covered), layer.Image().copy(covered), 1.0);
+  }
+
+  // ---- shapes ----
+
+  void StrokeRect(const QRectF& aRect, TColor32 aColor) {
+    if (AlphaComponent(aColor) == 0) return;
+    // The raster outline is a one-pixel band just inside each edge.
+    if (aRect.width() <= 2 || aRect.height() <= 2) {
+      fPainter.fillRect(aRect, ToQColor(aColor));
+      return;
+    }
+    fPainter.setBrush(Qt::NoBrush);
+    fPainter.setPen(QPen(ToQColor(aColor), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    fPainter.drawRect(aRect.adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+
+  void DrawPolygon(const QList<QPointF>& aPoints, TShapeMode aMode, TColor32 aColor) {
+    if (aPoints.size() < 2 || AlphaComponent(aColor) == 0) return;
+    const QPolygonF polygon(aPoints);
+    const QColor c = ToQColor(aColor);
+    if (aMode & 4) {
+      fPainter.setPen(Qt::NoPen);
+      fPainter.setBrush(c);
+      fPainter.drawPolygon(polygon);
+    }
+    if (aMode != smFill) {
+      fPainter.setBrush(Qt::NoBrush);
+      fPainter.setPen(QPen(c, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      fPainter.drawPolygon(polygon);
+    }
+  }
+
+  void Ellipse(const TFixedRect& aRect, int aAngle, TShapeMode aMode, TColor32 aColor) {
+    DrawPolygon(EllipsePolygon(aRect, aAngle, fClip), aMode, aColor);
+  }
+
+  static TColor32 HalfAlpha(TColor32 aColor) {
+    return SetAlpha(aColor, AlphaComponent(aColor) >> 1);
+  }
+
+  void DrawCell(TCell& aCell) {
+    const TFixedRect start = aCell.DrawRect();
+    TColor32 c = ScaleLightness(aCell.DrawColor(), 1.0 - aCell.Width * aCell.Height / 180000.0);
+    Ellipse(start, aCell.Angle, smFillOutline, c);
+    TColor32 ring = ScaleLightness(c, 0.8);
+    Ellipse(start, aCell.Angle, smOutline, ring);
+    if (aCell.InSize < 50) {
+      TFixedRect r = start;
+      for (int i = CappedLoopCount(aCell.InSize); i > 0; --i) {
+        ring = HalfAlpha(ring);
+        if (AlphaComponent(ring) < kMinRingAlpha) break;
+        r = GrowFixedRect(r, -0.325);
+        Ellipse(r, aCell.Angle, smOutline, ring);
+      }
+    }
+    if (aCell.OutSize < 50) {
+      TFixedRect r = start;
+      for (int i = CappedLoopCount(aCell.OutSize); i > 0; --i) {
+        c = HalfAlpha(ScaleLightness(c, AlphaComponent(c) / 255.0));
+        if (AlphaComponent(c) < kMinRingAlpha) break;
+        Ellipse(r, aCell.Angle, smOutline, c);
+        r = OffsetFixedRect(GrowFixedRect(r, 0.8), 0.4, 0.4);
+      }
+    }
+  }
+
+  void DrawCellBorder(TCellBorder& aBorder) {
+    const TFixedRect start = aBorder.DrawRect();
+    const TColor32 a = aBorder.DrawColor();
+    TFixedRect r = start;
+    for (int i = CappedLoopCount((long long)aBorder.OutSize + aBorder.InSize); i > 0; --i) {
+      Ellipse(r, aBorder.Angle, smOutline, a);
+      r = GrowFixedRect(r, -0.425);
+    }
+    auto fade = [&](int aCount, TColor32 aColor, double aStep) {
+      TFixedRect ringRect = start;
+      for (int i = CappedLoopCount(aCount); i > 0; --i) {
+        aColor = HalfAlpha(aColor);
+        if (AlphaComponent(aColor) < kMinRingAlpha) break;
+        Ellipse(ringRect, aBorder.Angle, smOutline, aColor);
+        ringRect = GrowFixedRect(ringRect, aStep);
+      }
+    };
+    if (aBorder.OutSize < 50) fade(aBorder.OutSize, a, -0.8);
+    if (aBorder.InSize < 50) fade(aBorder.InSize, a, 0.8);
+  }
+
+  void DrawFrame(TFrame& aFrame) {
+    const TColor32 c = ScaleLightness(aFrame.DrawColor(), 0.8);
+    TFixedRect r = aFrame.DrawRect();
+    if (aFrame.InSize <= 0) {
+      StrokeRect(ToRectF(r), c);
+      const double step = aFrame.OutSize < 0 ? -0.8 : 0.8;
+      const int count =
+          aFrame.OutSize == 0 ? 0 : CappedLoopCount(std::abs((long long)aFrame.OutSize) + 1);
+      for (int i = 0; i < count; ++i) {
+        r = GrowFixedRect(r, step);
+        StrokeRect(ToRectF(r), c);
+      }
+    } else if (AlphaComponent(c) != 0) {
+      fPainter.fillRect(ToRectF(GrowFixedRect(r, aFrame.OutSize)), ToQColor(c));
+    }
+  }
+
+  void DrawRoundRectangle(TRectangle& aRectangle) {
+    const TFixedRect r = aRectangle.DrawRect();
+    const TColor32 c = ScaleLightness(aRectangle.DrawColor(), 0.8);
+    const TShapeMode mode = aRectangle.InSize <= 0 ? smOutline : smFillOutline;
+    if (aRectangle.OutSize == 0) {
+      const QRectF rect = ToRectF(r);
+      if (mode & 4 && AlphaComponent(c) != 0) fPainter.fillRect(rect, ToQColor(c));
+      StrokeRect(rect, c);
+      return;
+    }
+    DrawPolygon(RoundRectPolygon(r, ToFixed(aRectangle.OutSize), fClip), mode, c);
+  }
+
+  // ---- text ----
+
+  QFont DeviceFont(QFont aFont) const {
+    aFont.setPointSizeF(aFont.pointSizeF() * fFontScale);
+    aFont.setStyleStrategy(QFont::PreferAntialias);
+    return aFont;
+  }
+
+  // One line with its top-left corner at (aX, aY), in the layout's font.
+  void TextLine(const QFont& aFont, double aX, double aY, const QString& aText) {
+    if (IsBlank(aText)) return;
+    const QFontMetricsF metrics(aFont, &fMeasureDevice);
+    fPainter.setFont(DeviceFont(aFont));
+    fPainter.drawText(QPointF(aX, aY + metrics.ascent()), aText);
+  }
+
+  void BoldRun(const QFont& aFont, double aX, double aY, int aStart, int aEnd,
+               const QString& aText) {
+    QFont regular = aFont;
+    regular.setBold(false);
+    const TQtLayoutFont measures(regular);
+    const qsizetype start = std::clamp<qsizetype>(aStart, 0, aText.size());
+    const qsizetype end = std::clamp<qsizetype>(aEnd, start, aText.size());
+    const QString parts[3] = {aText.left(start), aText.mid(start, end - start), aText.mid(end)};
+    double x = aX;
+    for (int i = 0; i < 3; ++i) {
+      if (parts[i].isEmpty()) continue;
+      TextLine(i == 1 ? measures.BoldFont() : measures.Font(), x, aY, parts[i]);
+      x += i == 1 ? measures.BoldWidth(parts[i]) : measures.Width(parts[i]);
+    }
+  }
+
+  void TextBlock(QFont aFont, const TCaptionDraw& aDraw) {
+    if (aDraw.Text.contains(BoldMarker)) aFont.setBold(false);
+    const TQtLayoutFont measures(aFont);
+    const QRect sheet(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight());
+    const TTextBlockLayout layout = LayoutTextBlock(
+        measures, aDraw.X, aDraw.Y, false, aDraw.Alignment, 1, aDraw.Text, aDraw.Rect, sheet);
+    if (layout.Lines.isEmpty() || layout.Clip.isEmpty()) return;
+    fPainter.save();
+    fPainter.setClipRect(layout.Clip, Qt::IntersectClip);
+    for (const TLaidOutLine& line : layout.Lines) {
+      if (line.BoldStart >= 0)
+        BoldRun(aFont, line.X, line.Y, line.BoldStart, line.BoldEnd, line.Text);
+      else
+        TextLine(aFont, line.X, line.Y, line.Text);
+    }
+    fPainter.restore();
+  }
+
+  void DrawCaptionTexts(TDrawObject& aObject) {
+    const TColor32 color = aObject.DrawColor();
+    if (AlphaComponent(color) == 0) return;
+    double primaryWidth = 0;
+    const QList<TCaptionDraw> draws = LayoutCaptions(aObject, &primaryWidth);
+    if (draws.isEmpty()) return;
+    fPainter.save();
+    fPainter.setPen(ToQColor(color));
+    for (const TCaptionDraw& draw : draws) {
+      const QFont font = LayoutQFont(CaptionFont(aObject, draw.Secondary));
+      if (draw.Kind == TCaptionDraw::Line)
+        TextLine(font, draw.X, draw.Y, draw.Text);
+      else
+        TextBlock(font, draw);
+    }
+    fPainter.restore();
+    if (draws.size() == 2 && aObject.InSize > 0) {
+      const QRect r = aObject.DrawRectangle();
+      const double half = Rnd(std::min(primaryWidth, 1e6));
+      const double cx = r.x() + r.width() / 2;
+      const double y = RectBottom(r);
+      fPainter.fillRect(QRectF(cx - half, y, 2 * half + 1, 1), QColor(0xC0, 0xC0, 0xC0));
+    }
+  }
+
+  void DrawObject(TDrawObject& aObject) {
+    if (auto* picture = dynamic_cast<TImageObject*>(&aObject)) {
+      DrawCaptionTexts(*picture);
+      DrawPicture(*picture);
+    } else if (auto* frame = dynamic_cast<TFrame*>(&aObject)) {
+      DrawFrame(*frame);
+      DrawCaptionTexts(*frame);
+    } else if (auto* rectangle = dynamic_cast<TRectangle*>(&aObject)) {
+      DrawRoundRectangle(*rectangle);
+      DrawCaptionTexts(*rectangle);
+    } else if (auto* text = dynamic_cast<TTextObject*>(&aObject)) {
+      DrawCaptionTexts(*text);
+    } else if (auto* cell = dynamic_cast<TCell*>(&aObject)) {
+      DrawCell(*cell);
+    } else if (auto* border = dynamic_cast<TCellBorder*>(&aObject)) {
+      DrawCellBorder(*border);
+    }
+  }
+};
+
+} // namespace
+
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter) {
+  const TOutputState state(aDrawer);
+  TVectorPainter(aDrawer, aPainter).Draw();
+}

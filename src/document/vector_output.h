@@ -1,0 +1,26 @@
+// Vector output of the canvas: the document drawn onto any QPainter (a PDF
+// writer, a printer) with text as text, shapes as paths and pictures as images,
+// so the output keeps its sharpness at any resolution.
+//
+// The drawing follows the raster output step by step: the same drawing order,
+// the same caption layout (LayoutCaptions, LayoutTextBlock), the same shape
+// outlines (shapes.h) and the same picture fitting. Each laid-out text line is
+// drawn with QPainter::drawText in the caption's font at the size the layout
+// measured (96 pixels per inch in document units), so line breaks and positions
+// match the picture export.
+//
+// Pictures drawn unchanged (no tint, mirror or rotation) are drawn from the
+// picture file at its own resolution; tinted, mirrored or turned pictures are
+// prepared through the picture drawing of the raster path at one pixel per
+// document unit and drawn as an image.
+//
+// The painter's coordinates must be document units (0..InnerWidth,
+// 0..InnerHeight); scale it beforehand when the device differs. The canvas is
+// switched to output mode for the draw and restored afterwards; editing should
+// be off (the focused object is otherwise drawn highlighted, as on screen).
+#pragma once
+
+class QPainter;
+class TCustomRuzozaDrawer;
+
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter);
