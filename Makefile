@@ -7,6 +7,9 @@
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
+# Let ccache share results between checkouts in different folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
