@@ -16,9 +16,11 @@
 // Operations implemented elsewhere in this layer:
 //   - reading and writing documents (SaveToXml ... HashString): ruzoza_drawer_io.cpp
 //   - drawing the canvas and the picture lookup: the rendering code
-//   - mouse editing: the interaction code
+//   - mouse editing: ruzoza_drawer_mouse.cpp (pointer, selection, dragging,
+//     resizing, wheel) and ruzoza_drawer_marks.cpp (selection marks, guides)
 #pragma once
 
+#include "document/canvas_interaction.h"
 #include "document/draw_list.h"
 #include "document/drawer_host.h"
 #include "document/font.h"
@@ -34,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -184,12 +187,55 @@ public:
   void InvalidateItem(TDrawObject* aItem, bool bEditInvalidating);
   void Invalidate();
 
+  // -- mouse editing (ruzoza_drawer_mouse.cpp) --
+  // Pointer events of the host at control coordinates (converted to document
+  // units as ControlToDocument does). MouseWheel returns whether it took the
+  // event (always while editing and focused).
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void MouseMove(TShiftState Shift, int X, int Y);
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  bool MouseWheel(bool bWheelUp, TShiftState Shift);
+  void MouseLeave();
+  // Hover: the object under the point (document units), cursor over the selection's edges.
+  std::optional<QPoint> MousePosition() const { return FMousePosition; }
+  void SetMousePosition(const QPoint& Value);
+  QPoint LastMousePosition() const { return FLastMousePosition; }
+  // Moves every selected object; true when something is selected.
+  bool MoveSelectedItems(double aMoveX, double aMoveY);
+  // Moves the edges of every selected object and snaps them to the other objects
+  // of their layer; true when something is selected.
+  bool ResizeSelectedItems(double aSizeLeft, double aSizeTop, double aSizeRight,
+                           double aSizeBottom);
+  // Grid aGridWidth x aGridHeight when enabled, else 5 x 5 (snapping stays on).
+  void SnapToGrid(bool bEnabled, int aGridWidth, int aGridHeight);
+  bool DisplayEditing1Lines() const { return FDisplayEditing1Lines; }
+  void SetDisplayEditing1Lines(bool Value);
+  bool DisplayEditing2Lines() const { return FDisplayEditing2Lines; }
+  void SetDisplayEditing2Lines(bool Value);
+  // The rubber band (document units), empty when there is none.
+  QRect SelectionRect() const;
+  void ResetSelectionRect();
+  bool HasSelectionRect() const;
+  bool MouseIsDown() const { return FMouseDownPosition.has_value(); }
+  void SetMouseIsDown(bool Value);
+  double MouseDistance() const;
+  bool MousePanning() const { return FMouseScrolling.has_value(); }
+  bool AnyItemsMoved() const { return FAnyItemsMoved; }
+  TDrawerCursor MouseDownCursor() const { return FMouseDownCursor; }
+  int MouseDownResize() const { return FMouseDownResize; }
+  TMovingStyle MouseDefinedMovingStyle() const { return FMouseDefinedMovingStyle; }
+  // A live canvas scrolls so that the centre of all objects is in the middle.
+  void ScrollIntoView();
+
   // -- placeholders --
   // The text with its placeholders filled from FTextVariables.
   QString EqualizeTextValue(TDrawObject* aItem, QStringView aText) const;
 
   // -- documents (ruzoza_drawer_io.cpp) --
   void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages);
+  // Writes the objects as Item sections into the open section of aXml, as
+  // SaveToXml writes them (clipboard copies).
+  void SaveItemsToXml(TXmlData& aXml, const TDrawList& aItems) const;
   void SaveToStream(QIODevice& aStream);
   void SaveAllToStream(QIODevice& aStream);
   void SaveToFile(const QString& aFileName);
@@ -256,6 +302,13 @@ public:
   // Renders the document on white into Buffer(); the sheet is its area
   // (0, 0, InnerWidth, InnerHeight).
   void RenderBuffer(int aWidth, int aHeight, bool bNicePainting);
+  // Renders the sheet (the inner area) into aTarget, resized to aWidth x
+  // rnd(inner height / inner width * aWidth) and cleared to aBackground. Below
+  // the paper's width the objects are drawn at that scale straight away (no
+  // full-size render); above it the full-size sheet is enlarged. Like
+  // RenderBuffer: editing marks left out, callers bracket output renders with
+  // InitOutputPrinting/FinishOutputPrinting. False when a side is out of range.
+  bool RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32 aBackground, bool bNicePainting);
   // Writes the rendered sheet aSize pixels wide as PNG (atomically); false when
   // it could not be written. Throws "Cannot override file" when the target
   // exists and cannot be replaced.
@@ -327,20 +380,54 @@ protected:
   // overwrites it).
   bool fBufferComplete = false;
 
-  // Hooks of the window painting, for the mouse editing code:
+  // Hooks of the window painting, drawn by the mouse editing code
+  // (ruzoza_drawer_marks.cpp):
   // the selection marks, drawn into the buffer after the objects (document units);
-  virtual void DrawSelectionMarks(TBitmap32& ABuffer) {}
+  virtual void DrawSelectionMarks(TBitmap32& ABuffer);
   // the editing guides and the rubber band, drawn over the window picture
   // (window coordinates, only aRepaint needs to be touched);
-  virtual void DrawEditingOverlay(TBitmap32& aWindow, const QRect& aRepaint) {}
+  virtual void DrawEditingOverlay(TBitmap32& aWindow, const QRect& aRepaint);
   // true while the user drags with the mouse (button down, moved more than 2
   // pixels): such paints are drawn fast, without the quality mode.
-  virtual bool IsDragging() const { return false; }
+  virtual bool IsDragging() const;
+
+  // -- mouse editing state (ruzoza_drawer_mouse.cpp) --
+  // Milliseconds of a monotonic clock; clicks before FMouseProcessed are ignored.
+  virtual qint64 GetTickCount() const;
+  void IgnoreClicks(int aMilliseconds);
+  bool ClicksIgnored() const;
+  QPoint SnapPoint(const QPoint& aPoint) const;
+  void InvalidateSelectionRect();
+  // The union of the visible selected objects' ScreenRects at scroll (0, 0).
+  QRect SelectionScreenRect() const;
+  void SelectOnly(TDrawObject* aItem);
+  bool TakeRubberBand(TShiftState Shift);
+
+  std::optional<QPoint> FMousePosition;
+  std::optional<QPoint> FMouseDownPosition;
+  std::optional<QPoint> FMouseFirstPosition;
+  std::optional<QPoint> FMouseScrolling;
+  std::optional<QPoint> FSelectionStart, FSelectionEnd;
+  QPoint FLastMousePosition;
+  TDrawerCursor FMouseDownCursor = TDrawerCursor::Default;
+  int FMouseDownResize = 0; // 0 none, 2 bottom, 4 left, 6 right, 8 top
+  TMovingStyle FMouseDefinedMovingStyle = msUnknown;
+  bool FAnyItemsMoved = false;
+  // The press itself selected or toggled an object, so its release is no click.
+  bool FMouseDownHandled = false;
+  qint64 FMouseProcessed = 0;
+  bool FDisplayEditing1Lines = false;
+  bool FDisplayEditing2Lines = false;
+  bool fSnapGrid = true;
+  bool FNeedMouseItemRefresh = true;
 
 private:
   // Paints the window picture for aClient and returns the bitmap holding it
   // (window coordinates from its origin) with the area that was refreshed.
   const TBitmap32& PaintWindow(QSize aClient, const QRect& aRepaint, QRect& aArea);
+  // DrawIcon of the given document area.
+  void DrawIconArea(TBitmap32& aBitmap, const QRect& aArea, TColor32 aBackgroundColor,
+                    bool bNicePainting);
   bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
   const char* BufferResamplerName() const;
 

@@ -302,6 +302,10 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
   aXml.CloseSection();
 }
 
+void TCustomRuzozaDrawer::SaveItemsToXml(TXmlData& aXml, const TDrawList& aItems) const {
+  for (const TDrawObject* item : aItems) WriteItem(aXml, *this, *item);
+}
+
 void TCustomRuzozaDrawer::SaveToStream(QIODevice& aStream) {
   TXmlData xml;
   SaveToXml(xml, true, false);

@@ -1,0 +1,325 @@
+#include "document/item_arrangement.h"
+
+#include "document/frame.h"
+#include "document/image_object.h"
+#include "document/ruzoza_drawer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int kLayerCount = 6;
+constexpr double kNewItemShift = 10;
+constexpr double kNewItemSize = 100;
+constexpr int kKeyStep = 4;
+constexpr qint64 kHeldKeyMs = 125;
+
+bool CanEdit(const TCustomRuzozaDrawer& aDrawer, int aMinSelected = 1) {
+  return aDrawer.Editing() && aDrawer.SelectionCount() >= aMinSelected;
+}
+
+std::vector<TDrawObject*> SelectedItems(const TCustomRuzozaDrawer& aDrawer) {
+  return std::vector<TDrawObject*>(aDrawer.Selection().begin(), aDrawer.Selection().end());
+}
+
+std::optional<double> ParseNumber(const QString& aText) {
+  QString text = aText.trimmed();
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> ParseInteger(const QString& aText) {
+  const std::optional<double> value = ParseNumber(aText);
+  if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+  return int(std::trunc(*value));
+}
+
+bool IsLine(TDrawObjectClass aClass) {
+  return InheritsFrom(aClass, TVerticalLine::StaticClass()) ||
+         InheritsFrom(aClass, THorizontalLine::StaticClass());
+}
+
+} // namespace
+
+bool ApplyItemProperty(TCustomRuzozaDrawer& aDrawer, TItemProperty aProperty,
+                       const QString& aValue) {
+  if (!CanEdit(aDrawer)) return false;
+  TDrawObjectFunction apply;
+  switch (aProperty) {
+  case TItemProperty::X:
+  case TItemProperty::Y:
+  case TItemProperty::Width:
+  case TItemProperty::Height: {
+    const std::optional<double> v = ParseNumber(aValue);
+    if (!v) return false;
+    apply = [aProperty, v = *v](TDrawObject* aItem) {
+      if (aProperty == TItemProperty::X) aItem->X = v;
+      if (aProperty == TItemProperty::Y) aItem->Y = v;
+      if (aProperty == TItemProperty::Width) aItem->Width = v;
+      if (aProperty == TItemProperty::Height) aItem->Height = v;
+    };
+    break;
+  }
+  case TItemProperty::InSize:
+  case TItemProperty::OutSize:
+  case TItemProperty::ZOrder:
+  case TItemProperty::Angle: {
+    const std::optional<int> v = ParseInteger(aValue);
+    if (!v) return false;
+    apply = [aProperty, v = *v](TDrawObject* aItem) {
+      if (aProperty == TItemProperty::InSize) aItem->InSize = v;
+      if (aProperty == TItemProperty::OutSize) aItem->OutSize = v;
+      if (aProperty == TItemProperty::ZOrder) aItem->ZOrder = v;
+      if (aProperty == TItemProperty::Angle) aItem->Angle = v;
+    };
+    break;
+  }
+  case TItemProperty::Alignment:
+  case TItemProperty::LayerIndex: {
+    const std::optional<int> v = ParseInteger(aValue);
+    if (!v) return false;
+    if (aProperty == TItemProperty::LayerIndex) {
+      if (*v < 0 || *v >= kLayerCount) return false;
+      apply = [v = *v](TDrawObject* aItem) { aItem->LayerIndex = v; };
+    } else {
+      apply = [v = std::clamp(*v, 0, 2)](TDrawObject* aItem) { aItem->Alignment = v; };
+    }
+    break;
+  }
+  case TItemProperty::Name:
+  case TItemProperty::PrimaryCaption:
+  case TItemProperty::SecondaryCaption:
+  case TItemProperty::ImageName:
+  case TItemProperty::PrimaryFontStyle:
+  case TItemProperty::SecondaryFontStyle:
+    apply = [aProperty, aValue](TDrawObject* aItem) {
+      switch (aProperty) {
+      case TItemProperty::Name:
+        aItem->Name = aValue;
+        break;
+      case TItemProperty::PrimaryCaption:
+        aItem->PrimaryCaption = aValue;
+        break;
+      case TItemProperty::SecondaryCaption:
+        aItem->SecondaryCaption = aValue;
+        break;
+      case TItemProperty::ImageName:
+        aItem->ImageName = aValue;
+        break;
+      case TItemProperty::PrimaryFontStyle:
+        aItem->PrimaryFontStyle = aValue;
+        break;
+      case TItemProperty::SecondaryFontStyle:
+        aItem->SecondaryFontStyle = aValue;
+        break;
+      default:
+        break;
+      }
+    };
+    break;
+  }
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    apply(aItem);
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool ApplyItemColor(TCustomRuzozaDrawer& aDrawer, TColor32 aColor, int aAlpha) {
+  if (!CanEdit(aDrawer)) return false;
+  const TColor32 color = SetAlpha(aColor, uint8_t(std::clamp(aAlpha, 0, 255)));
+  aDrawer.ProcessSelected([color](TDrawObject* aItem) {
+    aItem->Color = color;
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool ApplyItemFont(TCustomRuzozaDrawer& aDrawer, bool bPrimary, const TFont& aFont) {
+  if (!CanEdit(aDrawer)) return false;
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    (bPrimary ? aItem->PrimaryFont : aItem->SecondaryFont) = aFont;
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+// ---- adding and deleting ------------------------------------------------------------------
+
+TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass) {
+  if (!aDrawer.Editing() || aDrawer.EditingLayer() <= 0 || !AClass) return nullptr;
+  TDrawObject* original = aDrawer.FirstSelected();
+  if (original && original->ClassType() != AClass) original = nullptr;
+  const QPoint mouse = aDrawer.LastMousePosition();
+
+  aDrawer.BeginUpdate();
+  TDrawObject* item = aDrawer.Add(AClass); // selects the new item while editing
+  if (original) {
+    item->Assign(*original);
+    item->X += kNewItemShift;
+    item->Y += kNewItemShift;
+    if (InheritsFrom(AClass, TImageObject::StaticClass()) && item->ZOrder > INT_MIN) --item->ZOrder;
+  } else {
+    item->X = mouse.x() == 0 ? 200 : mouse.x();
+    item->Y = mouse.y() == 0 ? 200 : mouse.y();
+    if (!IsLine(AClass)) item->Width = item->Height = kNewItemSize;
+  }
+  item->LayerIndex = aDrawer.EditingLayer();
+  if (!original) item->Color = clBlack32;
+  aDrawer.EndUpdate();
+  item->DoInvalidate(true);
+  return item;
+}
+
+TDrawObject* AddInternalItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass) {
+  TDrawObject* item = aDrawer.Add(AClass, true);
+  item->Color = clBlack32;
+  return item;
+}
+
+bool DeleteSelectedItems(TCustomRuzozaDrawer& aDrawer) {
+  if (!CanEdit(aDrawer)) return false;
+  aDrawer.BeginUpdate();
+  for (TDrawObject* item : SelectedItems(aDrawer)) aDrawer.Delete(item);
+  aDrawer.EndUpdate();
+  aDrawer.RequestFullRedraw();
+  return true;
+}
+
+bool SelectAllInLayer(TCustomRuzozaDrawer& aDrawer) {
+  if (!aDrawer.Editing()) return false;
+  const int layer =
+      aDrawer.FirstSelected() ? aDrawer.FirstSelected()->LayerIndex : aDrawer.EditingLayer();
+  aDrawer.BeginUpdate();
+  if (aDrawer.SelectionCount() > 0) aDrawer.SelectNone();
+  for (TDrawObject* item : aDrawer.DrawList())
+    if (item->LayerIndex == layer && !aDrawer.Selected(item)) aDrawer.ChangeSelection(item);
+  aDrawer.EndUpdate();
+  aDrawer.RequestFullRedraw();
+  return true;
+}
+
+// ---- moving, aligning, grouping ------------------------------------------------------------
+
+bool TKeyMoving::MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs) {
+  if (!CanEdit(aDrawer)) return false;
+  const int factor = aNowMs - fKeyMovingLastTick < kHeldKeyMs ? 2 : 1;
+  fKeyMovingLastTick = aNowMs;
+  const double dx = double(aStepX) * kKeyStep * factor, dy = double(aStepY) * kKeyStep * factor;
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    aItem->Move(dx, dy);
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool AlignItems(TCustomRuzozaDrawer& aDrawer, TItemAlign aAlign) {
+  if (!CanEdit(aDrawer, 2)) return false;
+  const std::vector<TDrawObject*> items = SelectedItems(aDrawer);
+  const TDrawObject* first = aDrawer.FirstSelected();
+  double target = 0;
+  switch (aAlign) {
+  case TItemAlign::Left:
+    target = 10000;
+    for (const TDrawObject* item : items) target = std::min(target, item->X);
+    break;
+  case TItemAlign::Right:
+    target = 0;
+    for (const TDrawObject* item : items) target = std::max(target, item->GetRight());
+    break;
+  case TItemAlign::Tops:
+    target = first->Y;
+    break;
+  case TItemAlign::Bottoms:
+    target = first->GetBottom();
+    break;
+  }
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    switch (aAlign) {
+    case TItemAlign::Left:
+      aItem->X = target;
+      break;
+    case TItemAlign::Right:
+      aItem->X = target - aItem->Width;
+      break;
+    case TItemAlign::Tops:
+      aItem->Y = target;
+      break;
+    case TItemAlign::Bottoms:
+      aItem->Y = target - aItem->Height;
+      break;
+    }
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool CenterItems(TCustomRuzozaDrawer& aDrawer, bool bVertical) {
+  if (!CanEdit(aDrawer)) return false;
+  const TDrawObject* first = aDrawer.FirstSelected();
+  double center = 0;
+  if (aDrawer.SelectionCount() > 1)
+    center = bVertical ? first->Y + first->Height / 2 : first->X + first->Width / 2;
+  else
+    center = bVertical ? aDrawer.InnerHeight() / 2.0 : aDrawer.InnerWidth() / 2.0;
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    if (bVertical)
+      aItem->Y = center - aItem->Height / 2;
+    else
+      aItem->X = center - aItem->Width / 2;
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool GroupItems(TCustomRuzozaDrawer& aDrawer) {
+  if (!CanEdit(aDrawer, 2)) return false;
+  const int group = aDrawer.GetNextGroupIndex();
+  aDrawer.ProcessSelected([group](TDrawObject* aItem) { aItem->GroupIndex = group; });
+  return true;
+}
+
+bool UngroupItems(TCustomRuzozaDrawer& aDrawer) {
+  if (!CanEdit(aDrawer, 2)) return false;
+  aDrawer.ProcessSelected([](TDrawObject* aItem) { aItem->GroupIndex = 0; });
+  return true;
+}
+
+bool SizeItems(TCustomRuzozaDrawer& aDrawer, int aWidthSteps, int aHeightSteps) {
+  if (!CanEdit(aDrawer)) return false;
+  const double dw = double(aWidthSteps) * aDrawer.fGridWidth;
+  const double dh = double(aHeightSteps) * aDrawer.fGridHeight;
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    aItem->Width += dw;
+    aItem->Height += dh;
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}
+
+bool SnapItemsToGrid(TCustomRuzozaDrawer& aDrawer) {
+  if (!CanEdit(aDrawer)) return false;
+  const double gw = std::max(1, aDrawer.fGridWidth), gh = std::max(1, aDrawer.fGridHeight);
+  aDrawer.ProcessSelected([&](TDrawObject* aItem) {
+    aItem->DoInvalidate(true);
+    aItem->X = std::trunc(aItem->X / gw) * gw;
+    aItem->Y = std::trunc(aItem->Y / gh) * gh;
+    aItem->Width = std::ceil(aItem->Width / gw) * gw;
+    aItem->Height = std::ceil(aItem->Height / gh) * gh;
+    aItem->DoInvalidate(true);
+  });
+  return true;
+}

@@ -1,0 +1,507 @@
+// Mouse editing on the canvas: hovering, selecting by click and rubber band,
+// dragging and resizing the selection with grid and edge snapping, panning and
+// the wheel.
+//
+// Positions are document units (control points converted by ControlToDocument).
+// A handled mouse action makes the canvas ignore clicks for a short while, so
+// that one physical click is not processed twice by press and release.
+#include "document/ruzoza_drawer.h"
+
+#include "base/rounding.h"
+#include "document/text_object.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+constexpr int kClickIgnoreMs = 200;
+// A release closer than this to the press (on both axes) is a click.
+constexpr int kClickDistance = 8;
+// A drag with Shift or Alt locks to its axis after this much movement.
+constexpr int kAxisLockDistance = 20;
+// Resized edges snap to other objects' edges this close.
+constexpr double kEdgeSnapDistance = 5;
+// The rubber band must be at least this many window pixels wide and high.
+constexpr int kMinBandPixels = 8;
+
+int TruncToGrid(int aValue, int aGrid) {
+  return aGrid > 0 ? aValue / aGrid * aGrid : aValue;
+}
+
+bool Near(const QPoint& a, const QPoint& b) {
+  return std::abs(a.x() - b.x()) < kClickDistance && std::abs(a.y() - b.y()) < kClickDistance;
+}
+
+int ClampToInt(double aValue) {
+  return Rnd(std::clamp(aValue, double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+} // namespace
+
+// ---- clock and small helpers ----------------------------------------------------------------
+
+qint64 TCustomRuzozaDrawer::GetTickCount() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TCustomRuzozaDrawer::IgnoreClicks(int aMilliseconds) {
+  FMouseProcessed = GetTickCount() + aMilliseconds;
+}
+
+bool TCustomRuzozaDrawer::ClicksIgnored() const {
+  return GetTickCount() < FMouseProcessed;
+}
+
+QPoint TCustomRuzozaDrawer::SnapPoint(const QPoint& aPoint) const {
+  if (!fSnapGrid) return aPoint;
+  return QPoint(TruncToGrid(aPoint.x(), fGridWidth), TruncToGrid(aPoint.y(), fGridHeight));
+}
+
+void TCustomRuzozaDrawer::SnapToGrid(bool bEnabled, int aGridWidth, int aGridHeight) {
+  fSnapGrid = true;
+  fGridWidth = bEnabled && aGridWidth > 0 ? aGridWidth : 5;
+  fGridHeight = bEnabled && aGridHeight > 0 ? aGridHeight : 5;
+}
+
+void TCustomRuzozaDrawer::SetDisplayEditing1Lines(bool Value) {
+  FDisplayEditing1Lines = Value;
+  Invalidate();
+}
+
+void TCustomRuzozaDrawer::SetDisplayEditing2Lines(bool Value) {
+  FDisplayEditing2Lines = Value;
+  Invalidate();
+}
+
+QRect TCustomRuzozaDrawer::SelectionRect() const {
+  if (!FSelectionStart || !FSelectionEnd) return QRect();
+  const QPoint a = *FSelectionStart, b = *FSelectionEnd;
+  return RectLTRB(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+                  std::max(a.y(), b.y()));
+}
+
+void TCustomRuzozaDrawer::ResetSelectionRect() {
+  FSelectionStart.reset();
+  FSelectionEnd.reset();
+}
+
+bool TCustomRuzozaDrawer::HasSelectionRect() const {
+  const QRect r = SelectionRect();
+  return r.width() >= 1 && r.height() >= 1;
+}
+
+void TCustomRuzozaDrawer::InvalidateSelectionRect() {
+  const QRect r = SelectionRect();
+  if (FSelectionStart) Host().Invalidate(InflateRect(DocumentToWindow(r), 2, 2));
+}
+
+void TCustomRuzozaDrawer::SetMouseIsDown(bool Value) {
+  IgnoreClicks(kClickIgnoreMs);
+  if (Value)
+    FMouseDownPosition = FMousePosition.value_or(QPoint());
+  else
+    FMouseDownPosition.reset();
+}
+
+double TCustomRuzozaDrawer::MouseDistance() const {
+  if (!FMouseDownPosition || !FMousePosition) return 0;
+  const QPoint d = *FMousePosition - *FMouseDownPosition;
+  return std::hypot(double(d.x()), double(d.y()));
+}
+
+bool TCustomRuzozaDrawer::IsDragging() const {
+  if (!FMouseDownPosition || !FMouseFirstPosition || !FMousePosition) return false;
+  const QPoint d = *FMousePosition - *FMouseFirstPosition;
+  return std::max(std::abs(d.x()), std::abs(d.y())) * FScaleRatio > 2;
+}
+
+QRect TCustomRuzozaDrawer::SelectionScreenRect() const {
+  QRect result(0, 0, 0, 0);
+  for (const TDrawObject* item : FSelection)
+    if (item->Visible) result = UnionRect(result, item->ScreenRect(0, 0));
+  return result;
+}
+
+void TCustomRuzozaDrawer::SelectOnly(TDrawObject* aItem) {
+  if (FSelection.Count() > 0) SelectNone();
+  ChangeSelection(aItem);
+}
+
+void TCustomRuzozaDrawer::ScrollIntoView() {
+  if (!Host().IsLive()) return;
+  const QSize client = Host().ClientSize();
+  const QPoint center = CenterPoint();
+  SetScroll(center.x() - Rnd(client.width() * FdeScaleWidth / 2),
+            center.y() - Rnd(client.height() * FdeScaleHeight / 2));
+}
+
+// ---- hovering --------------------------------------------------------------------------------
+
+void TCustomRuzozaDrawer::SetMousePosition(const QPoint& Value) {
+  if (FMousePosition == Value) return;
+  FMousePosition = Value;
+  if (FMouseDownPosition) return; // a drag keeps its object and cursor
+
+  // A selected object under the mouse, in hit order.
+  TDrawObject* selectedHit = nullptr;
+  for (TDrawObject* item : FSelection)
+    if (item->TestMouse(Value) || RectContains(item->ContentRectangle(), Value.x(), Value.y()))
+      if (!selectedHit || TDrawList::HitOrderLess(item, selectedHit)) selectedHit = item;
+
+  TDrawObject* hovered = nullptr;
+  TDrawerCursor cursor = TDrawerCursor::Default;
+  int resize = 0;
+  if (selectedHit) {
+    hovered = selectedHit;
+    const QRect r = SelectionScreenRect();
+    const QPoint scroll = ScrollOffset();
+    const int x = Value.x() + scroll.x(), y = Value.y() + scroll.y();
+    const int b = Rnd(8 * FdeScaleRatio);
+    const int left = r.x(), right = RectRight(r), top = r.y(), bottom = RectBottom(r);
+    if (y > top + b && y < bottom - b) {
+      if (std::abs(x - left) <= b)
+        resize = 4;
+      else if (std::abs(x - right) <= b)
+        resize = 6;
+    }
+    if (resize == 0 && x > left + b && x < right - b) {
+      if (std::abs(y - top) <= b)
+        resize = 8;
+      else if (std::abs(y - bottom) <= b)
+        resize = 2;
+    }
+    if (resize == 4 || resize == 6)
+      cursor = TDrawerCursor::SizeWE;
+    else if (resize == 2 || resize == 8)
+      cursor = TDrawerCursor::SizeNS;
+    else if (FEditing)
+      cursor = TDrawerCursor::Hand;
+  } else if (FEditing || !FFitToSize) {
+    hovered = FDrawList.Find(Value.x(), Value.y(), nullptr, false);
+  }
+  FMouseDownCursor = cursor;
+  FMouseDownResize = resize;
+  Host().SetCursor(cursor);
+
+  if (FAnyItemsMoved || (FFitToSize && !FEditing)) return;
+  if (hovered != FMouseItem) {
+    SetMouseItem(hovered);
+    if (FMouseItem) FLastMousePosition = FMouseItem->Center();
+  }
+}
+
+// ---- pointer events ------------------------------------------------------------------------
+
+void TCustomRuzozaDrawer::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == TMouseButton::mbRight) return;
+  if (FSelectionStart) InvalidateSelectionRect();
+  ResetSelectionRect();
+  FMouseScrolling.reset();
+  FMouseFirstPosition.reset();
+  FMouseDownHandled = false;
+  if (!FEditing) return;
+
+  // A press without a move before it (touch) still hovers what it presses on.
+  const QPoint raw = ControlToDocument(X, Y);
+  if (!FMouseDownPosition) SetMousePosition(raw);
+  const QPoint p = SnapPoint(raw);
+  if (Button == TMouseButton::mbMiddle) {
+    FMouseScrolling = p;
+    return;
+  }
+  FAnyItemsMoved = false;
+  if (ClicksIgnored()) return;
+
+  TDrawObject* hovered = FMouseItem;
+  TDrawObject* selectedHit = nullptr;
+  for (TDrawObject* item : FSelection)
+    if (item->TestMouse(raw) || RectContains(item->ContentRectangle(), raw.x(), raw.y()))
+      if (!selectedHit || TDrawList::HitOrderLess(item, selectedHit)) selectedHit = item;
+
+  if (selectedHit) {
+    if (HasShiftOrCtrl(Shift)) {
+      ChangeSelection(selectedHit);
+      IgnoreClicks(kClickIgnoreMs);
+      FSelectionStart = FSelectionEnd = p;
+      FMouseDownHandled = true;
+    } else if (hovered) {
+      FMouseDownPosition = p;
+      FMousePosition = p;
+      FMouseDefinedMovingStyle = msUnknown;
+    } else {
+      FMouseScrolling = p;
+    }
+    return;
+  }
+  if (FSelection.IsEmpty() && hovered) {
+    IgnoreClicks(kClickIgnoreMs);
+    SelectOnly(hovered);
+    FMouseDownPosition = p;
+    FMousePosition = p;
+    FMouseDefinedMovingStyle = msUnknown;
+    FMouseDownHandled = true;
+    Invalidate();
+    return;
+  }
+  FSelectionStart = FSelectionEnd = p;
+  FMouseDownPosition.reset();
+  FMouseDefinedMovingStyle = msUnknown;
+}
+
+void TCustomRuzozaDrawer::MouseMove(TShiftState Shift, int X, int Y) {
+  const QPoint raw = ControlToDocument(X, Y);
+  SetMousePosition(raw);
+
+  if (FMouseScrolling) {
+    const int factor = int(4 * FdeScaleRatio);
+    const QPoint d = raw - *FMouseScrolling;
+    SetScroll(FScrollLeft + factor * d.x(), FScrollTop + factor * d.y());
+    FMouseScrolling = raw;
+    return;
+  }
+
+  if (FMouseDownPosition) {
+    IgnoreClicks(kClickIgnoreMs);
+    // The axis lock measures from where the drag began.
+    if (!FMouseFirstPosition) FMouseFirstPosition = *FMouseDownPosition;
+    const QPoint p = SnapPoint(raw);
+    const QPoint start = *FMouseDownPosition;
+    if (FMouseDownResize != 0) {
+      const bool vertical = FMouseDownResize == 2 || FMouseDownResize == 8;
+      int delta = vertical ? p.y() - start.y() : p.x() - start.x();
+      if (fSnapGrid) delta = TruncToGrid(delta, vertical ? fGridHeight : fGridWidth);
+      bool acted = false;
+      switch (FMouseDownResize) {
+      case 2:
+        acted = ResizeSelectedItems(0, 0, 0, delta);
+        break;
+      case 4:
+        acted = ResizeSelectedItems(delta, 0, 0, 0);
+        break;
+      case 6:
+        acted = ResizeSelectedItems(0, 0, delta, 0);
+        break;
+      case 8:
+        acted = ResizeSelectedItems(0, delta, 0, 0);
+        break;
+      default:
+        break;
+      }
+      if (acted) {
+        IgnoreClicks(kClickIgnoreMs);
+        FMouseDownPosition = p;
+      }
+      return;
+    }
+    int dx = p.x() - start.x(), dy = p.y() - start.y();
+    if (Shift & (ssAlt | ssShift)) {
+      if (FMouseDefinedMovingStyle == msHorizontal) {
+        dy = 0;
+      } else if (FMouseDefinedMovingStyle == msVertical) {
+        dx = 0;
+      } else {
+        const int totalX = std::abs(p.x() - FMouseFirstPosition->x());
+        const int totalY = std::abs(p.y() - FMouseFirstPosition->y());
+        if (totalX >= totalY) {
+          dy = 0;
+          if (totalX > kAxisLockDistance) FMouseDefinedMovingStyle = msHorizontal;
+        } else {
+          dx = 0;
+          if (totalY > kAxisLockDistance) FMouseDefinedMovingStyle = msVertical;
+        }
+      }
+    }
+    if (fSnapGrid) {
+      dx = TruncToGrid(dx, fGridWidth);
+      dy = TruncToGrid(dy, fGridHeight);
+    }
+    if (dx != 0 || dy != 0) {
+      MoveSelectedItems(dx, dy);
+      IgnoreClicks(kClickIgnoreMs);
+    }
+    FMouseDownPosition = p;
+    return;
+  }
+
+  if (FSelectionStart) {
+    if (!ClicksIgnored()) {
+      InvalidateSelectionRect();
+      FSelectionEnd = raw;
+      InvalidateSelectionRect();
+    }
+    if (!HasShiftOrCtrl(Shift) && !FSelection.IsEmpty()) SelectNone();
+  }
+}
+
+void TCustomRuzozaDrawer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == TMouseButton::mbRight) return;
+  const QPoint raw = ControlToDocument(X, Y);
+  if (FEditing && Button == TMouseButton::mbLeft && !FMouseDownHandled && !ClicksIgnored()) {
+    bool took = false;
+    if (FSelectionStart) {
+      InvalidateSelectionRect();
+      FSelectionEnd = raw;
+      took = TakeRubberBand(Shift);
+    }
+    // A release after the drag moved something is the end of that drag, not a click.
+    const bool click = !took && !FAnyItemsMoved &&
+                       ((FMouseDownPosition && Near(raw, *FMouseDownPosition)) ||
+                        (FSelectionStart && Near(raw, *FSelectionStart)));
+    if (click) {
+      const bool toggle = HasShiftOrCtrl(Shift);
+      auto pick = [&](TDrawObject* aItem) { toggle ? ChangeSelection(aItem) : SelectOnly(aItem); };
+      if (TDrawObject* hovered = FMouseItem) {
+        if (!Selected(hovered)) {
+          pick(hovered);
+        } else if (TDrawObject* next = FDrawList.FindNext(raw.x(), raw.y(), hovered, false)) {
+          // Repeated clicks step down through stacked objects.
+          pick(next);
+          SetMouseItem(next);
+          FLastMousePosition = next->Center();
+        }
+      } else if (!FSelection.IsEmpty()) {
+        SelectNone();
+      }
+      IgnoreClicks(kClickIgnoreMs);
+    }
+  }
+  FMouseDownPosition.reset();
+  FMouseScrolling.reset();
+  FMouseFirstPosition.reset();
+  FMouseDefinedMovingStyle = msUnknown;
+  if (FEditing && FSelectionStart) InvalidateSelectionRect();
+  ResetSelectionRect();
+  FAnyItemsMoved = false;
+  FMouseDownHandled = false;
+}
+
+void TCustomRuzozaDrawer::MouseLeave() {
+  FMousePosition.reset();
+  FMouseDownPosition.reset();
+  FMouseScrolling.reset();
+  FMouseDefinedMovingStyle = msUnknown;
+}
+
+bool TCustomRuzozaDrawer::TakeRubberBand(TShiftState Shift) {
+  const QRect band = DocumentToWindow(SelectionRect());
+  if (band.width() < kMinBandPixels || band.height() < kMinBandPixels) return false;
+  bool layerFixed = FEditingLayer != 0 || FEditingLayerRequired;
+  int layer = FEditingLayer;
+  std::vector<TDrawObject*> taken;
+  std::set<int> groups;
+  for (TDrawObject* item : FDrawList) {
+    if (item->LayerIndex < 0 || (layerFixed && item->LayerIndex != layer)) continue;
+    const QRect r = DocumentToWindow(item->DrawRectangle());
+    if (r.x() < band.x() || r.y() < band.y() || RectRight(r) > RectRight(band) ||
+        RectBottom(r) > RectBottom(band))
+      continue;
+    if (item->GroupIndex > 0 && !groups.insert(item->GroupIndex).second) continue;
+    if (!layerFixed) {
+      layer = item->LayerIndex;
+      layerFixed = true;
+    }
+    taken.push_back(item);
+  }
+  if (taken.empty()) return false;
+  if (!HasShiftOrCtrl(Shift) && !FSelection.IsEmpty()) SelectNone();
+  // ChangeSelection brings the rest of each taken object's group along.
+  for (TDrawObject* item : taken) ChangeSelection(item);
+  return true;
+}
+
+bool TCustomRuzozaDrawer::MouseWheel(bool bWheelUp, TShiftState Shift) {
+  if (!FEditing || !Host().HasFocus()) return false;
+  if (FSelection.IsEmpty()) return true;
+  const std::vector<TDrawObject*> items(FSelection.begin(), FSelection.end());
+  for (TDrawObject* item : items) {
+    if (Shift & ssCtrl) {
+      const double factor = bWheelUp ? 1.025 : 0.975;
+      item->SetCenter(item->X + item->Width / 2, item->Y + item->Height / 2,
+                      ClampToInt(item->Width * factor), ClampToInt(item->Height * factor));
+    } else if (Shift & ssShift) {
+      if (bWheelUp && item->ZOrder < INT_MAX) ++item->ZOrder;
+      if (!bWheelUp && item->ZOrder > INT_MIN) --item->ZOrder;
+    } else if (InheritsFrom(item->ClassType(), TCellBorder::StaticClass())) {
+      item->OutSize = ClampToInt(item->OutSize * (bWheelUp ? 1.25 : 0.75));
+    } else {
+      const int step = InheritsFrom(item->ClassType(), TRectangle::StaticClass()) ? 2 : 1;
+      item->OutSize = ClampToInt(double(item->OutSize) + (bWheelUp ? step : -step));
+    }
+  }
+  RequestFullRedraw();
+  FireEditing();
+  return true;
+}
+
+// ---- moving and resizing --------------------------------------------------------------------
+
+bool TCustomRuzozaDrawer::MoveSelectedItems(double aMoveX, double aMoveY) {
+  if (FSelection.IsEmpty()) return false;
+  if (aMoveX == 0 && aMoveY == 0) return true;
+  FAnyItemsMoved = true;
+  const std::vector<TDrawObject*> items(FSelection.begin(), FSelection.end());
+  for (TDrawObject* item : items) {
+    // Edit repaints, so only the old and new areas are redrawn.
+    item->DoInvalidate(true);
+    item->Move(aMoveX, aMoveY);
+    item->DoInvalidate(true);
+  }
+  return true;
+}
+
+namespace {
+
+// The first other object's near or far edge within the snap distance of aEdge.
+template <class TNear, class TFar>
+std::optional<double> SnapEdge(const TDrawList& aList, const TDrawObject* aItem, double aEdge,
+                               TNear aNearEdge, TFar aFarEdge) {
+  for (const TDrawObject* other : aList) {
+    if (other == aItem || other->LayerIndex != aItem->LayerIndex) continue;
+    if (std::fabs(aNearEdge(other) - aEdge) <= kEdgeSnapDistance) return aNearEdge(other);
+    if (std::fabs(aFarEdge(other) - aEdge) <= kEdgeSnapDistance) return aFarEdge(other);
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+bool TCustomRuzozaDrawer::ResizeSelectedItems(double aSizeLeft, double aSizeTop, double aSizeRight,
+                                              double aSizeBottom) {
+  if (FSelection.IsEmpty()) return false;
+  if (aSizeLeft == 0 && aSizeTop == 0 && aSizeRight == 0 && aSizeBottom == 0) return true;
+  FAnyItemsMoved = true;
+  auto left = [](const TDrawObject* o) { return o->X; };
+  auto right = [](const TDrawObject* o) { return o->GetRight(); };
+  auto top = [](const TDrawObject* o) { return o->Y; };
+  auto bottom = [](const TDrawObject* o) { return o->GetBottom(); };
+  const std::vector<TDrawObject*> items(FSelection.begin(), FSelection.end());
+  for (TDrawObject* item : items) {
+    item->DoInvalidate(true);
+    item->Width -= aSizeLeft;
+    item->X += aSizeLeft;
+    item->Height -= aSizeTop;
+    item->Y += aSizeTop;
+    item->Width = std::fabs(item->Width + aSizeRight);
+    item->Height = std::fabs(item->Height + aSizeBottom);
+    // A snapped edge moves alone; the opposite edge stays where it is.
+    if (const auto v = SnapEdge(FDrawList, item, item->X, left, right)) {
+      item->Width = item->GetRight() - *v;
+      item->X = *v;
+    }
+    if (const auto v = SnapEdge(FDrawList, item, item->GetRight(), left, right)) item->SetRight(*v);
+    if (const auto v = SnapEdge(FDrawList, item, item->Y, top, bottom)) {
+      item->Height = item->GetBottom() - *v;
+      item->Y = *v;
+    }
+    if (const auto v = SnapEdge(FDrawList, item, item->GetBottom(), top, bottom))
+      item->SetBottom(*v);
+    item->DoInvalidate(true);
+  }
+  return true;
+}
