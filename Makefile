@@ -23,8 +23,9 @@ build/build.ninja:
 build: build/build.ninja
 	cmake --build build -j $(JOBS)
 
-run: build
-	./build/src/app/kaleno-cli info data/Vzory/vzor01.kaleno
+run: build/build.ninja
+	cmake --build build -j $(JOBS) --target kaleno
+	./build/src/app/kaleno/kaleno
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -14,6 +14,12 @@
 #include "ui/shell/parte_dlg.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "notice/document_commands.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -40,6 +46,8 @@ bool IsPictureFile(const QString& aFile) {
 } // namespace
 
 int main(int argc, char** argv) {
+  QElapsedTimer started;
+  started.start();
   SetFolderWord(QStringLiteral("Kaleno"));
   TKalenoApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kaleno"));
@@ -78,7 +86,18 @@ int main(int argc, char** argv) {
                     .arg(copy));
     }
   };
+  // KALENO_STARTUP_PROBE: report the time until the editor painted the first
+  // notice and end (bench/startup_time.sh measures start-up with it).
+  const bool probe = qEnvironmentVariableIsSet("KALENO_STARTUP_PROBE");
   mainForm.show();
+  if (probe && mainForm.Editor()) {
+    QObject::connect(mainForm.Editor(), &TfParteForm::FirstNoticePainted, &app, [&] {
+      std::fprintf(stderr, "first-notice-painted-ms %lld\n", static_cast<long long>(started.elapsed()));
+      mainForm.fSkipCloseQuestion = true;
+      mainForm.Editor()->Commands().SetModified(false);
+      QTimer::singleShot(0, &app, [] { QApplication::quit(); });
+    });
+  }
   const int result = app.exec();
   mainForm.hide();
   FinalizeRuntime();
