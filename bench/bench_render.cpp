@@ -1,8 +1,9 @@
 // Rendering a realistic notice (two frames, a line, two pictures, about 40
 // lines of text in 6 items) as printed output:
 //   BM_RenderFullSize     the whole sheet, 2100 x 2970, as printing and export do
-//   BM_RenderWidth1050    the same reduced to 1050 pixels wide, as
+//   BM_RenderWidth1050    the same 1050 pixels wide, drawn at that scale, as
 //                         "kaleno-cli render --width 1050" does
+//   BM_RenderFullThenReduce1050  the full sheet shrunk to 1050 (the old way)
 //   BM_QPainterBaseline   the same frames, pictures and text runs drawn straight
 //                         with QPainter, the lines already laid out (the cost of
 //                         the drawing itself, without layout or our blending)
@@ -71,6 +72,19 @@ BENCHMARK(BM_RenderFullSize)->Unit(benchmark::kMillisecond);
 
 void BM_RenderWidth1050(benchmark::State& state) {
   auto drawer = LoadNotice();
+  TBitmap32 scaled;
+  for (auto _ : state) {
+    drawer->InitOutputPrinting();
+    drawer->RenderSheetTo(scaled, 1050, clWhite32, true);
+    drawer->FinishOutputPrinting();
+    benchmark::DoNotOptimize(scaled.Bits());
+  }
+}
+BENCHMARK(BM_RenderWidth1050)->Unit(benchmark::kMillisecond);
+
+// The way a reduced picture was made before: the full sheet, then shrunk.
+void BM_RenderFullThenReduce1050(benchmark::State& state) {
+  auto drawer = LoadNotice();
   TBitmap32 scaled(1050, 1485);
   for (auto _ : state) {
     RenderFull(*drawer);
@@ -81,7 +95,7 @@ void BM_RenderWidth1050(benchmark::State& state) {
     benchmark::DoNotOptimize(scaled.Bits());
   }
 }
-BENCHMARK(BM_RenderWidth1050)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFullThenReduce1050)->Unit(benchmark::kMillisecond);
 
 // ---- baseline ------------------------------------------------------------------------
 

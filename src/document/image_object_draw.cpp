@@ -36,7 +36,13 @@ void TintCombine(TColor32 aTint, TColor32 F, TColor32& B, uint32_t M) {
   B = CombineReg(u, B, MulDiv255(AlphaComponent(F), M));
 }
 
-const char* PictureResampler(const TCustomRuzozaDrawer& aDrawer, QSize aPicture, QSize aFitted) {
+const char* PictureResampler(const TCustomRuzozaDrawer& aDrawer, QSize aPicture, QSize aFitted,
+                             double aTargetScale) {
+  // A reduced render shrinks pictures further than the sheet would; bilinear
+  // sampling would skip pixels there, the box filter averages them.
+  if (aTargetScale < 1.0 && (aFitted.width() * aTargetScale < aPicture.width() / 1.5 ||
+                             aFitted.height() * aTargetScale < aPicture.height() / 1.5))
+    return "TDraftResampler";
   if (aDrawer.fPrinting) return "TLinearResampler";
   const char* fastOrNearest = aDrawer.IsPaintingFast() ? "TDraftResampler" : "TNearestResampler";
   const bool enlarged =
@@ -87,8 +93,8 @@ void TImageObject::DrawTo(TBitmap32& ABuffer) {
   const QRect fitted = FitPictureRect(DrawRectangle(), picture->Size(), OutSize, Alignment);
   _LastDrawRect = fitted;
   if (fitted.width() <= 0 || fitted.height() <= 0) return;
-  picture->SetResamplerClassName(
-      QString::fromLatin1(PictureResampler(*drawer, picture->Size(), fitted.size())));
+  picture->SetResamplerClassName(QString::fromLatin1(
+      PictureResampler(*drawer, picture->Size(), fitted.size(), ABuffer.DrawScale())));
 
   const uint8_t alpha = AlphaComponent(color);
   const TColor32 tint = color & 0x00FFFFFFu;

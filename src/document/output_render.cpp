@@ -79,6 +79,43 @@ void TCustomRuzozaDrawer::RenderBuffer(int aWidth, int aHeight, bool bNicePainti
   FBufferPainted = false;
 }
 
+bool TCustomRuzozaDrawer::RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32 aBackground,
+                                        bool bNicePainting) {
+  if (FInnerWidth < 1 || FInnerHeight < 1 || !ValidOutputSide(aWidth)) return false;
+  const long long height = Rnd(double(FInnerHeight) / FInnerWidth * aWidth);
+  if (!ValidOutputSide(height)) return false;
+  if (aWidth >= FInnerWidth) {
+    RenderBuffer(FInnerWidth, FInnerHeight, bNicePainting);
+    aTarget.SetSize(aWidth, int(height));
+    aTarget.SetDrawScale(1.0);
+    aTarget.ResetClipRect();
+    aTarget.Clear(aBackground);
+    TBitmap32& buffer = *FBuffer;
+    buffer.SetDrawMode(dmBlend);
+    buffer.SetCombineMode(cmMerge);
+    buffer.SetResamplerClassName(u"TLinearResampler");
+    aTarget.Draw(aTarget.BoundsRect(), InnerRect(*this), buffer);
+    buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
+    return true;
+  }
+
+  TRenderingGuard rendering(*this, bNicePainting);
+  const bool editing = FEditing;
+  FEditing = false;
+  aTarget.SetSize(aWidth, int(height));
+  aTarget.SetDrawScale(double(aWidth) / FInnerWidth);
+  try {
+    DrawIconArea(aTarget, InnerRect(*this), aBackground, bNicePainting);
+  } catch (...) {
+    FEditing = editing;
+    aTarget.SetDrawScale(1.0);
+    throw;
+  }
+  FEditing = editing;
+  aTarget.SetDrawScale(1.0);
+  return true;
+}
+
 bool TCustomRuzozaDrawer::RenderToPNGFile(const QString& aFileName, int aSize, bool bTransparent) {
   const QFileInfo target(aFileName);
   // The file is replaced atomically (written beside it, then renamed over it),
@@ -91,7 +128,16 @@ bool TCustomRuzozaDrawer::RenderToPNGFile(const QString& aFileName, int aSize, b
   TRenderingGuard rendering(*this, true);
   const TColor32 background = clTransparentWhite32;
   TBitmap32 output;
-  if (Host().IsLive()) {
+  const bool wholeSheet = !Host().IsLive() || FFitToSize;
+  if (wholeSheet && aSize < FInnerWidth) {
+    // Smaller than the sheet: drawn at that scale straight away, instead of
+    // rendering the full sheet and shrinking it. The window path keeps a
+    // transparent background; the other one lies on white paper unless a
+    // transparent picture is asked for.
+    if (!RenderSheetTo(output, aSize, Host().IsLive() || bTransparent ? background : clWhite32,
+                       true))
+      return false;
+  } else if (Host().IsLive()) {
     TBitmap32 picture;
     DrawIcon(picture, background, true);
     if (picture.Empty()) return false;

@@ -82,6 +82,12 @@ void TCustomRuzozaDrawer::DrawIcon(TBitmap32& aBitmap, TColor32 aBackgroundColor
   const bool intoBuffer = FBuffer && &aBitmap == FBuffer.get();
   const QRect area =
       intoBuffer || FFitToSize ? QRect(0, 0, FInnerWidth, FInnerHeight) : DrawItemsRect(true);
+  DrawIconArea(aBitmap, area, aBackgroundColor, bNicePainting);
+}
+
+void TCustomRuzozaDrawer::DrawIconArea(TBitmap32& aBitmap, const QRect& area,
+                                       TColor32 aBackgroundColor, bool bNicePainting) {
+  const bool intoBuffer = FBuffer && &aBitmap == FBuffer.get();
   if (area.width() < 1 || area.height() < 1 || area.width() >= kMaxIconSide ||
       area.height() >= kMaxIconSide)
     return;
@@ -92,9 +98,12 @@ void TCustomRuzozaDrawer::DrawIcon(TBitmap32& aBitmap, TColor32 aBackgroundColor
     FNicePainting = bNicePainting;
     FIconPainting = true;
     FIconShift = area.topLeft();
-    if (!intoBuffer && (aBitmap.Width() < area.width() || aBitmap.Height() < area.height()))
-      aBitmap.SetSize(std::max(aBitmap.Width(), area.width()),
-                      std::max(aBitmap.Height(), area.height()));
+    // A target with a drawing scale below 1 receives a reduced sheet.
+    const double scale = aBitmap.DrawScale();
+    const int width = scale == 1.0 ? area.width() : int(std::lround(area.width() * scale));
+    const int height = scale == 1.0 ? area.height() : int(std::lround(area.height() * scale));
+    if (!intoBuffer && (aBitmap.Width() < width || aBitmap.Height() < height))
+      aBitmap.SetSize(std::max(aBitmap.Width(), width), std::max(aBitmap.Height(), height));
     aBitmap.ResetClipRect();
     // Exact "over" arithmetic, so a transparent background stays usable.
     aBitmap.SetCombineMode(cmMerge);

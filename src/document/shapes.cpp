@@ -86,39 +86,14 @@ void DrawPolygonShape(TBitmap32& aBitmap, const QList<QPointF>& aPolygon, TShape
   if (aMode == smOutline || aMode == smFillOutline) aBitmap.PolylineFS(aPolygon, aColor, true, 1.0);
 }
 
-// Blends aColor over the pixels the rectangle [x0, x1) x [y0, y1) (pixels,
-// fractional) covers, each weighted by how much of it is covered.
+// Blends aColor over the pixels the rectangle [x0, x1) x [y0, y1) (drawing
+// units, fractional) covers, each weighted by how much of it is covered.
 void FillCoverage(TBitmap32& aBitmap, double x0, double y0, double x1, double y1, TColor32 aColor) {
   if (!(x1 > x0) || !(y1 > y0)) return;
-  const QRect clip = aBitmap.ClipRect();
+  const double s = aBitmap.DrawScale();
   const double limit = double(MaxBitmap32Side) * 2;
-  x0 = std::max(x0, double(clip.x()));
-  y0 = std::max(y0, double(clip.y()));
-  x1 = std::min(x1, std::min(double(clip.x() + clip.width()), limit));
-  y1 = std::min(y1, std::min(double(clip.y() + clip.height()), limit));
-  if (!(x1 > x0) || !(y1 > y0)) return;
-  const int left = int(std::floor(x0)), right = int(std::ceil(x1));
-  const int top = int(std::floor(y0)), bottom = int(std::ceil(y1));
-  const bool merge = aBitmap.CombineMode() == cmMerge;
-  const bool opaque = AlphaComponent(aColor) == 255;
-  auto cover = [](int aPixel, double aFrom, double aTo) {
-    return std::clamp(std::min(aPixel + 1.0, aTo) - std::max(double(aPixel), aFrom), 0.0, 1.0);
-  };
-  std::vector<uint32_t> columns(size_t(right - left));
-  for (int x = left; x < right; ++x)
-    columns[size_t(x - left)] = uint32_t(Rnd(cover(x, x0, x1) * 255));
-  for (int y = top; y < bottom; ++y) {
-    const double cy = cover(y, y0, y1);
-    TColor32* row = aBitmap.PixelPtr(0, y);
-    for (int x = left; x < right; ++x) {
-      const uint32_t weight = uint32_t(Rnd(columns[size_t(x - left)] * cy));
-      if (weight == 0) continue;
-      if (weight == 255 && opaque)
-        row[x] = aColor;
-      else
-        row[x] = merge ? MergeRegEx(aColor, row[x], weight) : BlendRegEx(aColor, row[x], weight);
-    }
-  }
+  auto px = [&](double v) { return std::clamp(v * s, -limit, limit); };
+  aBitmap.FillCoverageRect(px(x0), px(y0), px(x1), px(y1), aColor);
 }
 
 } // namespace

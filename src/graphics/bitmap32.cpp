@@ -27,11 +27,12 @@ TBitmap32::TBitmap32(TBitmap32&& aOther) noexcept
     : fImage(std::move(aOther.fImage)), fClipRect(aOther.fClipRect),
       fOuterColor(aOther.fOuterColor), fDrawMode(aOther.fDrawMode),
       fCombineMode(aOther.fCombineMode), fMasterAlpha(aOther.fMasterAlpha),
-      fOnPixelCombine(std::move(aOther.fOnPixelCombine)), fResampler(std::move(aOther.fResampler)),
-      fFont(std::move(aOther.fFont)) {
+      fDrawScale(aOther.fDrawScale), fOnPixelCombine(std::move(aOther.fOnPixelCombine)),
+      fResampler(std::move(aOther.fResampler)), fFont(std::move(aOther.fFont)) {
   // The moved-from bitmap stays usable: empty, with a resampler.
   aOther.fImage = QImage();
   aOther.fClipRect = QRect();
+  aOther.fDrawScale = 1.0;
   aOther.fResampler = std::make_unique<TNearestResampler>();
 }
 
@@ -43,11 +44,13 @@ TBitmap32& TBitmap32::operator=(TBitmap32&& aOther) noexcept {
   fDrawMode = aOther.fDrawMode;
   fCombineMode = aOther.fCombineMode;
   fMasterAlpha = aOther.fMasterAlpha;
+  fDrawScale = aOther.fDrawScale;
   fOnPixelCombine = std::move(aOther.fOnPixelCombine);
   fResampler = std::move(aOther.fResampler);
   fFont = std::move(aOther.fFont);
   aOther.fImage = QImage();
   aOther.fClipRect = QRect();
+  aOther.fDrawScale = 1.0;
   aOther.fResampler = std::make_unique<TNearestResampler>();
   return *this;
 }
@@ -109,15 +112,28 @@ void TBitmap32::ResetAlpha(uint8_t aAlpha) {
 }
 
 void TBitmap32::FillRect(const QRect& aRect, TColor32 aColor) {
+  FillRectPixels(fDrawScale == 1.0 ? aRect : ToPixels(aRect.normalized()), aColor);
+}
+
+void TBitmap32::FillRectPixels(const QRect& aRect, TColor32 aColor) {
   const QRect r = aRect.intersected(fClipRect);
   if (r.isEmpty()) return;
   for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(PixelPtr(r.left(), y), r.width(), aColor);
 }
 
 void TBitmap32::FillRectT(const QRect& aRect, TColor32 aColor) {
+  if (fDrawScale != 1.0) {
+    // Partly covered edge pixels get their share, so thin lines thin out
+    // instead of growing to a whole pixel.
+    const QRect n = aRect.normalized();
+    FillCoverageRect(n.left() * fDrawScale, n.top() * fDrawScale,
+                     (n.left() + n.width()) * fDrawScale, (n.top() + n.height()) * fDrawScale,
+                     aColor);
+    return;
+  }
   const QRect r = aRect.intersected(fClipRect);
   if (r.isEmpty() || AlphaComponent(aColor) == 0) return;
-  if (AlphaComponent(aColor) == 255) return FillRect(r, aColor);
+  if (AlphaComponent(aColor) == 255) return FillRectPixels(r, aColor);
   const bool merge = fCombineMode == cmMerge;
   for (int y = r.top(); y <= r.bottom(); ++y) {
     TColor32* p = PixelPtr(r.left(), y);
@@ -159,6 +175,7 @@ void TBitmap32::Assign(const TBitmap32& aSource) {
   fDrawMode = aSource.fDrawMode;
   fCombineMode = aSource.fCombineMode;
   fMasterAlpha = aSource.fMasterAlpha;
+  fDrawScale = aSource.fDrawScale;
   fOnPixelCombine = aSource.fOnPixelCombine;
   fResampler = aSource.fResampler->Clone();
   fFont = aSource.fFont;
@@ -180,8 +197,69 @@ void TBitmap32::AssignImage(const QImage& aImage) {
 }
 
 void TBitmap32::SetClipRect(const QRect& aRect) {
-  fClipRect = aRect.normalized().intersected(BoundsRect());
+  const QRect r = aRect.normalized();
+  fClipRect = (fDrawScale == 1.0 ? r : ToPixels(r)).intersected(BoundsRect());
   if (fClipRect.isEmpty()) fClipRect = QRect();
+}
+
+void TBitmap32::SetDrawScale(double aScale) {
+  if (!std::isfinite(aScale) || !(aScale > 0))
+    throw std::invalid_argument("Drawing scale must be a positive number");
+  fDrawScale = aScale;
+}
+
+QRect TBitmap32::ToPixels(const QRect& aRect) const {
+  if (fDrawScale == 1.0 || aRect.isEmpty()) return aRect;
+  // Far-out rectangles saturate instead of overflowing int.
+  auto px = [&](double v) { return std::clamp(v * fDrawScale, -1e9, 1e9); };
+  const double l = px(aRect.left()), t = px(aRect.top());
+  const double r = px(double(aRect.left()) + aRect.width());
+  const double b = px(double(aRect.top()) + aRect.height());
+  return QRect(QPoint(int(std::floor(l)), int(std::floor(t))),
+               QPoint(int(std::ceil(r)) - 1, int(std::ceil(b)) - 1));
+}
+
+QRect TBitmap32::ToDrawing(const QRect& aPixels) const {
+  if (fDrawScale == 1.0 || aPixels.isEmpty()) return aPixels;
+  const double l = aPixels.left() / fDrawScale, t = aPixels.top() / fDrawScale;
+  const double r = (double(aPixels.left()) + aPixels.width()) / fDrawScale;
+  const double b = (double(aPixels.top()) + aPixels.height()) / fDrawScale;
+  return QRect(QPoint(int(std::floor(l)), int(std::floor(t))),
+               QPoint(int(std::ceil(r)) - 1, int(std::ceil(b)) - 1));
+}
+
+void TBitmap32::FillCoverageRect(double aX0, double aY0, double aX1, double aY1, TColor32 aColor) {
+  if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty()) return;
+  const QRect clip = fClipRect;
+  aX0 = std::max(aX0, double(clip.left()));
+  aY0 = std::max(aY0, double(clip.top()));
+  aX1 = std::min(aX1, double(clip.left() + clip.width()));
+  aY1 = std::min(aY1, double(clip.top() + clip.height()));
+  if (!(aX1 > aX0) || !(aY1 > aY0)) return;
+  const int left = int(std::floor(aX0)), right = int(std::ceil(aX1));
+  const int top = int(std::floor(aY0)), bottom = int(std::ceil(aY1));
+  auto cover = [](int aPixel, double aFrom, double aTo) {
+    return std::clamp(std::min(aPixel + 1.0, aTo) - std::max(double(aPixel), aFrom), 0.0, 1.0);
+  };
+  // Coverage in 0..255 per column; rows scale it by their own coverage.
+  std::vector<uint32_t> columns(size_t(right - left));
+  for (int x = left; x < right; ++x)
+    columns[size_t(x - left)] = uint32_t(std::lround(cover(x, aX0, aX1) * 255));
+  const bool merge = fCombineMode == cmMerge;
+  const bool opaque = AlphaComponent(aColor) == 255;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t rowCover = uint32_t(std::lround(cover(y, aY0, aY1) * 255));
+    if (rowCover == 0) continue;
+    TColor32* row = PixelPtr(left, y);
+    for (int i = 0; i < right - left; ++i) {
+      const uint32_t weight = (columns[size_t(i)] * rowCover + 127) / 255;
+      if (weight == 0) continue;
+      if (weight == 255 && opaque)
+        row[i] = aColor;
+      else
+        row[i] = merge ? MergeRegEx(aColor, row[i], weight) : BlendRegEx(aColor, row[i], weight);
+    }
+  }
 }
 
 void TBitmap32::SetResampler(std::unique_ptr<TCustomResampler> aResampler) {
@@ -227,6 +305,12 @@ void TBitmap32::DrawTo(TBitmap32& aDst, int aDstX, int aDstY) const {
 }
 
 void TBitmap32::DrawTo(TBitmap32& aDst, int aDstX, int aDstY, const QRect& aSrcRect) const {
+  if (aDst.fDrawScale == 1.0) return DrawToPixels(aDst, aDstX, aDstY, aSrcRect);
+  const QRect src = aSrcRect.normalized();
+  DrawTo(aDst, QRect(aDstX, aDstY, src.width(), src.height()), src);
+}
+
+void TBitmap32::DrawToPixels(TBitmap32& aDst, int aDstX, int aDstY, const QRect& aSrcRect) const {
   QRect src = aSrcRect.normalized().intersected(BoundsRect());
   if (src.isEmpty()) return;
   // Shift the requested source area to the target, clip there, and shift back.
@@ -237,7 +321,7 @@ void TBitmap32::DrawTo(TBitmap32& aDst, int aDstX, int aDstY, const QRect& aSrcR
   if (&aDst == this) {
     // Overlapping copy within one bitmap: go through a copy of the source rows.
     const TBitmap32 copy(*this);
-    copy.DrawTo(aDst, dst.left(), dst.top(), src);
+    copy.DrawToPixels(aDst, dst.left(), dst.top(), src);
     return;
   }
   for (int y = 0; y < dst.height(); ++y)
@@ -250,14 +334,26 @@ void TBitmap32::DrawTo(TBitmap32& aDst, const QRect& aDstRect) const {
 }
 
 void TBitmap32::DrawTo(TBitmap32& aDst, const QRect& aDstRect, const QRect& aSrcRect) const {
+  if (aDst.fDrawScale == 1.0) return DrawToPixels(aDst, aDstRect, aSrcRect);
+  // Edges land on the nearest pixel edge.
+  const QRect r = aDstRect.normalized();
+  const double s = aDst.fDrawScale;
+  auto px = [&](double v) { return int(std::lround(std::clamp(v * s, -1e9, 1e9))); };
+  const int l = px(r.left()), t = px(r.top());
+  const int right = std::max(px(double(r.left()) + r.width()), l + 1);
+  const int bottom = std::max(px(double(r.top()) + r.height()), t + 1);
+  DrawToPixels(aDst, QRect(l, t, right - l, bottom - t), aSrcRect);
+}
+
+void TBitmap32::DrawToPixels(TBitmap32& aDst, const QRect& aDstRect, const QRect& aSrcRect) const {
   const QRect dstRect = aDstRect.normalized();
   const QRect srcRect = aSrcRect.normalized();
   if (dstRect.isEmpty() || srcRect.isEmpty() || Empty()) return;
   if (dstRect.size() == srcRect.size() && srcRect.intersected(BoundsRect()) == srcRect)
-    return DrawTo(aDst, dstRect.left(), dstRect.top(), srcRect);
+    return DrawToPixels(aDst, dstRect.left(), dstRect.top(), srcRect);
   if (&aDst == this) {
     TBitmap32 copy(*this);
-    copy.DrawTo(aDst, dstRect, srcRect);
+    copy.DrawToPixels(aDst, dstRect, srcRect);
     return;
   }
   // A source rectangle reaching outside the bitmap is cut, and the target
@@ -289,6 +385,21 @@ void Transform(TBitmap32& aDst, const TBitmap32& aSrc, const TAffineTransformati
                const QRect& aSrcRect) {
   const QRect srcRect = aSrcRect.normalized().intersected(aSrc.BoundsRect());
   if (srcRect.isEmpty() || aDst.Empty() || !aTransformation.IsInvertible()) return;
+  if (aDst.DrawScale() != 1.0) {
+    // The transformation ends in drawing units; carry it on into pixels.
+    TAffineTransformation toPixels = aTransformation;
+    toPixels.Scale(aDst.DrawScale(), aDst.DrawScale());
+    const double scale = aDst.DrawScale();
+    aDst.SetDrawScale(1.0);
+    try {
+      Transform(aDst, aSrc, toPixels, srcRect);
+    } catch (...) {
+      aDst.SetDrawScale(scale);
+      throw;
+    }
+    aDst.SetDrawScale(scale);
+    return;
+  }
   if (&aDst == &aSrc) {
     const TBitmap32 copy(aSrc);
     Transform(aDst, copy, aTransformation, srcRect);

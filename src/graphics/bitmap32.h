@@ -26,6 +26,15 @@
 //
 // Rectangles are QRect (left, top, width, height); fractional geometry uses
 // doubles in pixel units where (0,0) is the top-left corner of the first pixel.
+//
+// Drawing scale: a bitmap may be drawn on in units other than its pixels (a
+// reduced picture of a large sheet). With DrawScale s, every drawing operation
+// that takes coordinates (rectangle fills and lines, lines, polygons, paths,
+// text, ClipRect/SetClipRect, pictures drawn onto this bitmap and Transform
+// into it) takes them in drawing units and lands at s times them in pixels;
+// font sizes and line widths shrink with it. Pixel access (Pixel, SetPixel*,
+// PixelS, Bits, PixelClipRect), Clear, sizes and BoundsRect stay in pixels.
+// The scale is 1 unless set, and then everything is plain pixels.
 // Fonts are QFont measured at 96 pixels per inch (a point size s draws an em of
 // s * 96 / 72 pixels); pixel-sized fonts are taken as they are.
 //
@@ -130,10 +139,22 @@ public:
   const QImage& Image() const { return fImage; }
 
   // --- properties ----------------------------------------------------------
-  QRect ClipRect() const { return fClipRect; }
-  // The rectangle is intersected with the bitmap (may become empty).
+  // In drawing units: the smallest rectangle that holds the pixel clip.
+  QRect ClipRect() const { return fDrawScale == 1.0 ? fClipRect : ToDrawing(fClipRect); }
+  // In drawing units; the rectangle is intersected with the bitmap (may become
+  // empty). Under a drawing scale it covers every pixel the rectangle touches.
   void SetClipRect(const QRect& aRect);
   void ResetClipRect() { fClipRect = BoundsRect(); }
+  // The clip rectangle in pixels.
+  QRect PixelClipRect() const { return fClipRect; }
+
+  // Pixels per drawing unit (see the header comment); finite and above 0.
+  double DrawScale() const { return fDrawScale; }
+  void SetDrawScale(double aScale);
+  // Drawing units <-> pixels: a rectangle to the pixels it touches, and back to
+  // the smallest drawing rectangle that holds them.
+  QRect ToPixels(const QRect& aRect) const;
+  QRect ToDrawing(const QRect& aPixels) const;
 
   TColor32 OuterColor() const { return fOuterColor; }
   void SetOuterColor(TColor32 aColor) { fOuterColor = aColor; }
@@ -213,7 +234,16 @@ public:
   // bitmap's draw mode, master alpha and combine settings (as Draw does).
   void CombinePixels(TColor32* aDst, const TColor32* aSrc, int aCount) const;
 
+  // Blends the colour over the pixel rectangle [aX0, aX1) x [aY0, aY1)
+  // (fractional pixels, clipped), each pixel weighted by how much of it is
+  // covered; the way rectangles are drawn under a drawing scale.
+  void FillCoverageRect(double aX0, double aY0, double aX1, double aY1, TColor32 aColor);
+
 private:
+  // Pixel-unit forms of the drawing operations.
+  void DrawToPixels(TBitmap32& aDst, int aDstX, int aDstY, const QRect& aSrcRect) const;
+  void DrawToPixels(TBitmap32& aDst, const QRect& aDstRect, const QRect& aSrcRect) const;
+  void FillRectPixels(const QRect& aRect, TColor32 aColor);
   void BlendColorSpan(TColor32* aDst, const uint8_t* aCoverage, int aCount, TColor32 aColor) const;
   // Blends aColor over the pixels of a coverage mask placed at aOrigin.
   void BlendMask(const QImage& aMask, QPoint aOrigin, TColor32 aColor);
@@ -225,6 +255,7 @@ private:
   TDrawMode fDrawMode = dmOpaque;
   TCombineMode fCombineMode = cmBlend;
   uint8_t fMasterAlpha = 0xFF;
+  double fDrawScale = 1.0;
   TPixelCombineEvent fOnPixelCombine;
   std::unique_ptr<TCustomResampler> fResampler;
   QFont fFont;

@@ -4,6 +4,8 @@
 // arithmetic, so shapes and text blend exactly like every other drawing.
 #include "graphics/bitmap32.h"
 
+#include "graphics/glyph_cache.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -78,8 +80,11 @@ void TBitmap32::BlendMask(const QImage& aMask, QPoint aOrigin, TColor32 aColor) 
   }
 }
 
-void TBitmap32::FillMaskedPath(const QPainterPath& aPath, TColor32 aColor, bool bAntialias) {
-  if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty() || aPath.isEmpty()) return;
+void TBitmap32::FillMaskedPath(const QPainterPath& aDrawingPath, TColor32 aColor, bool bAntialias) {
+  if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty() || aDrawingPath.isEmpty()) return;
+  const QPainterPath aPath = fDrawScale == 1.0
+                                 ? aDrawingPath
+                                 : QTransform::fromScale(fDrawScale, fDrawScale).map(aDrawingPath);
   const QRectF bounds = aPath.controlPointRect();
   if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.right()) ||
       !std::isfinite(bounds.top()) || !std::isfinite(bounds.bottom()))
@@ -114,6 +119,10 @@ void TBitmap32::StrokePath(const QPainterPath& aPath, TColor32 aColor, double aW
 }
 
 void TBitmap32::LineS(int aX1, int aY1, int aX2, int aY2, TColor32 aColor, bool bL) {
+  if (fDrawScale != 1.0) {
+    auto px = [&](int v) { return int(std::lround(std::clamp(v * fDrawScale, -1e9, 1e9))); };
+    aX1 = px(aX1), aY1 = px(aY1), aX2 = px(aX2), aY2 = px(aY2);
+  }
   const int dx = std::abs(aX2 - aX1), dy = -std::abs(aY2 - aY1);
   const int sx = aX1 < aX2 ? 1 : -1, sy = aY1 < aY2 ? 1 : -1;
   int err = dx + dy;
@@ -182,8 +191,25 @@ void TBitmap32::RenderText(double aX, double aY, const QString& aText, int aAALe
   // union of both, with a pixel to spare.
   const QRectF ink = metrics.boundingRect(aText).translated(aX, baseline);
   const QRectF advance(aX, aY, metrics.horizontalAdvance(aText), metrics.height());
-  const QRect area = OuterPixels(ink.united(advance).adjusted(-2, -2, 2, 2)).intersected(fClipRect);
+  const double s = fDrawScale;
+  const QRectF extent = ink.united(advance);
+  const QRect area = OuterPixels(QRectF(extent.left() * s, extent.top() * s, extent.width() * s,
+                                        extent.height() * s)
+                                     .adjusted(-2, -2, 2, 2))
+                         .intersected(fClipRect);
   if (area.isEmpty()) return;
+  const double pixelsPerEm =
+      (font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0) * s;
+  if (aAALevel > 0 && pixelsPerEm >= LargeGlyphPixels && !font.underline() && !font.strikeOut() &&
+      !font.overline()) {
+    // Qt would fill these glyphs as outlines on every draw; reuse their masks.
+    DrawLargeText(font, &MeasureDevice(), aText, aX, baseline, s,
+                  [&](const QImage& aMask, QPoint aOrigin) {
+                    if (QRect(aOrigin, aMask.size()).intersects(area))
+                      BlendMask(aMask, aOrigin, aColor);
+                  });
+    return;
+  }
   QImage mask = NewMask(area.size());
   if (mask.isNull()) return;
   {
@@ -191,7 +217,13 @@ void TBitmap32::RenderText(double aX, double aY, const QString& aText, int aAALe
     painter.setRenderHint(QPainter::TextAntialiasing, aAALevel > 0);
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0, 255));
-    painter.drawText(QPointF(aX - area.left(), baseline - area.top()), aText);
+    if (s == 1.0) {
+      painter.drawText(QPointF(aX - area.left(), baseline - area.top()), aText);
+    } else {
+      painter.translate(-area.left(), -area.top());
+      painter.scale(s, s);
+      painter.drawText(QPointF(aX, baseline), aText);
+    }
   }
   BlendMask(mask, area.topLeft(), aColor);
 }

@@ -316,17 +316,17 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
     throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
 
   drawer.InitOutputPrinting();
-  drawer.RenderBuffer(innerWidth, innerHeight, true);
-  drawer.FinishOutputPrinting();
-  TBitmap32& sheet = drawer.Buffer();
-  const QRect inner(0, 0, innerWidth, innerHeight);
   if (width == innerWidth) {
-    WriteOutput(options, sheet, inner);
+    drawer.RenderBuffer(innerWidth, innerHeight, true);
+    drawer.FinishOutputPrinting();
+    WriteOutput(options, drawer.Buffer(), QRect(0, 0, innerWidth, innerHeight));
   } else {
-    TBitmap32 scaled(width, int(height));
-    sheet.SetDrawMode(dmOpaque);
-    sheet.SetResamplerClassName(width < innerWidth ? u"TDraftResampler" : u"TLinearResampler");
-    scaled.Draw(scaled.BoundsRect(), inner, sheet);
+    // Smaller pictures are drawn at their own scale, not shrunk from a full render.
+    TBitmap32 scaled;
+    const bool rendered = drawer.RenderSheetTo(scaled, width, clWhite32, true);
+    drawer.FinishOutputPrinting();
+    if (!rendered)
+      throw UsageError(QStringLiteral("--width %1 gives a picture size out of range").arg(width));
     WriteOutput(options, scaled, scaled.BoundsRect());
   }
   return {};
