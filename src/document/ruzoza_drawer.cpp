@@ -272,6 +272,7 @@ void TCustomRuzozaDrawer::SelectAll() {
 // ---- editing state -----------------------------------------------------------------------
 
 void TCustomRuzozaDrawer::SetEditing(bool Value) {
+  IgnoreClicks(512); // the click that switched the mode is not an edit
   if (Value == FEditing) return;
   FEditing = Value;
   SelectNone();
