@@ -1,0 +1,405 @@
+// The pictures of a notice without widgets (see notice_pictures.h).
+#include "notice/notice_pictures.h"
+
+#include "base/debug_log.h"
+#include "base/rounding.h"
+#include "base/text_utils.h"
+#include "document/draw_object.h"
+#include "document/image_object.h"
+#include "document/ruzoza_drawer.h"
+#include "graphics/bitmap32.h"
+#include "graphics/picture_cache.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- which items are the pictures ---------------------------------------------------
+
+namespace {
+
+bool IsPlaceholderName(const QString& aName) {
+  const QStringView name = TrimBlanks(aName);
+  return name.startsWith(u'%');
+}
+
+bool HasPictureName(const TDrawObject& aItem) {
+  return IsNotBlank(aItem.ImageName) && !IsPlaceholderName(aItem.ImageName);
+}
+
+} // namespace
+
+std::vector<TDrawObject*> PictureCandidates(const TCustomRuzozaDrawer& aDrawer) {
+  std::vector<TDrawObject*> result;
+  for (TDrawObject* item : aDrawer.DrawList())
+    if (item->LayerIndex > 1 && HasPictureName(*item) && IsBlank(item->PrimaryCaption) &&
+        IsBlank(item->SecondaryCaption))
+      result.push_back(item);
+  if (result.empty())
+    for (TDrawObject* item : aDrawer.DrawList())
+      if (item->LayerIndex > 1 && HasPictureName(*item) && dynamic_cast<TImageObject*>(item))
+        result.push_back(item);
+  std::stable_sort(result.begin(), result.end(), [](const TDrawObject* a, const TDrawObject* b) {
+    if (a->ZOrder != b->ZOrder) return a->ZOrder > b->ZOrder;
+    return a->DrawRectangle().y() < b->DrawRectangle().y();
+  });
+  return result;
+}
+
+TDrawObject* FindImageObject(const TCustomRuzozaDrawer& aDrawer, int aNumber, bool bFallback) {
+  if (aNumber < 1) return nullptr;
+  const std::vector<TDrawObject*> candidates = PictureCandidates(aDrawer);
+  if (candidates.empty()) return nullptr;
+  if (size_t(aNumber) <= candidates.size()) return candidates[size_t(aNumber) - 1];
+  return bFallback ? candidates.back() : nullptr;
+}
+
+TDrawObject* FindFirstImageObject(const TCustomRuzozaDrawer& aDrawer) {
+  return FindImageObject(aDrawer, 1, false);
+}
+TDrawObject* FindSecondImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
+  return FindImageObject(aDrawer, 2, bFallback);
+}
+TDrawObject* FindThirdImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
+  return FindImageObject(aDrawer, 3, bFallback);
+}
+TDrawObject* FindFourthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
+  return FindImageObject(aDrawer, 4, bFallback);
+}
+TDrawObject* FindFifthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
+  return FindImageObject(aDrawer, 5, bFallback);
+}
+
+// ---- the controls of a picture panel ------------------------------------------------
+
+bool IsPictureMirrored(const TDrawObject& aItem) {
+  return aItem.InSize > 0;
+}
+
+void TogglePictureMirror(TDrawObject& aItem) {
+  aItem.InSize = IsPictureMirrored(aItem) ? 0 : 1;
+}
+
+int PictureAlpha(const TDrawObject& aItem) {
+  return int(AlphaComponent(aItem.Color));
+}
+
+void SetPictureAlpha(TDrawObject& aItem, int aAlpha) {
+  aItem.Color = SetAlpha(aItem.Color, uint8_t(std::clamp(aAlpha, 0, 255)));
+}
+
+THsl ColorToHsl(TColor32 aColor) {
+  const double r = RedComponent(aColor) / 255.0, g = GreenComponent(aColor) / 255.0,
+               b = BlueComponent(aColor) / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  const double l = (mx + mn) / 2;
+  double h = 0, s = 0;
+  if (mx != mn) {
+    const double d = mx - mn;
+    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == r)
+      h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+      h = (b - r) / d + 2;
+    else
+      h = (r - g) / d + 4;
+    h /= 6;
+  }
+  return {Rnd(h * 255) % 256, Rnd(s * 255), Rnd(l * 255)};
+}
+
+TColor32 HslToColor(THsl aHsl, uint8_t aAlpha) {
+  const double h = std::clamp(aHsl.H, 0, 255) / 256.0; // 256 steps round the circle
+  const double s = std::clamp(aHsl.S, 0, 255) / 255.0, l = std::clamp(aHsl.L, 0, 255) / 255.0;
+  auto channel = [](double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 1.0 / 2) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+  };
+  double r = l, g = l, b = l;
+  if (s > 0) {
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    r = channel(p, q, h + 1.0 / 3);
+    g = channel(p, q, h);
+    b = channel(p, q, h - 1.0 / 3);
+  }
+  return Color32(uint8_t(Rnd(r * 255)), uint8_t(Rnd(g * 255)), uint8_t(Rnd(b * 255)), aAlpha);
+}
+
+int TintSliderValue(TColor32 aColor) {
+  const int r = int(RedComponent(aColor)), g = int(GreenComponent(aColor)),
+            b = int(BlueComponent(aColor));
+  if ((r + g + b) % 256 == 0 || (r == 192 && g == 192 && b == 192)) return TintNone;
+  if ((aColor & 0x00FFFFFFu) == 0x000001u) return TintBlackWhite;
+  return ColorToHsl(aColor).H;
+}
+
+TColor32 TintColorForSlider(int aValue, TColor32 aCurrent) {
+  const uint8_t alpha = AlphaComponent(aCurrent);
+  if (aValue < 0) return SetAlpha(clBlack32, alpha);
+  if (aValue == 0) return SetAlpha(0x000001u, alpha);
+  return HslToColor({std::min(aValue, 255), 200, 100}, alpha);
+}
+
+int PictureStep(double aPaperHeight, double aDrawerPixelHeight) {
+  if (!(aDrawerPixelHeight > 0) || !std::isfinite(aPaperHeight)) return 10;
+  return int(std::clamp<long long>(Rnd(aPaperHeight / aDrawerPixelHeight * 10), 1, 100000));
+}
+
+void ResizePicture(TDrawObject& aItem, int aDirection, int aStep) {
+  if (aDirection == 0) return;
+  const double dw = aDirection > 0 ? 10 : -10;
+  const double dh = aDirection > 0 ? aStep : -aStep;
+  // A picture never shrinks below one unit; it could not be picked again.
+  const double width = std::max(1.0, aItem.Width + dw), height = std::max(1.0, aItem.Height + dh);
+  aItem.X -= (width - aItem.Width) / 2;
+  aItem.Y -= (height - aItem.Height) / 2;
+  aItem.Width = width;
+  aItem.Height = height;
+}
+
+void MoveItemByTag(TDrawObject& aItem, int aTag, int aStep) {
+  switch (aTag) {
+  case 8:
+    aItem.Y -= aStep;
+    break;
+  case 2:
+    aItem.Y += aStep;
+    break;
+  case 4:
+    aItem.X -= aStep;
+    break;
+  case 6:
+    aItem.X += aStep;
+    break;
+  default:
+    break;
+  }
+}
+
+// ---- picture names to files ------------------------------------------------------------
+
+namespace {
+
+QString FolderPath(const QString& aFolder) {
+  const QString folder = aFolder.trimmed();
+  if (folder.isEmpty()) return {};
+  return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+bool IsPictureFile(const QString& aName) {
+  const QString suffix = QFileInfo(aName).suffix().toLower();
+  return suffix == u"png" || suffix == u"bmp" || suffix == u"jpeg" || suffix == u"jpg";
+}
+
+QStringList ListPictures(const QString& aFolder) {
+  QStringList result;
+  if (aFolder.isEmpty() || !QFileInfo(aFolder).isDir()) return result;
+  QDirIterator it(aFolder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    if (IsPictureFile(file)) result << file;
+  }
+  result.sort(Qt::CaseInsensitive);
+  return result;
+}
+
+} // namespace
+
+void TNoticePictureFiles::SetImageSourcePath(const QString& aFolder) {
+  std::lock_guard lock(fLock);
+  fImageSourcePath = FolderPath(aFolder);
+}
+
+QString TNoticePictureFiles::GetImageSourcePath() const {
+  std::lock_guard lock(fLock);
+  return fImageSourcePath;
+}
+
+void TNoticePictureFiles::SetRootFolder(const QString& aFolder) {
+  std::lock_guard lock(fLock);
+  fRootFolder = FolderPath(aFolder);
+}
+
+void TNoticePictureFiles::SetBundledFolder(const QString& aFolder) {
+  std::lock_guard lock(fLock);
+  fBundledFolder = FolderPath(aFolder);
+}
+
+void TNoticePictureFiles::SetAlterFilePaths(const QStringList& aFolders) {
+  std::lock_guard lock(fLock);
+  fAlterFilePaths.clear();
+  for (const QString& folder : aFolders)
+    if (const QString path = FolderPath(folder); !path.isEmpty()) fAlterFilePaths << path;
+  fAlterFileNames.clear();
+}
+
+bool TNoticePictureFiles::UpdateImageCache() {
+  DebugLog(u"ParteForm", u"UpdateImageCache");
+  std::lock_guard lock(fLock);
+  QStringList images = ListPictures(fBundledFolder);
+  QSet<QString> listed;
+  for (const QString& file : images) listed.insert(QFileInfo(file).fileName().toLower());
+  for (const QString& file : ListPictures(fImageSourcePath))
+    if (!listed.contains(QFileInfo(file).fileName().toLower())) images << file;
+  fIndexes.clear();
+  if (images == fImages) return false;
+  fImages = images;
+  // New pictures may be the ones searched for in vain before.
+  for (auto it = fImageFiles.begin(); it != fImageFiles.end();)
+    it = it.value().isEmpty() ? fImageFiles.erase(it) : std::next(it);
+  return true;
+}
+
+QStringList TNoticePictureFiles::Images() const {
+  std::lock_guard lock(fLock);
+  return fImages;
+}
+
+QStringList TNoticePictureFiles::NameParts(const QString& aFileName) {
+  QStringList parts;
+  for (const QString& part :
+       aFileName.trimmed().split(QRegularExpression(QStringLiteral("[\\\\/]")))) {
+    if (part.isEmpty() || part == u".") continue;
+    if (part == u"..") return {};
+    parts << part;
+  }
+  return parts;
+}
+
+TNoticePictureFiles::TFolderIndex& TNoticePictureFiles::Index(const QString& aFolder,
+                                                              bool bRecursive) {
+  TFolderIndex& index =
+      fIndexes[aFolder + (bRecursive ? QStringLiteral("|r") : QStringLiteral("|"))];
+  if (index.Scanned) return index;
+  index.Scanned = true;
+  if (!QFileInfo(aFolder).isDir()) return index;
+  QDirIterator it(aFolder, QDir::Files,
+                  bRecursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString name = it.fileName();
+    index.ByName[name] << file;
+    index.ByLowerName[name.toLower()] << file;
+  }
+  return index;
+}
+
+QString TNoticePictureFiles::FindInFolder(const QString& aFolder, const QStringList& aParts,
+                                          bool bRecursive) {
+  if (aFolder.isEmpty() || aParts.isEmpty()) return {};
+  // The name as a path below the folder ("Krize\kriz.png").
+  if (aParts.size() > 1) {
+    const QString direct = aFolder + u'/' + aParts.join(u'/');
+    if (QFileInfo(direct).isFile()) return direct;
+  }
+  TFolderIndex& index = Index(aFolder, bRecursive);
+  const QString& name = aParts.last();
+  auto pick = [&](const QStringList& aFiles) -> QString {
+    if (aFiles.isEmpty()) return {};
+    // Prefer the file whose folders match the name's folders.
+    if (aParts.size() > 1) {
+      const QString tail = u'/' + aParts.join(u'/');
+      for (const QString& file : aFiles)
+        if (file.endsWith(tail, Qt::CaseInsensitive)) return file;
+    }
+    return aFiles.first();
+  };
+  if (QString found = pick(index.ByName.value(name)); !found.isEmpty()) return found;
+  return pick(index.ByLowerName.value(name.toLower()));
+}
+
+QString TNoticePictureFiles::Resolve(const QStringList& aParts) {
+  const QStringList folders = {fImageSourcePath, fRootFolder, fBundledFolder};
+  QStringList png = aParts;
+  const bool tryPng = !aParts.last().contains(QStringLiteral(".png"), Qt::CaseInsensitive);
+  if (tryPng) png.last() = QFileInfo(aParts.last()).completeBaseName() + QStringLiteral(".png");
+  for (const QString& folder : folders)
+    if (QString found = FindInFolder(folder, aParts, true); !found.isEmpty()) return found;
+  if (tryPng)
+    for (const QString& folder : folders)
+      if (QString found = FindInFolder(folder, png, true); !found.isEmpty()) return found;
+
+  const QString key = aParts.join(u'/').toLower();
+  if (auto it = fAlterFileNames.find(key); it != fAlterFileNames.end()) {
+    if (QFileInfo(it.value()).isFile()) return it.value();
+    fAlterFileNames.erase(it);
+  }
+  for (const QString& folder : fAlterFilePaths) {
+    if (!QFileInfo(folder).isDir()) continue;
+    DebugLog(u"ParteForm", QStringLiteral("GetImageFileName: searching %1").arg(folder));
+    // Short paths are drive roots and the like: their subfolders are not searched.
+    if (QString found = FindInFolder(folder, aParts, folder.size() > 16); !found.isEmpty()) {
+      fAlterFileNames.insert(key, found);
+      return found;
+    }
+  }
+  return {};
+}
+
+QString TNoticePictureFiles::GetImageFileName(const QString& aFileName) {
+  const QString name = aFileName.trimmed();
+  if (name.isEmpty()) return {};
+  const QStringList parts = NameParts(name);
+  if (parts.isEmpty()) {
+    DebugLog(u"ParteForm", QStringLiteral("GetImageFileName: %1 refused").arg(name));
+    return {};
+  }
+  const QString asPath = QDir::fromNativeSeparators(name);
+  if (name.startsWith(u'/') || QDir::isAbsolutePath(asPath))
+    if (QFileInfo(asPath).isFile()) return asPath;
+
+  std::lock_guard lock(fLock);
+  const QString key = name.toLower();
+  if (auto it = fImageFiles.constFind(key); it != fImageFiles.constEnd()) {
+    // A cached file that has gone is looked for again.
+    if (it.value().isEmpty() || QFileInfo(it.value()).isFile()) return it.value();
+  }
+  const QString found = Resolve(parts);
+  fImageFiles.insert(key, found);
+  if (found.isEmpty())
+    DebugLog(u"ParteForm", QStringLiteral("GetImageFileName: %1 FAILED").arg(name));
+  else
+    DebugLog(u"ParteForm", QStringLiteral("GetImageFileName: %1 found as %2").arg(name, found));
+  return found;
+}
+
+TNoticePictureFiles::TFileStamp TNoticePictureFiles::StampOf(const QString& aFile) {
+  const QFileInfo info(aFile);
+  if (!info.isFile()) return {};
+  return {info.size(), info.lastModified()};
+}
+
+bool TNoticePictureFiles::LoadPicture(const QString& aImageName, QSize aSize, bool bGray,
+                                      TBitmap32& aBitmap) {
+  aBitmap.SetSize(0, 0);
+  const QString file = GetImageFileName(aImageName);
+  if (file.isEmpty()) return false;
+  const TFileStamp stamp = StampOf(file);
+  {
+    std::lock_guard lock(fLock);
+    if (auto it = fFailedLoads.constFind(file); it != fFailedLoads.constEnd()) {
+      if (it.value() == stamp) return false;
+      fFailedLoads.remove(file);
+    }
+  }
+  DebugLog(u"ParteForm", QStringLiteral("Loading file %1").arg(file));
+  const bool loaded = aSize.isValid() && !aSize.isEmpty()
+                          ? LoadPictureFileSized(aBitmap, file, aSize, bGray)
+                          : LoadPictureFile(aBitmap, file, bGray);
+  if (loaded && !aBitmap.Empty()) return true;
+  aBitmap.SetSize(0, 0);
+  std::lock_guard lock(fLock);
+  fFailedLoads.insert(file, stamp);
+  DebugLog(u"ParteForm", QStringLiteral("PainterGetImage: %1 cannot be read").arg(file));
+  return false;
+}
