@@ -4,6 +4,7 @@
 // items), the wheel, and what a drag asks to repaint.
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
+#include "graphics/bitmap32.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,27 @@ TEST_F(InteractionTest, DragRepaintsOnlyTheDamagedArea) {
   EXPECT_LT(dirty.width(), 400);
   EXPECT_LT(dirty.height(), 300);
   Run({{'u', 740, 200}});
+}
+
+TEST_F(InteractionTest, PaintingShowsSelectionMarksAndTheRubberBand) {
+  TBitmap32 window;
+  const QSize client(2100, 2970); // one window pixel per unit
+  drawer.PaintFitted(window, client, QRect());
+  EXPECT_NE(window.Pixel(597, 97), clBlack32); // d's corner, unselected
+
+  Run(Click(700, 200) + std::vector<TStep>{{'m', 1500, 1500, ssCtrl},
+                                           {'d', 1500, 1500, ssCtrl},
+                                           {'m', 1700, 1700, ssCtrl}});
+  drawer.PaintFitted(window, client, QRect());
+  EXPECT_EQ(window.Pixel(597, 97), clBlack32);               // corner mark of the selected d
+  EXPECT_NE(window.Pixel(1500, 1600) & 0xFFFFFF, 0xFFFFFFu); // the band's left side
+  Run({{'u', 1700, 1700, ssCtrl}});
+
+  drawer.InitOutputPrinting(); // output shows nothing of the editor
+  Run(Click(700, 200));
+  drawer.RenderBuffer(2100, 2970, true);
+  EXPECT_NE(drawer.Buffer().Pixel(597, 97), clBlack32);
+  drawer.FinishOutputPrinting();
 }
 
 TEST_F(InteractionTest, WheelChangesSizeOrderAndBorder) {
