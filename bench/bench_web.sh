@@ -29,6 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/web" "$work/nginx/logs" "$work/data"
+chmod 755 "$work" "$work/web" # nginx's workers run as another user
 export KALENO_DATA_DIR="$work/data" QT_QPA_PLATFORM=offscreen
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
@@ -84,8 +85,11 @@ for _ in $(seq 1 50); do
 done
 
 size=$(stat -c %s "$work/web/Preview.jpg")
-cmp -s <(curl -sf "http://127.0.0.1:$kaleno_port/preview") "$work/web/Preview.jpg" ||
-  { echo "bench_web: /preview differs from Preview.jpg" >&2; exit 1; }
+for url in "http://127.0.0.1:$kaleno_port/preview" "http://127.0.0.1:$kaleno_port/Preview.jpg" \
+  "http://127.0.0.1:$nginx_port/Preview.jpg"; do
+  cmp -s <(curl -sf "$url") "$work/web/Preview.jpg" ||
+    { echo "bench_web: $url does not serve Preview.jpg" >&2; exit 1; }
+done
 echo "JPEG of $size bytes; kaleno on :$kaleno_port, nginx on :$nginx_port; ${seconds}s per run"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 

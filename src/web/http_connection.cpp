@@ -5,6 +5,7 @@
 
 #include "base/debug_log.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr qint64 kInlineBody = 1024 * 1024;
 
 QByteArray StatusText(int aStatus) {
   switch (aStatus) {
@@ -30,15 +33,16 @@ QByteArray StatusText(int aStatus) {
   }
 }
 
-// The Date header changes once a second; every connection thread keeps its own copy.
+// The Date header changes once a second; every connection thread keeps its own
+// copy, so the local-time conversion (which takes a process-wide lock) runs once
+// a second per thread instead of once per request.
 QByteArray CurrentDate() {
   thread_local qint64 second = -1;
   thread_local QByteArray text;
-  const QDateTime now = QDateTime::currentDateTime();
-  const qint64 s = now.toSecsSinceEpoch();
+  const qint64 s = QDateTime::currentSecsSinceEpoch();
   if (s != second) {
     second = s;
-    text = Rfc822Date(now);
+    text = Rfc822Date(QDateTime::fromSecsSinceEpoch(s));
   }
   return text;
 }
@@ -81,6 +85,7 @@ void TTCPHttpThrd::Execute() {
     if (!Sock->setSocketDescriptor(fDescriptor)) return;
   }
   Sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  fCanonicalRoot = QFileInfo(fSettings->Root).canonicalFilePath();
   const QString ip = Sock->peerAddress().toString();
   TSocketReader reader(*Sock, running);
 
@@ -155,6 +160,16 @@ void TTCPHttpThrd::Execute() {
 
     // A response may take as long as the client needs to read it, within reason.
     const QDeadlineTimer sendDeadline(std::max(waitMs, 30000));
+    // Small bodies go out with the header in one write.
+    if (hasProtocol && response.Stream) {
+      if (auto* buffer = qobject_cast<QBuffer*>(response.Stream.get())) {
+        response.Body = buffer->data().mid(buffer->pos());
+        response.Stream.reset();
+      } else if (response.Stream->size() <= kInlineBody) {
+        response.Body = response.Stream->readAll();
+        response.Stream.reset();
+      }
+    }
     bool sent;
     if (!hasProtocol) {
       sent = SendAll(*Sock, head, sendDeadline, running);
@@ -162,7 +177,8 @@ void TTCPHttpThrd::Execute() {
       sent = SendAll(*Sock, head, sendDeadline, running) &&
              SendStream(*Sock, *response.Stream, sendDeadline, running);
     } else {
-      sent = SendAll(*Sock, head + response.Body, sendDeadline, running);
+      Sock->write(head);
+      sent = SendAll(*Sock, response.Body, sendDeadline, running);
     }
     fServer.WebLog(QString::asprintf("%d %s %s %s %.3fs %s", response.Status, method.constData(),
                                      qPrintable(ip), qPrintable(response.LogName),
@@ -265,13 +281,13 @@ void TTCPHttpThrd::FileRequest(const QString& aUri, TQueryInfo& aQuery) {
       aQuery.OutputText = "ok";
       return;
     }
-    file = ResolveWebFile(root, found.front());
+    file = ResolveWebFile(root, found.front(), fCanonicalRoot);
   } else {
     QString path = aUri.mid(1);
     const qsizetype query = path.indexOf(u'?');
     if (query >= 0) path.truncate(query);
     path = QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8()));
-    file = ResolveWebFile(root, path);
+    file = ResolveWebFile(root, path, fCanonicalRoot);
   }
   if (file.isEmpty()) {
     aQuery.Status = 404;

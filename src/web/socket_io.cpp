@@ -76,6 +76,9 @@ TReadResult TSocketReader::ReadBytes(qsizetype aCount, QByteArray& aData,
 bool SendAll(QAbstractSocket& aSocket, const QByteArray& aData, QDeadlineTimer aDeadline,
              const std::atomic<bool>& aRunning) {
   if (!aData.isEmpty() && aSocket.write(aData) != aData.size()) return false;
+  // Most answers fit the system's send buffer: write them now, without first
+  // waiting for the socket to report that it can take them.
+  aSocket.flush();
   while (aSocket.bytesToWrite() > 0) {
     if (aSocket.state() != QAbstractSocket::ConnectedState) return false;
     if (aDeadline.hasExpired() || !aRunning.load(std::memory_order_relaxed)) return false;

@@ -18,13 +18,14 @@ QString JoinWebPath(const QString& aRoot, QStringView aRelative) {
   return any ? result : QString();
 }
 
-QString ResolveWebFile(const QString& aRoot, QStringView aRelative) {
+QString ResolveWebFile(const QString& aRoot, QStringView aRelative, const QString& aCanonicalRoot) {
   const QString joined = JoinWebPath(aRoot, aRelative);
   if (joined.isEmpty()) return {};
   const QFileInfo info(joined);
   const QString canonical = info.canonicalFilePath();
   if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) return {};
-  const QString root = QFileInfo(aRoot).canonicalFilePath();
+  const QString root =
+      aCanonicalRoot.isEmpty() ? QFileInfo(aRoot).canonicalFilePath() : aCanonicalRoot;
   if (root.isEmpty()) return {};
   const QString prefix = root.endsWith(u'/') ? root : root + u'/';
   return canonical.startsWith(prefix) ? canonical : QString();

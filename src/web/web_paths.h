@@ -13,7 +13,9 @@
 // The canonical full name of the regular file aRelative (already decoded;
 // '/' or '\' separate folders) inside aRoot, or empty when it does not exist,
 // is not a regular file, has a ".." segment or a NUL, or resolves outside aRoot.
-QString ResolveWebFile(const QString& aRoot, QStringView aRelative);
+// aCanonicalRoot, when given, is the canonical form of aRoot computed before.
+QString ResolveWebFile(const QString& aRoot, QStringView aRelative,
+                       const QString& aCanonicalRoot = {});
 
 // aRoot + aRelative with separators made '/', empty and "." segments dropped;
 // empty when aRelative has a ".." segment or a NUL. Nothing is checked on disk.

@@ -373,7 +373,15 @@ bool TWebServer::SaveWebPreviewJpeg(const QByteArray& aJpeg) {
 // --- log ----------------------------------------------------------------------------
 
 void TWebServer::WebLog(const QString& aText) {
-  const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")) + aText;
+  // The local time of day is worked out once a second; requests only add milliseconds.
+  thread_local qint64 second = -1;
+  thread_local QString prefix;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (now / 1000 != second) {
+    second = now / 1000;
+    prefix = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("hh:mm:ss."));
+  }
+  const QString line = prefix + QString::number(now % 1000).rightJustified(3, u'0') + u' ' + aText;
   std::lock_guard lock(fLogLock);
   fLog.push_back(line);
   while (qsizetype(fLog.size()) > kMaxLogLines) fLog.pop_front();

@@ -65,6 +65,7 @@ private:
   quint16 FPort;
   std::shared_ptr<const QSslConfiguration> fSsl;
   bool FIsSecured;
+  QString fCanonicalRoot; // of the web folder, found once per connection
 };
 
 class TTCPForwardThrd {
