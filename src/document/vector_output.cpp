@@ -159,8 +159,10 @@ private:
   }
 
   // Tint, ink, mirror and rotation come from the raster picture drawing: the
-  // picture alone (a copy of the object without its captions) is drawn onto a
-  // transparent sheet and the part it covers goes out as an image.
+  // picture alone (a copy of the object without its captions) is drawn onto an
+  // opaque black and an opaque white sheet. Every draw mode puts a pixel p + k * B
+  // over a background B, with one k for all channels, so the two results give
+  // back the picture's own colour and opacity exactly.
   void DrawPreparedPicture(const TImageObject& aObject) {
     std::unique_ptr<TDrawObject> copy = CreateDrawObjectOf<TImageObject>(&fDrawer);
     auto* picture = static_cast<TImageObject*>(copy.get());
@@ -170,13 +172,38 @@ private:
     const QRect sheet(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight());
     if (sheet.isEmpty() || sheet.width() > MaxBitmap32Side || sheet.height() > MaxBitmap32Side)
       return;
-    TBitmap32 layer(sheet.width(), sheet.height());
-    layer.Clear(clTransparent32);
-    layer.SetCombineMode(cmMerge);
-    picture->DrawTo(layer);
+    auto drawOn = [&](TColor32 aBackground) {
+      TBitmap32 layer(sheet.width(), sheet.height());
+      layer.Clear(aBackground);
+      layer.SetCombineMode(cmMerge);
+      picture->DrawTo(layer);
+      return layer;
+    };
+    const TBitmap32 onBlack = drawOn(clBlack32);
     const QRect covered = picture->_LastDrawRect.intersected(sheet);
     if (covered.isEmpty()) return;
-    DrawImage(QRectF(covered), layer.Image().copy(covered), 1.0);
+    const TBitmap32 onWhite = drawOn(clWhite32);
+    QImage image(covered.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < covered.height(); ++y) {
+      auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < covered.width(); ++x) {
+        const TColor32 k = onBlack.Pixel(covered.x() + x, covered.y() + y);
+        const TColor32 w = onWhite.Pixel(covered.x() + x, covered.y() + y);
+        const int kSum = int(RedComponent(k) + GreenComponent(k) + BlueComponent(k));
+        const int wSum = int(RedComponent(w) + GreenComponent(w) + BlueComponent(w));
+        const int alpha = std::clamp(255 - Rnd((wSum - kSum) / 3.0), 0, 255);
+        if (alpha == 0) {
+          out[x] = 0;
+          continue;
+        }
+        auto straight = [alpha](uint32_t aChannel) {
+          return std::clamp(Rnd(aChannel * 255.0 / alpha), 0, 255);
+        };
+        out[x] = qRgba(straight(RedComponent(k)), straight(GreenComponent(k)),
+                       straight(BlueComponent(k)), alpha);
+      }
+    }
+    DrawImage(QRectF(covered), image, 1.0);
   }
 
   // ---- shapes ----

@@ -1,0 +1,173 @@
+// PDF export end to end: the file is read back with the poppler tools (page
+// size, extracted text, pictures) and its rasterised page is compared with the
+// picture export of the same notice.
+#include "document/pdf_export.h"
+#include "render_test_support.h"
+
+#include "graphics/bitmap32.h"
+#include "graphics/png_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Runs a poppler tool; its standard output, or a failed assertion.
+QString RunTool(const QString& aProgram, const QStringList& aArgs, QString* aErrors = nullptr) {
+  if (QStandardPaths::findExecutable(aProgram).isEmpty()) {
+    ADD_FAILURE() << aProgram.toStdString() << " is missing (poppler-utils, scripts/setup-deps.sh)";
+    return {};
+  }
+  QProcess process;
+  process.start(aProgram, aArgs);
+  process.waitForFinished(120000);
+  if (aErrors) *aErrors = QString::fromUtf8(process.readAllStandardError());
+  EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The notice with the values the editor would have filled in.
+std::unique_ptr<TKalenoDrawer> LoadNotice(const QString& aName) {
+  auto drawer = LoadRenderDocument(aName);
+  drawer->FTextVariables = QStringList{
+      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
+      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87")};
+  return drawer;
+}
+
+// Mean absolute difference (0..255) of two pictures as grey, both scaled to aWidth.
+double MeanGreyDifference(const QImage& a, const QImage& b, int aWidth) {
+  const QImage ga =
+      a.scaledToWidth(aWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+  const QImage gb = b.scaled(ga.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_Grayscale8);
+  double sum = 0;
+  for (int y = 0; y < ga.height(); ++y)
+    for (int x = 0; x < ga.width(); ++x)
+      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
+  return sum / (double(ga.width()) * ga.height());
+}
+
+class PdfExportTest : public ::testing::Test {
+protected:
+  QTemporaryDir fDir;
+  QString File(const QString& aName) const { return fDir.filePath(aName); }
+};
+
+TEST_F(PdfExportTest, OnePageOfExactlyThePaperSizeWithCzechText) {
+  auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));
+  const QString pdf = File(QStringLiteral("notice.pdf"));
+  ExportNoticeToPdf(*drawer, pdf, QStringLiteral("Parte"));
+
+  QString errors;
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf}, &errors);
+  EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString(); // a sound file, no repairs
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts (A4)"))) << info.toStdString();
+
+  const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("Josef Dvořák"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("3. března 1936"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("příbuzným"))) << text.toStdString();
+
+  const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
+  const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(rows.isEmpty()) << fonts.toStdString();
+  for (const QString& row : rows) // columns: ... emb sub uni object ID
+    EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("\\syes\\s+(yes|no)\\s+yes\\s"))))
+        << "font not embedded with a Unicode map: " << row.toStdString();
+}
+
+TEST_F(PdfExportTest, LandscapePaperGivesALandscapePage) {
+  auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));
+  drawer->SetInnerSize(2970, 2100);
+  const QString pdf = File(QStringLiteral("wide.pdf"));
+  ExportNoticeToPdf(*drawer, pdf);
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_TRUE(info.contains(QStringLiteral("841.89 x 595.276 pts"))) << info.toStdString();
+}
+
+TEST_F(PdfExportTest, PicturesKeepTheirPixelsWithoutJpegLoss) {
+  auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));
+  const QString pdf = File(QStringLiteral("pictures.pdf"));
+  ExportNoticeToPdf(*drawer, pdf);
+  const QImage photo(RenderTestData(QStringLiteral("foto.jpg")));
+  ASSERT_FALSE(photo.isNull());
+  const QString list = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  EXPECT_FALSE(list.contains(QStringLiteral(" jpeg "))) << list.toStdString();
+  const QRegularExpression fullSize(
+      QStringLiteral("\\s%1\\s+%2\\s+(rgb|gray)").arg(photo.width()).arg(photo.height()));
+  EXPECT_TRUE(list.contains(fullSize))
+      << "photo not at " << photo.width() << "x" << photo.height() << ":\n"
+      << list.toStdString();
+
+  // The photo's pixels come back as they were decoded.
+  RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, File(QStringLiteral("img"))});
+  bool found = false;
+  for (const QString& name : QDir(fDir.path()).entryList({QStringLiteral("img-*.png")})) {
+    const QImage image(File(name));
+    if (image.size() != photo.size()) continue;
+    found = true;
+    const QImage a = image.convertToFormat(QImage::Format_RGB32);
+    const QImage b = photo.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        worst = std::max({worst, std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))),
+                          std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y))),
+                          std::abs(qBlue(a.pixel(x, y)) - qBlue(b.pixel(x, y)))});
+    EXPECT_LE(worst, 1);
+  }
+  EXPECT_TRUE(found);
+}
+
+// Each fixture exported to PDF and rasterised matches the picture export.
+class PdfLooksLikePictureTest : public PdfExportTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PdfLooksLikePictureTest, RasterisedPageMatchesThePictureExport) {
+  const QString name = QString::fromLatin1(GetParam());
+  auto drawer = LoadNotice(name + QStringLiteral(".kaleno"));
+  const QString pdf = File(name + QStringLiteral(".pdf"));
+  ExportNoticeToPdf(*drawer, pdf);
+  const TBitmap32 sheet = RenderSheet(*drawer);
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QString::number(sheet.Width()),
+           QStringLiteral("-scale-to-y"), QString::number(sheet.Height()),
+           QStringLiteral("-singlefile"), pdf, File(QStringLiteral("page"))});
+  const QImage page(File(QStringLiteral("page.png")));
+  ASSERT_FALSE(page.isNull());
+  ASSERT_EQ(page.size(), sheet.Size());
+  QImage raster = sheet.Image().convertToFormat(QImage::Format_RGB32);
+  const double difference = MeanGreyDifference(page, raster, 210);
+  EXPECT_LT(difference, 4.0) << name.toStdString();
+  if (difference >= 4.0 || qEnvironmentVariableIsSet("KALENO_KEEP_PDF_PAGES")) {
+    QDir().mkpath(QStringLiteral("render_failures"));
+    QFile::copy(File(QStringLiteral("page.png")),
+                QStringLiteral("render_failures/%1_pdf_page.png").arg(name));
+    raster.save(QStringLiteral("render_failures/%1_picture.png").arg(name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PdfLooksLikePictureTest,
+                         ::testing::Values("notice", "text", "frame", "cells", "pictures",
+                                           "layers"));
+
+TEST_F(PdfExportTest, ExportIntoAMissingFolderThrowsAndWritesNothing) {
+  auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));
+  const QString target = File(QStringLiteral("missing-folder/notice.pdf"));
+  EXPECT_THROW(ExportNoticeToPdf(*drawer, target), std::runtime_error);
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+} // namespace
