@@ -1,0 +1,108 @@
+// Export of a realistic notice (two frames, a line, two pictures, about 40
+// lines of text) at full size:
+//   BM_ExportJpeg       render, JPEG at quality 90, written to a file: what the
+//                       picture export does
+//   BM_RenderOnly       the render alone
+//   BM_WriteJpegOnly    the JPEG writing alone (encoding and the file), of an
+//                       already rendered sheet
+//   BM_ExportPdf        the PDF export (vector output, fonts embedded,
+//                       pictures lossless), written to a file
+// BM_ExportJpeg should stay close to BM_RenderOnly + BM_WriteJpegOnly: the
+// export makes no passes of its own over the sheet.
+#include "document/kaleno_drawer.h"
+#include "document/pdf_export.h"
+#include "graphics/bitmap32.h"
+#include "graphics/jpeg_io.h"
+#include "graphics/picture_cache.h"
+#include "graphics/png_io.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
+
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "bench_export";
+  static char* argv[] = {name, nullptr};
+  static const std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::unique_ptr<TKalenoDrawer> LoadNotice() {
+  EnsureGuiApplication();
+  auto drawer = std::make_unique<TKalenoDrawer>();
+  drawer->LoadFromFile(kData + QStringLiteral("notice.kaleno"));
+  drawer->FTextVariables = QStringList{
+      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
+      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87"),
+      QStringLiteral("UDAJE.DNES=12. dubna 2023")};
+  drawer->FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                              TBitmap32& aBuffer) {
+    LoadPictureFile(aBuffer, kData + QFileInfo(aName).fileName(), false);
+  };
+  return drawer;
+}
+
+void Render(TKalenoDrawer& aDrawer) {
+  aDrawer.InitOutputPrinting();
+  aDrawer.RenderBuffer(aDrawer.InnerWidth(), aDrawer.InnerHeight(), true);
+  aDrawer.FinishOutputPrinting();
+}
+
+QByteArray EncodeSheet(TKalenoDrawer& aDrawer) {
+  const TBitmap32& sheet = aDrawer.Buffer();
+  return EncodeJPEG(sheet.PixelPtr(0, 0), aDrawer.InnerWidth(), aDrawer.InnerHeight(),
+                    sheet.Width(), 90);
+}
+
+void BM_ExportJpeg(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("notice.jpg"));
+  Render(*drawer); // pictures loaded and cached, as in the editor
+  for (auto _ : state) {
+    Render(*drawer);
+    if (!WriteFileAtomically(file, EncodeSheet(*drawer))) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_ExportJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_RenderOnly(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  Render(*drawer);
+  for (auto _ : state) Render(*drawer);
+}
+BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond);
+
+void BM_WriteJpegOnly(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("notice.jpg"));
+  Render(*drawer);
+  for (auto _ : state)
+    if (!WriteFileAtomically(file, EncodeSheet(*drawer))) state.SkipWithError("write failed");
+  state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_WriteJpegOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ExportPdf(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("notice.pdf"));
+  Render(*drawer);
+  for (auto _ : state) ExportNoticeToPdf(*drawer, file);
+  state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
+
+} // namespace
