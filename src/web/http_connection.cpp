@@ -180,9 +180,10 @@ void TTCPHttpThrd::Execute() {
       Sock->write(head);
       sent = SendAll(*Sock, response.Body, sendDeadline, running);
     }
-    fServer.WebLog(QString::asprintf("%d %s %s %s %.3fs %s", response.Status, method.constData(),
-                                     qPrintable(ip), qPrintable(response.LogName),
-                                     timer.elapsed() / 1000.0, qPrintable(uri)));
+    if (fSettings->LogRequests)
+      fServer.WebLog(QString::asprintf("%d %s %s %s %.3fs %s", response.Status, method.constData(),
+                                       qPrintable(ip), qPrintable(response.LogName),
+                                       timer.elapsed() / 1000.0, qPrintable(uri)));
     if (!sent || response.Close || keepAlive < 1) break;
   }
   Sock->disconnectFromHost();

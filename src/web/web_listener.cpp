@@ -90,8 +90,8 @@ void TTCPWebServer::Execute(const std::function<void(quint16)>& aListening) {
 
 void TTCPWebServer::StartConnection(qintptr aSocket, quint16 aPort) {
   if (fKind == TListenerKind::Forward) {
-    fServer.StartConnection([server = &fServer, aSocket, fwd = fFwd] {
-      TTCPForwardThrd(*server, aSocket, fwd).Execute();
+    fServer.StartConnection([server = &fServer, aSocket, fwd = fFwd, log = fSettings->LogRequests] {
+      TTCPForwardThrd(*server, aSocket, fwd, log).Execute();
     });
   } else {
     fServer.StartConnection([server = &fServer, settings = fSettings, aSocket, aPort, ssl = fSsl] {
@@ -102,8 +102,9 @@ void TTCPWebServer::StartConnection(qintptr aSocket, quint16 aPort) {
 
 // --- TTCPForwardThrd --------------------------------------------------------------
 
-TTCPForwardThrd::TTCPForwardThrd(TWebServer& aServer, qintptr aSocket, TWebForwarder aFwd)
-    : fServer(aServer), fDescriptor(aSocket), fFwd(std::move(aFwd)) {}
+TTCPForwardThrd::TTCPForwardThrd(TWebServer& aServer, qintptr aSocket, TWebForwarder aFwd,
+                                 bool bLogRequests)
+    : fServer(aServer), fDescriptor(aSocket), fFwd(std::move(aFwd)), fLogRequests(bLogRequests) {}
 
 namespace {
 
@@ -157,7 +158,9 @@ void TTCPForwardThrd::Execute() {
   dest.close();
   Sock.disconnectFromHost();
   if (Sock.state() != QAbstractSocket::UnconnectedState) Sock.waitForDisconnected(100);
-  fServer.WebLog(QString::asprintf("F(%s->%s) %.3fs", qPrintable(ip),
-                                   qPrintable(fFwd.DestAdr + u':' + QString::number(fFwd.DestPort)),
-                                   timer.elapsed() / 1000.0));
+  if (fLogRequests)
+    fServer.WebLog(
+        QString::asprintf("F(%s->%s) %.3fs", qPrintable(ip),
+                          qPrintable(fFwd.DestAdr + u':' + QString::number(fFwd.DestPort)),
+                          timer.elapsed() / 1000.0));
 }

@@ -234,16 +234,19 @@ void TWebServer::SetRequestReport(QObject* aContext, std::function<void()> aRepo
   std::lock_guard lock(fReportLock);
   fReportContext = aContext;
   fReport = std::move(aReport);
+  fHasReport = aContext && fReport;
 }
 
 void TWebServer::Report() {
+  if (!fHasReport.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(fReportLock);
   if (fReportContext && fReport)
     QMetaObject::invokeMethod(fReportContext.data(), fReport, Qt::QueuedConnection);
 }
 
 void TWebServer::ReportFirst() {
-  if (fFirstReportPending.exchange(false)) Report();
+  if (fFirstReportPending.load(std::memory_order_relaxed) && fFirstReportPending.exchange(false))
+    Report();
 }
 
 void TWebServer::KalenoPage(TQueryInfo& aQuery) {

@@ -149,6 +149,7 @@ private:
   QPointer<QObject> fReportContext;
   std::function<void()> fReport;
   std::atomic<bool> fFirstReportPending{false};
+  std::atomic<bool> fHasReport{false}; // spares requests the lock when nobody listens
 
   mutable std::mutex fLogLock;
   std::deque<QString> fLog;

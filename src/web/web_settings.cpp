@@ -111,6 +111,8 @@ TWebServerSettings ParseWebServerIni(const QByteArray& aText, const QString& aPr
         s.KeepAlive = ParseInt(key, value, -1, 3600);
       else if (lowKey == u"max-connections")
         s.MaxConnections = ParseInt(key, value, 1, 100000);
+      else if (lowKey == u"log")
+        s.LogRequests = ParseFlag(value);
       else if (lowKey == u"ssl_active")
         s.SslActive = ParseFlag(value);
       else if (lowKey == u"ssl_rootcert")

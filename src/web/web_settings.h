@@ -7,7 +7,7 @@
 // edits made while the program runs are not seen.
 //
 // Section "Server": http, https (port lists), fwd (forwarders), root (the web
-// folder), keep-alive (seconds), max-connections, SSL_Active, SSL_RootCert,
+// folder), keep-alive (seconds), max-connections, log, SSL_Active, SSL_RootCert,
 // SSL_Cert, SSL_Key, SSL_KeyPass, SSL_VerifyClientCert. Section "Modules":
 // handler name -> library file name[,port]. Section "Content-Type": file
 // extension -> MIME type.
@@ -45,6 +45,9 @@ struct TWebServerSettings {
   QString SslRootCert, SslCert, SslKey; // full names
   QString SslKeyPass;                   // never logged
   bool SslVerifyClientCert = false;
+  // "log": one log line per request and per forwarded exchange; off by default,
+  // as formatting and storing them costs a busy server a third of its speed.
+  bool LogRequests = false;
   QMap<QString, TWebModule> Modules;   // key: lower-case handler name
   QMap<QString, QString> ContentTypes; // key: lower-case extension without the dot
   // Where the listeners bind; the server serves the local network by default.

@@ -72,11 +72,12 @@ class TTCPForwardThrd {
 public:
   static constexpr qint64 kMaxBody = 4194304; // 4 MiB
 
-  TTCPForwardThrd(TWebServer& aServer, qintptr aSocket, TWebForwarder aFwd);
+  TTCPForwardThrd(TWebServer& aServer, qintptr aSocket, TWebForwarder aFwd, bool bLogRequests);
   void Execute();
 
 private:
   TWebServer& fServer;
   qintptr fDescriptor;
   TWebForwarder fFwd;
+  bool fLogRequests;
 };

@@ -24,6 +24,7 @@ SSL_Cert=cert.pem
 SSL_Key=key.pem
 SSL_KeyPass=p=ss
 max-connections=10
+log=1
 [Modules]
 Stats=libstats.so,8080
 [Content-Type]
@@ -41,6 +42,7 @@ JPG=image/jpeg
   EXPECT_EQ(s.SslKeyPass, "p=ss");
   EXPECT_TRUE(s.SslRootCert.isEmpty());
   EXPECT_EQ(s.MaxConnections, 10);
+  EXPECT_TRUE(s.LogRequests);
   EXPECT_EQ(s.Modules.value("stats").FileName, "libstats.so");
   EXPECT_EQ(s.Modules.value("stats").Port, 8080);
   EXPECT_EQ(s.ContentTypeOf(u"Jpg"), "image/jpeg");

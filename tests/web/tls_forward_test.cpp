@@ -111,6 +111,7 @@ TEST_F(TlsForwardTest, ForwarderRelaysOneExchangeToAnotherServer) {
   relaySettings.Root = fRoot;
   relaySettings.BindAddress = QHostAddress::LocalHost;
   relaySettings.Forwarders = {{0, "127.0.0.1", Port()}};
+  relaySettings.LogRequests = true;
   relay.Start(relaySettings);
   ASSERT_EQ(relay.ForwardPorts().size(), 1);
   const quint16 forward = relay.ForwardPorts().front();
