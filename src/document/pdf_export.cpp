@@ -88,6 +88,7 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) 
   const QSizeF paper = PaperSizeMillimetres(aDrawer);
   if (paper.width() <= 0 || paper.height() <= 0 || paper.width() > 5000 || paper.height() > 5000)
     throw std::runtime_error("paper size out of range for PDF export");
+  const QSizeF exact = paper * kPointsPerMillimetre;
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -100,15 +101,16 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) 
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
-    // The page may come out a unit smaller than the paper (whole points);
-    // scale so the sheet fills it.
-    const double sx = double(writer.width()) / aDrawer.InnerWidth();
-    const double sy = double(writer.height()) / aDrawer.InnerHeight();
-    painter.scale(sx, sy);
+    // Qt lays the page out in whole points and places the drawing from the top
+    // of that page; the page box is set to the exact paper size afterwards, so
+    // the drawing moves by the difference to stay on the paper's top edge. One
+    // device pixel stays one document unit, so the sheet fills the exact width.
+    const double qtHeight = writer.pageLayout().fullRectPoints().height();
+    painter.translate(0, (qtHeight - exact.height()) * kUnitsPerInch / 72.0);
     DrawDocumentVector(aDrawer, painter);
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
-  return ExactPageBox(bytes, paper * kPointsPerMillimetre);
+  return ExactPageBox(bytes, exact);
 }
 
 void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,

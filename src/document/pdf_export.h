@@ -5,7 +5,8 @@
 //
 // The page size is written exactly: Qt's page sizes are whole points, which
 // would make an A4 page 595 x 842 points instead of 595.276 x 841.89, so the
-// page's box is set to the exact paper size after Qt has written the file.
+// page's box is set to the exact paper size after Qt has written the file (and
+// the drawing is placed for that box: one device pixel per document unit).
 //
 // The file is written under a temporary name beside the target and renamed
 // over it; a failed export leaves an existing file whole. Errors throw
