@@ -247,11 +247,27 @@ void TBitmap32::FillCoverageRect(double aX0, double aY0, double aX1, double aY1,
     columns[size_t(x - left)] = uint32_t(std::lround(cover(x, aX0, aX1) * 255));
   const bool merge = fCombineMode == cmMerge;
   const bool opaque = AlphaComponent(aColor) == 255;
+  const int count = right - left;
   for (int y = top; y < bottom; ++y) {
     const uint32_t rowCover = uint32_t(std::lround(cover(y, aY0, aY1) * 255));
     if (rowCover == 0) continue;
     TColor32* row = PixelPtr(left, y);
-    for (int i = 0; i < right - left; ++i) {
+    if (rowCover == 255) {
+      // Whole rows (the bulk of a filled rectangle): the column weights as they are.
+      for (int i = 0; i < count; ++i) {
+        const uint32_t weight = columns[size_t(i)];
+        if (weight == 255 && opaque) {
+          int run = i + 1;
+          while (run < count && columns[size_t(run)] == 255) ++run;
+          std::fill(row + i, row + run, aColor);
+          i = run - 1;
+        } else if (weight != 0) {
+          row[i] = merge ? MergeRegEx(aColor, row[i], weight) : BlendRegEx(aColor, row[i], weight);
+        }
+      }
+      continue;
+    }
+    for (int i = 0; i < count; ++i) {
       const uint32_t weight = (columns[size_t(i)] * rowCover + 127) / 255;
       if (weight == 0) continue;
       if (weight == 255 && opaque)

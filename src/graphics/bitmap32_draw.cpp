@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,14 @@ void TBitmap32::BlendColorSpan(TColor32* aDst, const uint8_t* aCoverage, int aCo
   const bool opaque = AlphaComponent(aColor) == 255;
   const bool merge = fCombineMode == cmMerge;
   for (int i = 0; i < aCount; ++i) {
+    // Masks of text and thin shapes are mostly empty: skip 8 blank bytes at a time.
+    while (i + 8 <= aCount) {
+      uint64_t eight;
+      std::memcpy(&eight, aCoverage + i, 8);
+      if (eight != 0) break;
+      i += 8;
+    }
+    if (i >= aCount) break;
     const uint32_t c = aCoverage[i];
     if (c == 0) continue;
     if (c == 255 && opaque)
