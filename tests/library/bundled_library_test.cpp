@@ -131,3 +131,26 @@ TEST(BundledManual, LoadsWithItsFirstPage) {
 }
 
 } // namespace
+
+// The shipped file passes through the library's own writer without losing or
+// changing a text: what is read back writes the very same bytes again, but for
+// the moment of writing.
+TEST_F(BundledLibrary, RoundTripsThroughTheWriterUnchanged) {
+  const auto withoutStoringDate = [](QByteArray aText) {
+    static const QRegularExpression stamp(u"<storing-date>[^<]*</storing-date>"_qs);
+    return QString::fromLatin1(aText).remove(stamp);
+  };
+  const QByteArray written = fLibrary.SaveToString();
+  ASSERT_TRUE(written.contains("<storing-date>"));
+  TParteLibrary reread;
+  ASSERT_TRUE(reread.LoadFromString(written)) << reread.LastError().toStdString();
+  EXPECT_EQ(withoutStoringDate(reread.SaveToString()), withoutStoringDate(written));
+  for (const QString& list : EditorLists()) {
+    const TLibraryEntry* before = fLibrary.GetItems(list);
+    const TLibraryEntry* after = reread.GetItems(list);
+    ASSERT_NE(after, nullptr) << list.toStdString();
+    for (const bool man : {true, false})
+      EXPECT_EQ(BuildChoiceList(*after, man).Items, BuildChoiceList(*before, man).Items)
+          << list.toStdString();
+  }
+}
