@@ -110,8 +110,9 @@ for f in "$bundle"/Vzory/*.kaleno; do
   if [ -f "$json" ] && [ "$have_convert" = 1 ]; then
     expect_exit 0 "$cli" render "$f" --values "$json" --out "$work/filled.png" --width 300
     expect_exit 0 "$cli" render "$f" --out "$work/bare.png" --width 300
-    awk -v a="$(ink_of "$work/filled.png")" -v b="$(ink_of "$work/bare.png")" \
-      'BEGIN { exit !(a < b - 0.005) }' || fail "${f##*/}: its values do not reach the sheet"
+    # A plain render shows the values saved in the notice: the same sheet.
+    cmp -s "$work/filled.png" "$work/bare.png" ||
+      fail "${f##*/}: its saved values do not match its values file on the sheet"
   fi
 done
 

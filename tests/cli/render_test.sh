@@ -54,6 +54,16 @@ expect_exit 0 "$cli" render "$work/age.kaleno" --out "$work/age-83.png" --set UD
 cmp -s "$work/age-model.png" "$work/age-82.png" || fail "the age was not computed from the dates"
 cmp -s "$work/age-82.png" "$work/age-83.png" && fail "the age does not reach the sheet"
 
+# Without --values or --set a saved notice shows its own saved values, as the
+# editor shows a notice it opens.
+sample="$KALENO_SOURCE_DIR/data/Vzory/vzor01.kaleno"
+expect_exit 0 "$cli" render "$sample" --out "$work/saved.png" --width 300
+expect_exit 0 "$cli" render "$sample" --out "$work/given.png" --width 300 \
+  --values "$KALENO_SOURCE_DIR/data/Vzory/vzor01.values.json"
+expect_exit 0 "$cli" render "$sample" --out "$work/other.png" --width 300 --set UDAJE.JMENO=Jan
+cmp -s "$work/saved.png" "$work/given.png" || fail "the saved values were not shown"
+cmp -s "$work/saved.png" "$work/other.png" && fail "given values did not replace the saved ones"
+
 # Usage errors: exit 2, no output file.
 expect_exit 2 "$cli" render "$notice"
 expect_exit 2 "$cli" render "$notice" --out "$work/x.gif"

@@ -6,7 +6,8 @@
 // A .pdf output is one page of the paper's size with text as text (no --width).
 // --width scales the picture keeping its aspect. Text variables come from
 // --values (a JSON object of code to text) and then --set, a later value of a
-// code replacing an earlier one. Pictures come from files named in the
+// code replacing an earlier one; without either, the values saved in the
+// notice. Pictures come from files named in the
 // document, the picture folders of the data folder ("Images", then the data
 // folder itself, subfolders included), the document's own folder, the bundled
 // pictures, and last the pictures embedded in the document. The output is written under a temporary
@@ -184,19 +185,34 @@ QStringList TextVariables(const std::vector<std::pair<QString, QString>>& aAssig
   return result;
 }
 
+// The text library the notice model takes its lists from: the user's, else the
+// bundled one; none when neither can be read.
+std::unique_ptr<TParteLibrary> OpenLibrary() {
+  QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
+  if (!QFileInfo::exists(libraryFile) && !BundledContentFolder().isEmpty())
+    libraryFile = QDir(BundledContentFolder()).filePath(QStringLiteral("Library.xml"));
+  if (!QFileInfo::exists(libraryFile)) return {};
+  return std::make_unique<TParteLibrary>(libraryFile);
+}
+
 // The text variables the editor would make of these values: codes of the value
 // fields go through the notice model (sex, age, composed sentences), codes no
-// field has are set as they are, for placeholders of the design's own.
+// field has are set as they are, for placeholders of the design's own. Without
+// any value given, the values saved in the notice are shown, as the editor
+// shows a notice it opens.
 QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAssignments,
                             TCustomRuzozaDrawer& aDrawer) {
   QMap<QString, QString> values;
   for (const auto& [code, value] : aAssignments) values.insert(code.trimmed().toUpper(), value);
-  if (values.isEmpty()) return {};
-  QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
-  if (!QFileInfo::exists(libraryFile) && !BundledContentFolder().isEmpty())
-    libraryFile = QDir(BundledContentFolder()).filePath(QStringLiteral("Library.xml"));
-  std::unique_ptr<TParteLibrary> library;
-  if (QFileInfo::exists(libraryFile)) library = std::make_unique<TParteLibrary>(libraryFile);
+  if (values.isEmpty() && aDrawer.FStoredVariables.isEmpty()) return {};
+  const std::unique_ptr<TParteLibrary> library = OpenLibrary();
+  if (values.isEmpty()) {
+    TNoticeValues model(library.get());
+    model.SetPainter(&aDrawer);
+    model.LoadStoredValues(aDrawer.FStoredVariables);
+    model.StoreValues();
+    return aDrawer.FTextVariables;
+  }
   QStringList unknown;
   QStringList variables = NoticeTextVariablesFromValues(values, aDrawer, library.get(), &unknown);
   std::vector<std::pair<QString, QString>> raw;
@@ -303,8 +319,8 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
     try {
       ExportNoticeToPdf(drawer, options.Output, QFileInfo(options.Input).completeBaseName());
     } catch (const std::exception& e) {
-      throw InputError(QStringLiteral("cannot write %1: %2")
-                           .arg(options.Output, QString::fromUtf8(e.what())));
+      throw InputError(
+          QStringLiteral("cannot write %1: %2").arg(options.Output, QString::fromUtf8(e.what())));
     }
     return {};
   }
