@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   mainForm.show();
   if (probe && mainForm.Editor()) {
     QObject::connect(mainForm.Editor(), &TfParteForm::FirstNoticePainted, &app, [&] {
-      std::fprintf(stderr, "first-notice-painted-ms %lld\n", static_cast<long long>(started.elapsed()));
+      std::fprintf(stderr, "first-notice-painted-ms %lld\n",
+                   static_cast<long long>(started.elapsed()));
       mainForm.fSkipCloseQuestion = true;
       mainForm.Editor()->Commands().SetModified(false);
       QTimer::singleShot(0, &app, [] { QApplication::quit(); });

@@ -287,6 +287,8 @@ QWidget* TfParteForm::CreateRightSide() {
   connect(bDesign, &QToolButton::clicked, this, [this] { bAnyProcessClick(nullptr); });
   row->addWidget(bDesign);
   row->addStretch(1);
+  // The strip never squeezes its captions; the window grows instead.
+  tools->setMinimumWidth(tools->sizeHint().width());
   col->addWidget(tools);
   fPaperView = new TPaperView(panEdit);
   fPaperView->setObjectName(QStringLiteral("panPaper"));
