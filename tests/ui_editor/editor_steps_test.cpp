@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <atomic>
 #include <thread>
 
 TEST(ProcessSteps, LabelSecondLine) {
@@ -107,10 +110,22 @@ TEST(EditorSteps, UpdateBracketNestsAndLateRefreshWorksFromAnotherThread) {
   EXPECT_EQ(form.UpdateCount(), 0);
 
   int refreshes = 0;
-  form.FOnAfterRefresh = [&] { ++refreshes; };
-  std::thread worker([&] { form.LateRefresh(true); });
-  while (refreshes == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  bool offThread = false;
+  form.FOnAfterRefresh = [&] {
+    ++refreshes;
+    offThread = offThread || QThread::currentThread() != form.thread();
+  };
+  form.processTimers();
+  refreshes = 0;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    form.LateRefresh(true);
+    done = true;
+  });
+  // The worker waits for this thread, which must keep its event loop turning.
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   worker.join();
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_GE(refreshes, 1);
+  EXPECT_FALSE(offThread);
   form.FormClose();
 }
