@@ -2,9 +2,11 @@
 #include "ui/editor/parte_form.h"
 
 #include "base/app_version.h"
+#include "base/content_install.h"
 #include "base/data_folders.h"
 #include "base/date_utils.h"
 #include "base/debug_log.h"
+#include "base/rounding.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
 #include "library/parte_library.h"
@@ -17,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -554,6 +557,17 @@ void TfParteForm::InitPainter() {
   fValues.SetPainter(fPainter.get());
   fPaperView->SetDrawer(fPainter.get());
   fPainter->FOnEditing = [this](TCustomRuzozaDrawer*) { tmrChanging->start(); };
+  fPictureFiles.SetImageSourcePath(fSettings.ePathImages);
+  fPictureFiles.SetRootFolder(fRootPath);
+  if (const QString bundle = BundledContentFolder(); !bundle.isEmpty())
+    fPictureFiles.SetBundledFolder(QDir(bundle).filePath(QStringLiteral("Images")));
+  fPictureFiles.UpdateImageCache();
+  fPainter->FOnImageBuffer = [this](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+                                    const QString& aImageName, TBitmap32& aBuffer) {
+    const QSize size =
+        aItem ? QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))) : QSize();
+    fPictureFiles.LoadPicture(aImageName, size, aSender->fGrayScale, aBuffer);
+  };
   DebugLog(u"ParteForm", u"FormCreate.AftInitPainter");
 }
 

@@ -18,6 +18,7 @@
 // - The close question discards changes only on an explicit "Ne".
 #pragma once
 
+#include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
 
@@ -197,6 +198,9 @@ private:
   TNoticeSettings fSettings;
   TNoticeValues fValues;
   std::unique_ptr<TKalenoDrawer> fPainter;
+  // Picture names of the notice to files: the pictures folder, the root folder,
+  // the bundled pictures.
+  TNoticePictureFiles fPictureFiles;
   int fObserverId = 0;
 
   // widgets
