@@ -35,7 +35,7 @@ QDate DayNumberToDate(double d);
 QTime DayNumberToTime(double d);
 QDateTime DayNumberToDateTime(double d); // local time, as the numbers are
 
-// Delphi-style whole days and fraction of a day number (truncation toward zero).
+// Whole days and fraction of a day number (truncation toward zero).
 double DayNumberInt(double d);
 double DayNumberFrac(double d);
 

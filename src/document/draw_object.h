@@ -16,7 +16,7 @@
 // initialisers; call Init for the class defaults.
 //
 // Geometry is in document units (double). Screen rectangles subtract the scroll
-// offset and round halves to even (Rnd). Rectangles are QRect read Delphi-style:
+// offset and round halves to even (Rnd). Rectangles are QRect read with exclusive edges:
 // the right and bottom edges are x() + width() and y() + height() (exclusive);
 // build them with RectLTRB.
 //
@@ -88,7 +88,7 @@ TColor32 JitterColor(TColor32 aColor);
 
 // ---- class references --------------------------------------------------------
 
-// What a Delphi class reference gives: the class name, its parent and a factory.
+// A class reference: the class name, its parent and a factory.
 struct TDrawObjectClassInfo {
   const char* ClassName;
   const TDrawObjectClassInfo* Parent;
