@@ -1,6 +1,8 @@
 # Entry points; every target configures its own build folder on first use.
 #   make run    build and start Kaleno on the bundled content
 #   make test   build and run every test
+#   make install  install the programs, the bundled content, the .desktop file and
+#               the .kaleno MIME type (PREFIX, default /usr/local)
 #   make bench  build and run the benchmarks (Release)
 #   make asan   build and test with AddressSanitizer + UBSan
 #   make tsan   build and test with ThreadSanitizer
@@ -13,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: all build run test bench asan tsan fuzz format clean
+.PHONY: all build run test install bench asan tsan fuzz format clean
 
 all: build
 
@@ -29,6 +31,11 @@ run: build/build.ninja
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+PREFIX ?= /usr/local
+
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 build-bench/build.ninja:
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_BENCH=ON
