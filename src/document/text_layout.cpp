@@ -7,6 +7,7 @@
 #include "document/font.h"
 #include "document/font_resolve.h"
 #include "graphics/bitmap32.h"
+#include "graphics/font_device.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -35,27 +36,10 @@ QFont LayoutQFont(const TFont& aFont) {
 
 namespace {
 
-constexpr int kDotsPerMeter96 = 3780;
 // Texts up to this length are cached; longer ones are whole lines, measured once.
 constexpr qsizetype kCachedTextLength = 48;
 constexpr qsizetype kMaxCachedWidths = 1 << 15;
 constexpr qsizetype kMaxCachedFonts = 64;
-
-const QImage& MeasureDevice() {
-  thread_local const QImage device = [] {
-    QImage image(1, 1, QImage::Format_Alpha8);
-    image.setDotsPerMeterX(kDotsPerMeter96);
-    image.setDotsPerMeterY(kDotsPerMeter96);
-    return image;
-  }();
-  return device;
-}
-
-void RequireGuiApplication() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    throw std::runtime_error("Text layout needs a QGuiApplication (use QT_QPA_PLATFORM=offscreen "
-                             "without a display)");
-}
 
 bool IsLineBreak(QChar c) {
   return c == u'\r' || c == u'\n';
@@ -78,7 +62,7 @@ QString TrimRightBlanks(const QString& s) {
 } // namespace
 
 struct TQtLayoutFont::TCache {
-  explicit TCache(const QFont& aFont) : Metrics(aFont, &MeasureDevice()) {}
+  explicit TCache(const QFont& aFont) : Metrics(aFont, &FontMeasureDevice()) {}
   QFontMetricsF Metrics;
   QHash<QString, double> Widths;
 
@@ -104,7 +88,7 @@ std::shared_ptr<TQtLayoutFont::TCache> CacheFor(const QFont& aFont);
 } // namespace
 
 TQtLayoutFont::TQtLayoutFont(const QFont& aFont) : fFont(aFont), fBoldFont(aFont) {
-  RequireGuiApplication();
+  RequireGuiApplication("Text layout");
   fBoldFont.setBold(true);
   fRegular = CacheFor(fFont);
   fBold = CacheFor(fBoldFont);

@@ -12,6 +12,7 @@
 #include "document/text_layout.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
+#include "graphics/font_device.h"
 #include "graphics/gr32_utils.h"
 
 #include <QFontMetricsF>
@@ -88,9 +89,6 @@ public:
     const double devicePerUnit = std::hypot(t.m11(), t.m12());
     const int dpi = aPainter.device() ? aPainter.device()->logicalDpiY() : 96;
     fFontScale = devicePerUnit > 0 && dpi > 0 ? 96.0 * devicePerUnit / dpi : 1.0;
-    fMeasureDevice = QImage(1, 1, QImage::Format_Alpha8);
-    fMeasureDevice.setDotsPerMeterX(3780);
-    fMeasureDevice.setDotsPerMeterY(3780);
   }
 
   void Draw() {
@@ -117,7 +115,6 @@ private:
   QPainter& fPainter;
   QRect fClip;
   double fFontScale = 1;
-  QImage fMeasureDevice;
 
   // ---- pictures ----
 
@@ -332,7 +329,7 @@ private:
   // One line with its top-left corner at (aX, aY), in the layout's font.
   void TextLine(const QFont& aFont, double aX, double aY, const QString& aText) {
     if (IsBlank(aText)) return;
-    const QFontMetricsF metrics(aFont, &fMeasureDevice);
+    const QFontMetricsF metrics(aFont, &FontMeasureDevice());
     fPainter.setFont(DeviceFont(aFont));
     fPainter.drawText(QPointF(aX, aY + metrics.ascent()), aText);
   }

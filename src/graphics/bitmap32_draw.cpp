@@ -4,6 +4,7 @@
 // arithmetic, so shapes and text blend exactly like every other drawing.
 #include "graphics/bitmap32.h"
 
+#include "graphics/font_device.h"
 #include "graphics/glyph_cache.h"
 
 #include <QFontMetricsF>
@@ -18,28 +19,6 @@
 #include <stdexcept>
 
 namespace {
-
-// 96 dots per inch, the resolution every font size of the program refers to.
-constexpr int kDotsPerMeter96 = 3780;
-
-// A paint device at 96 dpi to measure with. Read-only after construction.
-const QImage& MeasureDevice() {
-  static const QImage device = [] {
-    QImage image(1, 1, QImage::Format_Alpha8);
-    image.setDotsPerMeterX(kDotsPerMeter96);
-    image.setDotsPerMeterY(kDotsPerMeter96);
-    return image;
-  }();
-  return device;
-}
-
-// Qt's font database lives in the GUI application object; without one a QFont
-// would crash instead of failing.
-void RequireGuiApplication() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    throw std::runtime_error("Text drawing needs a QGuiApplication (use QT_QPA_PLATFORM=offscreen "
-                             "without a display)");
-}
 
 QImage NewMask(QSize aSize) {
   QImage mask(aSize, QImage::Format_Alpha8);
@@ -191,10 +170,10 @@ void TBitmap32::RenderText(double aX, double aY, const QString& aText, int aAALe
                            TColor32 aColor) {
   if (aText.isEmpty() || AlphaComponent(aColor) == 0 || fClipRect.isEmpty()) return;
   if (!std::isfinite(aX) || !std::isfinite(aY)) return;
-  RequireGuiApplication();
+  RequireGuiApplication("Text drawing");
   QFont font = fFont;
   font.setStyleStrategy(aAALevel > 0 ? QFont::PreferAntialias : QFont::NoAntialias);
-  const QFontMetricsF metrics(font, &MeasureDevice());
+  const QFontMetricsF metrics(font, &FontMeasureDevice());
   const double baseline = aY + metrics.ascent();
   // Ink may reach beyond the advance (italics, overhanging accents): take the
   // union of both, with a pixel to spare.
@@ -212,7 +191,7 @@ void TBitmap32::RenderText(double aX, double aY, const QString& aText, int aAALe
   if (aAALevel > 0 && pixelsPerEm >= LargeGlyphPixels && !font.underline() && !font.strikeOut() &&
       !font.overline()) {
     // Qt would fill these glyphs as outlines on every draw; reuse their masks.
-    DrawLargeText(font, &MeasureDevice(), aText, aX, baseline, s,
+    DrawLargeText(font, &FontMeasureDevice(), aText, aX, baseline, s,
                   [&](const QImage& aMask, QPoint aOrigin) {
                     if (QRect(aOrigin, aMask.size()).intersects(area))
                       BlendMask(aMask, aOrigin, aColor);
@@ -238,8 +217,8 @@ void TBitmap32::RenderText(double aX, double aY, const QString& aText, int aAALe
 }
 
 double TBitmap32::TextWidthF(const QString& aText) const {
-  RequireGuiApplication();
-  return QFontMetricsF(fFont, &MeasureDevice()).horizontalAdvance(aText);
+  RequireGuiApplication("Text drawing");
+  return QFontMetricsF(fFont, &FontMeasureDevice()).horizontalAdvance(aText);
 }
 
 int TBitmap32::TextWidth(const QString& aText) const {
@@ -247,8 +226,8 @@ int TBitmap32::TextWidth(const QString& aText) const {
 }
 
 int TBitmap32::TextHeight(const QString& aText) const {
-  RequireGuiApplication();
-  return int(std::ceil(QFontMetricsF(fFont, &MeasureDevice()).height() - 1e-6));
+  RequireGuiApplication("Text drawing");
+  return int(std::ceil(QFontMetricsF(fFont, &FontMeasureDevice()).height() - 1e-6));
 }
 
 QSize TBitmap32::TextExtent(const QString& aText) const {
