@@ -12,8 +12,8 @@
 
 namespace {
 
-// Fonts need a QGuiApplication; the offscreen platform is enough. Another test
-// file may have created one already.
+// Fonts need a QGuiApplication; the offscreen platform is enough. This one
+// serves every test of the document test program.
 class TRenderGuiEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {

@@ -12,24 +12,8 @@
 
 namespace {
 
-// Fonts need a QGuiApplication; the offscreen platform is enough.
-class TLayoutGuiEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    fApp = std::make_unique<QGuiApplication>(fArgc, fArgv);
-  }
-  void TearDown() override { fApp.reset(); }
-
-private:
-  int fArgc = 1;
-  char fName[16] = "document_tests";
-  char* fArgv[2] = {fName, nullptr};
-  std::unique_ptr<QGuiApplication> fApp;
-};
-const auto* const kLayoutEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TLayoutGuiEnvironment);
+// The QGuiApplication that fonts need comes from the test program's global
+// environment (render_test_support.cpp).
 
 // Every character 10 wide (12 in bold), lines 20 high: line height 19, margin 20.
 class TFixedFont : public TLayoutFont {
