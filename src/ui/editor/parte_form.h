@@ -132,6 +132,22 @@ public:
   QString Caption() const { return fCaption; }
   void SetValueByName(const QString& aCode, const QString& aValue);
 
+  // -- canvas view --
+  // Zoom 15..500: 100 fits the whole paper into the scroll box, smaller values
+  // come closer. Clamped; setting the current value changes nothing.
+  void SetPageZoom(int Value);
+  int PageZoom() const { return fPageZoom; }
+  // The scroll box around the paper panel.
+  QScrollArea* ScrollBox() const { return scBox; }
+  // "Automatické přiblížení" is down.
+  bool AutoZoomDown() const;
+  // Paper size in canvas units (the drawer's page size).
+  int GetPaperWidth() const;
+  int GetPaperHeight() const;
+  // Sizes and centres the paper panel for the zoom; only when the scroll box's
+  // size or the zoom changed, unless forced.
+  void LayoutPaper(bool bForce);
+
   // -- set by the main window --
   std::function<void()> FOnFileChange;
   std::function<void()> FOnExit;
@@ -223,6 +239,26 @@ private:
   QVBoxLayout* fUdajeLayout = nullptr;
   QVBoxLayout* fPanel10Layout = nullptr;
   TPaperView* fPaperView = nullptr;
+  // -- canvas view --
+  QScrollArea* scBox = nullptr;
+  QWidget* panPaperHolder = nullptr; // the scroll box's content; the paper sits in it
+  QToolButton* bZoom100 = nullptr;
+  QToolButton* bZoom50 = nullptr;
+  QToolButton* bZoomMinus = nullptr;
+  QToolButton* bZoomPlus = nullptr;
+  QToolButton* bZoomCurrent = nullptr;
+  QToolButton* bZoomOriginal = nullptr;
+  QToolButton* bZoomAuto = nullptr;
+  int fPageZoom = 100;
+  int fPaperLayoutTag = 0; // scroll box width * 10000 + height of the last layout
+  bool fPainterMouseDownPressed = false;
+  bool fPainterMouseDownMoving = false;
+  Qt::MouseButton fPainterMouseDownButton = Qt::NoButton;
+  QPoint fPainterMouseDownPosition;
+  qint64 fPainterMouseDownTick = 0;
+  QPoint fPainterMouseDownMovement;
+  QPoint fPainterMouseLastPosition;
+  qint64 fNextLabelTick = 0;
   QLabel* lbDate = nullptr;
   QLabel* lbPosition = nullptr;
   QLabel* lbProcessing = nullptr;
