@@ -1,0 +1,57 @@
+// The finished notice leaving the editor: on a printer's page and as a JPEG
+// picture, plus the names the print and export commands propose.
+//
+// DrawNoticeOnPage draws the notice as vectors (text as text, pictures at
+// their own resolution) with the paper stretched over the whole page, so a
+// printout is as sharp as the printer allows. ExportNoticeToJpeg renders the
+// sheet in output mode at one pixel per unit and writes it as JPEG. Both leave
+// output mode as they found it, also when they fail.
+#pragma once
+
+#include <QDate>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class TCustomRuzozaDrawer;
+class TDrawObject;
+
+// While alive, the item focused for editing is drawn like the others: the
+// editor's highlight has no place on paper or in an exported file.
+class TUnfocusedOutput {
+public:
+  explicit TUnfocusedOutput(TCustomRuzozaDrawer& aDrawer);
+  ~TUnfocusedOutput();
+  TUnfocusedOutput(const TUnfocusedOutput&) = delete;
+  TUnfocusedOutput& operator=(const TUnfocusedOutput&) = delete;
+
+private:
+  TCustomRuzozaDrawer& fDrawer;
+  TDrawObject* fFocused;
+};
+
+// The print job's title: "Varar <name>", else "Varar <file name>" (without its
+// folder) when the name is blank, else "Varar".
+QString PrintJobTitle(const QString& aName, const QString& aDocumentFileName);
+
+// The name proposed for the picture export: "yyyy-mm-dd-<month>-<name>.jpg",
+// the month's Czech name in lower case without diacritics ("2024-03-05-brezen"),
+// the trimmed name (or "Beze Jména" when blank) without diacritics, its case
+// kept, each blank turned into "-". Characters that a file name cannot hold
+// ("/", "\", ":" ...) become "-" as well, so the name never leaves the folder.
+QString ExportJpegFileName(const QDate& aDate, const QString& aName);
+
+// Draws the notice onto aPainter with its paper stretched over aPage (device
+// coordinates of the painter). The painter's state is restored afterwards.
+void DrawNoticeOnPage(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, const QRectF& aPage);
+
+// JPEG quality and size of the picture export.
+constexpr int kExportJpegQuality = 90;
+constexpr int kExportJpegMaxKB = 500;
+
+// Renders the sheet in output mode and writes it with SaveJPEG at
+// kExportJpegQuality, aiming below kExportJpegMaxKB and at most half the paper's
+// width and height. Returns whether the file was written; a failure leaves no
+// new file (an old one stays whole). Throws like SaveJPEG when an existing file
+// cannot be replaced.
+bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);

@@ -1,0 +1,118 @@
+// The names the print and export commands propose, and the JPEG export of a
+// real notice against its rendered sheet.
+#include "notice/print_output.h"
+
+#include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
+#include "graphics/picture_cache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QString kRenderData = QStringLiteral(KALENO_TEST_DATA "/render/");
+
+struct TNameCase {
+  QDate Date;
+  const char* Name;
+  const char* Want;
+};
+
+TEST(ExportJpegFileName, DateMonthAndPlainName) {
+  const TNameCase cases[] = {
+      {QDate(2024, 3, 5), "Jan Novák", "2024-03-05-brezen-Jan-Novak.jpg"},
+      {QDate(2023, 9, 30), "  Žofie  Šťastná ", "2023-09-30-zari-Zofie--Stastna.jpg"},
+      {QDate(2025, 7, 1), "", "2025-07-01-cervenec-Beze-Jmena.jpg"},
+      {QDate(2025, 12, 24), " \t ", "2025-12-24-prosinec-Beze-Jmena.jpg"},
+      {QDate(2026, 1, 2), "Ľudmila Müller", "2026-01-02-leden-Ludmila-Muller.jpg"},
+      // Path characters never take the name out of the chosen folder.
+      {QDate(2026, 5, 6), "../a/b\\c:d*e?", "2026-05-06-kveten-..-a-b-c-d-e-.jpg"},
+  };
+  for (const TNameCase& c : cases)
+    EXPECT_EQ(ExportJpegFileName(c.Date, QString::fromUtf8(c.Name)), QString::fromUtf8(c.Want))
+        << c.Name;
+}
+
+TEST(PrintJobTitle, NameElseFileNameElseBare) {
+  EXPECT_EQ(PrintJobTitle(u" Jan Novák "_qs, u"/home/x/a.kaleno"_qs), u"Varar Jan Novák"_qs);
+  EXPECT_EQ(PrintJobTitle(u"  "_qs, u"/home/x/Parte/novak.kaleno"_qs), u"Varar novak.kaleno"_qs);
+  EXPECT_EQ(PrintJobTitle({}, {}), u"Varar"_qs);
+}
+
+class JpegExport : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kaleno_notice_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+
+  void SetUp() override {
+    ASSERT_NO_THROW(drawer.LoadFromFile(kRenderData + QStringLiteral("notice.kaleno")));
+    drawer.FTextVariables = QStringList{QStringLiteral("UDAJE.JMENO=Josef Dvořák")};
+    drawer.FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                               TBitmap32& aBuffer) {
+      LoadPictureFile(aBuffer, kRenderData + QFileInfo(aName).fileName(), false);
+    };
+  }
+
+  TKalenoDrawer drawer;
+  QTemporaryDir dir;
+};
+
+TEST_F(JpegExport, HalfThePaperLooksLikeTheSheetAndLeavesOutputMode) {
+  const QString file = dir.filePath(QStringLiteral("notice.jpg"));
+  ASSERT_TRUE(ExportNoticeToJpeg(drawer, file));
+  EXPECT_FALSE(drawer.fPrinting);
+  EXPECT_LE(QFileInfo(file).size(), kExportJpegMaxKB * 1024);
+  const QImage jpeg(file);
+  ASSERT_EQ(jpeg.size(), QSize(1050, 1485));
+
+  drawer.InitOutputPrinting();
+  drawer.RenderBuffer(2100, 2970, true);
+  drawer.FinishOutputPrinting();
+  const QImage sheet = drawer.Buffer()
+                           .Image()
+                           .copy(0, 0, 2100, 2970)
+                           .scaled(jpeg.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_Grayscale8);
+  const QImage grey = jpeg.convertToFormat(QImage::Format_Grayscale8);
+  double sum = 0;
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x)
+      sum += std::abs(int(grey.constScanLine(y)[x]) - int(sheet.constScanLine(y)[x]));
+  EXPECT_LT(sum / (grey.width() * grey.height()), 3.0);
+}
+
+TEST_F(JpegExport, AFailedWriteLeavesNoFileAndAnOldOneWhole) {
+  const QString missing = dir.filePath(QStringLiteral("no-such-folder/notice.jpg"));
+  EXPECT_FALSE(ExportNoticeToJpeg(drawer, missing));
+  EXPECT_FALSE(QFile::exists(missing));
+  EXPECT_FALSE(drawer.fPrinting);
+
+  drawer.SetInnerSize(0, 0); // nothing to render
+  const QString old = dir.filePath(QStringLiteral("old.jpg"));
+  {
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+  }
+  EXPECT_FALSE(ExportNoticeToJpeg(drawer, old));
+  QFile f(old);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+} // namespace
