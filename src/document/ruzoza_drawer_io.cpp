@@ -234,6 +234,12 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
   aXml.AppendAttribute(QStringLiteral("innerWidth"), FInnerWidth);
   aXml.AppendAttribute(QStringLiteral("innerHeight"), FInnerHeight);
   AppendRaw(aXml, QStringLiteral("description"), FDescription);
+  // The print-under picture travels with the document; documents without one
+  // are written exactly as before.
+  if (!fBackgroundImageName.trimmed().isEmpty()) {
+    AppendRaw(aXml, QStringLiteral("backgroundImage"), fBackgroundImageName);
+    aXml.AppendAttribute(QStringLiteral("backgroundAlpha"), fBackgroundImageAlpha);
+  }
 
   for (const TDrawObject* item : FDrawList) WriteItem(aXml, *this, *item);
 
