@@ -29,11 +29,9 @@ QString Variable(const TfParteForm& aForm, const QString& aCode) {
 }
 
 QImage Rendered(TfParteForm& aForm) {
-  aForm.PaperView()->setFixedSize(420, 594);
   aForm.processTimers();
   aForm.PaperView()->InvalidateAll();
-  aForm.PaperView()->RenderNow();
-  return aForm.PaperView()->Picture();
+  return aForm.PaperView()->Snapshot(QSize(420, 594));
 }
 
 // Starts an editor on the sample design, as the program does.

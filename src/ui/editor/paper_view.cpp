@@ -1,24 +1,52 @@
 #include "ui/editor/paper_view.h"
 
 #include "base/debug_log.h"
+#include "document/canvas_interaction.h"
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
 #include "graphics/bitmap32.h"
-#include "graphics/color32.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
-#include <algorithm>
+#include <cstdlib>
 
 namespace {
-constexpr int kMargin = 8;
+
 const QColor kBackground(0x20, 0x20, 0x20);
+// A press that travels farther than this is no click.
+constexpr int kClickSlack = 4;
+
+TShiftState ShiftOf(Qt::KeyboardModifiers aModifiers) {
+  TShiftState result = 0;
+  if (aModifiers & Qt::ShiftModifier) result |= ssShift;
+  if (aModifiers & Qt::AltModifier) result |= ssAlt;
+  if (aModifiers & Qt::ControlModifier) result |= ssCtrl;
+  return result;
+}
+
+bool ButtonOf(Qt::MouseButton aButton, TMouseButton& aResult) {
+  switch (aButton) {
+  case Qt::LeftButton:
+    aResult = TMouseButton::mbLeft;
+    return true;
+  case Qt::RightButton:
+    aResult = TMouseButton::mbRight;
+    return true;
+  case Qt::MiddleButton:
+    aResult = TMouseButton::mbMiddle;
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 TPaperView::TPaperView(QWidget* aParent) : QWidget(aParent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(120, 160);
+  setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -30,91 +58,63 @@ void TPaperView::SetDrawer(TCustomRuzozaDrawer* aDrawer) {
   if (fDrawer == aDrawer) return;
   if (fDrawer) fDrawer->SetHost(nullptr);
   fDrawer = aDrawer;
-  if (fDrawer) fDrawer->SetHost(this);
-  InvalidateAll();
-}
-
-QRect TPaperView::PaperRect() const {
-  if (!fDrawer || fDrawer->InnerWidth() <= 0 || fDrawer->InnerHeight() <= 0) return {};
-  const QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
-  if (area.width() <= 0 || area.height() <= 0) return {};
-  const double aspect = double(fDrawer->InnerWidth()) / fDrawer->InnerHeight();
-  int w = area.width();
-  int h = int(w / aspect);
-  if (h > area.height()) {
-    h = area.height();
-    w = int(h * aspect);
+  if (fDrawer) {
+    fDrawer->SetHost(this);
+    UpdateScale();
+    fDrawer->RequestFullRedraw();
   }
-  return QRect(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+  update();
 }
 
 void TPaperView::UpdateScale() {
-  if (!fDrawer) return;
-  const QRect paper = PaperRect();
-  if (paper.isEmpty()) return;
-  fDrawer->FScaleWidth = double(paper.width()) / fDrawer->InnerWidth();
-  fDrawer->FScaleHeight = double(paper.height()) / fDrawer->InnerHeight();
-  fDrawer->FdeScaleWidth = 1.0 / fDrawer->FScaleWidth;
-  fDrawer->FdeScaleHeight = 1.0 / fDrawer->FScaleHeight;
+  if (!fDrawer || fDrawer->InnerWidth() <= 0 || fDrawer->InnerHeight() <= 0 || width() <= 0 ||
+      height() <= 0)
+    return;
+  // The same scales the canvas sets when it paints, so pointer positions are
+  // right before the first paint at a new size.
+  fDrawer->FScaleWidth = double(width()) / fDrawer->InnerWidth();
+  fDrawer->FScaleHeight = double(height()) / fDrawer->InnerHeight();
   fDrawer->FScaleRatio = std::min(fDrawer->FScaleWidth, fDrawer->FScaleHeight);
-  fDrawer->FdeScaleRatio = 1.0 / fDrawer->FScaleRatio;
+  fDrawer->FdeScaleWidth = 1 / fDrawer->FScaleWidth;
+  fDrawer->FdeScaleHeight = 1 / fDrawer->FScaleHeight;
+  fDrawer->FdeScaleRatio = 1 / fDrawer->FScaleRatio;
 }
 
-void TPaperView::RenderNow() {
-  if (!fDrawer) return;
-  const QRect paper = PaperRect();
-  if (paper.isEmpty()) return;
-  if (!fStale && fDrawer->FBufferPainted && fScaled.size() == paper.size()) return;
-  UpdateScale();
-  const int w = fDrawer->InnerWidth(), h = fDrawer->InnerHeight();
+QImage TPaperView::Snapshot(QSize aSize) {
+  if (!fDrawer || aSize.isEmpty()) return {};
+  TBitmap32 target;
+  target.SetSize(aSize.width(), aSize.height());
   try {
-    fDrawer->UpdateBufferSize(w, h);
-    TBitmap32& buffer = fDrawer->Buffer();
-    // The view shows the notice as it will be printed: placeholders filled.
-    const bool printing = fDrawer->fPrinting;
-    fDrawer->fPrinting = true;
-    try {
-      fDrawer->DrawIcon(buffer, clWhite32, true);
-    } catch (...) {
-      fDrawer->fPrinting = printing;
-      throw;
-    }
-    fDrawer->fPrinting = printing;
-    fDrawer->FBufferPainted = true;
-    fScaled = buffer.Image()
-                  .copy(0, 0, w, h)
-                  .scaled(paper.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    ++fRenderCount;
+    fDrawer->PaintFitted(target, aSize, QRect());
   } catch (...) {
-    DebugLogCurrentException(u"PaperView.RenderNow.EXCEPTION");
+    DebugLogCurrentException(u"PaperView.Snapshot.EXCEPTION");
   }
-  fStale = false;
+  UpdateScale();
+  return target.Image().copy(0, 0, aSize.width(), aSize.height());
 }
 
-void TPaperView::paintEvent(QPaintEvent*) {
+void TPaperView::paintEvent(QPaintEvent* aEvent) {
   QPainter p(this);
-  p.fillRect(rect(), kBackground);
-  const QRect paper = PaperRect();
-  if (!fDrawer || paper.isEmpty()) return;
-  const int before = fRenderCount;
-  RenderNow();
-  if (!fScaled.isNull()) p.drawImage(paper.topLeft(), fScaled);
-  p.setPen(QColor(0x50, 0x50, 0x50));
-  p.drawRect(paper.adjusted(-1, -1, 0, 0));
-  if (fRenderCount != before) Q_EMIT Painted();
+  if (!fDrawer || fDrawer->InnerWidth() <= 0 || fDrawer->InnerHeight() <= 0) {
+    p.fillRect(aEvent->rect(), kBackground);
+    return;
+  }
+  try {
+    fDrawer->PaintFitted(p, size(), aEvent->rect());
+  } catch (...) {
+    DebugLogCurrentException(u"PaperView.Paint.EXCEPTION");
+  }
+  ++fPaintCount;
+  Q_EMIT Painted();
 }
 
 void TPaperView::resizeEvent(QResizeEvent*) {
-  fStale = true;
   UpdateScale();
 }
 
 QPoint TPaperView::ToDocument(QPoint aWidgetPoint) const {
-  const QRect paper = PaperRect();
-  if (!fDrawer || paper.isEmpty()) return {};
-  return QPoint(
-      int((aWidgetPoint.x() - paper.x()) * double(fDrawer->InnerWidth()) / paper.width()),
-      int((aWidgetPoint.y() - paper.y()) * double(fDrawer->InnerHeight()) / paper.height()));
+  if (!fDrawer) return {};
+  return fDrawer->ControlToDocument(aWidgetPoint.x(), aWidgetPoint.y());
 }
 
 TDrawObject* TPaperView::ItemAt(QPoint aDocumentPoint) const {
@@ -123,20 +123,96 @@ TDrawObject* TPaperView::ItemAt(QPoint aDocumentPoint) const {
 }
 
 void TPaperView::mousePressEvent(QMouseEvent* aEvent) {
-  if (aEvent->button() != Qt::LeftButton) return;
-  const QPoint doc = ToDocument(aEvent->position().toPoint());
-  Q_EMIT PaperClicked(doc, ItemAt(doc));
+  setFocus(Qt::MouseFocusReason);
+  const QPoint pos = aEvent->position().toPoint();
+  fPressButton = aEvent->button();
+  fPressPosition = pos;
+  fClickCancelled = false;
+  TMouseButton button;
+  if (fDrawer && ButtonOf(aEvent->button(), button)) {
+    try {
+      fDrawer->MouseDown(button, ShiftOf(aEvent->modifiers()), pos.x(), pos.y());
+    } catch (...) {
+      DebugLogCurrentException(u"PaperView.MouseDown.EXCEPTION");
+    }
+  }
+  Q_EMIT MousePressed(aEvent->button(), aEvent->modifiers(), aEvent->globalPosition().toPoint());
+}
+
+void TPaperView::mouseMoveEvent(QMouseEvent* aEvent) {
+  const QPoint pos = aEvent->position().toPoint();
+  if (fDrawer) {
+    try {
+      fDrawer->MouseMove(ShiftOf(aEvent->modifiers()), pos.x(), pos.y());
+    } catch (...) {
+      DebugLogCurrentException(u"PaperView.MouseMove.EXCEPTION");
+    }
+  }
+  Q_EMIT MouseMoved(aEvent->buttons(), aEvent->modifiers(), aEvent->globalPosition().toPoint());
+}
+
+void TPaperView::mouseReleaseEvent(QMouseEvent* aEvent) {
+  const QPoint pos = aEvent->position().toPoint();
+  // The canvas forgets at the release whether the drag moved something.
+  const bool dragged = fDrawer && fDrawer->AnyItemsMoved();
+  TMouseButton button;
+  if (fDrawer && ButtonOf(aEvent->button(), button)) {
+    try {
+      fDrawer->MouseUp(button, ShiftOf(aEvent->modifiers()), pos.x(), pos.y());
+    } catch (...) {
+      DebugLogCurrentException(u"PaperView.MouseUp.EXCEPTION");
+    }
+  }
+  Q_EMIT MouseReleased(aEvent->button(), aEvent->globalPosition().toPoint());
+  const bool click = aEvent->button() == Qt::LeftButton && fPressButton == Qt::LeftButton &&
+                     !fClickCancelled && !dragged &&
+                     std::abs(pos.x() - fPressPosition.x()) <= kClickSlack &&
+                     std::abs(pos.y() - fPressPosition.y()) <= kClickSlack;
+  if (aEvent->button() == fPressButton) fPressButton = Qt::NoButton;
+  if (click) {
+    const QPoint doc = ToDocument(pos);
+    Q_EMIT PaperClicked(doc, ItemAt(doc));
+  }
 }
 
 void TPaperView::mouseDoubleClickEvent(QMouseEvent* aEvent) {
+  // The second press of a double click goes to the canvas as a press, but its
+  // release is not another click.
+  mousePressEvent(aEvent);
+  fClickCancelled = true;
+  if (aEvent->button() != Qt::LeftButton) return;
   const QPoint doc = ToDocument(aEvent->position().toPoint());
   Q_EMIT PaperDoubleClicked(doc, ItemAt(doc));
 }
 
+void TPaperView::leaveEvent(QEvent*) {
+  if (fDrawer) fDrawer->MouseLeave();
+  fPressButton = Qt::NoButton;
+  Q_EMIT MouseLeft();
+}
+
+void TPaperView::wheelEvent(QWheelEvent* aEvent) {
+  const int delta = aEvent->angleDelta().y();
+  if (delta == 0) {
+    aEvent->ignore();
+    return;
+  }
+  const bool towardUser = delta < 0;
+  bool taken = false;
+  try {
+    if (FOnWheel) taken = FOnWheel(towardUser, aEvent->modifiers());
+    if (!taken && fDrawer) taken = fDrawer->MouseWheel(!towardUser, ShiftOf(aEvent->modifiers()));
+  } catch (...) {
+    DebugLogCurrentException(u"PaperView.MouseWheel.EXCEPTION");
+    taken = true;
+  }
+  aEvent->setAccepted(taken);
+}
+
 bool TPaperView::IsLive() const {
-  // Rendering for files and previews must not depend on the window, so the
-  // canvas is treated as off-screen for output; the view paints its buffer.
-  return false;
+  // The canvas is always shown here; while hidden it still keeps track of
+  // what changed, so the first paint after showing is current.
+  return true;
 }
 
 QSize TPaperView::ClientSize() const {
@@ -147,14 +223,25 @@ bool TPaperView::HasFocus() const {
   return hasFocus();
 }
 
-void TPaperView::Invalidate(const QRect&) {
-  fStale = true;
-  update();
+void TPaperView::Invalidate(const QRect& aWindowRect) {
+  update(aWindowRect);
 }
 
 void TPaperView::InvalidateAll() {
-  fStale = true;
+  // A whole-window repaint also follows changes made while the canvas held
+  // its repaints back (a bulk update), which left no dirty areas behind: the
+  // sheet is drawn afresh.
+  if (fDrawer) {
+    fDrawer->FBufferRects.clear();
+    fDrawer->FBufferPainted = false;
+  }
   update();
+}
+
+void TPaperView::ScrollTo(int aScrollLeft, int aScrollTop) {
+  // The fitted sheet has no scroll position of its own: the scroll box around
+  // the view moves it. The canvas's own panning is taken back.
+  if (fDrawer && (aScrollLeft != 0 || aScrollTop != 0)) fDrawer->SetScroll(0, 0);
 }
 
 void TPaperView::SetCursor(TDrawerCursor aCursor) {
@@ -175,6 +262,5 @@ void TPaperView::SetCursor(TDrawerCursor aCursor) {
 }
 
 void TPaperView::RepaintNow() {
-  fStale = true;
   repaint();
 }

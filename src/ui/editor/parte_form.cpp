@@ -293,9 +293,8 @@ QWidget* TfParteForm::CreateRightSide() {
   // The strip never squeezes its captions; the window grows instead.
   tools->setMinimumWidth(tools->sizeHint().width());
   col->addWidget(tools);
-  fPaperView = new TPaperView(panEdit);
-  fPaperView->setObjectName(QStringLiteral("panPaper"));
-  col->addWidget(fPaperView, 1);
+  InitZoomButtons();
+  col->addWidget(CreatePaperBox(panEdit), 1);
   connect(fPaperView, &TPaperView::PaperClicked, this,
           [this](QPoint p, TDrawObject* item) { OnPaperClicked(p, item); });
   connect(fPaperView, &TPaperView::Painted, this, [this] {

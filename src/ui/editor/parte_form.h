@@ -147,6 +147,8 @@ public:
   // Sizes and centres the paper panel for the zoom; only when the scroll box's
   // size or the zoom changed, unless forced.
   void LayoutPaper(bool bForce);
+  // Cloud status in the status line (the last cloud message under a minute old).
+  void UpdatePositionCaption();
 
   // -- set by the main window --
   std::function<void()> FOnFileChange;
@@ -195,6 +197,21 @@ private:
   // timers (parte_form_refresh.cpp)
   QTimer* AddTimer(const char* aName, int aInterval, std::function<void()> aWork);
   void RunTimer(QTimer* aTimer, const std::function<void()>& aWork);
+
+  // -- canvas view (parte_form_view.cpp) --
+  QWidget* CreatePaperBox(QWidget* aParent);
+  void InitZoomButtons();
+  void ZoomButtonClick(QToolButton* aButton);
+  void UpdateZoomButtons();
+  bool ClientMode() const;
+  void PainterMousePressed(Qt::MouseButton aButton, Qt::KeyboardModifiers aModifiers,
+                           QPoint aGlobal);
+  void PainterMouseMoved(Qt::MouseButtons aButtons, Qt::KeyboardModifiers aModifiers,
+                         QPoint aGlobal);
+  void PainterMouseReleased(Qt::MouseButton aButton);
+  bool PainterWheel(bool bTowardUser, Qt::KeyboardModifiers aModifiers);
+  bool ScrollBoxWheel(bool bTowardUser);
+  void UpdatePositionLabel();
 
   struct TPanel {
     QString Name;

@@ -147,6 +147,7 @@ void TfParteForm::DoRefresh() {
   try {
     fPainter->BeginUpdate();
     fPainter->EndUpdate();
+    LayoutPaper(false);
     fPaperView->update();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.DoRefresh.EXCEPTION3");
