@@ -13,6 +13,7 @@
 #include "notice/document_commands.h"
 #include "notice/value_fields.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/font_styles_page.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
@@ -97,7 +98,11 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
     if (TValueFieldWidget* w = FieldWidget(aField.Name())) w->UpdateFromModel(aChanges);
   });
   InitPainter();
+  InitBackground();
   InitCommands();
+  InitAutoZoom();
+  InitPictures(); // pictures and nudge buttons
+  InitCanvasEditing();
   UpdateFileName();
   DebugLog(u"ParteForm", u"FormCreate.Finish");
 }
@@ -135,15 +140,12 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
     return b;
   };
   add("bSave", QStringLiteral("Uložit"), [this] { bSaveClick(); })->setEnabled(false);
-  QPushButton* printSave = add("bPrintAndSave", QStringLiteral("Uložit a vytisknout"), [this] {
-    ShowNote(QStringLiteral("Tisk zatím není k dispozici; dokument uložte tlačítkem \"Uložit\"."));
-  });
-  printSave->setEnabled(false);
+  add("bPrintAndSave", QStringLiteral("Uložit a vytisknout"), [this] {
+    bPrintAndSaveClick();
+  })->setEnabled(false);
   add("bOpen", QStringLiteral("Načíst starý ze souboru"), [this] { bOpenClick(); });
   add("bNew", QStringLiteral("Nový"), [this] { bNewClick(); });
-  add("bPrint", QStringLiteral("Tisk"), [this] {
-    ShowNote(QStringLiteral("Tisk zatím není k dispozici."));
-  })->setToolTip(QStringLiteral("Tisk bude doplněn v další verzi."));
+  add("bPrint", QStringLiteral("Tisk"), [this] { bPrintClick(); });
   add("bSaveAs", QStringLiteral("Uložit šablonu"), [this] { bSaveAsClick(); });
   lbCurrentFileName = new QLabel(QStringLiteral("nový dokument"), panTop);
   lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
@@ -379,10 +381,6 @@ void TfParteForm::CreateDataPanels() {
     if (def.Code.startsWith(QStringLiteral("KATALOG."))) continue;
     TPanel& panel = fPanels[size_t(def.Panel)];
     auto* w = new TValueFieldWidget(fValues, i, panel.Frame);
-    if (def.Kind == TValueKind::Picture) {
-      w->setEnabled(false);
-      w->setToolTip(QStringLiteral("Výběr obrázků bude doplněn v další verzi."));
-    }
     panel.Frame->layout()->addWidget(w);
     panel.Fields.push_back(w);
     fBoxDesignControls.push_back(w);
@@ -414,21 +412,7 @@ void TfParteForm::CreateDataPanels() {
   eDesignVrstvaPozustali =
       chooser("panDesignPozustali", QStringLiteral("Zvolená šablona pro pozůstalé"),
               "eDesignVrstvaPozustali", 4);
-  auto background = [&](const char* aPanel, const QString& aCaption, const char* aName) {
-    QFrame* frame = CreateDesignPanel(QString::fromLatin1(aPanel), aCaption);
-    auto* edit = new QLineEdit(frame);
-    edit->setObjectName(QString::fromLatin1(aName));
-    edit->setEnabled(false);
-    frame->layout()->addWidget(edit);
-    frame->layout()->addWidget(
-        NoteLabel(QStringLiteral("Obrázky na pozadí budou doplněny v další verzi."), frame));
-    return edit;
-  };
-  eBackgroundImage =
-      background("panDesignBackground", QStringLiteral("Obrázek na pozadí (jen na obrazovce)"),
-                 "eBackgroundImage");
-  eBackPrintImage = background("panDesignBackPrint", QStringLiteral("Obrázek na pozadí pro tisk"),
-                               "eBackPrintImage");
+  CreateBackgroundPanels();
   for (TPanel& panel : fPanels) {
     panel.Frame->setVisible(false);
     fBoxLayout->addWidget(panel.Frame);
@@ -469,42 +453,10 @@ void TfParteForm::CreatePages() {
   set->addStretch(1);
   Pager->addWidget(tsSettings);
 
-  auto* tsStyl = new QWidget(Pager);
-  tsStyl->setObjectName(QStringLiteral("tsStyl"));
-  auto* styl = new QVBoxLayout(tsStyl);
-  auto* styles = new QListWidget(tsStyl);
-  styles->setObjectName(QStringLiteral("lbFontStyles"));
-  styles->setEnabled(false);
-  styl->addWidget(styles, 1);
-  styl->addWidget(
-      NoteLabel(QStringLiteral("Úpravy stylů písma budou doplněny v další verzi."), tsStyl));
-  Pager->addWidget(tsStyl);
+  fFontStylesPage = new TFontStylesPage(Pager);
+  Pager->addWidget(fFontStylesPage);
 
-  auto* tsEditor = new QWidget(Pager);
-  tsEditor->setObjectName(QStringLiteral("tsEditor"));
-  auto* ed = new QVBoxLayout(tsEditor);
-  ed->addWidget(new QLabel(QStringLiteral("Aktuální vrstva"), tsEditor));
-  auto* layer = new QComboBox(tsEditor);
-  layer->setObjectName(QStringLiteral("eEditingLayer"));
-  for (const QString& name : KalenoLayerNames()) layer->addItem(name);
-  layer->setCurrentIndex(2);
-  layer->setEnabled(false);
-  ed->addWidget(layer);
-  auto* swap = new QPushButton(QStringLiteral("Vlož jinou vrstvu"), tsEditor);
-  swap->setEnabled(false);
-  ed->addWidget(swap);
-  ed->addWidget(new QLabel(QStringLiteral("Přidat nový:"), tsEditor));
-  auto* addRow = new QHBoxLayout();
-  for (const char* caption : {"Text", "Obrázek", "Rámeček", "Čára"}) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), tsEditor);
-    b->setEnabled(false);
-    addRow->addWidget(b);
-  }
-  ed->addLayout(addRow);
-  ed->addWidget(NoteLabel(
-      QStringLiteral("Úpravy položek přímo na plátně budou doplněny v další verzi."), tsEditor));
-  ed->addStretch(1);
-  Pager->addWidget(tsEditor);
+  CreateEditPage();
 
   const char* const kTabs[] = {" Design obsahu ", " Údaje ", " Nastavení ", "Styly", " Editace "};
   auto* tabs = static_cast<QHBoxLayout*>(panTabs->layout());
@@ -541,12 +493,24 @@ void TfParteForm::CreateMenus() {
   popMainPopup->addSeparator();
   QAction* clear = popMainPopup->addAction(QStringLiteral("Vymazat údaje, nechat design"));
   connect(clear, &QAction::triggered, this, [this] { miClearClick(true); });
-  popPaper = new QMenu(QStringLiteral("Editor"), this);
-  for (const char* caption : {"Kopírovat", "Vložit", "Smazat", "Do popředí", "Do pozadí"}) {
-    QAction* a = popPaper->addAction(QString::fromUtf8(caption));
-    a->setEnabled(false);
-    a->setToolTip(QStringLiteral("Úpravy položek budou doplněny v další verzi."));
-  }
+  // -- printing, export and paper --
+  popMainPopup->addSeparator();
+  QAction* print = popMainPopup->addAction(QStringLiteral("Vytisknout"));
+  print->setObjectName(QStringLiteral("miPrint"));
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(print, &QAction::triggered, this, [this] {
+    if (QAbstractButton* b = CommandButton(u"bPrint"); b && b->isEnabled()) bPrintClick();
+  });
+  QAction* toJpeg = popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku"));
+  toJpeg->setObjectName(QStringLiteral("miPrintToJpeg"));
+  toJpeg->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
+  connect(toJpeg, &QAction::triggered, this, [this] { miPrintToJpegClick(); });
+  connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
+          [this] { miSaveAsPngClick(); });
+  connect(popMainPopup->addAction(QStringLiteral("Uložit jako PDF")), &QAction::triggered, this,
+          [this] { miSaveAsPdfClick(); });
+  AddPaperOrientationMenu(popMainPopup);
+  CreateCanvasMenu();
 }
 
 void TfParteForm::InitPainter() {
@@ -567,6 +531,7 @@ void TfParteForm::InitPainter() {
         aItem ? QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))) : QSize();
     fPictureFiles.LoadPicture(aImageName, size, aSender->fGrayScale, aBuffer);
   };
+  InitEditing();
   DebugLog(u"ParteForm", u"FormCreate.AftInitPainter");
 }
 
@@ -614,6 +579,12 @@ void TfParteForm::ShowNote(const QString& aText) {
 
 void TfParteForm::keyPressEvent(QKeyEvent* aEvent) {
   if (aEvent->key() == Qt::Key_F1) {
+    aEvent->accept();
+    return;
+  }
+  // Esc with automatic zoom on shows the whole paper again.
+  if (aEvent->key() == Qt::Key_Escape && AutoZoomDown()) {
+    PageTarget(nullptr);
     aEvent->accept();
     return;
   }

@@ -18,9 +18,12 @@
 // - The close question discards changes only on an explicit "Ne".
 #pragma once
 
+#include "document/item_arrangement.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
+#include "notice/screen_picture.h"
+#include "ui/editor/auto_zoom.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -33,20 +36,29 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QAction;
 class QComboBox;
 class QFrame;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class TBitmap32;
 class TDocumentCommands;
+class TFastEditPanel;
+class TItemEditPanel;
+class TFontStylesPage;
+class TDrawObject;
 class TKalenoDrawer;
 class TPaperView;
+class TPictureControls;
 class TParteLibrary;
 class TValueFieldWidget;
 
@@ -76,7 +88,7 @@ public:
   QWidget* DataPanel(QStringView aName) const;
   QLabel* ProcessLabel() const { return lbProcess; }
   QMenu* MainPopup() const { return popMainPopup; }
-  QMenu* PaperPopup() const { return popPaper; }
+  QMenu* PaperPopup() const { return popEditor; }
   int ActivePage() const;
   void SetActivePage(int aPage);
 
@@ -132,6 +144,28 @@ public:
   QString Caption() const { return fCaption; }
   void SetValueByName(const QString& aCode, const QString& aValue);
 
+  // -- printing, export and paper (parte_form_print.cpp) --
+  // Asks about missing values, shows the print dialog (FOnPrintDialog when
+  // set) and prints the notice as vectors over the printer's whole page.
+  void bPrintClick();
+  // Saves; after a successful save prints.
+  void bPrintAndSaveClick();
+  void miPrintToJpegClick();
+  void miSaveAsPngClick();
+  void miSaveAsPdfClick();
+  // The printer set up for the notice before its dialog: full page, the
+  // paper's size and orientation, the job title.
+  void PreparePrinter(QPrinter& aPrinter);
+  // Prints onto a prepared printer; false (with the warning shown) when the
+  // printer could not be started.
+  bool PrintTo(QPrinter& aPrinter);
+  // Replaces the print dialog (tests): returns whether to print.
+  std::function<bool(QPrinter& aPrinter)> FOnPrintDialog;
+  void ForcePaperSize(int aWidth, int aHeight, bool bMoveItems);
+  void SetPaperSize(int aWidth, int aHeight);
+  // "Natočení papíru" with "Na výšku" / "Na šířku", checked when opened.
+  void AddPaperOrientationMenu(QMenu* aMenu);
+
   // -- canvas view --
   // Zoom 15..500: 100 fits the whole paper into the scroll box, smaller values
   // come closer. Clamped; setting the current value changes nothing.
@@ -149,6 +183,111 @@ public:
   void LayoutPaper(bool bForce);
   // Cloud status in the status line (the last cloud message under a minute old).
   void UpdatePositionCaption();
+
+  // -- pictures of the notice and the nudge buttons (parte_form_pictures.cpp) --
+  // The controls of picture panel 1..5, or null.
+  TPictureControls* PictureControls(int aNumber) const;
+  TNoticePictureFiles& PictureFiles() { return fPictureFiles; }
+  // Changes one item of the canvas (nothing for null): repaints it, schedules
+  // an undo state and asks for a refresh.
+  void ApplyItemChange(TDrawObject* aItem, const std::function<void(TDrawObject&)>& aChange);
+  // aPixels screen pixels of the shown paper in paper units (at least 1).
+  int PaperUnitsForPixels(int aPixels) const;
+  // Fills the picture panels from their items.
+  void UpdatePicturePanels();
+  // Rescans the picture folders; refills the picture fields' lists when they changed.
+  void UpdateImageCache();
+  // A picture that came with a loaded document: saved to disk when it is not there yet.
+  void PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer);
+
+  // -- canvas menu, clipboard, double-click and font styles
+  //    (parte_form_canvas_menu.cpp, parte_form_clipboard.cpp, font_styles_page.h) --
+  // The canvas menu "popEditor"; the shell shows it in its menu bar too.
+  QMenu* EditorPopup() const { return popEditor; }
+  // A command of the canvas menu by name ("miCenter", "miClipPaste", ...).
+  QAction* CanvasAction(QStringView aName) const;
+  // Enables the canvas menu's items for the selection and checks the toggles.
+  void popEditorPopup();
+  // Nudges the selection by aStepX, aStepY steps of 4 units (doubled while a
+  // key is held); false when nothing moved.
+  bool MoveItems(int aStepX, int aStepY);
+  void ClipCopy();
+  void ClipCut();
+  void ClipPaste();
+  // A picture from the clipboard as a new picture item; the item or null.
+  TDrawObject* PastePicture(const QImage& aImage);
+  // What a double-click at a document point does (after tmrPaperDblClick).
+  void PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers aModifiers);
+  // Opens the data panel of the value field with that code in a dialog (or
+  // the text editor for its text); false when no field has the code.
+  bool EditPlaceholderValue(const QString& aCode);
+  TFontStylesPage* FontStylesPage() const { return fFontStylesPage; }
+  void LoadFontStyles();
+  void StoreFontStyles(bool bReload);
+  void UpdateFontStyles();
+  void UpdateFontStylesTransparency();
+  void ResetFontStyles();
+  void UpdateTouchControls();
+
+  // -- automatic zoom, clicking an item, magnifier, client mode (parte_form_autozoom.cpp) --
+  // Aims automatic zoom at an item (null: the whole paper); true when one was given.
+  bool PageTarget(TDrawObject* aItem);
+  // Aims at the item that shows a value code; an unknown code keeps the
+  // previous item unless it is empty. True when an item was found.
+  bool PageTarget(const QString& aTextVariant, bool aForced);
+  // The destination of automatic zoom in paper units.
+  QRect AutoZoomDestination() const;
+  // Computes the target now (what tmrAutoTarget does after its second).
+  void ComputeAutoTarget();
+  // One step of the zoom animation (tmrAutoZoom).
+  void AutoZoomStep();
+  // The last value field, in panel order, whose code (as "%CODE%") occurs in
+  // the text; the first process button whose step shows the field's panel.
+  TValueFieldWidget* findProcessEdit(const QString& aText) const;
+  QAbstractButton* findProcessEditTopButton(TValueFieldWidget* aEdit) const;
+  // A click on the canvas at a document point, on an item or none.
+  void panPaperClick(QPoint aPoint, TDrawObject* aItem);
+  TDrawObject* MouseFocusedItem() const;
+  // "Zobrazovat lupu" and the magnifier over the canvas.
+  QAction* ZoomWindowAction() const { return miZoomWindow; }
+  class TMagnifierOverlay* ZoomWindow() const { return fZoomCanvas; }
+  int ZoomWindowWidth() const { return fZoomWindowWidth; }
+  // "Klient": the whole window for the canvas; "Design obsahu".
+  void bKlientClick(bool bDown);
+  void bDesignClick();
+
+  // -- item editing page " Editace " and the quick-edit strip (parte_form_editing.cpp) --
+  // Adds an item the user asked for to the current layer (a copy of a selected
+  // item of the same class 10 right and down, else at the last mouse position
+  // or 200, 200). Nothing (null) outside editing; in layer 0 the layer list
+  // opens instead.
+  TDrawObject* AddClassedItem(TDrawObjectClass AClass);
+  TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass);
+  // An item for the program's own use, opaque black, no placement rules.
+  TDrawObject* AddInternalItem(TDrawObjectClass AClass);
+  // "Smazat": asks, then removes every selected item.
+  void bDeleteClick();
+  // Fills the editing fields from the selection (tmrUpdating runs it).
+  void DoUpdateEditingValues();
+  // Restarts tmrUpdating.
+  void RequestEditingUpdate();
+  // Shows or hides the quick-edit strip and fills it from the selection.
+  void UpdateFastPanel();
+  bool FastPanelShown() const;
+  void SetFastPanelShown(bool aShown);
+  // The quick-edit strip refills at its next update.
+  void ForgetFastItem();
+  TItemEditPanel* EditPanel() const { return fEditPanel; }
+  TFastEditPanel* FastEditPanel() const { return panFastEdit; }
+
+  // -- background pictures of "Vzhled" (parte_form_background.cpp) --
+  // Keeps the screen-only picture loaded (loading starts in the background);
+  // true when its field names an existing file.
+  bool CheckBackgroundImage();
+  // The loaded screen-only picture, or null.
+  TBitmap32* BackgroundImage() const;
+  // "Vyčistit složku obrázků": moves the pictures no notice uses to an archive folder.
+  void miClearImagesFolderClick();
 
   // -- set by the main window --
   std::function<void()> FOnFileChange;
@@ -280,14 +419,32 @@ private:
   QLabel* lbPosition = nullptr;
   QLabel* lbProcessing = nullptr;
   QMenu* popMainPopup = nullptr;
-  QMenu* popPaper = nullptr;
   std::vector<TPanel> fPanels; // value panels then design panels
   std::vector<TValueFieldWidget*> fBoxDesignControls;
   QComboBox* eDesignVrstvaRamecek = nullptr;
   QComboBox* eDesignVrstvaStyl = nullptr;
   QComboBox* eDesignVrstvaPozustali = nullptr;
-  QLineEdit* eBackgroundImage = nullptr;
-  QLineEdit* eBackPrintImage = nullptr;
+  // -- background pictures of "Vzhled", canvas background, picture archive
+  //    (parte_form_background.cpp) --
+  void CreateBackgroundPanels();
+  void InitBackground();
+  void BackgroundImageLoaded(const QString& aFileName, std::shared_ptr<TBitmap32> aBitmap);
+  void PainterBackground(class TCustomRuzozaDrawer* aSender, TBitmap32& aBuffer);
+  bool BackPrintFileExists();
+  // DoRefresh: the print-under picture's field and slider to the drawer, and
+  // the sliders shown for the pictures that exist.
+  void ApplyBackPrintImage();
+  void UpdateBackgroundControls();
+  // A loaded document's print-under picture into its field and slider.
+  void LoadBackgroundFields();
+  class TNiceEdit* eDesignBackground = nullptr;
+  class TNiceEdit* eDesignBackPrint = nullptr;
+  class QSlider* nsBackgroundTransparency = nullptr;
+  class QSlider* nsBackPrintTransparency = nullptr;
+  QLabel* lbImageLoading = nullptr;
+  QLabel* lbImageLoadingBackPrint = nullptr;
+  // The screen-only picture (fBackgroundImage with its file name).
+  std::unique_ptr<TScreenPicture> fBackgroundImage;
   std::vector<QLineEdit*> fSettingsEdits;
 
   // state
@@ -302,6 +459,70 @@ private:
   bool fFirstPaintReported = false;
   QString fCaption;
   std::unique_ptr<TDocumentCommands> fCommands;
+
+  // pictures of the notice and the nudge buttons (parte_form_pictures.cpp)
+  void InitPictures();
+  class QHBoxLayout* AddTextNudges(const char* aPanel, const char* aPrefix, const char* aField,
+                                   const QString& aHint);
+  void AddLayerNudges(const char* aPanel, const char* aMovePrefix, const char* aSpreadPrefix,
+                      int aLayer);
+  void ChangeLayer(int aLayer, const std::function<bool()>& aChange);
+  void StoreUndoBeforeChange();
+  void PictureFieldChanged(int aNumber);
+  void ChoosePicture(int aNumber, bool bBrowse);
+  void FillPictureLists();
+  std::vector<TPictureControls*> fPictureControls;       // by picture number - 1
+  std::vector<TValueFieldWidget*> fPictureFields;        // eHlavniObrazek, eDruhyObrazek, ...
+  QTimer* tmrUpdateImagesCache = nullptr;
+
+  // canvas menu, clipboard, double-click and font styles (parte_form_canvas_menu.cpp)
+  void CreateCanvasMenu();
+  void InitCanvasEditing();
+  bool CanvasActionAllowed(const QAction* aAction) const;
+  // A menu command changed the canvas: redraw, check the change (one undo step).
+  void CanvasChanged();
+  void EditItemContent(TDrawObject* aItem);
+  void AskForEditingLayer();
+  QMenu* popEditor = nullptr;
+  TFontStylesPage* fFontStylesPage = nullptr;
+  TKeyMoving fKeyMoving;
+  QElapsedTimer fKeyClock;
+  QTimer* tmrPaperDblClick = nullptr;
+  QPoint fDblClickPoint;
+  Qt::KeyboardModifiers fDblClickModifiers;
+
+  // -- automatic zoom, clicking an item, magnifier, client mode (parte_form_autozoom.cpp) --
+  void InitAutoZoom();
+  void EnterAutoEdit(TValueFieldWidget* aField);
+  // Suspends automatic zoom on the editing pages and resumes it on the data
+  // pages (from DoRefresh).
+  void AutoZoomForPage(int aPage);
+  bool ItemAlive(const TDrawObject* aItem) const;
+  bool AutoZoomPainterEvent(QEvent* aEvent);
+  void ShowZoomWindow(QPoint aGlobal);
+  void ToggleZoomWindow(bool bOn);
+  TAutoZoom fAutoZoom;
+  TDrawObject* fAutoItem = nullptr;
+  TDrawObject* fMouseFocusedItem = nullptr;
+  QPointer<QWidget> fPreZoomEdit;
+  QElapsedTimer fAnimateClock;
+  QToolButton* bKlient = nullptr;
+  int fKlientPage = -1; // the page shown before client mode
+  QAction* miZoomWindow = nullptr;
+  class TMagnifierOverlay* fZoomCanvas = nullptr;
+  int fZoomWindowWidth = 600;
+  QTimer* tmrAutoTarget = nullptr;
+  QTimer* tmrAutoZoom = nullptr;
+  QTimer* tmrHideZoomWindow = nullptr;
+
+  // -- item editing page (parte_form_editing.cpp) --
+  friend class TItemEditPanel;
+  void CreateEditPage();
+  void InitEditing();
+  void CommitEditingFields();
+  TItemEditPanel* fEditPanel = nullptr;
+  TFastEditPanel* panFastEdit = nullptr;
+  QTimer* tmrUpdating = nullptr;
 
   // timers (one-shot)
   std::vector<std::pair<QTimer*, std::function<void()>>> fTimers;

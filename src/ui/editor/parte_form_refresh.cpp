@@ -66,6 +66,7 @@ void TfParteForm::CreateTimers() {
     if (QAbstractButton* b = CommandButton(u"bPrintAndSave"))
       b->setEnabled(fPainter && fPainter->DrawList().Count() > 0);
     tmrEditing->start();
+    RequestEditingUpdate();
   });
   tmrNewKaleno = AddTimer("tmrNewKaleno", 750, [this] { fCommands->SetNewKalenoPending(false); });
   tmrStoreUndo = AddTimer("tmrStoreUndo", 512, [this] {
@@ -136,6 +137,7 @@ void TfParteForm::DoRefresh() {
   const int page = Pager->currentIndex();
   try {
     fPainter->SetMouseItem(nullptr);
+    ApplyBackPrintImage();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.DoRefresh.EXCEPTION1");
   }
@@ -148,6 +150,7 @@ void TfParteForm::DoRefresh() {
     fPainter->BeginUpdate();
     fPainter->EndUpdate();
     LayoutPaper(false);
+    if (AutoZoomDown()) AutoZoomStep();
     fPaperView->update();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.DoRefresh.EXCEPTION3");
@@ -155,10 +158,14 @@ void TfParteForm::DoRefresh() {
   try {
     // The canvas is a preview on the data pages and editable elsewhere.
     fPainter->SetEditing(page != pgDesign && page != pgUdaje);
+    if (page == pgDesign) UpdateBackgroundControls();
+    AutoZoomForPage(page);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.DoRefresh.EXCEPTION4");
   }
   try {
+    if (page == pgEditor) RequestEditingUpdate();
+    UpdateFastPanel();
     if (fChangeFrame <= 0) fChangeFrame = 1;
     if (fCommands && fCommands->NewKalenoPending()) tmrNewKaleno->start();
     if (FOnAfterRefresh) FOnAfterRefresh();
@@ -194,6 +201,10 @@ void TfParteForm::processTimers() {
       w->CommitNow();
     } catch (...) {
     }
+  }
+  try {
+    CommitEditingFields();
+  } catch (...) {
   }
   // A timer's work may start another timer; those run in the same call.
   for (int round = 0; round < 4; ++round) {

@@ -34,13 +34,6 @@ namespace {
 // The picture panels of the cascade and the picture item each one needs.
 const char* const kPicturePanels[] = {"panImage", "panDruhy", "panTreti", "panCtvrty", "panPaty"};
 
-int CountPictureItems(const TKalenoDrawer& aPainter) {
-  int n = 0;
-  for (const TDrawObject* item : aPainter.DrawList())
-    if (!item->ImageName.trimmed().isEmpty()) ++n;
-  return n;
-}
-
 } // namespace
 
 bool TfParteForm::IsDesignPage() const {
@@ -93,7 +86,6 @@ void TfParteForm::PagerChange(QObject* Sender) {
     if (auto* b = findChild<QToolButton*>(QStringLiteral("bDesign")))
       b->setVisible(!IsDesignPage());
     popMainPopup->setTitle(fTabButtons[size_t(Pager->currentIndex())]->text());
-    popPaper->setEnabled(Pager->currentIndex() == pgEditor);
   } catch (...) {
     DebugLogCurrentException(u"PagerChange.EXCEPTION2");
   }
@@ -156,10 +148,9 @@ void TfParteForm::BuildValues() {
       for (const QString& n : DesignPanelNames()) setTag(n.toLatin1().constData(), 1);
     }
     // The picture panels cascade: each needs the one before and its own item.
-    const int pictures = fPainter ? CountPictureItems(*fPainter) : 0;
     bool previous = designPage ? step == 20 : true;
     for (int i = 0; i < 5; ++i) {
-      previous = previous && pictures > i;
+      previous = previous && fPainter && FindImageObject(*fPainter, i + 1, false);
       setTag(kPicturePanels[i], previous ? 1 : 0);
     }
     setTag("panKatalogImages", 0);
@@ -179,6 +170,8 @@ void TfParteForm::BuildValues() {
     // Order: the ranked panels of the pressed step first, then designed order.
     std::vector<TPanel*> visible;
     for (TPanel& p : fPanels) {
+      // A panel lent to a dialog (editing one value) stays there meanwhile.
+      if (p.Frame->parentWidget() != fBoxContent) continue;
       p.Frame->setVisible(p.Tag > 0);
       if (p.Tag > 0) visible.push_back(&p);
     }
@@ -198,6 +191,7 @@ void TfParteForm::BuildValues() {
         last = w->Editor();
       }
     }
+    UpdatePicturePanels();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.BuildValues.EXCEPTION");
   }
@@ -363,23 +357,10 @@ void TfParteForm::OnFieldEntered(TValueFieldWidget* aField) {
   fLastActiveEditor = aField->Editor();
   fValues.SetActiveField(&aField->Field());
   lbPosition->setText(aField->Field().Code());
+  EnterAutoEdit(aField);
 }
 
 void TfParteForm::OnPaperClicked(QPoint aPoint, TDrawObject* aItem) {
-  lbPosition->setText(QStringLiteral("%1 x %2").arg(aPoint.x()).arg(aPoint.y()));
-  if (!aItem) return;
-  // Clicking an item brings its field: the first field whose code the item shows.
-  const QString text = (aItem->PrimaryCaption + u' ' + aItem->SecondaryCaption).toUpper();
-  for (TValueFieldWidget* w : fBoxDesignControls) {
-    const QString code = w->Field().Code();
-    if (code.isEmpty() || !text.contains(u'%' + code.toUpper() + u'%')) continue;
-    if (!w->isVisibleTo(fBoxContent) || !w->parentWidget()->isVisibleTo(fBoxContent)) {
-      // Show the data page, where every used panel is laid out.
-      Pager->setCurrentIndex(pgUdaje);
-      PagerChange(nullptr);
-    }
-    w->Editor()->setFocus(Qt::MouseFocusReason);
-    scBoxDesign->ensureWidgetVisible(w);
-    return;
-  }
+  // Clicking an item on the design page brings its field (parte_form_autozoom.cpp).
+  panPaperClick(aPoint, aItem);
 }
