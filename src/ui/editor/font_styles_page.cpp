@@ -1,0 +1,298 @@
+#include "ui/editor/font_styles_page.h"
+
+#include "document/draw_object.h"
+#include "document/ruzoza_drawer.h"
+
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct TStyleSample {
+  const char* Style;
+  const char* Sample;
+};
+
+// The styles of a notice, top of the sheet first, with a sample of what each
+// one usually shows.
+constexpr TStyleSample kStyles[] = {
+    {"Basen", "Odešla jsi tiše, jak jsi žila, v srdcích nám zůstáváš."},
+    {"Sdeleni", "S bolestí v srdci sdělujeme všem příbuzným, přátelům a známým,"},
+    {"Oznameni", "Hluboce zarmouceni oznamujeme, že..."},
+    {"Titul", "paní"},
+    {"JmenoPrijmeni", "Marie Nováková"},
+    {"Dodatek", "nás navždy opustila ve věku 82 let."},
+    {"Rozlouceni", "Poslední rozloučení se bude konat v pátek 8. března v 10 hodin."},
+    {"JmenemRodiny", "Jménem celé rodiny"},
+    {"PozustaliVztah", "manžel, syn s rodinou"},
+    {"PozustaliJmeno", "Josef Novák, Petr Novák"},
+    {"ProjevSoustrasti", "Za projevy soustrasti děkujeme."},
+    {"Pata", "Pohřební služba, Náměstí 1, telefon 123 456 789"},
+};
+
+// A label that reports clicks.
+class TClickLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+  std::function<void()> FOnClick;
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* aEvent) override {
+    QLabel::mouseReleaseEvent(aEvent);
+    if (aEvent->button() == Qt::LeftButton && rect().contains(aEvent->position().toPoint()) &&
+        FOnClick)
+      FOnClick();
+  }
+};
+
+std::optional<TFont> DialogFont(QWidget* aParent, const TFont& aFont) {
+  QFontDialog dialog(StyleQFont(aFont), aParent);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(QStringLiteral("Písmo"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return StyleFontFromQFont(dialog.selectedFont(), aFont);
+}
+
+} // namespace
+
+QFont StyleQFont(const TFont& aFont) {
+  QFont font(aFont.Name);
+  // Sizes are points at 96 pixels per inch, as the sheet draws them.
+  font.setPixelSize(std::max(1, int(std::lround(aFont.Size * 96.0 / 72.0))));
+  font.setBold(aFont.HasStyle(fsBold));
+  font.setItalic(aFont.HasStyle(fsItalic));
+  font.setUnderline(aFont.HasStyle(fsUnderline));
+  font.setStrikeOut(aFont.HasStyle(fsStrikeOut));
+  return font;
+}
+
+TFont StyleFontFromQFont(const QFont& aFont, const TFont& aBase) {
+  TFont font = aBase;
+  font.Name = aFont.family();
+  if (aFont.pointSizeF() > 0)
+    font.Size = std::max(1, int(std::lround(aFont.pointSizeF())));
+  else if (aFont.pixelSize() > 0)
+    font.Size = std::max(1, int(std::lround(aFont.pixelSize() * 72.0 / 96.0)));
+  font.Style = 0;
+  font.SetStyle(fsBold, aFont.bold());
+  font.SetStyle(fsItalic, aFont.italic());
+  font.SetStyle(fsUnderline, aFont.underline());
+  font.SetStyle(fsStrikeOut, aFont.strikeOut());
+  return font;
+}
+
+QString StyleFontDescription(const TFont& aFont) {
+  QString text = QStringLiteral("%1, %2 b.").arg(aFont.Name).arg(aFont.Size);
+  if (aFont.HasStyle(fsBold)) text += QStringLiteral(", tučné");
+  if (aFont.HasStyle(fsItalic)) text += QStringLiteral(", kurzíva");
+  if (aFont.HasStyle(fsUnderline)) text += QStringLiteral(", podtržené");
+  if (aFont.HasStyle(fsStrikeOut)) text += QStringLiteral(", přeškrtnuté");
+  return text;
+}
+
+TFontStylesPage::TFontStylesPage(QWidget* aParent) : QWidget(aParent) {
+  setObjectName(QStringLiteral("tsStyl"));
+  FChooseFont = DialogFont;
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(4, 4, 4, 4);
+  auto* row = new QHBoxLayout();
+  bShowFontNames = new QToolButton(this);
+  bShowFontNames->setObjectName(QStringLiteral("bShowFontNames"));
+  bShowFontNames->setText(QStringLiteral("zobrazovat font"));
+  bShowFontNames->setCheckable(true);
+  bShowFontNames->setAutoRaise(false);
+  connect(bShowFontNames, &QToolButton::toggled, this, [this] { UpdateFontStyles(); });
+  row->addWidget(bShowFontNames);
+  row->addStretch(1);
+  bChangeFont = new QPushButton(QStringLiteral("Nastavit font"), this);
+  bChangeFont->setObjectName(QStringLiteral("bChangeFont"));
+  bChangeFont->setToolTip(QStringLiteral("Jedno písmo pro všechny styly; velikosti zůstanou"));
+  connect(bChangeFont, &QPushButton::clicked, this, [this] { ChangeFont(); });
+  row->addWidget(bChangeFont);
+  col->addLayout(row);
+
+  scFonts = new QScrollArea(this);
+  scFonts->setObjectName(QStringLiteral("scFonts"));
+  scFonts->setWidgetResizable(true);
+  scFonts->setBackgroundRole(QPalette::Base);
+  auto* box = new QWidget(scFonts);
+  auto* labels = new QVBoxLayout(box);
+  labels->setSpacing(2);
+  for (const TStyleSample& s : kStyles) {
+    TStyleLabel entry;
+    entry.Style = QString::fromLatin1(s.Style);
+    entry.Sample = QString::fromUtf8(s.Sample);
+    auto* label = new TClickLabel(box);
+    label->setObjectName(QStringLiteral("lb") + entry.Style);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(QStringLiteral("Klepnutím změníte písmo stylu %1").arg(entry.Style));
+    label->FOnClick = [this, style = entry.Style] { EditStyle(style); };
+    labels->addWidget(label);
+    entry.Label = label;
+    fLabels.push_back(entry);
+  }
+  labels->addStretch(1);
+  scFonts->setWidget(box);
+  col->addWidget(scFonts, 1);
+  ResetFontStyles();
+}
+
+TFontStylesPage::TStyleLabel* TFontStylesPage::Find(const QString& aStyle) {
+  for (TStyleLabel& l : fLabels)
+    if (l.Style.compare(aStyle.trimmed(), Qt::CaseInsensitive) == 0) return &l;
+  return nullptr;
+}
+
+const TFontStylesPage::TStyleLabel* TFontStylesPage::Find(const QString& aStyle) const {
+  return const_cast<TFontStylesPage*>(this)->Find(aStyle);
+}
+
+QStringList TFontStylesPage::StyleNames() const {
+  QStringList names;
+  for (const TStyleLabel& l : fLabels) names << l.Style;
+  return names;
+}
+
+const TFont* TFontStylesPage::StyleFont(const QString& aStyle) const {
+  const TStyleLabel* l = Find(aStyle);
+  return l ? &l->Font : nullptr;
+}
+
+QLabel* TFontStylesPage::StyleLabel(const QString& aStyle) const {
+  const TStyleLabel* l = Find(aStyle);
+  return l ? l->Label : nullptr;
+}
+
+int TFontStylesPage::StyleAlpha(const QString& aStyle) const {
+  const TStyleLabel* l = Find(aStyle);
+  return l ? l->Alpha : 255;
+}
+
+QAbstractButton* TFontStylesPage::ShowFontNamesButton() const {
+  return bShowFontNames;
+}
+
+QAbstractButton* TFontStylesPage::ChangeFontButton() const {
+  return bChangeFont;
+}
+
+void TFontStylesPage::LoadFontStyles() {
+  QStringList names;
+  for (TStyleLabel& l : fLabels) {
+    names << l.Style;
+    if (const TFont* font = fDrawer ? fDrawer->GetFontStyle(l.Style) : nullptr) l.Font = *font;
+  }
+  std::sort(names.begin(), names.end(),
+            [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+  names.prepend(QString());
+  if (FOnStyleList) FOnStyleList(names);
+  UpdateFontStyles();
+}
+
+void TFontStylesPage::StoreFontStyles(bool bReload) {
+  if (fDrawer) {
+    for (const TStyleLabel& l : fLabels) {
+      const TFont* current = fDrawer->GetFontStyle(l.Style);
+      // Storing requests a full redraw; an unchanged style needs none.
+      if (!current || !(*current == l.Font)) fDrawer->SetFontStyle(l.Style, l.Font);
+    }
+  }
+  UpdateFontStylesTransparency();
+  if (bReload) LoadFontStyles();
+}
+
+void TFontStylesPage::ShowLabel(TStyleLabel& aLabel) {
+  const bool names = bShowFontNames->isChecked();
+  QString html = aLabel.Sample.toHtmlEscaped();
+  if (names)
+    html +=
+        QStringLiteral("<br><span style=\"font-family: sans-serif; font-size: 9pt; "
+                       "font-weight: normal; font-style: normal; text-decoration: none;\">"
+                       "styl %1 - %2</span>")
+            .arg(aLabel.Style.toHtmlEscaped(), StyleFontDescription(aLabel.Font).toHtmlEscaped());
+  aLabel.Label->setFont(StyleQFont(aLabel.Font));
+  aLabel.Label->setText(html);
+  aLabel.Label->setStyleSheet(
+      QStringLiteral("QLabel { color: rgba(0, 0, 0, %1); padding: %2px; %3 }")
+          .arg(aLabel.Alpha)
+          .arg(names ? 1 : 10)
+          .arg(names ? QStringLiteral("border-bottom: 1px solid #b0b0b0;") : QString()));
+}
+
+void TFontStylesPage::UpdateFontStyles() {
+  // A pressed "zobrazovat font" looks flat, as the other toggles of the page.
+  bShowFontNames->setAutoRaise(bShowFontNames->isChecked());
+  for (TStyleLabel& l : fLabels) ShowLabel(l);
+}
+
+void TFontStylesPage::UpdateFontStylesTransparency() {
+  QStringList used;
+  if (fDrawer)
+    for (const TDrawObject* item : fDrawer->Selection())
+      for (const QString& s : {item->PrimaryFontStyle, item->SecondaryFontStyle})
+        if (!s.trimmed().isEmpty()) used << s.trimmed();
+  for (TStyleLabel& l : fLabels) {
+    int alpha = 255;
+    if (!used.isEmpty() && fDrawer && fDrawer->GetFontStyle(l.Style) &&
+        !used.contains(l.Style, Qt::CaseInsensitive))
+      alpha = kFadedAlpha;
+    if (alpha == l.Alpha) continue;
+    l.Alpha = alpha;
+    ShowLabel(l);
+  }
+}
+
+void TFontStylesPage::ResetFontStyles() {
+  TFont base;
+  base.Name = QStringLiteral("Times New Roman");
+  base.Size = 10;
+  base.Style = 0;
+  for (TStyleLabel& l : fLabels) l.Font = base;
+  if (TStyleLabel* l = Find(QStringLiteral("JmenoPrijmeni"))) l->Font.Size = 36;
+  for (const char* s : {"Oznameni", "Rozlouceni"})
+    if (TStyleLabel* l = Find(QString::fromLatin1(s))) l->Font.SetStyle(fsItalic, true);
+  for (const char* s : {"Titul", "PozustaliJmeno", "ProjevSoustrasti"})
+    if (TStyleLabel* l = Find(QString::fromLatin1(s))) l->Font.SetStyle(fsBold, true);
+  if (TStyleLabel* l = Find(QStringLiteral("JmenemRodiny"))) l->Font.SetStyle(fsUnderline, true);
+  UpdateFontStyles();
+}
+
+void TFontStylesPage::EditStyle(const QString& aStyle) {
+  TStyleLabel* l = Find(aStyle);
+  if (!l || !FChooseFont) return;
+  TFont start = l->Font;
+  start.Color = 0;
+  const std::optional<TFont> chosen = FChooseFont(this, start);
+  if (!chosen) return;
+  l->Font = *chosen;
+  l->Font.Color = 0;
+  UpdateFontStyles();
+  StoreFontStyles(true);
+  if (FOnStylesEdited) FOnStylesEdited();
+}
+
+void TFontStylesPage::ChangeFont() {
+  const TStyleLabel* model = Find(QStringLiteral("Oznameni"));
+  if (!model || !FChooseFont) return;
+  const std::optional<TFont> chosen = FChooseFont(this, model->Font);
+  if (!chosen) return;
+  for (TStyleLabel& l : fLabels) {
+    l.Font.Name = chosen->Name;
+    l.Font.Color = chosen->Color;
+    l.Font.Charset = chosen->Charset;
+  }
+  UpdateFontStyles();
+  StoreFontStyles(true);
+  if (FOnStylesEdited) FOnStylesEdited();
+}
