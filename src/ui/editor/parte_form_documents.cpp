@@ -79,6 +79,7 @@ void TfParteForm::InitCommands() {
 void TfParteForm::AfterDocumentChange() {
   BeginUpdates();
   try {
+    LoadBackgroundFields();
     BuildValues();
     StoreValues();
   } catch (...) {
