@@ -17,6 +17,8 @@ namespace {
 const QColor kBackground(0x20, 0x20, 0x20);
 // A press that travels farther than this is no click.
 constexpr int kClickSlack = 4;
+// A paint region of more rectangles than this is painted as one.
+constexpr int kMaxPaintRects = 32;
 
 TShiftState ShiftOf(Qt::KeyboardModifiers aModifiers) {
   TShiftState result = 0;
@@ -100,7 +102,14 @@ void TPaperView::paintEvent(QPaintEvent* aEvent) {
     return;
   }
   try {
-    fDrawer->PaintFitted(p, size(), aEvent->rect());
+    // The damaged areas one by one: the guide strips of a dragged item run
+    // across the whole sheet, so their bounding rectangle would be all of it.
+    const QRegion& region = aEvent->region();
+    if (region.rectCount() > kMaxPaintRects) {
+      fDrawer->PaintFitted(p, size(), region.boundingRect());
+    } else {
+      for (const QRect& r : region) fDrawer->PaintFitted(p, size(), r);
+    }
   } catch (...) {
     DebugLogCurrentException(u"PaperView.Paint.EXCEPTION");
   }
