@@ -198,3 +198,29 @@ TEST_F(AutoZoomForm, MagnifierShowsTheSheetUnderThePointerAndHides) {
   MoveOver(at);
   EXPECT_FALSE(lupa->isVisible());
 }
+
+TEST_F(AutoZoomForm, ClientModeGivesTheCanvasTheWholeWindowAndDesignBringsItBack) {
+  QWidget* left = form->findChild<QWidget*>(QStringLiteral("panLeft"));
+  ASSERT_NE(left, nullptr);
+  form->SetActivePage(pgUdaje);
+  Button("bKlient")->click();
+  form->processTimers();
+  EXPECT_FALSE(left->isVisible());
+  EXPECT_EQ(form->ActivePage(), pgEditor);
+  EXPECT_TRUE(Button("bZoom100")->isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), view);
+
+  // Released: the page shown before comes back.
+  Button("bKlient")->click();
+  form->processTimers();
+  EXPECT_TRUE(left->isVisible());
+  EXPECT_EQ(form->ActivePage(), pgUdaje);
+
+  // "Design obsahu" leaves client mode for the design page.
+  Button("bKlient")->click();
+  Button("bDesign")->click();
+  form->processTimers();
+  EXPECT_FALSE(Button("bKlient")->isChecked());
+  EXPECT_TRUE(left->isVisible());
+  EXPECT_TRUE(form->IsDesignPage());
+}

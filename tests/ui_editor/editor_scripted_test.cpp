@@ -30,6 +30,8 @@ QString Variable(const TfParteForm& aForm, const QString& aCode) {
 
 QImage Rendered(TfParteForm& aForm) {
   aForm.processTimers();
+  // The mark of the item whose field has the focus is the editor's, not the notice's.
+  aForm.Painter()->SetOtherFocusedItem(nullptr);
   aForm.PaperView()->InvalidateAll();
   return aForm.PaperView()->Snapshot(QSize(420, 594));
 }
