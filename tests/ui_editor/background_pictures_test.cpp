@@ -129,16 +129,19 @@ TEST_F(TBackgroundForm, PrintUnderPictureTravelsWithTheDocument) {
 
 TEST_F(TBackgroundForm, GridFollowsTheSettingOnTheEditingPage) {
   TKalenoDrawer& drawer = *form.Painter();
-  auto paint = [&] {
-    form.processTimers();
-    TBitmap32 window;
-    drawer.RequestFullRedraw();
-    drawer.PaintFitted(window, QSize(1100, 1556), QRect());
-    int lines = 0;
+  TBitmap32 window;
+  auto minorLinePixels = [&] {
+    int pixels = 0;
     const TBitmap32& buffer = drawer.Buffer();
     for (int x = 0; x < drawer.InnerWidth(); ++x)
-      if (buffer.Pixel(x, 2950) == GridMinorColor) ++lines;
-    return lines;
+      if (buffer.Pixel(x, 2950) == GridMinorColor) ++pixels;
+    return pixels;
+  };
+  auto paint = [&] {
+    form.processTimers();
+    drawer.RequestFullRedraw();
+    drawer.PaintFitted(window, QSize(1100, 1556), QRect());
+    return minorLinePixels();
   };
   form.Settings().miShowGridChecked = true;
   EXPECT_EQ(paint(), 0) << "the data pages show a preview without a grid";
@@ -146,6 +149,12 @@ TEST_F(TBackgroundForm, GridFollowsTheSettingOnTheEditingPage) {
   form.SetActivePage(pgEditor);
   EXPECT_GT(paint(), 50);
   EXPECT_EQ(drawer.fGridWidth, 20);
+  // Zooming out only rescales the finished buffer; the next refresh notices
+  // that the grid must now show the hundreds only.
+  drawer.PaintFitted(window, QSize(600, 849), QRect());
+  form.DoRefresh();
+  drawer.PaintFitted(window, QSize(600, 849), QRect());
+  EXPECT_EQ(minorLinePixels(), 0);
 
   form.Settings().miShowGridChecked = false;
   EXPECT_EQ(paint(), 0);

@@ -435,6 +435,11 @@ private:
   // the sliders shown for the pictures that exist.
   void ApplyBackPrintImage();
   void UpdateBackgroundControls();
+  // The grid's look follows the zoom; a paint that only rescales the buffer
+  // would keep the old one, so a changed look asks for a full redraw.
+  int GridLook() const;
+  void CheckGridLook();
+  int fPaintedGridLook = 0;
   // A loaded document's print-under picture into its field and slider.
   void LoadBackgroundFields();
   class TNiceEdit* eDesignBackground = nullptr;

@@ -170,10 +170,27 @@ void TfParteForm::PainterBackground(TCustomRuzozaDrawer* aSender, TBitmap32& aBu
     if (CheckBackgroundImage()) state.ScreenPicture = fBackgroundImage->Bitmap();
     state.ScreenAlpha = nsBackgroundTransparency->value();
     state.ShowGrid = fSettings.miShowGridChecked;
+    if (aSender == fPainter.get()) fPaintedGridLook = GridLook();
     PaintCanvasBackground(*aSender, aBuffer, state);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.PainterBackground.EXCEPTION");
   }
+}
+
+int TfParteForm::GridLook() const {
+  if (!fPainter || !fPainter->Editing() || fPainter->fPrinting || !fSettings.miShowGridChecked)
+    return 0;
+  const int width = fPainter->InnerWidth();
+  const TCanvasGrid grid =
+      CanvasGridFor(CanvasGridSize(true), width, width * fPainter->FScaleWidth);
+  return 1 + (grid.AllLines ? 2 : 0) + grid.Thickness * 4;
+}
+
+void TfParteForm::CheckGridLook() {
+  const int look = GridLook();
+  if (look == 0 || look == fPaintedGridLook) return;
+  fPaintedGridLook = look;
+  fPainter->RequestFullRedraw();
 }
 
 bool TfParteForm::BackPrintFileExists() {

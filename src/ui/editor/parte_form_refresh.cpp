@@ -138,6 +138,7 @@ void TfParteForm::DoRefresh() {
   try {
     fPainter->SetMouseItem(nullptr);
     ApplyBackPrintImage();
+    CheckGridLook();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.DoRefresh.EXCEPTION1");
   }
