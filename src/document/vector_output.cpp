@@ -83,12 +83,12 @@ class TVectorPainter {
 public:
   TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter)
       : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer)) {
-    // The layout measures fonts at 96 pixels per inch in document units; the
-    // device turns points into its own pixels, and the painter maps units to them.
-    const QTransform t = aPainter.combinedTransform();
-    const double devicePerUnit = std::hypot(t.m11(), t.m12());
+    // The layout measures fonts at 96 pixels per inch in document units. The
+    // device turns points into its own pixels before the painter's transform
+    // applies, and that transform already maps units to device pixels, so only
+    // the device's resolution is taken out (a scale here would count twice).
     const int dpi = aPainter.device() ? aPainter.device()->logicalDpiY() : 96;
-    fFontScale = devicePerUnit > 0 && dpi > 0 ? 96.0 * devicePerUnit / dpi : 1.0;
+    fFontScale = dpi > 0 ? 96.0 / dpi : 1.0;
   }
 
   void Draw() {

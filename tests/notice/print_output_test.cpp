@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ TEST(PrintJobTitle, NameElseFileNameElseBare) {
   EXPECT_EQ(PrintJobTitle({}, {}), u"Varar"_qs);
 }
 
+// Mean absolute difference (0..255) of two pictures as grey, b scaled to a's size.
+double MeanGreyDifference(const QImage& a, const QImage& b) {
+  const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+  const QImage gb = b.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_Grayscale8);
+  double sum = 0;
+  for (int y = 0; y < ga.height(); ++y)
+    for (int x = 0; x < ga.width(); ++x)
+      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
+  return sum / (double(ga.width()) * ga.height());
+}
+
 class JpegExport : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -83,17 +96,7 @@ TEST_F(JpegExport, HalfThePaperLooksLikeTheSheetAndLeavesOutputMode) {
   drawer.InitOutputPrinting();
   drawer.RenderBuffer(2100, 2970, true);
   drawer.FinishOutputPrinting();
-  const QImage sheet = drawer.Buffer()
-                           .Image()
-                           .copy(0, 0, 2100, 2970)
-                           .scaled(jpeg.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_Grayscale8);
-  const QImage grey = jpeg.convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < grey.height(); ++y)
-    for (int x = 0; x < grey.width(); ++x)
-      sum += std::abs(int(grey.constScanLine(y)[x]) - int(sheet.constScanLine(y)[x]));
-  EXPECT_LT(sum / (grey.width() * grey.height()), 3.0);
+  EXPECT_LT(MeanGreyDifference(jpeg, drawer.Buffer().Image().copy(0, 0, 2100, 2970)), 3.0);
 }
 
 TEST_F(JpegExport, AFailedWriteLeavesNoFileAndAnOldOneWhole) {
@@ -113,6 +116,26 @@ TEST_F(JpegExport, AFailedWriteLeavesNoFileAndAnOldOneWhole) {
   QFile f(old);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+// A printer's page: 1200 dots per inch, the painter scaled from paper units to
+// them. Text, lines and pictures land where the sheet has them.
+TEST_F(JpegExport, NoticeDrawnOnAHighResolutionPageLooksLikeTheSheet) {
+  QImage page(1050, 1485, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  page.setDotsPerMeterX(47244); // 1200 dpi
+  page.setDotsPerMeterY(47244);
+  {
+    QPainter painter(&page);
+    painter.scale(0.5, 0.5); // a transform of the caller's stays in force
+    DrawNoticeOnPage(drawer, painter, QRectF(0, 0, 2100, 2970));
+    EXPECT_EQ(painter.transform(), QTransform::fromScale(0.5, 0.5));
+  }
+  EXPECT_FALSE(drawer.fPrinting);
+  drawer.InitOutputPrinting();
+  drawer.RenderBuffer(2100, 2970, true);
+  drawer.FinishOutputPrinting();
+  EXPECT_LT(MeanGreyDifference(page, drawer.Buffer().Image().copy(0, 0, 2100, 2970)), 3.0);
 }
 
 } // namespace
