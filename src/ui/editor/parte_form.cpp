@@ -18,6 +18,7 @@
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -108,6 +109,10 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
 }
 
 TfParteForm::~TfParteForm() {
+  // A field that loses the focus hands its text to the model; that must happen
+  // now, while the model lives, not when the base class closes the window.
+  if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    focused->clearFocus();
   CloseTimers(false);
   fCommands.reset();
   fValues.RemoveObserver(fObserverId);

@@ -55,6 +55,7 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
     layout->addWidget(fLines);
     break;
   case TValueKind::List:
+  case TValueKind::Picture:
     fCombo = new QComboBox(this);
     fCombo->setObjectName(field.Name() + QStringLiteral("_edit"));
     fCombo->setEditable(true);
@@ -71,7 +72,14 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
       Q_EMIT UserChanged(this);
     });
     connect(fCombo, &QComboBox::editTextChanged, this, [this] { OnTyped(); });
-    layout->addWidget(fCombo);
+    if (field.Kind() == TValueKind::Picture) {
+      fSideRow = new QHBoxLayout();
+      fSideRow->setSpacing(2);
+      fSideRow->addWidget(fCombo, 1);
+      layout->addLayout(fSideRow);
+    } else {
+      layout->addWidget(fCombo);
+    }
     break;
   case TValueKind::CheckList: {
     auto* row = new QHBoxLayout();
@@ -187,6 +195,15 @@ void TValueFieldWidget::OnLater() {
 void TValueFieldWidget::CommitNow() {
   fLater.stop();
   OnLater();
+}
+
+QToolButton* TValueFieldWidget::AddSideButton(const QString& aCaption, const QString& aHint) {
+  if (!fSideRow) return nullptr;
+  auto* b = new QToolButton(this);
+  b->setText(aCaption);
+  b->setToolTip(aHint);
+  fSideRow->addWidget(b);
+  return b;
 }
 
 void TValueFieldWidget::ShowCheckMenu() {

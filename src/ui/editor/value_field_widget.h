@@ -40,6 +40,8 @@ public:
   bool Missing() const { return fMissing; }
   // Hands a pending typed change to the model now.
   void CommitNow();
+  // A button beside a picture field ("hledat", "ze souboru"); null for other kinds.
+  QToolButton* AddSideButton(const QString& aCaption, const QString& aHint);
 
 Q_SIGNALS:
   void Entered(TValueFieldWidget* aField);
@@ -62,6 +64,7 @@ private:
   QComboBox* fCombo = nullptr;
   QPlainTextEdit* fLines = nullptr;
   QToolButton* fCheckButton = nullptr;
+  class QHBoxLayout* fSideRow = nullptr; // picture fields: the list and its side buttons
   QTimer fLater;
   int fUpdating = 0;
   bool fPending = false;

@@ -1,0 +1,353 @@
+// TfParteForm: the five picture panels of the step "Obrázek" (their controls,
+// the picture fields with their lists and choosers), the pictures that come
+// with a document, and the nudge buttons of the text items and layers.
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/rounding.h"
+#include "document/draw_object.h"
+#include "document/kaleno_drawer.h"
+#include "notice/layer_nudges.h"
+#include "notice/picture_import.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/paper_view.h"
+#include "ui/editor/parte_form.h"
+#include "ui/editor/picture_chooser.h"
+#include "ui/editor/picture_controls.h"
+#include "ui/editor/value_field_widget.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+struct TPicturePanelDef {
+  const char* Panel;
+  const char* Prefix;
+  const char* Field;
+};
+const TPicturePanelDef kPicturePanelDefs[NoticePictureCount] = {
+    {"panImage", "Image", "eHlavniObrazek"},
+    {"panDruhy", "Druhy", "eDruhyObrazek"},
+    {"panTreti", "Treti", "eTretiObrazek"},
+    {"panCtvrty", "Ctvrty", "eCtvrtyObrazek"},
+    {"panPaty", "Paty", "ePatyObrazek"}};
+
+constexpr int kMoveTags[4] = {8, 2, 4, 6};
+const char* const kMoveGlyphs[4] = {"▲", "▼", "◄", "►"};
+
+QToolButton* NudgeButton(QWidget* aParent, const QString& aName, const QString& aGlyph,
+                         const QString& aHint, bool bRepeat = true) {
+  auto* b = new QToolButton(aParent);
+  b->setObjectName(aName);
+  b->setText(aGlyph);
+  b->setToolTip(aHint);
+  b->setAutoRaise(true);
+  b->setMinimumSize(26, 24);
+  // Held down, a button repeats: after 400 ms, then every 50 ms.
+  b->setAutoRepeat(bRepeat);
+  b->setAutoRepeatDelay(400);
+  b->setAutoRepeatInterval(50);
+  return b;
+}
+
+QString PictureFilter() {
+  return QStringLiteral("Obrázky (*.png *.bmp *.jpg *.jpeg);;Všechny soubory (*)");
+}
+
+} // namespace
+
+void TfParteForm::InitPictures() {
+  for (int n = 0; n < NoticePictureCount; ++n) {
+    const TPicturePanelDef& def = kPicturePanelDefs[n];
+    TPanel* panel = PanelByName(QString::fromLatin1(def.Panel));
+    TPictureControls* controls = nullptr;
+    if (panel) {
+      controls = new TPictureControls(*this, n + 1, QString::fromLatin1(def.Prefix), panel->Frame);
+      panel->Frame->layout()->addWidget(controls);
+    }
+    fPictureControls.push_back(controls);
+    TValueFieldWidget* w = FieldWidget(QString::fromLatin1(def.Field));
+    fPictureFields.push_back(w);
+    if (!w) continue;
+    w->setToolTip(QString());
+    if (QToolButton* b = w->AddSideButton(
+            QStringLiteral("hledat"),
+            T(QStringLiteral("bsDot.Hint"), QStringLiteral("Vyhledat obrázek mezi obrázky"))))
+      connect(b, &QToolButton::clicked, this, [this, n] { ChoosePicture(n + 1, true); });
+    if (QToolButton* b = w->AddSideButton(
+            QStringLiteral("ze souboru"),
+            T(QStringLiteral("bsFile.Hint"), QStringLiteral("Načíst obrázek ze souboru"))))
+      connect(b, &QToolButton::clicked, this, [this, n] { ChoosePicture(n + 1, false); });
+    // The field's own delayed change hands the text to the model; this one
+    // follows it and applies the text to the picture.
+    auto* later = new QTimer(w);
+    later->setSingleShot(true);
+    later->setInterval(TValueFieldWidget::kLateInterval);
+    connect(w, &TValueFieldWidget::UserChanged, later, qOverload<>(&QTimer::start));
+    connect(later, &QTimer::timeout, this, [this, w, n] {
+      try {
+        w->CommitNow();
+        PictureFieldChanged(n + 1);
+      } catch (...) {
+        DebugLogCurrentException(u"ParteForm.PictureFieldChanged.EXCEPTION");
+      }
+    });
+  }
+
+  AddTextNudges("panOsobniUdaje", "Titul", "eJmeno", QStringLiteral("Posouvání osobních údajů"));
+  if (QHBoxLayout* row =
+          AddTextNudges("panBasen", "Basen", "eBasen", QStringLiteral("Posouvání básně"))) {
+    const struct {
+      const char* Name;
+      const char* Glyph;
+      const char* Hint;
+      int Alignment;
+    } aligns[] = {{"bBasenLeft", "Е", "Zarovnat vlevo", taLeftJustify},
+                  {"bBasenCenter", "Ξ", "Zarovnat na střed", taCenter},
+                  {"bBasenRight", "Ǝ", "Zarovnat vpravo", taRightJustify}};
+    int at = 0;
+    for (const auto& a : aligns) {
+      QToolButton* b = NudgeButton(row->parentWidget(), QString::fromLatin1(a.Name),
+                                   QString::fromUtf8(a.Glyph), QString::fromUtf8(a.Hint), false);
+      const int alignment = a.Alignment;
+      connect(b, &QToolButton::clicked, this, [this, alignment] {
+        ApplyItemChange(fValues.FindItemForCode(u"BASEN.TEXT"),
+                        [alignment](TDrawObject& i) { i.Alignment = alignment; });
+      });
+      row->insertWidget(at++, b);
+    }
+  }
+  for (const auto& [panel, prefix, field] : {std::tuple{"panOznameni", "Oznameni", "eOznameni"},
+                                             std::tuple{"panRozlouceni", "Pohreb", "ePohrebText"},
+                                             std::tuple{"panUvodParts", "Uvod", "eUvodCastiTextem"},
+                                             std::tuple{"panZaver", "Zaver", "eZaverDetailne"}})
+    AddTextNudges(panel, prefix, field, QStringLiteral("Posouvání básně"));
+  AddLayerNudges("panDesignStyl", "Styl", "Style", 2);
+  AddLayerNudges("panDesignPozustali", "Pozust", "Pozust", 4);
+
+  tmrUpdateImagesCache = AddTimer("tmrUpdateImagesCache", 750, [this] { UpdateImageCache(); });
+  fPainter->FOnLoadImage = [this](TCustomRuzozaDrawer*, const QString& aImageName,
+                                  TBitmap32& aBuffer) { PainterLoadImage(aImageName, aBuffer); };
+  FillPictureLists();
+}
+
+QHBoxLayout* TfParteForm::AddTextNudges(const char* aPanel, const char* aPrefix, const char* aField,
+                                        const QString& aHint) {
+  TPanel* panel = PanelByName(QString::fromLatin1(aPanel));
+  TValueFieldWidget* field = FieldWidget(QString::fromLatin1(aField));
+  if (!panel || !field) return nullptr;
+  auto* strip = new QWidget(panel->Frame);
+  strip->setObjectName(QStringLiteral("panMove%1").arg(QString::fromLatin1(aPrefix)));
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addStretch(1);
+  const QString code = field->Field().Code();
+  for (int i = 0; i < 4; ++i) {
+    const int tag = kMoveTags[i];
+    const QString name = QStringLiteral("bMove%1%2").arg(QString::fromLatin1(aPrefix)).arg(tag);
+    QToolButton* b = NudgeButton(strip, name, QString::fromUtf8(kMoveGlyphs[i]),
+                                 T(name + QStringLiteral(".Hint"), aHint));
+    connect(b, &QToolButton::clicked, this, [this, code, tag] {
+      const int step = PaperUnitsForPixels(10);
+      ApplyItemChange(fValues.FindItemForCode(code),
+                      [tag, step](TDrawObject& i) { MoveItemByTag(i, tag, step); });
+    });
+    row->addWidget(b);
+  }
+  panel->Frame->layout()->addWidget(strip);
+  return row;
+}
+
+void TfParteForm::AddLayerNudges(const char* aPanel, const char* aMovePrefix,
+                                 const char* aSpreadPrefix, int aLayer) {
+  TPanel* panel = PanelByName(QString::fromLatin1(aPanel));
+  if (!panel) return;
+  auto* strip = new QWidget(panel->Frame);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  row->addStretch(1);
+  const QString spread = QString::fromLatin1(aSpreadPrefix);
+  for (const auto& [suffix, hint, factor] :
+       {std::tuple{"Grow", "Roztáhnout vrstvu na výšku", kLayerSpreadFactor},
+        std::tuple{"Shrink", "Stáhnout vrstvu na výšku", -kLayerSpreadFactor}}) {
+    const QString name = QStringLiteral("b%1%2").arg(spread, QString::fromLatin1(suffix));
+    QToolButton* b = NudgeButton(strip, name, QStringLiteral("≡"),
+                                 T(name + QStringLiteral(".Hint"), QString::fromUtf8(hint)));
+    // The same glyph twice; spreading shows it bigger.
+    QFont font = b->font();
+    font.setPointSizeF(font.pointSizeF() * (factor > 0 ? 1.4 : 0.8));
+    b->setFont(font);
+    connect(b, &QToolButton::clicked, this, [this, aLayer, factor] {
+      ChangeLayer(aLayer,
+                  [this, aLayer, factor] { return SpreadLayer(*fPainter, aLayer, factor); });
+    });
+    row->addWidget(b);
+  }
+  row->addSpacing(8);
+  for (int i = 0; i < 4; ++i) {
+    const int tag = kMoveTags[i];
+    const QString name = QStringLiteral("bMove%1%2").arg(QString::fromLatin1(aMovePrefix)).arg(tag);
+    QToolButton* b =
+        NudgeButton(strip, name, QString::fromUtf8(kMoveGlyphs[i]),
+                    T(name + QStringLiteral(".Hint"), QStringLiteral("Posouvání celé vrstvy")));
+    connect(b, &QToolButton::clicked, this, [this, aLayer, tag] {
+      const int step = PaperUnitsForPixels(5);
+      ChangeLayer(aLayer, [this, aLayer, tag, step] {
+        return MoveLayerByTag(*fPainter, aLayer, tag, step);
+      });
+    });
+    row->addWidget(b);
+  }
+  panel->Frame->layout()->addWidget(strip);
+}
+
+void TfParteForm::ChangeLayer(int aLayer, const std::function<bool()>& aChange) {
+  if (!fPainter || !fPainter->HasLayer(aLayer)) return;
+  StoreUndoBeforeChange();
+  fPainter->BeginUpdate();
+  const bool changed = aChange();
+  fPainter->EndUpdate();
+  if (!changed) return;
+  fPainter->RequestFullRedraw();
+  fPaperView->InvalidateAll();
+  DataChanged();
+  LateRefresh(false);
+}
+
+void TfParteForm::StoreUndoBeforeChange() {
+  // The undo timer records the state after a burst of changes; the state
+  // before the burst is recorded here, unless it is the last one recorded
+  // already, so that one undo step takes the whole burst back.
+  if (fCommands && !tmrStoreUndo->isActive()) fCommands->StoreUndo();
+}
+
+TPictureControls* TfParteForm::PictureControls(int aNumber) const {
+  return aNumber >= 1 && aNumber <= int(fPictureControls.size())
+             ? fPictureControls[size_t(aNumber - 1)]
+             : nullptr;
+}
+
+void TfParteForm::ApplyItemChange(TDrawObject* aItem,
+                                  const std::function<void(TDrawObject&)>& aChange) {
+  if (!aItem || !fPainter) return;
+  StoreUndoBeforeChange();
+  // The area before and after the change: a moved or turned item leaves one and covers the other.
+  aItem->DoInvalidate();
+  aChange(*aItem);
+  aItem->DoInvalidate();
+  fPaperView->InvalidateAll();
+  DataChanged();
+  LateRefresh(false);
+}
+
+int TfParteForm::PaperUnitsForPixels(int aPixels) const {
+  const int shown = fPaperView ? fPaperView->PaperRect().height() : 0;
+  if (!fPainter || shown <= 0) return aPixels;
+  return std::max(1, Rnd(double(fPainter->InnerHeight()) / shown * aPixels));
+}
+
+void TfParteForm::UpdatePicturePanels() {
+  for (int n = 1; n <= NoticePictureCount; ++n) {
+    TDrawObject* item = fPainter ? FindImageObject(*fPainter, n, false) : nullptr;
+    if (TPictureControls* c = PictureControls(n)) c->UpdateFromItem();
+    TValueFieldWidget* w = fPictureFields[size_t(n - 1)];
+    if (!w) continue;
+    w->setEnabled(item != nullptr);
+    if (item && w->Field().Text != item->ImageName)
+      fValues.SetText(w->Field(), item->ImageName, TTextSource::Program);
+  }
+}
+
+void TfParteForm::UpdateImageCache() {
+  const bool changed = fPictureFiles.UpdateImageCache();
+  const bool filled = !fPictureFields.empty() && fPictureFields.front() &&
+                      !fPictureFields.front()->Field().Items.isEmpty();
+  if (changed || !filled) FillPictureLists();
+}
+
+void TfParteForm::FillPictureLists() {
+  QStringList names;
+  for (const QString& file : fPictureFiles.Images()) names << QFileInfo(file).fileName();
+  for (TValueFieldWidget* w : fPictureFields) {
+    if (!w) continue;
+    TValueField& f = w->Field();
+    f.Items = QStringList{f.Text} + names;
+    f.ItemsStored.clear();
+    f.ItemIndex = -1;
+    w->UpdateFromModel(fcItems);
+  }
+}
+
+void TfParteForm::PictureFieldChanged(int aNumber) {
+  if (!fPainter || aNumber < 1 || aNumber > int(fPictureFields.size())) return;
+  TValueFieldWidget* w = fPictureFields[size_t(aNumber - 1)];
+  TDrawObject* item = FindImageObject(*fPainter, aNumber, false);
+  if (!w || !item) return;
+  const TValueField& f = w->Field();
+  const QString text = f.Text.trimmed();
+  QString name;
+  // An entry of the list (a picture of the folders, by file name) ...
+  for (qsizetype i = 1; i < f.Items.size() && name.isEmpty(); ++i)
+    if (f.Items[i].compare(text, Qt::CaseInsensitive) == 0) name = f.Items[i];
+  // ... or any existing picture file.
+  if (name.isEmpty() && !text.isEmpty() && QFileInfo(text).isFile()) name = text;
+  if (name.isEmpty() || name == item->ImageName) return;
+  ApplyItemChange(item, [&name](TDrawObject& i) { i.ImageName = name; });
+  if (TPictureControls* c = PictureControls(aNumber)) c->UpdateFromItem();
+}
+
+void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
+  if (aNumber < 1 || aNumber > int(fPictureFields.size())) return;
+  TValueFieldWidget* w = fPictureFields[size_t(aNumber - 1)];
+  if (!w) return;
+  QString file;
+  if (bBrowse) {
+    UpdateImageCache();
+    file = TPictureChooser::Choose(fPictureFiles.Images(), w->ShownText(), this);
+  } else if (const auto& open = EditorDialogs().OpenFile) {
+    file = open(this, T(QStringLiteral("ParteForm.OpenPicture"), QStringLiteral("Vyberte obrázek")),
+                fSettings.ePathImages, PictureFilter());
+  }
+  if (file.isEmpty()) return;
+  // A picture of the folders is named by its file name, as the list shows
+  // it; a file chosen from anywhere else by its path.
+  QString text = file;
+  if (bBrowse) {
+    const QString name = QFileInfo(file).fileName();
+    const QStringList& items = w->Field().Items;
+    for (qsizetype i = 1; i < items.size(); ++i)
+      if (items[i].compare(name, Qt::CaseInsensitive) == 0) text = items[i];
+  }
+  w->CommitNow();
+  fValues.SetText(w->Field(), text, TTextSource::User);
+  PictureFieldChanged(aNumber);
+}
+
+void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {
+  // The drawer may read documents on another thread; files and lists are the
+  // user-interface thread's.
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(
+        this, [this, &aImageName, &aBuffer] { PainterLoadImage(aImageName, aBuffer); },
+        Qt::BlockingQueuedConnection);
+    return;
+  }
+  try {
+    QString target;
+    const TPictureImport result =
+        SaveImportedPicture(aImageName, aBuffer, DataFolder(), fSettings.ePathImages, &target);
+    DebugLog(
+        u"ParteForm",
+        QStringLiteral("PainterLoadImage: %1 -> %2 (%3)").arg(aImageName, target).arg(int(result)));
+    if (result == TPictureImport::Saved) UpdateImageCache();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.PainterLoadImage.EXCEPTION");
+  }
+}

@@ -1,0 +1,227 @@
+// The picture panels of the step "Obrázek" and the nudge buttons of the data
+// panels, driven on the form with the bundled sample (one picture, a name and
+// a poem).
+#include "ui_test_support.h"
+
+#include "document/draw_object.h"
+#include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
+#include "graphics/png_io.h"
+#include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
+#include "notice/notice_values.h"
+#include "ui/editor/parte_form.h"
+#include "ui/editor/picture_controls.h"
+#include "ui/editor/value_field_widget.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PicturePanels : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = std::make_unique<TfParteForm>(nullptr, box.Root());
+    form->resize(1300, 900);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Commands().SetNewKalenoPending(false);
+    ASSERT_TRUE(form->TakeOverDesign(box.Sample()));
+    ShowStep(20);
+  }
+  void TearDown() override {
+    if (form) form->FormClose();
+  }
+  void ShowStep(int aStep) {
+    QTest::mouseClick(form->ProcessButton(aStep), Qt::LeftButton);
+    form->processTimers();
+  }
+  TDrawObject* Picture(int aNumber) const {
+    return FindImageObject(*form->Painter(), aNumber, false);
+  }
+  QToolButton* Button(const char* aName) const {
+    return form->findChild<QToolButton*>(QString::fromLatin1(aName));
+  }
+
+  TEditorSandbox box;
+  std::unique_ptr<TfParteForm> form;
+};
+
+} // namespace
+
+TEST_F(PicturePanels, ShowForThePicturesPresentAndFollowTheirItems) {
+  ASSERT_TRUE(Picture(1));
+  EXPECT_TRUE(form->DataPanel(u"panImage")->isVisible());
+  EXPECT_FALSE(form->DataPanel(u"panDruhy")->isVisible());
+  TPictureControls* first = form->PictureControls(1);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->AlphaSlider()->isEnabled());
+  EXPECT_EQ(first->AlphaSlider()->value(), PictureAlpha(*Picture(1)));
+  EXPECT_EQ(first->AlphaLabel()->text(), QStringLiteral("Průhlednost: 100 %"));
+  EXPECT_EQ(first->AngleLabel()->text(), QStringLiteral("Otočení obrázku:   0°"));
+  EXPECT_EQ(form->FieldWidget(u"eHlavniObrazek")->ShownText(), Picture(1)->ImageName);
+  // Without its item a panel's controls are off and its labels bare.
+  EXPECT_FALSE(form->PictureControls(2)->AlphaSlider()->isEnabled());
+  EXPECT_EQ(form->PictureControls(2)->AngleLabel()->text(), QStringLiteral("Otočení obrázku:"));
+
+  // A second picture, lower on the sheet, brings the second panel.
+  TDrawObject* second = form->Painter()->Add(Picture(1)->ClassType());
+  second->Assign(*Picture(1));
+  second->Y += 600;
+  second->ImageName = QStringLiteral("ruze.png");
+  second->Angle = 45;
+  ShowStep(20);
+  ASSERT_EQ(Picture(2), second);
+  EXPECT_TRUE(form->DataPanel(u"panDruhy")->isVisible());
+  EXPECT_FALSE(form->DataPanel(u"panTreti")->isVisible());
+  EXPECT_EQ(form->PictureControls(2)->AngleSlider()->value(), 45);
+  EXPECT_EQ(form->FieldWidget(u"eDruhyObrazek")->ShownText(), QStringLiteral("ruze.png"));
+}
+
+TEST_F(PicturePanels, SlidersChangeTheItemOnlyWhileFocused) {
+  TPictureControls* c = form->PictureControls(1);
+  TDrawObject* item = Picture(1);
+  const TColor32 before = item->Color;
+  // A wheel turned over the panel moves an unfocused slider: nothing happens.
+  c->ColorSlider()->setValue(120);
+  EXPECT_EQ(item->Color, before);
+
+  c->ColorSlider()->setFocus();
+  ASSERT_TRUE(c->ColorSlider()->hasFocus());
+  c->ColorSlider()->setValue(0);
+  EXPECT_EQ(item->Color & 0xFFFFFFu, 0x000001u); // black and white
+  EXPECT_EQ(item->Color >> 24, before >> 24);    // the transparency stays
+  EXPECT_EQ(c->ColorLabel()->text(), QStringLiteral("Barva:  ČB"));
+  c->ColorSlider()->setValue(-1);
+  EXPECT_EQ(item->Color & 0xFFFFFFu, 0u);
+  EXPECT_EQ(c->ColorLabel()->text(), QStringLiteral("Barva:  nic"));
+  c->ColorSlider()->setValue(85);
+  EXPECT_EQ(TintSliderValue(item->Color), 85);
+  EXPECT_EQ(c->ColorLabel()->text(), QStringLiteral("Barva:  85"));
+
+  c->AlphaSlider()->setFocus();
+  c->AlphaSlider()->setValue(100);
+  EXPECT_EQ(PictureAlpha(*item), 100);
+  EXPECT_EQ(c->AlphaLabel()->text(), QStringLiteral("Průhlednost: 39 %"));
+  // A click on the transparency label makes the picture opaque again.
+  QTest::mouseClick(c->AlphaLabel(), Qt::LeftButton);
+  EXPECT_EQ(PictureAlpha(*item), 255);
+
+  c->AngleSlider()->setFocus();
+  c->AngleSlider()->setValue(-30);
+  EXPECT_EQ(item->Angle, -30);
+  QTest::mouseDClick(c->AngleLabel(), Qt::LeftButton);
+  EXPECT_EQ(item->Angle, 0);
+  EXPECT_EQ(c->AngleSlider()->value(), 0);
+}
+
+TEST_F(PicturePanels, MirrorSizeAndMoveButtons) {
+  TDrawObject* item = Picture(1);
+  const int inSize = item->InSize;
+  QTest::mouseClick(Button("bImageMirror"), Qt::LeftButton);
+  EXPECT_EQ(item->InSize, inSize > 0 ? 0 : 1);
+  EXPECT_EQ(Button("bImageMirror")->isChecked(), item->InSize > 0);
+  QTest::mouseClick(Button("bImageMirror"), Qt::LeftButton);
+  EXPECT_EQ(item->InSize > 0, inSize > 0);
+
+  const int step = form->PaperUnitsForPixels(10);
+  EXPECT_GT(step, 10); // the sheet is shown smaller than its 2970 units
+  const double x = item->X, y = item->Y, w = item->Width, h = item->Height;
+  QTest::mouseClick(Button("bMoveImage6"), Qt::LeftButton);
+  QTest::mouseClick(Button("bMoveImage8"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(item->X, x + step);
+  EXPECT_DOUBLE_EQ(item->Y, y - step);
+  QTest::mouseClick(Button("bImageBigger"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(item->Width, w + 10);
+  EXPECT_DOUBLE_EQ(item->Height, h + step);
+}
+
+TEST_F(PicturePanels, EachChangeIsOneUndoStep) {
+  form->processTimers();
+  const double x = Picture(1)->X;
+  QTest::mouseClick(Button("bMoveImage4"), Qt::LeftButton);
+  EXPECT_TRUE(form->SaveEnabled());
+  form->processTimers(); // the undo timer records the state
+  ASSERT_TRUE(form->Commands().CanUndo());
+  form->bUndoClick();
+  EXPECT_DOUBLE_EQ(Picture(1)->X, x);
+}
+
+TEST_F(PicturePanels, TextNudgesAndPoemAlignment) {
+  TDrawObject* name = form->Values().FindItemForCode(u"UDAJE.JMENO");
+  TDrawObject* poem = form->Values().FindItemForCode(u"BASEN.TEXT");
+  ASSERT_TRUE(name && poem);
+  const int step = form->PaperUnitsForPixels(10);
+  const double y = name->Y;
+  QTest::mouseClick(Button("bMoveTitul2"), Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(name->Y, y + step);
+
+  const struct {
+    const char* Button;
+    int Alignment;
+  } aligns[] = {
+      {"bBasenLeft", taLeftJustify}, {"bBasenRight", taRightJustify}, {"bBasenCenter", taCenter}};
+  for (const auto& a : aligns) {
+    QTest::mouseClick(Button(a.Button), Qt::LeftButton);
+    EXPECT_EQ(poem->Alignment, a.Alignment) << a.Button;
+  }
+}
+
+TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
+  TDrawObject* item = Picture(1);
+  const QString original = item->ImageName;
+  TValueFieldWidget* field = form->FieldWidget(u"eHlavniObrazek");
+  ASSERT_TRUE(field->isEnabled());
+  // The list: the field's text, then the known pictures by file name.
+  const QStringList& items = field->Field().Items;
+  ASSERT_GT(items.size(), 2);
+  EXPECT_TRUE(items.contains(QStringLiteral("ruze.png")));
+
+  // A name that is neither in the list nor a file changes nothing.
+  TypeInto(*form, "eHlavniObrazek", QStringLiteral("neni.png"));
+  QTest::qWait(2 * TValueFieldWidget::kLateInterval + 50);
+  EXPECT_EQ(item->ImageName, original);
+  TypeInto(*form, "eHlavniObrazek", QStringLiteral("ruze.png"));
+  QTRY_COMPARE(item->ImageName, QStringLiteral("ruze.png"));
+
+  // "ze souboru": a file from anywhere is taken by its path.
+  const QString file = box.Root() + QStringLiteral("moje.png");
+  TBitmap32 pixels(4, 4);
+  ASSERT_TRUE(SavePNG(file, pixels, true));
+  box.OpenFileAnswer = file;
+  QToolButton* fromFile = nullptr;
+  for (QToolButton* b : field->findChildren<QToolButton*>())
+    if (b->text() == QStringLiteral("ze souboru")) fromFile = b;
+  ASSERT_TRUE(fromFile);
+  QTest::mouseClick(fromFile, Qt::LeftButton);
+  EXPECT_EQ(item->ImageName, file);
+}
+
+TEST_F(PicturePanels, PicturesThatComeWithADocumentAreSavedOnce) {
+  const QString images = form->Settings().ePathImages;
+  ASSERT_TRUE(QDir().mkpath(images));
+  const QString sample = QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor04.kaleno");
+  const QString saved = QDir(images).filePath(QStringLiteral("Import/foto_vzor04.png"));
+  box.YesNoCancelAnswer = mrNo; // the taken-over design is not saved
+  ASSERT_TRUE(form->LoadFromFile(sample, false));
+  ASSERT_TRUE(QFileInfo(saved).isFile());
+  TBitmap32 picture;
+  ASSERT_TRUE(LoadPNG(saved, picture));
+  EXPECT_GT(picture.Width(), 10);
+  // The saved file now is the picture; the list offers it.
+  EXPECT_TRUE(form->FieldWidget(u"eHlavniObrazek")
+                  ->Field()
+                  .Items.contains(QStringLiteral("foto_vzor04.png")));
+}
