@@ -1,0 +1,137 @@
+// TfParteForm: the " Editace " page (item fields, add and delete) and the
+// quick-edit strip above the canvas.
+#include "base/debug_log.h"
+#include "document/kaleno_drawer.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/fast_edit_panel.h"
+#include "ui/editor/item_edit_panel.h"
+#include "ui/editor/paper_view.h"
+#include "ui/editor/parte_form.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+void TfParteForm::CreateEditPage() {
+  auto* tsEditor = new QWidget(Pager);
+  tsEditor->setObjectName(QStringLiteral("tsEditor"));
+  auto* ed = new QVBoxLayout(tsEditor);
+  ed->setContentsMargins(4, 4, 4, 4);
+  fEditPanel = new TItemEditPanel(*this, tsEditor);
+  auto* swap = new QPushButton(QStringLiteral("Vlož jinou vrstvu"), tsEditor);
+  swap->setObjectName(QStringLiteral("bEditSwitchLayer"));
+  swap->setEnabled(false);
+  ed->addWidget(swap);
+  ed->addWidget(fEditPanel, 1);
+  Pager->addWidget(tsEditor);
+
+  // The quick-edit strip sits right under the canvas's tool strip.
+  panFastEdit = new TFastEditPanel(*fEditPanel, this);
+  panFastEdit->setVisible(false);
+  if (QWidget* tools = findChild<QWidget*>(QStringLiteral("panEditTools"))) {
+    if (auto* box = qobject_cast<QBoxLayout*>(tools->parentWidget()->layout())) {
+      panFastEdit->setParent(tools->parentWidget());
+      box->insertWidget(box->indexOf(tools) + 1, panFastEdit);
+    }
+  }
+}
+
+void TfParteForm::InitEditing() {
+  tmrUpdating = AddTimer("tmrUpdating", 1, [this] { DoUpdateEditingValues(); });
+  panFastEdit->SetDrawer(fPainter.get());
+  // A new selection fills the fields; whoever else listens keeps listening.
+  TDrawerNotifyEvent previous = fPainter->FOnChange;
+  fPainter->FOnChange = [this, previous](TCustomRuzozaDrawer* aSender) {
+    if (previous) previous(aSender);
+    RequestEditingUpdate();
+  };
+}
+
+void TfParteForm::RequestEditingUpdate() {
+  if (tmrUpdating) tmrUpdating->start(1);
+}
+
+void TfParteForm::DoUpdateEditingValues() {
+  if (!fPainter || !fEditPanel) return;
+  BeginUpdates();
+  try {
+    if (Pager->currentIndex() == pgEditor) {
+      fEditPanel->FillFromDrawer(*fPainter);
+    } else if (TDrawObject* item =
+                   MouseFocusedItem() ? MouseFocusedItem() : fPainter->FirstSelected()) {
+      // The item worked on elsewhere decides the current layer.
+      if (item->LayerIndex != fPainter->EditingLayer()) {
+        fPainter->SetEditingLayer(item->LayerIndex);
+        UpdateDesignChoosers();
+      }
+    }
+    UpdateFastPanel();
+    if (tmrStoring->isActive()) {
+      tmrStoring->stop();
+      StoreValues();
+    }
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.DoUpdateEditingValues.EXCEPTION");
+  }
+  EndUpdates(false);
+  tmrUpdating->stop();
+}
+
+void TfParteForm::UpdateFastPanel() {
+  if (!panFastEdit || !fPainter) return;
+  const bool shown = FastPanelShown() && fPainter->Editing();
+  if (panFastEdit->isVisible() != shown) panFastEdit->setVisible(shown);
+  if (shown) panFastEdit->Follow(*fPainter);
+}
+
+bool TfParteForm::FastPanelShown() const {
+  return fSettings.miShowFastPanelChecked;
+}
+
+void TfParteForm::SetFastPanelShown(bool aShown) {
+  fSettings.miShowFastPanelChecked = aShown;
+  UpdateFastPanel();
+}
+
+void TfParteForm::ForgetFastItem() {
+  if (panFastEdit) panFastEdit->Forget();
+}
+
+void TfParteForm::CommitEditingFields() {
+  if (fEditPanel) fEditPanel->CommitPending();
+  if (panFastEdit) panFastEdit->CommitPending();
+}
+
+TDrawObject* TfParteForm::AddClassedItem(TDrawObjectClass AClass) {
+  if (!fPainter || !fPainter->Editing()) return nullptr;
+  if (fPainter->EditingLayer() <= 0) {
+    // Items never go to the background paper: the user picks a layer first.
+    if (Pager->currentIndex() != pgEditor) SetActivePage(pgEditor);
+    fEditPanel->AskForLayer();
+    return nullptr;
+  }
+  TDrawObject* item = ::AddClassedItem(*fPainter, AClass);
+  UpdateFastPanel();
+  RequestEditingUpdate();
+  return item;
+}
+
+TDrawObject* TfParteForm::AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass) {
+  if (&aDrawer == fPainter.get()) return AddClassedItem(AClass);
+  return ::AddClassedItem(aDrawer, AClass);
+}
+
+TDrawObject* TfParteForm::AddInternalItem(TDrawObjectClass AClass) {
+  return fPainter ? ::AddInternalItem(*fPainter, AClass) : nullptr;
+}
+
+void TfParteForm::bDeleteClick() {
+  if (!fPainter || !fPainter->Editing() || fPainter->SelectionCount() == 0) return;
+  if (!EditorYesNo(T(QStringLiteral("ParteForm.ConfirmDelete"),
+                     QStringLiteral("Opravdu to chcete smazat?"))))
+    return;
+  DeleteSelectedItems(*fPainter);
+  fPaperView->InvalidateAll();
+  RequestEditingUpdate();
+}

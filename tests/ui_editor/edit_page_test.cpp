@@ -1,0 +1,260 @@
+// The " Editace " page driven through its real widgets: the property fields
+// write to the selected items (and to the rendered sheet and the saved file),
+// every change is one undo step, the add buttons place new items, and the
+// quick-edit strip mirrors the big fields.
+#include "ui_test_support.h"
+
+#include "document/frame.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_object.h"
+#include "graphics/bitmap32.h"
+#include "notice/document_commands.h"
+#include "ui/controls/nice_edit.h"
+#include "ui/editor/fast_edit_panel.h"
+#include "ui/editor/item_edit_panel.h"
+#include "ui/editor/parte_form.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kPropertyFields[] = {"eEditingX",
+                                           "eEditingY",
+                                           "eEditingHeight",
+                                           "eEditingWidth",
+                                           "eEditingColor",
+                                           "eEditingAlpha",
+                                           "eEditingName",
+                                           "eEditingEditLayer",
+                                           "eEditingPrimary",
+                                           "eEditingSecondary",
+                                           "eEditingPrimaryFont",
+                                           "eEditingSecondaryFont",
+                                           "eEditingInSize",
+                                           "eEditingOutSize",
+                                           "eEditingZOrder",
+                                           "eEditingImageName",
+                                           "eEditingAlignment",
+                                           "eEditingPrimaryStyle",
+                                           "eEditingSecondaryStyle",
+                                           "eEditingAngle"};
+
+class EditPage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = std::make_unique<TfParteForm>(nullptr, box.Root());
+    form->resize(1300, 900);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->Commands().SetNewKalenoPending(false);
+    ASSERT_TRUE(form->LoadFromFile(box.Sample(), false));
+    form->SetActivePage(pgEditor);
+    form->processTimers();
+    ASSERT_TRUE(Drawer().Editing());
+  }
+
+  TKalenoDrawer& Drawer() { return *form->Painter(); }
+  TNiceEdit* Field(const char* aName) {
+    return form->EditPanel()->Field(QString::fromLatin1(aName));
+  }
+
+  // Replaces the text of a field as a user would, and lets its delayed change run.
+  void Type(TNiceEdit* aField, const QString& aText) {
+    aField->LineBox()->setFocus();
+    aField->LineBox()->selectAll();
+    QTest::keyClicks(aField->LineBox(), aText);
+    QTest::qWait(300);
+    form->processTimers();
+  }
+
+  // Chooses an item in "Aktuální prvek" as the user does.
+  void Choose(TDrawObject* aItem) {
+    TNiceEdit* list = Field("eEditingItem");
+    const QString name = aItem->TechnicalName().left(64);
+    const int i = int(list->Items().indexOf(name));
+    ASSERT_GT(i, 0) << name.toStdString();
+    list->SetItemIndex(i);
+    QTest::qWait(300);
+    form->processTimers();
+    ASSERT_EQ(Drawer().FirstSelected(), aItem);
+  }
+
+  TDrawObject* FirstTextItem() {
+    for (TDrawObject* item : Drawer().DrawList())
+      if (item->ClassType() == TTextObject::StaticClass() &&
+          item->LayerIndex == Drawer().EditingLayer() && !item->PrimaryCaption.isEmpty())
+        return item;
+    return nullptr;
+  }
+
+  // Reddish pixels of the rendered sheet (half size) inside the item's rectangle.
+  int RedPixels(const TDrawObject& aItem) {
+    TBitmap32 sheet;
+    Drawer().InitOutputPrinting();
+    Drawer().RenderSheetTo(sheet, Drawer().InnerWidth() / 2, clWhite32, true);
+    Drawer().FinishOutputPrinting();
+    const QRect r = QRect(int(aItem.X / 2), int(aItem.Y / 2), int(aItem.Width / 2) + 1,
+                          int(aItem.Height / 2) + 1)
+                        .intersected(QRect(0, 0, sheet.Width(), sheet.Height()));
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const TColor32 c = sheet.Pixel(x, y);
+        if (RedComponent(c) > 150 && GreenComponent(c) < 90 && BlueComponent(c) < 90) ++count;
+      }
+    return count;
+  }
+
+  TEditorSandbox box;
+  std::unique_ptr<TfParteForm> form;
+};
+
+TEST_F(EditPage, WithoutSelectionEveryFieldIsDisabledAndEmpty) {
+  Choose(FirstTextItem());
+  EXPECT_TRUE(Field("eEditingX")->isEnabled());
+  EXPECT_FALSE(Field("eEditingPrimary")->DisplayText().isEmpty());
+
+  Drawer().SelectNone();
+  form->processTimers();
+  for (const char* name : kPropertyFields) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Field(name)->isEnabled());
+    EXPECT_TRUE(Field(name)->DisplayText().isEmpty());
+  }
+  EXPECT_EQ(Field("eEditingItem")->ItemIndex(), 0);
+  EXPECT_FALSE(form->EditPanel()->DeleteButton()->isEnabled());
+}
+
+TEST_F(EditPage, TextAndColourReachSheetAndFileAndUndoOneStepEach) {
+  TDrawObject* item = FirstTextItem();
+  ASSERT_TRUE(item);
+  const int index = Drawer().DrawList().IndexOf(item);
+  const QString oldText = item->PrimaryCaption;
+  const TColor32 oldColor = item->Color;
+  Choose(item);
+  EXPECT_EQ(Field("eEditingPrimary")->DisplayText(), oldText);
+  const int before = RedPixels(*item);
+
+  const int states = form->Commands().UndoStates().Count();
+  Type(Field("eEditingPrimary"), QStringLiteral("Pokus Novak"));
+  EXPECT_EQ(item->PrimaryCaption, QStringLiteral("Pokus Novak"));
+  // Eleven keys, one change of the document.
+  EXPECT_EQ(form->Commands().UndoStates().Count(), states + 1);
+
+  Type(Field("eEditingColor"), QStringLiteral("255")); // $0000FF: red
+  EXPECT_EQ(item->Color, SetAlpha(0xFFFF0000u, AlphaComponent(oldColor)));
+  EXPECT_EQ(form->Commands().UndoStates().Count(), states + 2);
+  EXPECT_GT(RedPixels(*item), before + 50);
+
+  const QString file = box.Root() + QStringLiteral("upraveno.kaleno");
+  ASSERT_TRUE(form->SaveToFile(file, true, false));
+  TKalenoDrawer reloaded;
+  ASSERT_TRUE(reloaded.LoadFromFile(file));
+  ASSERT_GT(reloaded.DrawList().Count(), index);
+  EXPECT_EQ(reloaded.DrawList()[index]->PrimaryCaption, QStringLiteral("Pokus Novak"));
+  EXPECT_EQ(reloaded.DrawList()[index]->Color, item->Color);
+
+  form->bUndoClick();
+  EXPECT_EQ(Drawer().DrawList()[index]->Color, oldColor);
+  EXPECT_EQ(Drawer().DrawList()[index]->PrimaryCaption, QStringLiteral("Pokus Novak"));
+  form->bUndoClick();
+  EXPECT_EQ(Drawer().DrawList()[index]->PrimaryCaption, oldText);
+}
+
+TEST_F(EditPage, TypedValueGoesToTheItemsSelectedWhenTypingBegan) {
+  std::vector<TDrawObject*> texts;
+  for (TDrawObject* item : Drawer().DrawList())
+    if (item->LayerIndex == Drawer().EditingLayer()) texts.push_back(item);
+  ASSERT_GE(texts.size(), 2u);
+  const double otherX = texts[1]->X;
+  Choose(texts[0]);
+  TNiceEdit* x = Field("eEditingX");
+  x->LineBox()->setFocus();
+  x->LineBox()->selectAll();
+  QTest::keyClicks(x->LineBox(), QStringLiteral("321"));
+  // Another item is chosen on the canvas before the delay has passed.
+  Drawer().SelectNone();
+  Drawer().ChangeSelection(texts[1]);
+  QTest::qWait(300);
+  form->processTimers();
+  EXPECT_EQ(texts[0]->X, 321);
+  EXPECT_EQ(texts[1]->X, otherX);
+  EXPECT_EQ(Drawer().FirstSelected(), texts[1]);
+}
+
+TEST_F(EditPage, AddButtonsPlaceNewItemsAndDeleteAsks) {
+  Drawer().SelectNone();
+  form->processTimers();
+  const int count = Drawer().DrawList().Count();
+  QAbstractButton* addText = form->CommandButton(u"bAddText");
+  ASSERT_TRUE(addText);
+
+  // Nothing selected, the mouse never over the canvas: 200, 200, 100 x 100, opaque black.
+  QTest::mouseClick(addText, Qt::LeftButton);
+  ASSERT_EQ(Drawer().DrawList().Count(), count + 1);
+  TDrawObject* first = Drawer().FirstSelected();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ClassType(), TTextObject::StaticClass());
+  EXPECT_EQ(QRectF(first->X, first->Y, first->Width, first->Height), QRectF(200, 200, 100, 100));
+  EXPECT_EQ(first->Color, clBlack32);
+  EXPECT_EQ(first->LayerIndex, Drawer().EditingLayer());
+  first->PrimaryCaption = QStringLiteral("kopie");
+
+  // With a text item selected the new one copies it 10 right and down.
+  QTest::mouseClick(addText, Qt::LeftButton);
+  TDrawObject* copy = Drawer().FirstSelected();
+  ASSERT_NE(copy, first);
+  EXPECT_EQ(QPointF(copy->X, copy->Y), QPointF(210, 210));
+  EXPECT_EQ(copy->PrimaryCaption, QStringLiteral("kopie"));
+
+  // A line of another class keeps its own shape.
+  QTest::mouseClick(form->CommandButton(u"bAddHorizontal"), Qt::LeftButton);
+  TDrawObject* line = Drawer().FirstSelected();
+  ASSERT_EQ(line->ClassType(), THorizontalLine::StaticClass());
+  EXPECT_NE(QSizeF(line->Width, line->Height), QSizeF(100, 100));
+
+  form->processTimers();
+  QAbstractButton* del = form->CommandButton(u"bDelete");
+  ASSERT_TRUE(del->isEnabled());
+  box.YesNoAnswer = false;
+  QTest::mouseClick(del, Qt::LeftButton);
+  EXPECT_EQ(Drawer().DrawList().Count(), count + 3);
+  box.YesNoAnswer = true;
+  QTest::mouseClick(del, Qt::LeftButton);
+  EXPECT_EQ(Drawer().DrawList().Count(), count + 2);
+  EXPECT_EQ(box.Questions, 2);
+
+  // On the background paper nothing is added; the layer list opens instead.
+  Field("eEditingLayer")->SetText(QStringLiteral("0"));
+  QTest::qWait(300);
+  form->processTimers();
+  ASSERT_EQ(Drawer().EditingLayer(), 0);
+  QTest::mouseClick(addText, Qt::LeftButton);
+  EXPECT_EQ(Drawer().DrawList().Count(), count + 2);
+  EXPECT_TRUE(Field("eEditingLayer")->DroppedDown());
+}
+
+TEST_F(EditPage, QuickStripMirrorsTheSelectedItem) {
+  form->SetFastPanelShown(true);
+  TDrawObject* item = FirstTextItem();
+  Choose(item);
+  TFastEditPanel* strip = form->FastEditPanel();
+  ASSERT_TRUE(strip->isVisible());
+  EXPECT_EQ(strip->eFastInput1->DisplayText(), item->PrimaryCaption);
+  EXPECT_FALSE(strip->eFastInput3->isVisible()); // a text item shows no picture name
+  EXPECT_TRUE(
+      strip->eFastInput1->Caption().contains(QString::asprintf("%.0fx%.0f | ", item->X, item->Y)));
+
+  Type(strip->eFastColor, QStringLiteral("65280")); // $00FF00: green
+  EXPECT_EQ(item->Color & 0x00FFFFFFu, 0x0000FF00u);
+  EXPECT_EQ(Field("eEditingColor")->DisplayText(), QStringLiteral("65280"));
+
+  form->SetFastPanelShown(false);
+  EXPECT_FALSE(strip->isVisible());
+}
+
+} // namespace
