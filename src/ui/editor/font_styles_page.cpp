@@ -188,15 +188,8 @@ QAbstractButton* TFontStylesPage::ChangeFontButton() const {
 }
 
 void TFontStylesPage::LoadFontStyles() {
-  QStringList names;
-  for (TStyleLabel& l : fLabels) {
-    names << l.Style;
+  for (TStyleLabel& l : fLabels)
     if (const TFont* font = fDrawer ? fDrawer->GetFontStyle(l.Style) : nullptr) l.Font = *font;
-  }
-  std::sort(names.begin(), names.end(),
-            [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
-  names.prepend(QString());
-  if (FOnStyleList) FOnStyleList(names);
   UpdateFontStyles();
 }
 

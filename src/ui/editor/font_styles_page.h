@@ -51,8 +51,7 @@ public:
   QAbstractButton* ShowFontNamesButton() const;
   QAbstractButton* ChangeFontButton() const;
 
-  // Canvas styles -> labels; FOnStyleList gets the sorted names with an empty
-  // first entry (the style lists of the item fields).
+  // Canvas styles -> labels (a style the canvas lacks keeps its label's font).
   void LoadFontStyles();
   // Labels -> canvas styles; with bReload LoadFontStyles follows.
   void StoreFontStyles(bool bReload);
@@ -67,8 +66,6 @@ public:
   // "Nastavit font": one typeface for every style.
   void ChangeFont();
 
-  // The style lists of the item fields take these names.
-  std::function<void(const QStringList& aNames)> FOnStyleList;
   // The user changed a style (stored already): record an undo step, redraw.
   std::function<void()> FOnStylesEdited;
   // The font dialog; the default is the toolkit's font dialog. Returns the

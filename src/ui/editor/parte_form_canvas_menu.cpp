@@ -232,7 +232,7 @@ void TfParteForm::CreateCanvasMenu() {
   QAction* fast =
       add(popEditor, {"miShowFastPanel", "Zobrazovat rychlý panel", shift | Qt::Key_P, cnAlways},
           [this] {
-            fSettings.miShowFastPanelChecked = CanvasAction(u"miShowFastPanel")->isChecked();
+            SetFastPanelShown(CanvasAction(u"miShowFastPanel")->isChecked());
             LateRefresh(false);
           });
   QAction* touch = add(popEditor, {"miTouchControl", "Dotykové ovládání", {}, cnAlways},
@@ -252,8 +252,8 @@ void TfParteForm::CreateCanvasMenu() {
   add(popEditor, {"miScanPicture", "Naskenovat obrázek", {}, cnUnavailable}, [] {
   })->setToolTip(QStringLiteral("Skener obrázků není v tomto programu k dispozici."));
   AddPaperOrientationMenu(popEditor);
-  add(popEditor, {"miShowLupa", "Zobrazovat lupu\tF1", {}, cnUnavailable}, [] {
-  })->setToolTip(QStringLiteral("Lupa není v tomto programu k dispozici."));
+  // "Zobrazovat lupu" (F1) takes this place once the magnifier exists (InitCanvasEditing).
+  popEditor->addSeparator()->setObjectName(QStringLiteral("miShowLupaPlace"));
   add(popEditor, {"miEditImage", "Upravit obrázek", {}, cnUnavailable}, [] {
   })->setToolTip(QStringLiteral("Úpravy obrázků nejsou v tomto programu k dispozici."));
   popEditor->addSeparator();
@@ -285,6 +285,7 @@ void TfParteForm::popEditorPopup() {
     if (QAction* a = CanvasAction(u"miShowCross")) a->setChecked(fPainter->DisplayEditing2Lines());
   }
   if (QAction* a = CanvasAction(u"miShowGrid")) a->setChecked(fSettings.miShowGridChecked);
+  if (QAction* a = CanvasAction(u"miShowFastPanel")) a->setChecked(FastPanelShown());
 }
 
 void TfParteForm::CanvasChanged() {
@@ -356,9 +357,12 @@ void TfParteForm::PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers 
     fPainter->RequestFullRedraw();
     fPaperView->InvalidateAll();
     LateRefresh(true);
+    DoUpdateEditingValues();
   }
   const bool keys = aModifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
   if (item && item == previous && !keys) EditItemContent(item);
+  ForgetFastItem();
+  UpdateFastPanel();
 }
 
 void TfParteForm::EditItemContent(TDrawObject* aItem) {
@@ -380,6 +384,13 @@ void TfParteForm::EditItemContent(TDrawObject* aItem) {
 
 void TfParteForm::InitCanvasEditing() {
   fKeyClock.start();
+  if (miZoomWindow)
+    for (QAction* a : popEditor->actions())
+      if (a->objectName() == QStringLiteral("miShowLupaPlace")) {
+        popEditor->insertAction(a, miZoomWindow);
+        popEditor->removeAction(a);
+        break;
+      }
   fPainter->SnapToGrid(fSettings.miShowGridChecked, 20, 20);
   tmrPaperDblClick = AddTimer("tmrPaperDblClick", 1,
                               [this] { PaperDoubleClick(fDblClickPoint, fDblClickModifiers); });

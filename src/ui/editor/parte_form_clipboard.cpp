@@ -13,11 +13,11 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 
 #include <QClipboard>
-#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,11 +62,7 @@ void TfParteForm::ClipCut() {
 void TfParteForm::AskForEditingLayer() {
   // Items never go to the background paper: the user picks a layer first.
   if (ActivePage() != pgEditor) SetActivePage(pgEditor);
-  if (auto* layer = findChild<QComboBox*>(QStringLiteral("eEditingLayer"))) {
-    layer->setEnabled(true);
-    layer->setFocus(Qt::OtherFocusReason);
-    layer->showPopup();
-  }
+  if (EditPanel()) EditPanel()->AskForLayer();
 }
 
 void TfParteForm::ClipPaste() {
