@@ -11,8 +11,10 @@
 #include "base/debug_log.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "ui/controls/nice_edit.h"
 #include "ui/editor/canvas_edit_dialogs.h"
 #include "ui/editor/font_styles_page.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/value_field_widget.h"
@@ -378,6 +380,10 @@ void TfParteForm::EditItemContent(TDrawObject* aItem) {
   else if (!aItem->SecondaryCaption.isEmpty())
     edit(aItem->SecondaryCaption, TItemProperty::SecondaryCaption,
          QStringLiteral(" Druhý text (popis)"));
+  else if (!aItem->ImageName.isEmpty() && EditPanel())
+    // The picture choice of " Použitý obrázek", filled from this item just now.
+    if (TNiceEdit* picture = EditPanel()->ImageField())
+      Q_EMIT picture->OnButtonClick(picture, nullptr);
 }
 
 // ---- font styles ----------------------------------------------------------------------------
