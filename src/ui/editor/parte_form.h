@@ -484,6 +484,7 @@ private:
   void CreateCanvasMenu();
   void InitCanvasEditing();
   bool CanvasActionAllowed(const QAction* aAction) const;
+  void SyncCanvasShortcuts();
   // A menu command changed the canvas: redraw, check the change (one undo step).
   void CanvasChanged();
   void EditItemContent(TDrawObject* aItem);

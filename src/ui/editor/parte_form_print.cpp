@@ -1,0 +1,268 @@
+// TfParteForm: printing, the export of the notice to JPEG, PNG and PDF, and
+// the paper's orientation.
+//
+// The printer gets the notice as vectors (text as text, pictures at their own
+// resolution) stretched over its whole page, as the PDF export draws it; the
+// picture exports render the sheet in output mode.
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "document/kaleno_drawer.h"
+#include "document/pdf_export.h"
+#include "notice/document_commands.h"
+#include "notice/paper_size.h"
+#include "notice/print_output.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/parte_form.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+class TWaitCursor {
+public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The chosen file with the wanted extension: a name without one, or whose
+// "extension" is really part of the name ("P. Novák"), gets it added; another
+// extension ("parte.kaleno", "x.png") is replaced.
+QString WithExtension(const QString& aFileName, QStringView aExtension) {
+  const QFileInfo info(aFileName);
+  const QString suffix = info.suffix();
+  if (suffix.compare(aExtension, Qt::CaseInsensitive) == 0) return aFileName;
+  const bool isExtension =
+      !suffix.isEmpty() && suffix.size() <= 6 &&
+      std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber(); });
+  const QString base =
+      isExtension ? aFileName.left(aFileName.size() - suffix.size() - 1) : aFileName;
+  return base + u'.' + aExtension.toString();
+}
+
+} // namespace
+
+void TfParteForm::PreparePrinter(QPrinter& aPrinter) {
+  const int width = fPainter->InnerWidth(), height = fPainter->InnerHeight();
+  const QSizeF upright(std::min(width, height) / 10.0, std::max(width, height) / 10.0);
+  // 210 x 297 mm is matched to the printer's A4 by name.
+  aPrinter.setPageSize(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
+  aPrinter.setPageOrientation(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+  aPrinter.setFullPage(true);
+  aPrinter.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  aPrinter.setFromTo(1, 1);
+  const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+  aPrinter.setDocName(
+      PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()));
+}
+
+bool TfParteForm::PrintTo(QPrinter& aPrinter) {
+  const TWaitCursor wait;
+  QPainter painter;
+  if (!painter.begin(&aPrinter)) {
+    EditorWarning(T(QStringLiteral("Print.Failed"),
+                    QStringLiteral("Tisk se nepodařilo zahájit. Zkontrolujte tiskárnu.")));
+    return false;
+  }
+  // The whole sheet, stretched over the whole page the printer reports. No
+  // white strip along the edges: drawn as vectors, the sheet has no blurred
+  // border to hide, and a frame that runs to the paper's edge stays whole.
+  const QRectF page(QPointF(0, 0), aPrinter.paperRect(QPrinter::DevicePixel).size());
+  try {
+    DrawNoticeOnPage(*fPainter, painter, page);
+  } catch (...) {
+    painter.end();
+    throw;
+  }
+  painter.end();
+  return true;
+}
+
+void TfParteForm::bPrintClick() {
+  try {
+    processTimers();
+    QString missing;
+    if (!fValues.CheckStoringState(missing) &&
+        !EditorYesNo(QStringLiteral("%1\r\n\r\n%2:\r\n\r\n%3")
+                         .arg(T(QStringLiteral("PrintIncomplete.Confirm1"),
+                                QStringLiteral("Opravdu chcete vytisknout nedokončený dokument?")),
+                              T(QStringLiteral("PrintIncomplete.Confirm2"),
+                                QStringLiteral("Ještě chybí tyto údaje")),
+                              missing)))
+      return;
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer);
+    bool confirmed;
+    if (FOnPrintDialog) {
+      confirmed = FOnPrintDialog(printer);
+    } else {
+      QPrintDialog dialog(&printer, this);
+      dialog.setMinMax(1, 1);
+      dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+      confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (!confirmed) return;
+    PrintTo(printer);
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.bPrintClick.EXCEPTION");
+    EditorWarning(T(QStringLiteral("Print.Error"), QStringLiteral("Tisk se nepodařil.")));
+  }
+}
+
+void TfParteForm::bPrintAndSaveClick() {
+  processTimers();
+  const bool saved = fCommands->Save();
+  UpdateSaveState();
+  // A save that was cancelled or failed has told the user already; printing
+  // now would hide that the notice is not on disk.
+  if (saved) bPrintClick();
+}
+
+void TfParteForm::miPrintToJpegClick() {
+  try {
+    processTimers();
+    const QString folder = fRootPath + QStringLiteral("Tisky");
+    ForceFolders(folder);
+    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+    const QString proposal =
+        ExportJpegFileName(QDate::currentDate(), name ? name->Text : QString());
+    QString file = EditorSaveFile(this, QStringLiteral("Vytisknout do obrázku"),
+                                  QDir(folder).filePath(proposal),
+                                  QStringLiteral("Obrázek JPEG (*.jpg *.jpeg)"));
+    if (file.isEmpty()) return;
+    file = WithExtension(file, u"jpg");
+    if (QFileInfo::exists(file) &&
+        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
+                       QStringLiteral("Chcete přepsat existující soubor?"))))
+      return;
+    bool written;
+    {
+      const TWaitCursor wait;
+      written = ExportNoticeToJpeg(*fPainter, file);
+    }
+    if (!written)
+      EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit do souboru %1.").arg(file));
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.miPrintToJpegClick.EXCEPTION");
+    EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit."));
+  }
+}
+
+void TfParteForm::miSaveAsPngClick() {
+  try {
+    processTimers();
+    const QString folder = fRootPath + QStringLiteral("Tisky");
+    ForceFolders(folder);
+    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+    const QString proposal = WithExtension(
+        ExportJpegFileName(QDate::currentDate(), name ? name->Text : QString()), u"png");
+    QString file =
+        EditorSaveFile(this, QStringLiteral("Uložit jako PNG"), QDir(folder).filePath(proposal),
+                       QStringLiteral("Obrázek PNG (*.png)"));
+    if (file.isEmpty()) return;
+    file = WithExtension(file, u"png");
+    if (QFileInfo::exists(file) &&
+        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
+                       QStringLiteral("Chcete přepsat existující soubor?"))))
+      return;
+    bool written;
+    {
+      const TWaitCursor wait;
+      fPainter->InitOutputPrinting();
+      try {
+        written = fPainter->RenderToPNGFile(file, fPainter->InnerWidth(), false);
+      } catch (...) {
+        fPainter->FinishOutputPrinting();
+        throw;
+      }
+      fPainter->FinishOutputPrinting();
+    }
+    if (!written)
+      EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit do souboru %1.").arg(file));
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.miSaveAsPngClick.EXCEPTION");
+    EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit."));
+  }
+}
+
+void TfParteForm::miSaveAsPdfClick() {
+  try {
+    processTimers();
+    const QString folder = fRootPath + QStringLiteral("Tisky");
+    ForceFolders(folder);
+    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+    const QString person = name ? name->Text : QString();
+    const QString proposal =
+        WithExtension(ExportJpegFileName(QDate::currentDate(), person), u"pdf");
+    QString file =
+        EditorSaveFile(this, QStringLiteral("Uložit jako PDF"), QDir(folder).filePath(proposal),
+                       QStringLiteral("Dokument PDF (*.pdf)"));
+    if (file.isEmpty()) return;
+    file = WithExtension(file, u"pdf");
+    if (QFileInfo::exists(file) &&
+        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
+                       QStringLiteral("Chcete přepsat existující soubor?"))))
+      return;
+    const TWaitCursor wait;
+    const TUnfocusedOutput unfocused(*fPainter);
+    ExportNoticeToPdf(*fPainter, file, PrintJobTitle(person, fCommands->SaveDialogFileName()));
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
+    EditorWarning(QStringLiteral("Dokument PDF se nepodařilo uložit."));
+  }
+}
+
+void TfParteForm::SetPaperSize(int aWidth, int aHeight) {
+  fPainter->SetInnerSize(aWidth, aHeight);
+  LayoutPaper(true);
+}
+
+void TfParteForm::ForcePaperSize(int aWidth, int aHeight, bool bMoveItems) {
+  if (aWidth == GetPaperWidth() && aHeight == GetPaperHeight()) return;
+  ForceDrawerPaperSize(*fPainter, aWidth, aHeight, bMoveItems,
+                       [this](int w, int h) { SetPaperSize(w, h); });
+  // The whole new paper in view.
+  SetPageZoom(99);
+  SetPageZoom(100);
+  // A turned paper is an edit of the document (undo, save).
+  if (fPainter->FOnEditing) fPainter->FOnEditing(fPainter.get());
+}
+
+void TfParteForm::AddPaperOrientationMenu(QMenu* aMenu) {
+  QMenu* paper = aMenu->addMenu(QStringLiteral("Natočení papíru"));
+  paper->setObjectName(QStringLiteral("miPaperOrientation"));
+  auto* group = new QActionGroup(paper);
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  QAction* upright = paper->addAction(QStringLiteral("Na výšku"));
+  upright->setObjectName(QStringLiteral("miA4classic"));
+  QAction* wide = paper->addAction(QStringLiteral("Na šířku"));
+  wide->setObjectName(QStringLiteral("miA4wide"));
+  for (QAction* a : {upright, wide}) {
+    a->setCheckable(true);
+    group->addAction(a);
+  }
+  const auto turn = [this](int aWidth, int aHeight) {
+    try {
+      ForcePaperSize(aWidth, aHeight, true);
+    } catch (...) {
+      DebugLogCurrentException(u"ParteForm.ForcePaperSize.EXCEPTION");
+    }
+  };
+  connect(upright, &QAction::triggered, this, [turn] { turn(2100, 2970); });
+  connect(wide, &QAction::triggered, this, [turn] { turn(2970, 2100); });
+  connect(paper, &QMenu::aboutToShow, this, [this, upright, wide] {
+    upright->setChecked(GetPaperHeight() > GetPaperWidth());
+    wide->setChecked(GetPaperWidth() > GetPaperHeight());
+  });
+}

@@ -1,0 +1,275 @@
+// Printing and export from the editor, end to end: the print command into a PDF
+// printer (read back with the poppler tools and compared with the editor's PNG
+// export), the missing-values question, the JPEG export with its proposed name
+// and overwrite question, save-and-print, and turning the paper from the menu.
+#include "ui_test_support.h"
+
+#include "document/draw_object.h"
+#include "document/kaleno_drawer.h"
+#include "notice/document_commands.h"
+#include "notice/print_output.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/parte_form.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString RunTool(const QString& aProgram, const QStringList& aArgs) {
+  if (QStandardPaths::findExecutable(aProgram).isEmpty()) {
+    ADD_FAILURE() << aProgram.toStdString() << " is missing (poppler-utils, scripts/setup-deps.sh)";
+    return {};
+  }
+  QProcess process;
+  process.start(aProgram, aArgs);
+  process.waitForFinished(120000);
+  EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Mean absolute difference (0..255) of two pictures as grey, both scaled to aWidth.
+double MeanGreyDifference(const QImage& a, const QImage& b, int aWidth) {
+  const QImage ga =
+      a.scaledToWidth(aWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+  const QImage gb = b.scaled(ga.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_Grayscale8);
+  double sum = 0;
+  for (int y = 0; y < ga.height(); ++y)
+    for (int x = 0; x < ga.width(); ++x)
+      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
+  return sum / (double(ga.width()) * ga.height());
+}
+
+struct TPrintCase {
+  const char* Sample;
+  QPageLayout::Orientation Orientation;
+  double WidthMm, HeightMm;
+  const char* Text; // a line of the notice
+};
+
+class EditorPrint : public ::testing::TestWithParam<TPrintCase> {
+protected:
+  // An editor showing the sample with its saved values and a Czech name.
+  std::unique_ptr<TfParteForm> OpenSample(const QString& aSample) {
+    const QString file = box.Root() + QStringLiteral("Vzory/") + aSample;
+    if (!QFileInfo::exists(file))
+      QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/") + aSample, file);
+    auto form = std::make_unique<TfParteForm>(nullptr, box.Root());
+    form->resize(1300, 900);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->Commands().SetNewKalenoPending(false);
+    EXPECT_TRUE(form->LoadFromFile(file, false));
+    TypeInto(*form, "eJmeno", QStringLiteral("Anežka Šťastná"));
+    form->processTimers();
+    return form;
+  }
+
+  QString File(const QString& aName) const { return box.Root() + aName; }
+
+  TEditorSandbox box;
+};
+
+TEST_P(EditorPrint, PaperPngAndPdfAreOneExactPageThatLooksTheSame) {
+  const TPrintCase& c = GetParam();
+  auto form = OpenSample(QString::fromLatin1(c.Sample));
+  box.YesNoAnswer = true; // print even when values are missing
+  const QString printed = File(QStringLiteral("printed.pdf"));
+  int dialogs = 0;
+  form->FOnPrintDialog = [&](QPrinter& aPrinter) {
+    ++dialogs;
+    EXPECT_EQ(aPrinter.pageLayout().orientation(), c.Orientation);
+    EXPECT_EQ(aPrinter.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(aPrinter.docName(), QStringLiteral("Varar Anežka Šťastná"));
+    EXPECT_EQ(aPrinter.fromPage(), 1);
+    EXPECT_EQ(aPrinter.toPage(), 1);
+    aPrinter.setOutputFormat(QPrinter::PdfFormat);
+    aPrinter.setOutputFileName(printed);
+    return true;
+  };
+  QTest::mouseClick(form->CommandButton(u"bPrint"), Qt::LeftButton);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(box.Warnings, 0);
+  EXPECT_FALSE(form->Painter()->fPrinting);
+  ASSERT_TRUE(QFileInfo(printed).size() > 0);
+
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {printed});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+      << info.toStdString();
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  // Qt's printer writes the page in whole points: within one point of the paper.
+  EXPECT_NEAR(size.captured(1).toDouble(), c.WidthMm * 72 / 25.4, 1.0);
+  EXPECT_NEAR(size.captured(2).toDouble(), c.HeightMm * 72 / 25.4, 1.0);
+
+  const QString text = RunTool(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QString::fromUtf8(c.Text))) << text.toStdString();
+  const QString images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), printed});
+  EXPECT_FALSE(images.contains(QStringLiteral(" jpeg "))) << images.toStdString();
+
+  // The same notice through the PNG and PDF exports of the menu.
+  const QString png = File(QStringLiteral("Tisky/notice.png"));
+  const QString pdf = File(QStringLiteral("Tisky/notice.pdf"));
+  box.SaveFileAnswer = png;
+  form->miSaveAsPngClick();
+  box.SaveFileAnswer = pdf;
+  form->miSaveAsPdfClick();
+  EXPECT_EQ(box.Warnings, 0);
+  const QImage picture(png);
+  ASSERT_EQ(picture.size(), QSize(form->Painter()->InnerWidth(), form->Painter()->InnerHeight()));
+  for (const QString& file : {printed, pdf}) {
+    const QString page = file + QStringLiteral("-page");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-scale-to-x"),
+             QString::number(picture.width()), QStringLiteral("-scale-to-y"),
+             QString::number(picture.height()), QStringLiteral("-singlefile"), file, page});
+    const QImage rasterised(page + QStringLiteral(".png"));
+    ASSERT_EQ(rasterised.size(), picture.size()) << file.toStdString();
+    const double difference = MeanGreyDifference(rasterised, picture, 210);
+    EXPECT_LT(difference, 4.0) << file.toStdString();
+    if (difference >= 4.0 || qEnvironmentVariableIsSet("KALENO_KEEP_PDF_PAGES")) {
+      // For a person to look at: the page as printed or exported, and the picture.
+      const QString stem =
+          QStringLiteral("render_failures/print_%1_%2")
+              .arg(QFileInfo(QString::fromLatin1(c.Sample)).baseName(), QFileInfo(file).baseName());
+      QDir().mkpath(QStringLiteral("render_failures"));
+      QFile::remove(stem + QStringLiteral("_page.png"));
+      QFile::copy(page + QStringLiteral(".png"), stem + QStringLiteral("_page.png"));
+      picture.save(stem + QStringLiteral("_picture.png"));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, EditorPrint,
+                         ::testing::Values(TPrintCase{"vzor01.kaleno", QPageLayout::Portrait, 210,
+                                                      297, "Anežka Šťastná"},
+                                           TPrintCase{"vzor05.kaleno", QPageLayout::Landscape, 297,
+                                                      210, "Karel Černý"}));
+
+TEST_F(EditorPrint, MissingValuesAreListedAndNoStopsThePrint) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  form->SetValueByName(QStringLiteral("UDAJE.JMENO"), QString());
+  form->processTimers();
+  QStringList questions;
+  EditorDialogs().YesNo = [&](const QString& aText) {
+    questions << aText;
+    return false;
+  };
+  int dialogs = 0;
+  form->FOnPrintDialog = [&](QPrinter&) { return ++dialogs, false; };
+  form->bPrintClick();
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].startsWith(
+      QStringLiteral("Opravdu chcete vytisknout nedokončený dokument?\r\n\r\n"
+                     "Ještě chybí tyto údaje:\r\n\r\n - ")))
+      << questions[0].toStdString();
+  EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(EditorPrint, APrinterThatCannotStartIsReportedAndLeavesOutputMode) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  box.YesNoAnswer = true;
+  form->FOnPrintDialog = [&](QPrinter& aPrinter) {
+    aPrinter.setOutputFormat(QPrinter::PdfFormat);
+    aPrinter.setOutputFileName(File(QStringLiteral("no-such-folder/x.pdf")));
+    return true;
+  };
+  form->bPrintClick();
+  EXPECT_EQ(box.Warnings, 1);
+  EXPECT_FALSE(form->Painter()->fPrinting);
+  EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("no-such-folder/x.pdf"))));
+}
+
+TEST_F(EditorPrint, SaveAndPrintPrintsOnlyASavedNotice) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  box.YesNoAnswer = true;
+  int dialogs = 0;
+  form->FOnPrintDialog = [&](QPrinter&) { return ++dialogs, false; };
+  ASSERT_TRUE(form->CommandButton(u"bPrintAndSave")->isEnabled());
+
+  box.SaveFileAnswer.clear(); // the save dialog cancelled
+  form->bPrintAndSaveClick();
+  EXPECT_EQ(dialogs, 0);
+
+  box.SaveFileAnswer = File(QStringLiteral("Varar/stastna.kaleno"));
+  form->bPrintAndSaveClick();
+  EXPECT_TRUE(QFileInfo::exists(box.SaveFileAnswer));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_FALSE(form->CommandButton(u"bSave")->isEnabled());
+}
+
+TEST_F(EditorPrint, JpegExportProposesItsNameForcesTheExtensionAndAsksBeforeOverwriting) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  QString proposed;
+  EditorDialogs().SaveFile = [&](QWidget*, const QString&, const QString& aStart, const QString&) {
+    proposed = aStart;
+    return File(QStringLiteral("Tisky/P. Šťastná"));
+  };
+  form->miPrintToJpegClick();
+  EXPECT_EQ(proposed, File(QStringLiteral("Tisky/")) +
+                          ExportJpegFileName(QDate::currentDate(), u"Anežka Šťastná"_qs));
+  const QString jpeg = File(QStringLiteral("Tisky/P. Šťastná.jpg"));
+  const QImage picture(jpeg);
+  EXPECT_EQ(picture.size(), QSize(1050, 1485));
+
+  // An existing file stays when the overwrite question is answered No.
+  const QDateTime written = QFileInfo(jpeg).lastModified();
+  QFile(jpeg).resize(10);
+  box.YesNoAnswer = false;
+  const int questions = box.Questions;
+  form->miPrintToJpegClick();
+  EXPECT_EQ(box.Questions, questions + 1);
+  EXPECT_EQ(QFileInfo(jpeg).size(), 10);
+  box.YesNoAnswer = true;
+  form->miPrintToJpegClick();
+  EXPECT_GT(QFileInfo(jpeg).size(), 10);
+  EXPECT_EQ(box.Warnings, 0);
+}
+
+TEST_F(EditorPrint, PaperOrientationMenuTurnsThePaperAndKeepsItemsAtTheirEdges) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  form->Commands().SetModified(false);
+  TKalenoDrawer& drawer = *form->Painter();
+  TDrawObject* rightmost = nullptr;
+  for (TDrawObject* item : drawer.DrawList())
+    if (!rightmost || item->GetRight() > rightmost->GetRight()) rightmost = item;
+  ASSERT_TRUE(rightmost);
+  const double rightFraction = rightmost->GetRight() / 2100;
+
+  auto* paper = form->MainPopup()->findChild<QMenu*>(QStringLiteral("miPaperOrientation"));
+  ASSERT_TRUE(paper);
+  auto* upright = paper->findChild<QAction*>(QStringLiteral("miA4classic"));
+  auto* wide = paper->findChild<QAction*>(QStringLiteral("miA4wide"));
+  ASSERT_TRUE(upright && wide);
+  Q_EMIT paper->aboutToShow();
+  EXPECT_TRUE(upright->isChecked());
+  EXPECT_FALSE(wide->isChecked());
+
+  wide->trigger();
+  EXPECT_EQ(form->PageZoom(), 100); // the whole paper in view, until automatic zoom moves on
+  form->processTimers();
+  EXPECT_EQ(form->GetPaperWidth(), 2970);
+  EXPECT_EQ(form->GetPaperHeight(), 2100);
+  EXPECT_NEAR(rightmost->GetRight() / 2970, rightFraction, 0.0005);
+  EXPECT_TRUE(form->SaveEnabled());
+  Q_EMIT paper->aboutToShow();
+  EXPECT_TRUE(wide->isChecked());
+  EXPECT_FALSE(upright->isChecked());
+}
+
+} // namespace
