@@ -68,19 +68,6 @@ void ScrollToRelativeCentre(QScrollBar* aBar, double aCentre) {
   aBar->setValue(Rnd(aCentre * range - aBar->pageStep() / 2.0));
 }
 
-// The field whose placeholder ("%CODE%") occurs in the text: the last one in
-// the editor's order, as a later field is the more specific one.
-TValueFieldWidget* FieldForText(const std::vector<TValueFieldWidget*>& aFields, QStringView aText) {
-  const QString text = aText.trimmed().toString().toUpper();
-  TValueFieldWidget* result = nullptr;
-  for (TValueFieldWidget* w : aFields) {
-    const QString& code = w->Field().Code();
-    if (code.isEmpty()) continue;
-    if (text.contains(u'%' + code.toUpper() + u'%')) result = w;
-  }
-  return result;
-}
-
 } // namespace
 
 // ---- the scroll box ------------------------------------------------------------------------
@@ -404,7 +391,7 @@ void TfParteForm::UpdatePositionLabel() {
   } else {
     QString shown;
     if (name.contains(u'%')) {
-      if (TValueFieldWidget* w = FieldForText(fBoxDesignControls, name)) {
+      if (TValueFieldWidget* w = findProcessEdit(name)) {
         shown = w->Field().Caption;
         if (shown.isEmpty()) {
           const auto& panels = ValuePanelCaptions();
