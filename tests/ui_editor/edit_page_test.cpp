@@ -145,13 +145,20 @@ TEST_F(EditPage, TextAndColourReachSheetAndFileAndUndoOneStepEach) {
   // Eleven keys, one change of the document.
   EXPECT_EQ(form->Commands().UndoStates().Count(), states + 1);
 
-  Type(Field("eEditingColor"), QStringLiteral("255")); // $0000FF: red
+  // Saved right after typing, before the field's delay has passed: the save
+  // takes the typed colour, and the delayed change does not count twice.
+  TNiceEdit* color = Field("eEditingColor");
+  color->LineBox()->setFocus();
+  color->LineBox()->selectAll();
+  QTest::keyClicks(color->LineBox(), QStringLiteral("255")); // $0000FF: red
+  const QString file = box.Root() + QStringLiteral("upraveno.kaleno");
+  ASSERT_TRUE(form->SaveToFile(file, true, false));
   EXPECT_EQ(item->Color, SetAlpha(0xFFFF0000u, AlphaComponent(oldColor)));
+  QTest::qWait(300);
+  form->processTimers();
   EXPECT_EQ(form->Commands().UndoStates().Count(), states + 2);
   EXPECT_GT(RedPixels(*item), before + 50);
 
-  const QString file = box.Root() + QStringLiteral("upraveno.kaleno");
-  ASSERT_TRUE(form->SaveToFile(file, true, false));
   TKalenoDrawer reloaded;
   ASSERT_TRUE(reloaded.LoadFromFile(file));
   ASSERT_GT(reloaded.DrawList().Count(), index);
@@ -255,6 +262,39 @@ TEST_F(EditPage, QuickStripMirrorsTheSelectedItem) {
 
   form->SetFastPanelShown(false);
   EXPECT_FALSE(strip->isVisible());
+}
+
+TEST_F(EditPage, FontFieldFollowsItsStyleFieldAndTheFontDialog) {
+  TDrawObject* item = FirstTextItem();
+  Choose(item);
+  TNiceEdit* style = Field("eEditingPrimaryStyle");
+  TNiceEdit* font = Field("eEditingPrimaryFont");
+
+  style->SetText(QStringLiteral("Titul"));
+  QTest::qWait(300);
+  form->processTimers();
+  EXPECT_EQ(item->PrimaryFontStyle, QStringLiteral("Titul"));
+  EXPECT_FALSE(font->isEnabled());
+  EXPECT_EQ(font->DisplayText(), QStringLiteral("dle šablony"));
+
+  style->SetText(QString());
+  QTest::qWait(300);
+  form->processTimers();
+  EXPECT_TRUE(item->PrimaryFontStyle.isEmpty());
+  ASSERT_TRUE(font->isEnabled());
+
+  ItemEditDialogs().ChooseFont = [](QWidget*, const TFont& aFont) -> std::optional<TFont> {
+    TFont chosen = aFont;
+    chosen.Name = QStringLiteral("Liberation Serif");
+    chosen.Size = 31;
+    return chosen;
+  };
+  font->PressButton(font->CisButtons()[0]);
+  ItemEditDialogs() = TItemEditDialogs();
+  form->processTimers();
+  EXPECT_EQ(item->PrimaryFont.Name, QStringLiteral("Liberation Serif"));
+  EXPECT_EQ(item->PrimaryFont.Size, 31);
+  EXPECT_EQ(font->DisplayText(), QStringLiteral("31 - Liberation Serif"));
 }
 
 } // namespace

@@ -56,11 +56,20 @@ TFastEditPanel::TFastEditPanel(TItemEditPanel& aBig, QWidget* aParent)
     TNiceEdit* fast = m.Fast;
     connect(fast, &TCustomNiceEditor::OnChange, this, [this, fast] {
       TMirror* mirror = Mirror(fast);
-      if (!mirror || mirror->Armed || !fDrawer) return;
+      if (!mirror) return;
+      mirror->Committed = false;
+      if (mirror->Armed || !fDrawer) return;
       mirror->Items = SelectedItemList(*fDrawer);
       mirror->Armed = true;
     });
-    connect(fast, &TCustomNiceEditor::OnChangeLater, this, [this, fast] { Changed(fast); });
+    connect(fast, &TCustomNiceEditor::OnChangeLater, this, [this, fast] {
+      TMirror* mirror = Mirror(fast);
+      if (mirror && mirror->Committed) {
+        mirror->Committed = false;
+        return;
+      }
+      Changed(fast);
+    });
     fast->setEnabled(false);
   }
 }
@@ -144,6 +153,9 @@ void TFastEditPanel::Changed(TNiceEdit* aFast) {
 }
 
 void TFastEditPanel::CommitPending() {
-  for (const TMirror& m : fMirrors)
-    if (m.Fast->ChangeLaterPending()) Changed(m.Fast);
+  for (TMirror& m : fMirrors)
+    if (m.Fast->ChangeLaterPending() && !m.Committed) {
+      Changed(m.Fast);
+      m.Committed = true;
+    }
 }

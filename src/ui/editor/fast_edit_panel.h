@@ -45,6 +45,7 @@ private:
     TNiceEdit* Big = nullptr;
     std::vector<TDrawObject*> Items; // selected when the typing began
     bool Armed = false;
+    bool Committed = false; // applied ahead of its delay by CommitPending
   };
   TMirror* Mirror(TNiceEdit* aFast);
   void Changed(TNiceEdit* aFast);

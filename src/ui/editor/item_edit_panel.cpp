@@ -192,11 +192,20 @@ TNiceEdit* TItemEditPanel::AddField(const char* aName, const QString& aCaption,
   fBindings.push_back({e, aProperty, {}, false});
   connect(e, &TCustomNiceEditor::OnChange, this, [this, e] {
     TBinding* b = Binding(e);
-    if (fFilling || !b || b->Armed || !Drawer()) return;
+    if (fFilling || !b) return;
+    b->Committed = false;
+    if (b->Armed || !Drawer()) return;
     b->Items = SelectedItemList(*Drawer());
     b->Armed = true;
   });
-  connect(e, &TCustomNiceEditor::OnChangeLater, this, [this, e] { ApplyField(e); });
+  connect(e, &TCustomNiceEditor::OnChangeLater, this, [this, e] {
+    TBinding* b = Binding(e);
+    if (b && b->Committed) {
+      b->Committed = false;
+      return;
+    }
+    ApplyField(e);
+  });
   return e;
 }
 
@@ -409,7 +418,10 @@ void TItemEditPanel::ApplyField(TNiceEdit* aField) {
 
 void TItemEditPanel::CommitPending() {
   for (TBinding& b : fBindings)
-    if (b.Edit->ChangeLaterPending()) ApplyField(b.Edit);
+    if (b.Edit->ChangeLaterPending() && !b.Committed) {
+      ApplyField(b.Edit);
+      b.Committed = true;
+    }
 }
 
 bool TItemEditPanel::eventFilter(QObject* aWatched, QEvent* aEvent) {
@@ -426,7 +438,8 @@ bool TItemEditPanel::HasFocus(const QWidget* aWidget) const {
 
 void TItemEditPanel::FillField(TNiceEdit* aEdit, const QString& aText) {
   // Neither what is being typed nor a change waiting for its delay is overwritten.
-  if ((HasFocus(aEdit) && aEdit->isEnabled()) || aEdit->ChangeLaterPending()) return;
+  const bool typing = HasFocus(aEdit) && aEdit->isEnabled() && !aEdit->ReadOnly();
+  if (typing || aEdit->ChangeLaterPending()) return;
   aEdit->BeginUpdate();
   if (aText.isEmpty() && aEdit->IsList() && aEdit->Style() != csDropDown) {
     // A fixed list keeps values outside its choices away; empty it as free text.

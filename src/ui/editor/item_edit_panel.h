@@ -94,6 +94,8 @@ private:
     // delay belongs to them even when the user has meanwhile clicked another.
     std::vector<TDrawObject*> Items;
     bool Armed = false;
+    // Applied ahead of its delay (CommitPending); the delayed call then does nothing.
+    bool Committed = false;
   };
   TBinding* Binding(TNiceEdit* aEdit);
 
