@@ -264,13 +264,7 @@ void TfParteForm::CreateCanvasMenu() {
   });
 
   connect(popEditor, &QMenu::aboutToShow, this, [this] { popEditorPopup(); });
-  // Closed again, every command is available to its short-cut, which checks
-  // its own condition.
-  connect(popEditor, &QMenu::aboutToHide, this, [this] {
-    for (QAction* a : popEditor->findChildren<QAction*>())
-      if (TCanvasNeed(a->data().toInt()) != cnUnavailable) a->setEnabled(true);
-    for (QMenu* m : popEditor->findChildren<QMenu*>()) m->menuAction()->setEnabled(true);
-  });
+  connect(popEditor, &QMenu::aboutToHide, this, [this] { SyncCanvasShortcuts(); });
 }
 
 void TfParteForm::popEditorPopup() {
@@ -290,8 +284,22 @@ void TfParteForm::popEditorPopup() {
   if (QAction* a = CanvasAction(u"miShowFastPanel")) a->setChecked(FastPanelShown());
 }
 
+void TfParteForm::SyncCanvasShortcuts() {
+  if (!popEditor) return;
+  // Commands that need the editing canvas or a selection are enabled only
+  // then, so their keys (plain letters among them) reach the other controls
+  // otherwise; the rest stay enabled and check their condition when run.
+  for (QAction* a : popEditor->findChildren<QAction*>()) {
+    const auto need = TCanvasNeed(a->data().toInt());
+    if (need == cnUnavailable) continue;
+    const bool selective = need == cnEditing || need == cnSelection || need == cnSelection2;
+    a->setEnabled(!selective || CanvasActionAllowed(a));
+  }
+}
+
 void TfParteForm::CanvasChanged() {
   if (!fPainter) return;
+  SyncCanvasShortcuts();
   fPainter->RequestFullRedraw();
   fPaperView->InvalidateAll();
   UpdateFontStylesTransparency();
@@ -420,6 +428,7 @@ void TfParteForm::InitCanvasEditing() {
   fPainter->FOnChange = [this, previousChange](TCustomRuzozaDrawer* aSender) {
     if (previousChange) previousChange(aSender);
     UpdateFontStylesTransparency();
+    SyncCanvasShortcuts();
   };
   // Documents bring their styles; a new one starts from the designed ones.
   TDocumentCommands::THooks& h = fCommands->Hooks;
@@ -444,6 +453,7 @@ void TfParteForm::InitCanvasEditing() {
   chain(h.BeforeWrite, [this] { StoreFontStyles(false); });
   ResetFontStyles();
   StoreFontStyles(true);
+  SyncCanvasShortcuts();
 }
 
 void TfParteForm::LoadFontStyles() {
