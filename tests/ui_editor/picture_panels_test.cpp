@@ -136,16 +136,24 @@ TEST_F(PicturePanels, MirrorSizeAndMoveButtons) {
   QTest::mouseClick(Button("bImageMirror"), Qt::LeftButton);
   EXPECT_EQ(item->InSize > 0, inSize > 0);
 
-  const int step = form->PaperUnitsForPixels(10);
-  EXPECT_GT(step, 10); // the sheet is shown smaller than its 2970 units
-  const double x = item->X, y = item->Y, w = item->Width, h = item->Height;
-  QTest::mouseClick(Button("bMoveImage6"), Qt::LeftButton);
-  QTest::mouseClick(Button("bMoveImage8"), Qt::LeftButton);
-  EXPECT_DOUBLE_EQ(item->X, x + step);
-  EXPECT_DOUBLE_EQ(item->Y, y - step);
-  QTest::mouseClick(Button("bImageBigger"), Qt::LeftButton);
+  // Ten screen pixels of the sheet as shown; the view may zoom between clicks.
+  EXPECT_GT(form->PaperUnitsForPixels(10), 10); // the sheet is shown smaller than its 2970 units
+  auto click = [&](const char* aButton) {
+    const int step = form->PaperUnitsForPixels(10);
+    QTest::mouseClick(Button(aButton), Qt::LeftButton);
+    return step;
+  };
+  double x = item->X, y = item->Y;
+  const double w = item->Width, h = item->Height;
+  const int right = click("bMoveImage6");
+  const int up = click("bMoveImage8");
+  EXPECT_DOUBLE_EQ(item->X, x + right);
+  EXPECT_DOUBLE_EQ(item->Y, y - up);
+  x = item->X, y = item->Y;
+  const int step = click("bImageBigger");
   EXPECT_DOUBLE_EQ(item->Width, w + 10);
   EXPECT_DOUBLE_EQ(item->Height, h + step);
+  EXPECT_DOUBLE_EQ(item->X + item->Width / 2, x + w / 2); // about its centre
 }
 
 TEST_F(PicturePanels, EachChangeIsOneUndoStep) {
