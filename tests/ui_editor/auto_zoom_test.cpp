@@ -157,6 +157,11 @@ TEST(AutoZoom, AnimationArrivesAndStops) {
     ASSERT_GT(steps, 0) << c.What;
     EXPECT_LT(steps, 300) << c.What; // a few seconds at most
     EXPECT_FALSE(z.Running()) << c.What;
+    // At rest, a step moves nothing (and the editor redraws nothing).
+    const TAutoZoomStep rest =
+        z.Step(box.Zoom, box.Layout(), kPaper, 90000, [&](int v) { return box.SetZoom(v); });
+    EXPECT_FALSE(rest.Continue) << c.What;
+    EXPECT_FALSE(rest.Moved) << c.What;
     EXPECT_EQ(box.Zoom, wanted) << c.What;
     EXPECT_NE(box.Zoom, lastZoom) << c.What;
     // The destination's centre is in the middle of the view, or the view is

@@ -65,6 +65,7 @@ void TAutoZoom::Inflate(bool bGrow) {
 void TAutoZoom::Start(qint64 aNowMs) {
   if (fRunning) return;
   fRunning = true;
+  fMoved = false;
   fAnimateStartTick = aNowMs;
   fVelocity = {};
   fCarry = {};
@@ -177,6 +178,8 @@ TAutoZoomStep TAutoZoom::Step(int aZoom, const TAutoZoomLayout& aBefore, QSize a
     fCarry = QPointF(cx, cy);
   }
   result.Continue = result.Zoom != wanted || result.Scroll != view.Scroll;
+  fMoved = fMoved || result.Zoom != aZoom || result.Scroll != aBefore.Scroll;
+  result.Moved = fMoved;
   if (!result.Continue) Stop();
   return result;
 }

@@ -40,6 +40,7 @@ struct TAutoZoomStep {
   int Zoom = 100;
   QPoint Scroll;
   bool Continue = false; // run another step
+  bool Moved = false;    // the zoom or the view changed since the animation started
 };
 
 // The area automatic zoom aims at, in paper units: around aItemRect (the
@@ -83,6 +84,7 @@ private:
   double fAnimateSpeed = kStartSpeed;
   qint64 fAnimateStartTick = 0;
   bool fRunning = false;
+  bool fMoved = false;
   // Smoothed movement of the view per step and the part of a pixel not yet
   // moved, per axis.
   QPointF fVelocity;

@@ -18,7 +18,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -89,10 +88,6 @@ void TfParteForm::InitAutoZoom() {
   miZoomWindow->setShortcutContext(Qt::WindowShortcut);
   addAction(miZoomWindow);
   connect(miZoomWindow, &QAction::toggled, this, [this](bool bOn) { ToggleZoomWindow(bOn); });
-  if (popMainPopup) {
-    popMainPopup->addSeparator();
-    popMainPopup->addAction(miZoomWindow);
-  }
 
   new TEventHook(fPaperView, [this](QEvent* e) { return AutoZoomPainterEvent(e); });
   // A click on a data panel, or on the step label, shows the whole paper.
@@ -217,7 +212,6 @@ void TfParteForm::AutoZoomStep() {
   box->setUpdatesEnabled(false);
   TAutoZoomStep step;
   try {
-    fPainter->FNicePainting = false;
     step = fAutoZoom.Step(PageZoom(), view(), paper, fAnimateClock.elapsed(), [&](int aZoom) {
       SetPageZoom(aZoom);
       return view();
@@ -226,16 +220,15 @@ void TfParteForm::AutoZoomStep() {
     box->verticalScrollBar()->setValue(step.Scroll.y());
   } catch (...) {
     box->setUpdatesEnabled(true);
-    fPainter->FNicePainting = true;
     throw;
   }
   box->setUpdatesEnabled(true);
   if (DebugRun()) lbProcessing->setText(QString::asprintf("%.3f", fAutoZoom.Speed()));
   if (step.Continue) {
     tmrAutoZoom->start();
-  } else {
-    // The motion ended: one drawing in full quality.
-    fPainter->FNicePainting = true;
+  } else if (step.Moved) {
+    // The motion ended: the sheet drawn afresh once, in full quality (while
+    // moving, the view only scales the picture it has).
     fPaperView->InvalidateAll();
     tmrButtons->start();
   }

@@ -70,6 +70,11 @@ void TfParteForm::CreateTimers() {
   });
   tmrNewKaleno = AddTimer("tmrNewKaleno", 750, [this] { fCommands->SetNewKalenoPending(false); });
   tmrStoreUndo = AddTimer("tmrStoreUndo", 512, [this] {
+    // A drag is one change: its state is taken once the button is up.
+    if (fPainter && fPainter->MouseIsDown()) {
+      tmrStoreUndo->start();
+      return;
+    }
     fCommands->StoreUndo();
     UpdateSaveState();
   });
@@ -220,6 +225,14 @@ void TfParteForm::processTimers() {
       }
     }
     if (!any) break;
+  }
+  // The zoom animation is a chain of steps: the view arrives here too.
+  for (int step = 0; step < 4000 && tmrAutoZoom && tmrAutoZoom->isActive(); ++step) {
+    try {
+      AutoZoomStep();
+    } catch (...) {
+      tmrAutoZoom->stop();
+    }
   }
   QApplication::restoreOverrideCursor();
 }
