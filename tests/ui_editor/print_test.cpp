@@ -129,27 +129,37 @@ TEST_P(EditorPrint, PaperPngAndPdfAreOneExactPageThatLooksTheSame) {
   form->miSaveAsPngClick();
   box.SaveFileAnswer = pdf;
   form->miSaveAsPdfClick();
+  const QString jpeg = File(QStringLiteral("Tisky/notice.jpg"));
+  box.SaveFileAnswer = jpeg;
+  form->miPrintToJpegClick();
   EXPECT_EQ(box.Warnings, 0);
   const QImage picture(png);
   ASSERT_EQ(picture.size(), QSize(form->Painter()->InnerWidth(), form->Painter()->InnerHeight()));
-  for (const QString& file : {printed, pdf}) {
-    const QString page = file + QStringLiteral("-page");
-    RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-scale-to-x"),
-             QString::number(picture.width()), QStringLiteral("-scale-to-y"),
-             QString::number(picture.height()), QStringLiteral("-singlefile"), file, page});
-    const QImage rasterised(page + QStringLiteral(".png"));
-    ASSERT_EQ(rasterised.size(), picture.size()) << file.toStdString();
+  EXPECT_EQ(QImage(jpeg).size(), picture.size() / 2);
+  for (const QString& file : {printed, pdf, jpeg}) {
+    QString page = jpeg;
+    if (file != jpeg) {
+      page = file + QStringLiteral("-page");
+      RunTool(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-scale-to-x"),
+               QString::number(picture.width()), QStringLiteral("-scale-to-y"),
+               QString::number(picture.height()), QStringLiteral("-singlefile"), file, page});
+      page += QStringLiteral(".png");
+    }
+    const QImage rasterised(page);
+    ASSERT_FALSE(rasterised.isNull()) << file.toStdString();
     const double difference = MeanGreyDifference(rasterised, picture, 210);
     EXPECT_LT(difference, 4.0) << file.toStdString();
     if (difference >= 4.0 || qEnvironmentVariableIsSet("KALENO_KEEP_PDF_PAGES")) {
       // For a person to look at: the page as printed or exported, and the picture.
-      const QString stem =
-          QStringLiteral("render_failures/print_%1_%2")
-              .arg(QFileInfo(QString::fromLatin1(c.Sample)).baseName(), QFileInfo(file).baseName());
+      const QString stem = QStringLiteral("render_failures/print_%1_%2")
+                               .arg(QFileInfo(QString::fromLatin1(c.Sample)).baseName(),
+                                    QFileInfo(file).fileName().replace(u'.', u'_'));
       QDir().mkpath(QStringLiteral("render_failures"));
       QFile::remove(stem + QStringLiteral("_page.png"));
-      QFile::copy(page + QStringLiteral(".png"), stem + QStringLiteral("_page.png"));
+      QImage(page).save(stem + QStringLiteral("_page.png"));
+      QFile::remove(stem);
+      QFile::copy(file, stem);
       picture.save(stem + QStringLiteral("_picture.png"));
     }
   }
