@@ -189,8 +189,9 @@ public:
   TPictureControls* PictureControls(int aNumber) const;
   TNoticePictureFiles& PictureFiles() { return fPictureFiles; }
   // Changes one item of the canvas (nothing for null): repaints it, schedules
-  // an undo state and asks for a refresh.
-  void ApplyItemChange(TDrawObject* aItem, const std::function<void(TDrawObject&)>& aChange);
+  // an undo state and asks for a refresh; with bAim automatic zoom aims at it.
+  void ApplyItemChange(TDrawObject* aItem, const std::function<void(TDrawObject&)>& aChange,
+                       bool bAim = false);
   // aPixels screen pixels of the shown paper in paper units (at least 1).
   int PaperUnitsForPixels(int aPixels) const;
   // Fills the picture panels from their items.

@@ -116,8 +116,9 @@ void TfParteForm::InitPictures() {
                                    QString::fromUtf8(a.Glyph), QString::fromUtf8(a.Hint), false);
       const int alignment = a.Alignment;
       connect(b, &QToolButton::clicked, this, [this, alignment] {
-        ApplyItemChange(fValues.FindItemForCode(u"BASEN.TEXT"),
-                        [alignment](TDrawObject& i) { i.Alignment = alignment; });
+        ApplyItemChange(
+            fValues.FindItemForCode(u"BASEN.TEXT"),
+            [alignment](TDrawObject& i) { i.Alignment = alignment; }, true);
       });
       row->insertWidget(at++, b);
     }
@@ -155,8 +156,9 @@ QHBoxLayout* TfParteForm::AddTextNudges(const char* aPanel, const char* aPrefix,
                                  T(name + QStringLiteral(".Hint"), aHint));
     connect(b, &QToolButton::clicked, this, [this, code, tag] {
       const int step = PaperUnitsForPixels(10);
-      ApplyItemChange(fValues.FindItemForCode(code),
-                      [tag, step](TDrawObject& i) { MoveItemByTag(i, tag, step); });
+      ApplyItemChange(
+          fValues.FindItemForCode(code),
+          [tag, step](TDrawObject& i) { MoveItemByTag(i, tag, step); }, true);
     });
     row->addWidget(b);
   }
@@ -210,6 +212,7 @@ void TfParteForm::AddLayerNudges(const char* aPanel, const char* aMovePrefix,
 
 void TfParteForm::ChangeLayer(int aLayer, const std::function<bool()>& aChange) {
   if (!fPainter || !fPainter->HasLayer(aLayer)) return;
+  PageTarget(nullptr); // a whole layer: the whole paper
   StoreUndoBeforeChange();
   fPainter->BeginUpdate();
   const bool changed = aChange();
@@ -235,7 +238,7 @@ TPictureControls* TfParteForm::PictureControls(int aNumber) const {
 }
 
 void TfParteForm::ApplyItemChange(TDrawObject* aItem,
-                                  const std::function<void(TDrawObject&)>& aChange) {
+                                  const std::function<void(TDrawObject&)>& aChange, bool bAim) {
   if (!aItem || !fPainter) return;
   StoreUndoBeforeChange();
   // The area before and after the change: a moved or turned item leaves one and covers the other.
@@ -245,6 +248,7 @@ void TfParteForm::ApplyItemChange(TDrawObject* aItem,
   fPaperView->InvalidateAll();
   DataChanged();
   LateRefresh(false);
+  if (bAim) PageTarget(aItem);
 }
 
 int TfParteForm::PaperUnitsForPixels(int aPixels) const {

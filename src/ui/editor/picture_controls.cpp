@@ -233,13 +233,15 @@ void TPictureControls::ToggleMirror() {
 
 void TPictureControls::Resize(int aDirection) {
   const int step = fForm.PaperUnitsForPixels(10);
-  fForm.ApplyItemChange(Item(),
-                        [aDirection, step](TDrawObject& i) { ResizePicture(i, aDirection, step); });
+  fForm.ApplyItemChange(
+      Item(), [aDirection, step](TDrawObject& i) { ResizePicture(i, aDirection, step); }, true);
+  fForm.LayoutPaper(true);
 }
 
 void TPictureControls::Move(int aTag) {
   const int step = fForm.PaperUnitsForPixels(10);
-  fForm.ApplyItemChange(Item(), [aTag, step](TDrawObject& i) { MoveItemByTag(i, aTag, step); });
+  fForm.ApplyItemChange(
+      Item(), [aTag, step](TDrawObject& i) { MoveItemByTag(i, aTag, step); }, true);
 }
 
 bool TPictureControls::eventFilter(QObject* aWatched, QEvent* aEvent) {
