@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -251,6 +252,34 @@ TEST(CanvasMenu, DoubleClickSelectsThenOpensThePanelOfThePlaceholder) {
   EXPECT_EQ(panel->parentWidget(), home);
   // "Storno" keeps the value as it was.
   EXPECT_EQ(form->FieldWidget(u"eJmeno")->Field().Text, QString());
+
+  // Plain text is edited in the text editor; its answer goes to the item.
+  TDrawObject* plain = AddText(*form, 300, 1200, QStringLiteral("Děkujeme"));
+  const QPoint on(500, 1250);
+  form->PaperDoubleClick(on, Qt::NoModifier);
+  QTimer::singleShot(0, [] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog->objectName() != QStringLiteral("fTextEditor")) return;
+    auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("eText"));
+    text->setPlainText(QStringLiteral("Děkujeme všem\nza projevy soustrasti"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form->PaperDoubleClick(on, Qt::NoModifier);
+  EXPECT_EQ(plain->PrimaryCaption, QStringLiteral("Děkujeme všem\r\nza projevy soustrasti"));
+  // With Ctrl held the second double-click only selects.
+  bool opened = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      dialog->reject();
+    }
+  });
+  guard.start(0);
+  form->PaperDoubleClick(on, Qt::ControlModifier);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(plain->PrimaryCaption, QStringLiteral("Děkujeme všem\r\nza projevy soustrasti"));
 }
 
 TEST(FontStylesPage, AStyleChangeRedrawsItsItemsAndUndoBringsItBack) {

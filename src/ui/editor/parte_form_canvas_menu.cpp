@@ -376,7 +376,8 @@ void TfParteForm::PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers 
 }
 
 void TfParteForm::EditItemContent(TDrawObject* aItem) {
-  auto edit = [&](const QString& aText, TItemProperty aProperty, const QString& aCaption) {
+  // The text is a copy: the item may go while the dialog is open (an undo).
+  auto edit = [&](const QString aText, TItemProperty aProperty, const QString& aCaption) {
     if (IsPlaceholder(aText) && EditPlaceholderValue(aText.mid(1, aText.size() - 2))) return;
     const std::optional<QString> edited = EditTextDialog(this, aCaption, aText, true);
     if (edited && *edited != aText && ApplyItemProperty(*fPainter, aProperty, *edited))
