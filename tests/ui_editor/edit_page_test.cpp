@@ -297,4 +297,25 @@ TEST_F(EditPage, FontFieldFollowsItsStyleFieldAndTheFontDialog) {
   EXPECT_EQ(font->DisplayText(), QStringLiteral("31 - Liberation Serif"));
 }
 
+TEST_F(EditPage, DragOnTheCanvasIsOneUndoStep) {
+  TDrawObject* item = FirstTextItem();
+  Choose(item);
+  QTest::qWait(600); // the click that opened the page is no edit
+  const QPoint at = Drawer().DocumentToWindow(item->DrawRectangle()).center();
+  const double x = item->X;
+  const int states = form->Commands().UndoStates().Count();
+
+  Drawer().MouseDown(TMouseButton::mbLeft, 0, at.x(), at.y());
+  Drawer().MouseMove(0, at.x() + 30, at.y());
+  QTest::qWait(100);
+  form->processTimers(); // the state timer comes due while the button is held
+  EXPECT_NE(item->X, x);
+  EXPECT_EQ(form->Commands().UndoStates().Count(), states);
+  Drawer().MouseMove(0, at.x() + 60, at.y());
+  Drawer().MouseUp(TMouseButton::mbLeft, 0, at.x() + 60, at.y());
+  form->processTimers();
+  EXPECT_EQ(form->Commands().UndoStates().Count(), states + 1);
+  EXPECT_EQ(Field("eEditingX")->DisplayText(), QString::number(item->X));
+}
+
 } // namespace

@@ -491,6 +491,7 @@ void TItemEditPanel::ClearFields() {
 }
 
 void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
+  fLastFill.start();
   ++fFilling;
   try {
     const int layer = aDrawer.EditingLayer();
@@ -602,6 +603,7 @@ void TItemEditPanel::ItemChosen() {
   if (!d->DrawList().Contains(item) || d->Selected(item)) return;
   d->SelectNone();
   d->ChangeSelection(item);
+  fForm.PageTarget(item);
   fForm.RequestEditingUpdate();
 }
 

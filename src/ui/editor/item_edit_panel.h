@@ -18,6 +18,7 @@
 #include "document/draw_object.h"
 #include "document/item_arrangement.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -82,6 +83,8 @@ public:
   // The working fonts: they follow the selected item.
   const TFont& PrimFont() const { return fPrimFont; }
   const TFont& SecFont() const { return fSecFont; }
+  // Milliseconds since the last FillFromDrawer (large before the first).
+  qint64 MsSinceFill() const { return fLastFill.isValid() ? fLastFill.elapsed() : 1 << 30; }
 
 protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -126,6 +129,7 @@ private:
   std::vector<TDrawObject*> fListedItems; // the items behind "Aktuální prvek", from entry 1
   TFont fPrimFont, fSecFont;
   int fFilling = 0;
+  QElapsedTimer fLastFill;
 
   TNiceEdit* eEditingLayer = nullptr;
   TNiceEdit* eEditingItem = nullptr;

@@ -13,6 +13,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+namespace {
+constexpr qint64 kDragFillMs = 100;
+}
+
 void TfParteForm::CreateEditPage() {
   auto* tsEditor = new QWidget(Pager);
   tsEditor->setObjectName(QStringLiteral("tsEditor"));
@@ -54,6 +58,12 @@ void TfParteForm::RequestEditingUpdate() {
 
 void TfParteForm::DoUpdateEditingValues() {
   if (!fPainter || !fEditPanel) return;
+  // While an item is dragged the fields follow it a few times a second, not
+  // on every mouse move.
+  if (fPainter->MouseIsDown() && fEditPanel->MsSinceFill() < kDragFillMs) {
+    tmrUpdating->start(kDragFillMs);
+    return;
+  }
   BeginUpdates();
   try {
     if (Pager->currentIndex() == pgEditor) {
