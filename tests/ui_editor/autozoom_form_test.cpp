@@ -8,6 +8,7 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
 #include "ui/editor/magnifier_overlay.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
@@ -105,12 +106,22 @@ TEST_F(AutoZoomForm, ClickOnAnItemFocusesItsField) {
     EXPECT_EQ(painter->OtherFocusedItem(), item) << c.Field;
   }
 
+  // The first picture leads to the main picture's field.
+  TDrawObject* picture = FindImageObject(*painter, 1, false);
+  ASSERT_NE(picture, nullptr);
+  form->ProcessButton(1)->click();
+  QTest::mouseClick(view, Qt::LeftButton, {}, CentreOnScreen(*picture));
+  QApplication::processEvents();
+  EXPECT_TRUE(form->ProcessButton(20)->isChecked());
+  EXPECT_EQ(QApplication::focusWidget(), form->FieldWidget(u"eHlavniObrazek")->Editor());
+  EXPECT_EQ(form->MouseFocusedItem(), picture);
+
   // Text that fills in nothing leads to no field: the whole paper is aimed at.
   TDrawObject* plain = ItemShowing(QStringLiteral("Klid, Husova"));
   ASSERT_NE(plain, nullptr);
   QTest::mouseClick(view, Qt::LeftButton, {}, CentreOnScreen(*plain));
   QApplication::processEvents();
-  EXPECT_TRUE(form->ProcessButton(50)->isChecked());
+  EXPECT_TRUE(form->ProcessButton(20)->isChecked()); // the step stays
   EXPECT_EQ(painter->OtherFocusedItem(), nullptr);
   form->ComputeAutoTarget();
   EXPECT_EQ(form->AutoZoomDestination().center(), QRect(0, 0, 2100, 2970).center());

@@ -397,6 +397,8 @@ void TfParteForm::ShowZoomWindow(QPoint aGlobal) {
   QWidget* host = window();
   if (!fZoomCanvas) {
     fZoomCanvas = new TMagnifierOverlay(host);
+    if (ScrollBox())
+      fZoomCanvas->SetBackground(ScrollBox()->viewport()->palette().color(QPalette::Window));
   } else if (fZoomCanvas->parentWidget() != host) {
     // The editor was docked into another window since.
     fZoomCanvas->setParent(host);
