@@ -7,6 +7,10 @@
 //                       already rendered sheet
 //   BM_ExportPdf        the PDF export (vector output, fonts embedded,
 //                       pictures lossless), written to a file
+//   BM_EditorJpegExport the editor's "Vytisknout do obrázku": the sheet drawn
+//                       at half size and written as JPEG below 500 KiB
+//   BM_PrintToPdfPrinter the editor's print path into a PDF printer at 1200
+//                       dpi (vectors stretched over the page)
 // BM_ExportJpeg should stay close to BM_RenderOnly + BM_WriteJpegOnly: the
 // export makes no passes of its own over the sheet.
 #include "document/kaleno_drawer.h"
@@ -15,10 +19,13 @@
 #include "graphics/jpeg_io.h"
 #include "graphics/picture_cache.h"
 #include "graphics/png_io.h"
+#include "notice/print_output.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -104,5 +111,35 @@ void BM_ExportPdf(benchmark::State& state) {
   state.counters["bytes"] = double(QFileInfo(file).size());
 }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
+
+void BM_EditorJpegExport(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("notice.jpg"));
+  Render(*drawer);
+  for (auto _ : state)
+    if (!ExportNoticeToJpeg(*drawer, file)) state.SkipWithError("export failed");
+  state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_EditorJpegExport)->Unit(benchmark::kMillisecond);
+
+void BM_PrintToPdfPrinter(benchmark::State& state) {
+  auto drawer = LoadNotice();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+  Render(*drawer);
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    QPainter painter(&printer);
+    DrawNoticeOnPage(*drawer, painter,
+                     QRectF(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size()));
+  }
+  state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_PrintToPdfPrinter)->Unit(benchmark::kMillisecond);
 
 } // namespace
