@@ -147,7 +147,7 @@ bool TfParteForm::PageTarget(TDrawObject* aItem) {
     tmrAutoTarget->stop();
     fAutoItem = aItem;
     if (fPainter) fPainter->SetOtherFocusedItem(aItem);
-    auto* b = findChild<QToolButton*>(QStringLiteral("bZoomAuto"));
+    QToolButton* b = bZoomAuto;
     if (b && b->isEnabled()) tmrAutoTarget->start();
   } catch (...) {
     DebugLogCurrentException(u"PageTarget.EXCEPTION");
@@ -192,7 +192,7 @@ void TfParteForm::ComputeAutoTarget() {
 void TfParteForm::AutoZoomStep() {
   tmrAutoZoom->stop();
   QScrollArea* box = ScrollBox();
-  auto* autoButton = findChild<QToolButton*>(QStringLiteral("bZoomAuto"));
+  QToolButton* autoButton = bZoomAuto;
   if (!fPainter || !box || !box->widget() || !autoButton || !autoButton->isEnabled() ||
       !AutoZoomDown() || fPainter->MouseIsDown())
     return;
@@ -235,7 +235,7 @@ void TfParteForm::AutoZoomStep() {
 }
 
 void TfParteForm::AutoZoomForPage(int aPage) {
-  auto* autoButton = findChild<QToolButton*>(QStringLiteral("bZoomAuto"));
+  QToolButton* autoButton = bZoomAuto;
   if (!autoButton) return;
   if (aPage == pgUdaje || aPage == pgDesign) {
     if (autoButton->property("Tag").toInt() != 1) return;
@@ -248,8 +248,7 @@ void TfParteForm::AutoZoomForPage(int aPage) {
   if (!AutoZoomDown()) return;
   // The editing pages work at a fixed scale.
   autoButton->setProperty("Tag", 1);
-  if (auto* b = findChild<QToolButton*>(QStringLiteral("bZoom100")); b && !b->isChecked())
-    b->click();
+  if (QToolButton* b = bZoom100; b && !b->isChecked()) b->click();
   fAutoZoom.Stop();
   tmrAutoZoom->stop();
   SetPageZoom(100);
@@ -277,7 +276,7 @@ void TfParteForm::EnterAutoEdit(TValueFieldWidget* aField) {
       break;
     }
   }
-  auto* autoButton = findChild<QToolButton*>(QStringLiteral("bZoomAuto"));
+  QToolButton* autoButton = bZoomAuto;
   if (!autoButton || autoButton->property("Tag").toInt() != 1) fPreZoomEdit = aField->Editor();
 }
 
@@ -423,8 +422,7 @@ void TfParteForm::bKlientClick(bool bDown) {
     Pager->setCurrentIndex(pgEditor);
     PagerChange(nullptr);
     if (panLeft) panLeft->hide();
-    if (auto* b = findChild<QToolButton*>(QStringLiteral("bZoom100")); b && !b->isChecked())
-      b->click();
+    if (QToolButton* b = bZoom100; b && !b->isChecked()) b->click();
     fPaperView->setFocus(Qt::OtherFocusReason);
   } else {
     if (panLeft) panLeft->show();
