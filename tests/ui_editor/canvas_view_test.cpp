@@ -193,6 +193,15 @@ TEST_F(CanvasView, ZoomButtonsClampAndLayOutThePaper) {
             std::clamp(int(std::lround(scBox->width() * 100.0 / form->GetPaperWidth())), 15, 500));
   EXPECT_TRUE(Button("bZoom50")->isChecked());
   EXPECT_FALSE(Button("bZoomCurrent")->isChecked());
+  // Scrolling shows a quick copy of the sheet first and the full-quality
+  // picture a moment later.
+  QTest::qWait(300);
+  ASSERT_GT(vert->maximum(), 40);
+  vert->setValue(vert->value() > 20 ? vert->value() - 20 : vert->value() + 20);
+  view->repaint();
+  EXPECT_FALSE(painter->FNicePainting);
+  QTest::qWait(500);
+  EXPECT_TRUE(painter->FNicePainting);
 
   // The wheel over the paper while editing: four steps, toward the user farther.
   StartEditing();

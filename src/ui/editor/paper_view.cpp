@@ -19,6 +19,8 @@ const QColor kBackground(0x20, 0x20, 0x20);
 constexpr int kClickSlack = 4;
 // A paint region of more rectangles than this is painted as one.
 constexpr int kMaxPaintRects = 32;
+// Quiet time after a quick paint before the shown part is drawn in full quality.
+constexpr int kQualityDelayMs = 150;
 
 TShiftState ShiftOf(Qt::KeyboardModifiers aModifiers) {
   TShiftState result = 0;
@@ -50,6 +52,15 @@ TPaperView::TPaperView(QWidget* aParent) : QWidget(aParent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
+  fQualityTimer.setSingleShot(true);
+  fQualityTimer.setInterval(kQualityDelayMs);
+  connect(&fQualityTimer, &QTimer::timeout, this, [this] {
+    try {
+      QualityRepaint();
+    } catch (...) {
+      DebugLogCurrentException(u"PaperView.QualityRepaint.EXCEPTION");
+    }
+  });
 }
 
 TPaperView::~TPaperView() {
@@ -101,20 +112,40 @@ void TPaperView::paintEvent(QPaintEvent* aEvent) {
     p.fillRect(aEvent->rect(), kBackground);
     return;
   }
+  bool nice = false;
   try {
     // The damaged areas one by one: the guide strips of a dragged item run
     // across the whole sheet, so their bounding rectangle would be all of it.
     const QRegion& region = aEvent->region();
     if (region.rectCount() > kMaxPaintRects) {
       fDrawer->PaintFitted(p, size(), region.boundingRect());
+      nice = fDrawer->FNicePainting;
     } else {
-      for (const QRect& r : region) fDrawer->PaintFitted(p, size(), r);
+      for (const QRect& r : region) {
+        fDrawer->PaintFitted(p, size(), r);
+        nice = nice || fDrawer->FNicePainting;
+      }
     }
   } catch (...) {
     DebugLogCurrentException(u"PaperView.Paint.EXCEPTION");
   }
   ++fPaintCount;
+  // The canvas drew fast: only the quick copy of its sheet, or a drag.
+  if (!nice && !fDrawer->MouseIsDown()) fQualityTimer.start();
   Q_EMIT Painted();
+}
+
+void TPaperView::QualityRepaint() {
+  if (!fDrawer || fDrawer->FNicePainting || fDrawer->MouseIsDown()) return;
+  const QRect shown = visibleRegion().boundingRect();
+  if (shown.isEmpty()) return;
+  // The shown part becomes a dirty area of the sheet, so the canvas draws its
+  // items again and copies them with its good resampler.
+  const QRect area = QRect(fDrawer->ControlToDocument(shown.left(), shown.top()),
+                           fDrawer->ControlToDocument(shown.right() + 1, shown.bottom() + 1))
+                         .adjusted(-2, -2, 2, 2);
+  fDrawer->FBufferRects.append(area);
+  update(shown);
 }
 
 void TPaperView::resizeEvent(QResizeEvent*) {
@@ -172,6 +203,7 @@ void TPaperView::mouseReleaseEvent(QMouseEvent* aEvent) {
       DebugLogCurrentException(u"PaperView.MouseUp.EXCEPTION");
     }
   }
+  if (dragged) fQualityTimer.start(); // the drag was drawn fast
   Q_EMIT MouseReleased(aEvent->button(), aEvent->globalPosition().toPoint());
   const bool click = aEvent->button() == Qt::LeftButton && fPressButton == Qt::LeftButton &&
                      !fClickCancelled && !dragged &&

@@ -6,15 +6,17 @@
 //
 // Pointer events go to the canvas's mouse editing (buttons, Shift/Ctrl/Alt,
 // widget coordinates) and are then reported to the owner (panning, status
-// line). A press and release of the left button that neither moved an item nor
-// travelled more than 4 pixels, and was not taken over by the owner
-// (CancelClick), is reported as PaperClicked.
+// line). Scrolling and zooming show a quick copy of the sheet; a moment after
+// the motion ends the shown part is drawn again in full quality. A press and release of the left
+// button that neither moved an item nor travelled more than 4 pixels, and was not taken over by the
+// owner (CancelClick), is reported as PaperClicked.
 #pragma once
 
 #include "document/drawer_host.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -83,8 +85,12 @@ private:
   QPoint ToDocument(QPoint aWidgetPoint) const;
   TDrawObject* ItemAt(QPoint aDocumentPoint) const;
   void UpdateScale();
+  // Redraws the shown part in full quality after paints that only made the
+  // quick copy of the sheet (scrolling, zooming).
+  void QualityRepaint();
 
   TCustomRuzozaDrawer* fDrawer = nullptr;
+  QTimer fQualityTimer;
   int fPaintCount = 0;
   // The press that may become a click.
   Qt::MouseButton fPressButton = Qt::NoButton;
