@@ -197,6 +197,14 @@ TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
   ASSERT_GT(items.size(), 2);
   EXPECT_TRUE(items.contains(QStringLiteral("ruze.png")));
 
+  // A picture added to the folder shows in the list once the step is opened again.
+  const QString images = form->Settings().ePathImages;
+  ASSERT_TRUE(QDir().mkpath(images));
+  TBitmap32 pixels(4, 4);
+  ASSERT_TRUE(SavePNG(images + QStringLiteral("/nova_kytka.png"), pixels, true));
+  ShowStep(20);
+  EXPECT_TRUE(field->Field().Items.contains(QStringLiteral("nova_kytka.png")));
+
   // A name that is neither in the list nor a file changes nothing.
   TypeInto(*form, "eHlavniObrazek", QStringLiteral("neni.png"));
   QTest::qWait(2 * TValueFieldWidget::kLateInterval + 50);
@@ -206,7 +214,6 @@ TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
 
   // "ze souboru": a file from anywhere is taken by its path.
   const QString file = box.Root() + QStringLiteral("moje.png");
-  TBitmap32 pixels(4, 4);
   ASSERT_TRUE(SavePNG(file, pixels, true));
   box.OpenFileAnswer = file;
   QToolButton* fromFile = nullptr;

@@ -258,6 +258,11 @@ int TfParteForm::PaperUnitsForPixels(int aPixels) const {
 }
 
 void TfParteForm::UpdatePicturePanels() {
+  // Pictures added to the folders since the last scan show in the lists once
+  // the picture step is opened.
+  if (const TPanel* p = PanelByName(u"panImage");
+      p && p->Tag > 0 && IsDesignPage() && tmrUpdateImagesCache)
+    tmrUpdateImagesCache->start();
   for (int n = 1; n <= NoticePictureCount; ++n) {
     TDrawObject* item = fPainter ? FindImageObject(*fPainter, n, false) : nullptr;
     if (TPictureControls* c = PictureControls(n)) c->UpdateFromItem();
@@ -270,6 +275,8 @@ void TfParteForm::UpdatePicturePanels() {
 }
 
 void TfParteForm::UpdateImageCache() {
+  // The folder may have been changed on the settings page since the last scan.
+  fPictureFiles.SetImageSourcePath(fSettings.ePathImages);
   const bool changed = fPictureFiles.UpdateImageCache();
   const bool filled = !fPictureFields.empty() && fPictureFields.front() &&
                       !fPictureFields.front()->Field().Items.isEmpty();
