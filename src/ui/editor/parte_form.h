@@ -304,6 +304,9 @@ protected:
   void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
+  // printing, export and paper (parte_form_print.cpp): the chosen export
+  // file after the save dialog and the overwrite question, empty to stop
+  QString ExportFile(const QString& aCaption, QStringView aExtension, const QString& aFilter);
   // construction (parte_form.cpp)
   void CreateTopBar(QVBoxLayout* aRoot);
   QWidget* CreateLeftColumn();

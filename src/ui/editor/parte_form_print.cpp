@@ -26,6 +26,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace {
 
 class TWaitCursor {
@@ -129,23 +131,42 @@ void TfParteForm::bPrintAndSaveClick() {
   if (saved) bPrintClick();
 }
 
+namespace {
+
+// The export's target: the save dialog in the root folder's "Tisky" with the
+// proposed name, the extension forced, an existing file only after a Yes.
+// Empty when the user stops.
+QString ChooseExportFile(QWidget* aParent, const QString& aRootPath, const QString& aName,
+                         const QString& aCaption, QStringView aExtension, const QString& aFilter,
+                         const QString& aOverwriteQuestion) {
+  const QString folder = aRootPath + QStringLiteral("Tisky");
+  ForceFolders(folder);
+  const QString proposal =
+      WithExtension(ExportJpegFileName(QDate::currentDate(), aName), aExtension);
+  QString file = EditorSaveFile(aParent, aCaption, QDir(folder).filePath(proposal), aFilter);
+  if (file.isEmpty()) return {};
+  file = WithExtension(file, aExtension);
+  if (QFileInfo::exists(file) && !EditorYesNo(aOverwriteQuestion)) return {};
+  return file;
+}
+
+} // namespace
+
+QString TfParteForm::ExportFile(const QString& aCaption, QStringView aExtension,
+                                const QString& aFilter) {
+  processTimers();
+  const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+  return ChooseExportFile(this, fRootPath, name ? name->Text : QString(), aCaption, aExtension,
+                          aFilter,
+                          T(QStringLiteral("ExportManual.Delete"),
+                            QStringLiteral("Chcete přepsat existující soubor?")));
+}
+
 void TfParteForm::miPrintToJpegClick() {
   try {
-    processTimers();
-    const QString folder = fRootPath + QStringLiteral("Tisky");
-    ForceFolders(folder);
-    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
-    const QString proposal =
-        ExportJpegFileName(QDate::currentDate(), name ? name->Text : QString());
-    QString file = EditorSaveFile(this, QStringLiteral("Vytisknout do obrázku"),
-                                  QDir(folder).filePath(proposal),
-                                  QStringLiteral("Obrázek JPEG (*.jpg *.jpeg)"));
+    const QString file = ExportFile(QStringLiteral("Vytisknout do obrázku"), u"jpg",
+                                    QStringLiteral("Obrázek JPEG (*.jpg *.jpeg)"));
     if (file.isEmpty()) return;
-    file = WithExtension(file, u"jpg");
-    if (QFileInfo::exists(file) &&
-        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
-                       QStringLiteral("Chcete přepsat existující soubor?"))))
-      return;
     bool written;
     {
       const TWaitCursor wait;
@@ -161,21 +182,9 @@ void TfParteForm::miPrintToJpegClick() {
 
 void TfParteForm::miSaveAsPngClick() {
   try {
-    processTimers();
-    const QString folder = fRootPath + QStringLiteral("Tisky");
-    ForceFolders(folder);
-    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
-    const QString proposal = WithExtension(
-        ExportJpegFileName(QDate::currentDate(), name ? name->Text : QString()), u"png");
-    QString file =
-        EditorSaveFile(this, QStringLiteral("Uložit jako PNG"), QDir(folder).filePath(proposal),
-                       QStringLiteral("Obrázek PNG (*.png)"));
+    const QString file = ExportFile(QStringLiteral("Uložit jako PNG"), u"png",
+                                    QStringLiteral("Obrázek PNG (*.png)"));
     if (file.isEmpty()) return;
-    file = WithExtension(file, u"png");
-    if (QFileInfo::exists(file) &&
-        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
-                       QStringLiteral("Chcete přepsat existující soubor?"))))
-      return;
     bool written;
     {
       const TWaitCursor wait;
@@ -198,25 +207,15 @@ void TfParteForm::miSaveAsPngClick() {
 
 void TfParteForm::miSaveAsPdfClick() {
   try {
-    processTimers();
-    const QString folder = fRootPath + QStringLiteral("Tisky");
-    ForceFolders(folder);
-    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
-    const QString person = name ? name->Text : QString();
-    const QString proposal =
-        WithExtension(ExportJpegFileName(QDate::currentDate(), person), u"pdf");
-    QString file =
-        EditorSaveFile(this, QStringLiteral("Uložit jako PDF"), QDir(folder).filePath(proposal),
-                       QStringLiteral("Dokument PDF (*.pdf)"));
+    const QString file = ExportFile(QStringLiteral("Uložit jako PDF"), u"pdf",
+                                    QStringLiteral("Dokument PDF (*.pdf)"));
     if (file.isEmpty()) return;
-    file = WithExtension(file, u"pdf");
-    if (QFileInfo::exists(file) &&
-        !EditorYesNo(T(QStringLiteral("ExportManual.Delete"),
-                       QStringLiteral("Chcete přepsat existující soubor?"))))
-      return;
+    const TValueField* name = fValues.FindEditorByName(u"eJmeno");
     const TWaitCursor wait;
     const TUnfocusedOutput unfocused(*fPainter);
-    ExportNoticeToPdf(*fPainter, file, PrintJobTitle(person, fCommands->SaveDialogFileName()));
+    ExportNoticeToPdf(
+        *fPainter, file,
+        PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
     EditorWarning(QStringLiteral("Dokument PDF se nepodařilo uložit."));
