@@ -381,6 +381,8 @@ void TItemEditPanel::ApplyField(TNiceEdit* aField) {
   std::vector<TDrawObject*> items = b->Armed ? b->Items : SelectedItemList(*d);
   b->Armed = false;
   b->Items.clear();
+  // Items removed meanwhile (deleted, or replaced by an undo) are left out.
+  std::erase_if(items, [d](TDrawObject* aItem) { return !d->DrawList().Contains(aItem); });
   if (items.empty()) return;
 
   if (aField == eEditingColor || aField == eEditingAlpha) {
