@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,19 @@ TEST_F(PicturePanels, TextNudgesAndPoemAlignment) {
     QTest::mouseClick(Button(a.Button), Qt::LeftButton);
     EXPECT_EQ(poem->Alignment, a.Alignment) << a.Button;
   }
+
+  // The style layer's buttons of the first step move that layer alone.
+  ShowStep(1);
+  std::vector<std::pair<TDrawObject*, double>> tops;
+  for (TDrawObject* item : form->Painter()->DrawList()) tops.emplace_back(item, item->Y);
+  const int layerStep = form->PaperUnitsForPixels(5);
+  QTest::mouseClick(Button("bMoveStyl2"), Qt::LeftButton);
+  int moved = 0;
+  for (const auto& [item, top] : tops) {
+    EXPECT_DOUBLE_EQ(item->Y, item->LayerIndex == 2 ? top + layerStep : top);
+    moved += item->LayerIndex == 2;
+  }
+  EXPECT_GT(moved, 0);
 }
 
 TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
