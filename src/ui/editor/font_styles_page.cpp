@@ -2,6 +2,7 @@
 
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
+#include "ui/editor/font_convert.h"
 
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -55,40 +56,14 @@ protected:
 };
 
 std::optional<TFont> DialogFont(QWidget* aParent, const TFont& aFont) {
-  QFontDialog dialog(StyleQFont(aFont), aParent);
+  QFontDialog dialog(QFontFromFont(aFont), aParent);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(QStringLiteral("Písmo"));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return StyleFontFromQFont(dialog.selectedFont(), aFont);
+  return FontFromQFont(dialog.selectedFont(), aFont);
 }
 
 } // namespace
-
-QFont StyleQFont(const TFont& aFont) {
-  QFont font(aFont.Name);
-  // Sizes are points at 96 pixels per inch, as the sheet draws them.
-  font.setPixelSize(std::max(1, int(std::lround(aFont.Size * 96.0 / 72.0))));
-  font.setBold(aFont.HasStyle(fsBold));
-  font.setItalic(aFont.HasStyle(fsItalic));
-  font.setUnderline(aFont.HasStyle(fsUnderline));
-  font.setStrikeOut(aFont.HasStyle(fsStrikeOut));
-  return font;
-}
-
-TFont StyleFontFromQFont(const QFont& aFont, const TFont& aBase) {
-  TFont font = aBase;
-  font.Name = aFont.family();
-  if (aFont.pointSizeF() > 0)
-    font.Size = std::max(1, int(std::lround(aFont.pointSizeF())));
-  else if (aFont.pixelSize() > 0)
-    font.Size = std::max(1, int(std::lround(aFont.pixelSize() * 72.0 / 96.0)));
-  font.Style = 0;
-  font.SetStyle(fsBold, aFont.bold());
-  font.SetStyle(fsItalic, aFont.italic());
-  font.SetStyle(fsUnderline, aFont.underline());
-  font.SetStyle(fsStrikeOut, aFont.strikeOut());
-  return font;
-}
 
 QString StyleFontDescription(const TFont& aFont) {
   QString text = QStringLiteral("%1, %2 b.").arg(aFont.Name).arg(aFont.Size);
@@ -214,7 +189,7 @@ void TFontStylesPage::ShowLabel(TStyleLabel& aLabel) {
                        "font-weight: normal; font-style: normal; text-decoration: none;\">"
                        "styl %1 - %2</span>")
             .arg(aLabel.Style.toHtmlEscaped(), StyleFontDescription(aLabel.Font).toHtmlEscaped());
-  aLabel.Label->setFont(StyleQFont(aLabel.Font));
+  aLabel.Label->setFont(SheetQFont(aLabel.Font));
   aLabel.Label->setText(html);
   aLabel.Label->setStyleSheet(
       QStringLiteral("QLabel { color: rgba(0, 0, 0, %1); padding: %2px; %3 }")

@@ -91,9 +91,5 @@ private:
   QScrollArea* scFonts = nullptr;
 };
 
-// QFont <-> the stored font of a style (points at 96 pixels per inch).
-QFont StyleQFont(const TFont& aFont);
-// The face, size and emphasis of aFont over aBase (charset and colour kept).
-TFont StyleFontFromQFont(const QFont& aFont, const TFont& aBase);
 // "Times New Roman, 36 b., tučné".
 QString StyleFontDescription(const TFont& aFont);

@@ -8,6 +8,7 @@
 #include "notice/value_fields.h"
 #include "ui/controls/nice_edit.h"
 #include "ui/editor/canvas_edit_dialogs.h"
+#include "ui/editor/font_convert.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/picture_chooser.h"
 #include "ui/editor/value_field_widget.h"
@@ -72,31 +73,6 @@ std::optional<TFont> DefaultChooseFont(QWidget* aParent, const TFont& aFont) {
 TItemEditDialogs& ItemEditDialogs() {
   static TItemEditDialogs dialogs;
   return dialogs;
-}
-
-QFont QFontFromFont(const TFont& aFont) {
-  QFont font(aFont.Name);
-  font.setPointSize(std::max(1, aFont.Size));
-  font.setBold(aFont.HasStyle(fsBold));
-  font.setItalic(aFont.HasStyle(fsItalic));
-  font.setUnderline(aFont.HasStyle(fsUnderline));
-  font.setStrikeOut(aFont.HasStyle(fsStrikeOut));
-  return font;
-}
-
-TFont FontFromQFont(const QFont& aFont, const TFont& aBase) {
-  TFont font = aBase;
-  font.Name = aFont.family();
-  if (aFont.pointSize() > 0)
-    font.Size = aFont.pointSize();
-  else if (aFont.pixelSize() > 0)
-    font.Size = std::max(1, aFont.pixelSize() * 72 / 96);
-  font.Style = 0;
-  font.SetStyle(fsBold, aFont.bold());
-  font.SetStyle(fsItalic, aFont.italic());
-  font.SetStyle(fsUnderline, aFont.underline());
-  font.SetStyle(fsStrikeOut, aFont.strikeOut());
-  return font;
 }
 
 TItemEditPanel::TItemEditPanel(TfParteForm& aForm, QWidget* aParent)

@@ -45,10 +45,6 @@ struct TItemEditDialogs {
 };
 TItemEditDialogs& ItemEditDialogs();
 
-// The font of an item as a Qt font and back (points, style bits; name, size,
-// style and colour of aBase are replaced, its character set is kept).
-QFont QFontFromFont(const TFont& aFont);
-TFont FontFromQFont(const QFont& aFont, const TFont& aBase);
 
 // Runs aApply with exactly aItems selected (those still in the document), then
 // gives the canvas its own selection back. With aItems equal to the current

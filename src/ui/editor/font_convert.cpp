@@ -1,0 +1,44 @@
+#include "ui/editor/font_convert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void SetEmphasis(QFont& aQFont, const TFont& aFont) {
+  aQFont.setBold(aFont.HasStyle(fsBold));
+  aQFont.setItalic(aFont.HasStyle(fsItalic));
+  aQFont.setUnderline(aFont.HasStyle(fsUnderline));
+  aQFont.setStrikeOut(aFont.HasStyle(fsStrikeOut));
+}
+
+} // namespace
+
+QFont QFontFromFont(const TFont& aFont) {
+  QFont font(aFont.Name);
+  font.setPointSize(std::max(1, aFont.Size));
+  SetEmphasis(font, aFont);
+  return font;
+}
+
+QFont SheetQFont(const TFont& aFont) {
+  QFont font(aFont.Name);
+  font.setPixelSize(std::max(1, int(std::lround(aFont.Size * 96.0 / 72.0))));
+  SetEmphasis(font, aFont);
+  return font;
+}
+
+TFont FontFromQFont(const QFont& aFont, const TFont& aBase) {
+  TFont font = aBase;
+  font.Name = aFont.family();
+  if (aFont.pointSizeF() > 0)
+    font.Size = std::max(1, int(std::lround(aFont.pointSizeF())));
+  else if (aFont.pixelSize() > 0)
+    font.Size = std::max(1, int(std::lround(aFont.pixelSize() * 72.0 / 96.0)));
+  font.Style = 0;
+  font.SetStyle(fsBold, aFont.bold());
+  font.SetStyle(fsItalic, aFont.italic());
+  font.SetStyle(fsUnderline, aFont.underline());
+  font.SetStyle(fsStrikeOut, aFont.strikeOut());
+  return font;
+}
