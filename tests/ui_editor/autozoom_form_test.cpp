@@ -34,12 +34,8 @@ namespace {
 class AutoZoomForm : public ::testing::Test {
 protected:
   void SetUp() override {
-    form = std::make_unique<TfParteForm>(nullptr, box.Root());
-    form->resize(1300, 900);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form = ShowEditor(box, true);
+    ASSERT_TRUE(form);
     form->Commands().SetNewKalenoPending(false);
     ASSERT_TRUE(form->TakeOverDesign(box.Sample()));
     form->processTimers();

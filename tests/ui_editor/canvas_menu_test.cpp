@@ -30,10 +30,8 @@ namespace {
 
 // An editor on the page " Editace " with an empty document.
 std::unique_ptr<TfParteForm> EditingForm(TEditorSandbox& aBox) {
-  auto form = std::make_unique<TfParteForm>(nullptr, aBox.Root());
-  form->resize(1300, 900);
-  form->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  auto form = ShowEditor(aBox);
+  EXPECT_TRUE(form);
   form->bNewClick(); // a new document: the first undo state
   form->SetActivePage(pgEditor);
   form->processTimers();

@@ -27,10 +27,8 @@ namespace {
 class CanvasView : public ::testing::Test {
 protected:
   void SetUp() override {
-    form = std::make_unique<TfParteForm>(nullptr, box.Root());
-    form->resize(1300, 900);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form = ShowEditor(box);
+    ASSERT_TRUE(form);
     form->Commands().SetNewKalenoPending(false);
     ASSERT_TRUE(form->TakeOverDesign(box.Sample()));
     form->Commands().SetModified(false);

@@ -46,10 +46,8 @@ constexpr const char* kPropertyFields[] = {"eEditingX",
 class EditPage : public ::testing::Test {
 protected:
   void SetUp() override {
-    form = std::make_unique<TfParteForm>(nullptr, box.Root());
-    form->resize(1300, 900);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form = ShowEditor(box);
+    ASSERT_TRUE(form);
     form->Commands().SetNewKalenoPending(false);
     ASSERT_TRUE(form->LoadFromFile(box.Sample(), false));
     form->SetActivePage(pgEditor);

@@ -38,10 +38,8 @@ QImage Rendered(TfParteForm& aForm) {
 
 // Starts an editor on the sample design, as the program does.
 std::unique_ptr<TfParteForm> OpenEditor(TEditorSandbox& aBox) {
-  auto form = std::make_unique<TfParteForm>(nullptr, aBox.Root());
-  form->resize(1300, 900);
-  form->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  auto form = ShowEditor(aBox);
+  EXPECT_TRUE(form);
   form->Commands().SetNewKalenoPending(false);
   EXPECT_TRUE(form->TakeOverDesign(aBox.Sample()));
   form->Commands().SetModified(false);

@@ -68,10 +68,8 @@ protected:
     const QString file = box.Root() + QStringLiteral("Vzory/") + aSample;
     if (!QFileInfo::exists(file))
       QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/") + aSample, file);
-    auto form = std::make_unique<TfParteForm>(nullptr, box.Root());
-    form->resize(1300, 900);
-    form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto form = ShowEditor(box);
+    EXPECT_TRUE(form);
     form->Commands().SetNewKalenoPending(false);
     EXPECT_TRUE(form->LoadFromFile(file, false));
     TypeInto(*form, "eJmeno", QStringLiteral("Anežka Šťastná"));

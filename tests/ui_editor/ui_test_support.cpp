@@ -55,6 +55,18 @@ TEditorSandbox::~TEditorSandbox() {
   ClearFolderCaches();
 }
 
+std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive) {
+  auto form = std::make_unique<TfParteForm>(nullptr, aBox.Root());
+  form->resize(1300, 900);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+  if (bActive) {
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
+  }
+  return form;
+}
+
 void TypeInto(TfParteForm& aForm, const char* aFieldName, const QString& aText) {
   TValueFieldWidget* field = aForm.FieldWidget(QString::fromLatin1(aFieldName));
   Q_ASSERT(field);

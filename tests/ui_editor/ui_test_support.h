@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class TKalenoApplication;
 class TfParteForm;
 
@@ -29,6 +31,11 @@ public:
 private:
   QTemporaryDir fDir;
 };
+
+// A new editor of the sandbox, 1300 x 900, shown (and made the active window
+// with bActive, for tests that need the keyboard focus). Null when the window
+// could not be shown.
+std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive = false);
 
 // Types into a value field of the form and waits for its delayed change.
 void TypeInto(TfParteForm& aForm, const char* aFieldName, const QString& aText);
