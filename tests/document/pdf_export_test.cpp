@@ -1,6 +1,7 @@
 // PDF export end to end: the file is read back with the poppler tools (page
 // size, extracted text, pictures) and its rasterised page is compared with the
 // picture export of the same notice.
+#include "../support/image_diff.h"
 #include "document/pdf_export.h"
 #include "render_test_support.h"
 
@@ -42,19 +43,6 @@ std::unique_ptr<TKalenoDrawer> LoadNotice(const QString& aName) {
       QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
       QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87")};
   return drawer;
-}
-
-// Mean absolute difference (0..255) of two pictures as grey, both scaled to aWidth.
-double MeanGreyDifference(const QImage& a, const QImage& b, int aWidth) {
-  const QImage ga =
-      a.scaledToWidth(aWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
-  const QImage gb = b.scaled(ga.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < ga.height(); ++y)
-    for (int x = 0; x < ga.width(); ++x)
-      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
-  return sum / (double(ga.width()) * ga.height());
 }
 
 class PdfExportTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The names the print and export commands propose, and the JPEG export of a
 // real notice against its rendered sheet.
+#include "../support/image_diff.h"
 #include "notice/print_output.h"
 
 #include "document/kaleno_drawer.h"
@@ -47,18 +48,6 @@ TEST(PrintJobTitle, NameElseFileNameElseBare) {
   EXPECT_EQ(PrintJobTitle(u" Jan Novák "_qs, u"/home/x/a.kaleno"_qs), u"Varar Jan Novák"_qs);
   EXPECT_EQ(PrintJobTitle(u"  "_qs, u"/home/x/Parte/novak.kaleno"_qs), u"Varar novak.kaleno"_qs);
   EXPECT_EQ(PrintJobTitle({}, {}), u"Varar"_qs);
-}
-
-// Mean absolute difference (0..255) of two pictures as grey, b scaled to a's size.
-double MeanGreyDifference(const QImage& a, const QImage& b) {
-  const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
-  const QImage gb = b.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < ga.height(); ++y)
-    for (int x = 0; x < ga.width(); ++x)
-      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
-  return sum / (double(ga.width()) * ga.height());
 }
 
 class JpegExport : public ::testing::Test {

@@ -2,6 +2,7 @@
 // printer (read back with the poppler tools and compared with the editor's PNG
 // export), the missing-values question, the JPEG export with its proposed name
 // and overwrite question, save-and-print, and turning the paper from the menu.
+#include "../support/image_diff.h"
 #include "ui_test_support.h"
 
 #include "document/draw_object.h"
@@ -39,19 +40,6 @@ QString RunTool(const QString& aProgram, const QStringList& aArgs) {
   process.waitForFinished(120000);
   EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString();
   return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Mean absolute difference (0..255) of two pictures as grey, both scaled to aWidth.
-double MeanGreyDifference(const QImage& a, const QImage& b, int aWidth) {
-  const QImage ga =
-      a.scaledToWidth(aWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
-  const QImage gb = b.scaled(ga.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_Grayscale8);
-  double sum = 0;
-  for (int y = 0; y < ga.height(); ++y)
-    for (int x = 0; x < ga.width(); ++x)
-      sum += std::abs(int(ga.constScanLine(y)[x]) - int(gb.constScanLine(y)[x]));
-  return sum / (double(ga.width()) * ga.height());
 }
 
 struct TPrintCase {
