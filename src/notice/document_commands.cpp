@@ -181,6 +181,9 @@ bool TDocumentCommands::IsSampleFolder(const QString& aFolder) const {
 }
 
 void TDocumentCommands::TakeReference() {
+  // Once a reference is taken, the first change check must not take the
+  // edited state as a new one: that would swallow the user's first edit.
+  fEditingInitilized = true;
   fCurrentPainterXML = Fingerprint();
   fLastPainterXML = fCurrentPainterXML;
 }
@@ -498,6 +501,10 @@ bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
   // The data fields keep their values; the design's stored values are ignored.
   fPainter.FStoredVariables.clear();
   RunHook(Hooks.AfterTakeOver, u"ParteForm.bLoadDesignClick.EXCEPTION");
+  // The taken-over design is a state of its own: the first edit after it
+  // undoes back to it, not past it to the previous design.
+  StoreUndo();
+  fEditingInitilized = true;
   fLastPainterXML = Fingerprint();
   fCanvasChanged = true;
   fAutoSavePending = true;

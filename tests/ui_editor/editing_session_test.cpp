@@ -14,11 +14,13 @@
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
+#include "ui/shell/main_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -222,4 +224,63 @@ TEST_F(EditingSession, EditsReachTheSavedFileAndUndoWalksBackOneChangeAtATime) {
   form->popEditorPopup();
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_EQ(Snapshot(Drawer(), names).at(names[0]), original);
+}
+
+// The first edit after the program starts, with or without a file, or after
+// "Převzít design" is an undo step of its own and makes the document unsaved.
+TEST(EditingSessionStart, TheFirstEditIsAnUndoStepAndEnablesSaving) {
+  enum TStart { NoFile, WithFile, TakeOver };
+  for (const TStart start : {NoFile, WithFile, TakeOver}) {
+    SCOPED_TRACE(start);
+    TEditorSandbox box;
+    const QString other = box.Root() + QStringLiteral("Vzory/vzor02.kaleno");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor02.kaleno"), other));
+    TfMainForm main(start == NoFile ? QStringList() : QStringList{box.Sample()}, box.Root());
+    main.fSkipCloseQuestion = true;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    TfParteForm& form = *main.Editor();
+    QTest::qWait(100);
+    form.processTimers();
+    EXPECT_FALSE(form.SaveEnabled());
+    const int sampleItems = form.Painter()->DrawList().Count();
+    if (start == TakeOver) {
+      ASSERT_TRUE(form.TakeOverDesign(other));
+      form.processTimers();
+      ASSERT_NE(form.Painter()->DrawList().Count(), sampleItems);
+    }
+    const int designItems = form.Painter()->DrawList().Count();
+    const QAbstractButton* undo = form.CommandButton(u"bUndo");
+    form.SetActivePage(pgEditor);
+    form.processTimers();
+
+    TDrawObject* item = nullptr;
+    for (TDrawObject* i : form.Painter()->DrawList())
+      if (i->LayerIndex == 2 && !item) item = i;
+    ASSERT_NE(item, nullptr);
+    const QString name = item->Name;
+    const double x = item->X;
+    form.Painter()->SelectNone();
+    form.Painter()->ChangeSelection(item);
+    form.popEditorPopup();
+    form.CanvasAction(u"miMoveRight")->trigger();
+    QTest::qWait(600);
+    form.processTimers();
+    EXPECT_EQ(ItemNamed(*form.Painter(), name)->X, x + 4);
+    EXPECT_TRUE(form.SaveEnabled());
+    ASSERT_TRUE(undo->isEnabled());
+
+    form.bUndoClick();
+    form.processTimers();
+    EXPECT_EQ(form.Painter()->DrawList().Count(), designItems);
+    EXPECT_EQ(ItemNamed(*form.Painter(), name)->X, x);
+    if (start == TakeOver) {
+      // One more step goes back to the design before the take-over.
+      ASSERT_TRUE(undo->isEnabled());
+      form.bUndoClick();
+      form.processTimers();
+      EXPECT_EQ(form.Painter()->DrawList().Count(), sampleItems);
+    }
+    EXPECT_FALSE(undo->isEnabled());
+  }
 }
