@@ -245,7 +245,8 @@ TEST(EditingSessionStart, TheFirstEditIsAnUndoStepAndEnablesSaving) {
     EXPECT_FALSE(form.SaveEnabled());
     const int sampleItems = form.Painter()->DrawList().Count();
     if (start == TakeOver) {
-      ASSERT_TRUE(form.TakeOverDesign(other));
+      box.OpenFileAnswer = other; // "Dokument": another design, the data stay
+      form.CommandButton(u"bDocuments")->click();
       form.processTimers();
       ASSERT_NE(form.Painter()->DrawList().Count(), sampleItems);
     }
