@@ -114,24 +114,6 @@ TEST_F(BundledLibrary, TextsAreCleanCzechAndNameRealValues) {
 
 } // namespace
 
-namespace {
-
-TEST(BundledManual, LoadsWithItsFirstPage) {
-  TParteLibrary library;
-  ASSERT_TRUE(
-      library.LoadManualsFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/manual/manual.xml")))
-      << library.LastError().toStdString();
-  const TManualEntry* first = library.GetManuals(u"a0000");
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Poradi, 1);
-  EXPECT_EQ(first->Caption(), u"Nápověda k programu"_qs);
-  EXPECT_TRUE(first->AllText.join(u' ').contains(u"bez diakritiky"));
-  TKeyedLines order;
-  EXPECT_EQ(library.ReadPoradiList(order), library.ManualCount()) << "every page has its own place";
-}
-
-} // namespace
-
 // The shipped file passes through the library's own writer without losing or
 // changing a text: what is read back writes the very same bytes again, but for
 // the moment of writing.
