@@ -1,25 +1,14 @@
 #include "base/date_utils.h"
+#include "c_locale_test.h"
 
-#include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The platform steps of the readers follow the user's locale; pin it to "C" so
-// that the tolerant steps are what these tests see.
-class DateUtils : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    saved = new QLocale();
-    QLocale::setDefault(QLocale::c());
-  }
-  static void TearDownTestSuite() {
-    QLocale::setDefault(*saved);
-    delete saved;
-  }
-  static inline QLocale* saved = nullptr;
-};
+// The platform steps of the readers follow the user's locale; under "C" the
+// tolerant steps are what these tests see.
+class DateUtils : public CLocaleTest {};
 
 double Day(int y, int m, int d) {
   return DateToDayNumber(QDate(y, m, d));

@@ -1,26 +1,14 @@
 #include "base/html_text.h"
 #include "base/shortcut_text.h"
 #include "base/text_utils.h"
+#include "c_locale_test.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace {
 
-// Number formatting follows the user's locale; these tests pin it to "C".
-class TextUtils : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    saved = new QLocale();
-    QLocale::setDefault(QLocale::c());
-  }
-  static void TearDownTestSuite() {
-    QLocale::setDefault(*saved);
-    delete saved;
-  }
-  static inline QLocale* saved = nullptr;
-};
+class TextUtils : public CLocaleTest {};
 
 QStringList Pieces(const TTextPieces& aPieces) {
   QStringList r;
