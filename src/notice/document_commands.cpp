@@ -304,7 +304,6 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
   RunHook(Hooks.AfterLoad, u"ParteForm.LoadFromFile.EXCEPTION");
 
-  fEditingInitilized = true;
   TakeReference();
   fCanvasChanged = false;
   fDataChanged = aKind == TLoadKind::Recovered;
@@ -365,7 +364,6 @@ bool TDocumentCommands::SaveToFile(const QString& aFileName, bool aData, bool aA
   fLastAutoSaveTime = {};
   fAutoSavePending = false;
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
-  fEditingInitilized = true;
   TakeReference();
   fCanvasChanged = false;
   fDataChanged = false;
@@ -468,7 +466,6 @@ bool TDocumentCommands::NewDocument() {
   fNewKalenoPending = false;
   fLastAutoSaveTime = {};
   fAutoSavePending = false;
-  fEditingInitilized = true;
   TakeReference();
   fCanvasChanged = false;
   fDataChanged = false;
