@@ -275,3 +275,20 @@ bool TCustomNiceEditor::HandleDoubleClick() {
   QTimer::singleShot(0, button, [this, button] { PressButton(button); });
   return true;
 }
+
+bool TCustomNiceEditor::HandleKeyFirst(int aKey, Qt::KeyboardModifiers aMods) {
+  if (OnKeyDown) {
+    int k = aKey;
+    Guarded([&] { OnKeyDown(this, k, aMods); });
+    if (k == 0) return true;
+  }
+  const QKeyCombination pressed(aMods, Qt::Key(aKey));
+  for (TCisButton* b : fCisButtons.List()) {
+    if (!b->ButtonShortcut().isEmpty() && b->ButtonShortcut()[0] == pressed &&
+        b->IsShownInField()) {
+      PressButton(b);
+      return true;
+    }
+  }
+  return false;
+}

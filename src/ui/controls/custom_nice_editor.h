@@ -141,6 +141,9 @@ protected:
   // Double click in the box: OnDblClick when connected, else the search press.
   // True when handled.
   bool HandleDoubleClick();
+  // A key pressed in the box goes first to OnKeyDown, then to the side button
+  // whose shortcut it is. True when one of them took it.
+  bool HandleKeyFirst(int aKey, Qt::KeyboardModifiers aMods);
   // Text of the box changed: announce unless set inside.
   void BoxTextChanged();
   // Handlers may throw; a control swallows what they raise.

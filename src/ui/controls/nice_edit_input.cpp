@@ -74,19 +74,7 @@ void TCustomNiceEdit::TryAutoComplete() {
 bool TCustomNiceEdit::BoxKeyPress(QKeyEvent* e) {
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-  if (OnKeyDown) {
-    int k = key;
-    Guarded([&] { OnKeyDown(this, k, mods); });
-    if (k == 0) return true;
-  }
-  const QKeyCombination pressed(mods, Qt::Key(key));
-  for (TCisButton* b : CisButtons().List()) {
-    if (!b->ButtonShortcut().isEmpty() && b->ButtonShortcut()[0] == pressed &&
-        b->IsShownInField()) {
-      PressButton(b);
-      return true;
-    }
-  }
+  if (HandleKeyFirst(key, mods)) return true;
   const bool list = IsList() || IsCheckList();
   const TNiceValueKind kind = ValueKind();
   if (mods == Qt::NoModifier) {

@@ -136,19 +136,7 @@ void TNiceEditor::LayoutButtons() {
 bool TNiceEditor::MemoKeyPress(QKeyEvent* e) {
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-  if (OnKeyDown) {
-    int k = key;
-    Guarded([&] { OnKeyDown(this, k, mods); });
-    if (k == 0) return true;
-  }
-  const QKeyCombination pressed(mods, Qt::Key(key));
-  for (TCisButton* b : CisButtons().List()) {
-    if (!b->ButtonShortcut().isEmpty() && b->ButtonShortcut()[0] == pressed &&
-        b->IsShownInField()) {
-      PressButton(b);
-      return true;
-    }
-  }
+  if (HandleKeyFirst(key, mods)) return true;
   const bool ctrl = mods == Qt::ControlModifier;
   const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
   const bool shift = mods == Qt::ShiftModifier;
