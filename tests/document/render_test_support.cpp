@@ -1,36 +1,22 @@
 #include "render_test_support.h"
 
+#include "../support/gui_application.h"
+
 #include "graphics/picture_cache.h"
 #include "graphics/png_io.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-// Fonts need a QGuiApplication; the offscreen platform is enough. This one
-// serves every test of the document test program.
-class TRenderGuiEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    fApp = std::make_unique<QGuiApplication>(fArgc, fArgv);
-  }
-  void TearDown() override { fApp.reset(); }
-
-private:
-  int fArgc = 1;
-  char fName[16] = "document_tests";
-  char* fArgv[2] = {fName, nullptr};
-  std::unique_ptr<QGuiApplication> fApp;
-};
+// Fonts need a QGuiApplication; this one serves every test of the document
+// test program.
 const auto* const kRenderEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TRenderGuiEnvironment);
+    ::testing::AddGlobalTestEnvironment(new TGuiApplicationEnvironment("document_tests"));
 
 int ChannelDifference(TColor32 a, TColor32 b) {
   int result = 0;
