@@ -76,13 +76,10 @@ bool TLibraryEntry::Find(QStringView aText, int& aIndex, const TKeyedLines** aLi
 int TLibraryEntry::GetText(TKeyedLines& Lin, bool aMaleFemale, bool aSorted,
                            QStringView aFullTextFilter) const {
   QStringList words;
-  QString filter = aFullTextFilter.trimmed().toString();
-  if (filter.size() > 1) {
-    while (filter.contains(QStringLiteral("  ")))
-      filter.replace(QStringLiteral("  "), QStringLiteral(" "));
-    for (const QString& word : filter.split(u' ', Qt::SkipEmptyParts))
+  const QStringView filter = aFullTextFilter.trimmed();
+  if (filter.size() > 1)
+    for (QStringView word : filter.split(u' ', Qt::SkipEmptyParts))
       words << SearchForm(word.trimmed(), true);
-  }
 
   QList<TKeyedLine> work;
   for (const TKeyedLines* lines : {&AllText, aMaleFemale ? &MenText : &FemText}) {
