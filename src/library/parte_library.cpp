@@ -209,8 +209,7 @@ void TParteLibrary::DoChanged() {
 }
 
 QString TParteLibrary::GetTranslation(const QString& aName) const {
-  const auto it = fSlovnik.constFind(aName);
-  return it == fSlovnik.cend() ? aName : fTranslations.at(*it).Value;
+  return Translate(aName, aName);
 }
 
 QString TParteLibrary::Translate(const QString& aName, const QString& aDefault) const {
