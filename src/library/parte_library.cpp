@@ -103,12 +103,10 @@ bool TParteLibrary::RemoveManual(TManualEntry* aManualEntry) {
 
 bool TParteLibrary::RemoveManual(QStringView aComponentName) {
   const QStringView name = aComponentName.trimmed();
-  bool removed = false;
-  for (auto i = static_cast<qsizetype>(fManuals.size()) - 1; i >= 0; --i) {
-    if (fManuals[i]->ComponentName.trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
-    fManuals.erase(fManuals.begin() + i);
-    removed = true;
-  }
+  const bool removed =
+      std::erase_if(fManuals, [&](const auto& aManual) {
+        return aManual->ComponentName.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+      }) > 0;
   if (removed) DoChanged();
   return removed;
 }
