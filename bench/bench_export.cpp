@@ -13,17 +13,17 @@
 //                       dpi (vectors stretched over the page)
 // BM_ExportJpeg should stay close to BM_RenderOnly + BM_WriteJpegOnly: the
 // export makes no passes of its own over the sheet.
+#include "bench_support.h"
+
 #include "document/kaleno_drawer.h"
 #include "document/pdf_export.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
-#include "graphics/picture_cache.h"
 #include "graphics/png_io.h"
 #include "notice/print_output.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -33,38 +33,6 @@
 #include <memory>
 
 namespace {
-
-const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
-
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_export";
-  static char* argv[] = {name, nullptr};
-  static const std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
-std::unique_ptr<TKalenoDrawer> LoadNotice() {
-  EnsureGuiApplication();
-  auto drawer = std::make_unique<TKalenoDrawer>();
-  drawer->LoadFromFile(kData + QStringLiteral("notice.kaleno"));
-  drawer->FTextVariables = QStringList{
-      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
-      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87"),
-      QStringLiteral("UDAJE.DNES=12. dubna 2023")};
-  drawer->FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
-                              TBitmap32& aBuffer) {
-    LoadPictureFile(aBuffer, kData + QFileInfo(aName).fileName(), false);
-  };
-  return drawer;
-}
-
-void Render(TKalenoDrawer& aDrawer) {
-  aDrawer.InitOutputPrinting();
-  aDrawer.RenderBuffer(aDrawer.InnerWidth(), aDrawer.InnerHeight(), true);
-  aDrawer.FinishOutputPrinting();
-}
 
 QByteArray EncodeSheet(TKalenoDrawer& aDrawer) {
   const TBitmap32& sheet = aDrawer.Buffer();
@@ -76,9 +44,9 @@ void BM_ExportJpeg(benchmark::State& state) {
   auto drawer = LoadNotice();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("notice.jpg"));
-  Render(*drawer); // pictures loaded and cached, as in the editor
+  RenderOutput(*drawer); // pictures loaded and cached, as in the editor
   for (auto _ : state) {
-    Render(*drawer);
+    RenderOutput(*drawer);
     if (!WriteFileAtomically(file, EncodeSheet(*drawer))) state.SkipWithError("write failed");
   }
 }
@@ -86,8 +54,8 @@ BENCHMARK(BM_ExportJpeg)->Unit(benchmark::kMillisecond);
 
 void BM_RenderOnly(benchmark::State& state) {
   auto drawer = LoadNotice();
-  Render(*drawer);
-  for (auto _ : state) Render(*drawer);
+  RenderOutput(*drawer);
+  for (auto _ : state) RenderOutput(*drawer);
 }
 BENCHMARK(BM_RenderOnly)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +63,7 @@ void BM_WriteJpegOnly(benchmark::State& state) {
   auto drawer = LoadNotice();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("notice.jpg"));
-  Render(*drawer);
+  RenderOutput(*drawer);
   for (auto _ : state)
     if (!WriteFileAtomically(file, EncodeSheet(*drawer))) state.SkipWithError("write failed");
   state.counters["bytes"] = double(QFileInfo(file).size());
@@ -106,7 +74,7 @@ void BM_ExportPdf(benchmark::State& state) {
   auto drawer = LoadNotice();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("notice.pdf"));
-  Render(*drawer);
+  RenderOutput(*drawer);
   for (auto _ : state) ExportNoticeToPdf(*drawer, file);
   state.counters["bytes"] = double(QFileInfo(file).size());
 }
@@ -116,7 +84,7 @@ void BM_EditorJpegExport(benchmark::State& state) {
   auto drawer = LoadNotice();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("notice.jpg"));
-  Render(*drawer);
+  RenderOutput(*drawer);
   for (auto _ : state)
     if (!ExportNoticeToJpeg(*drawer, file)) state.SkipWithError("export failed");
   state.counters["bytes"] = double(QFileInfo(file).size());
@@ -127,7 +95,7 @@ void BM_PrintToPdfPrinter(benchmark::State& state) {
   auto drawer = LoadNotice();
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("printed.pdf"));
-  Render(*drawer);
+  RenderOutput(*drawer);
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -7,13 +7,11 @@
 //   BM_DragDamagedAreaOnly  the same with the repaint limited to the dragged
 //                           item's old and new place (the guide strips left out)
 //   BM_FullRepaint          for comparison: the whole sheet redrawn
+#include "bench_support.h"
+
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
-#include "graphics/picture_cache.h"
-
-#include <QFileInfo>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -22,17 +20,7 @@
 
 namespace {
 
-const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
 const QSize kClient(660, 934);
-
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_interaction";
-  static char* argv[] = {name, nullptr};
-  static const std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // A shown view: collects what the canvas asks to repaint.
 class TBenchHost : public TDrawerHost {
@@ -57,14 +45,7 @@ std::unique_ptr<TDragScene> StartDrag() {
   EnsureGuiApplication();
   auto scene = std::make_unique<TDragScene>();
   TKalenoDrawer& drawer = *scene->Drawer;
-  drawer.LoadFromFile(kData + QStringLiteral("notice.kaleno"));
-  drawer.FTextVariables = QStringList{
-      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
-      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87")};
-  drawer.FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
-                             TBitmap32& aBuffer) {
-    LoadPictureFile(aBuffer, kData + QFileInfo(aName).fileName(), false);
-  };
+  LoadNoticeInto(drawer);
   drawer.SetHost(&scene->Host);
   drawer.SetEditing(true);
   drawer.PaintFitted(scene->Window, kClient, QRect()); // the first, full paint

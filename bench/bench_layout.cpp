@@ -1,29 +1,17 @@
 // Text layout on a full-size page (2100 x 2970): the captions of a typical
 // notice drawn at output resolution, the layout alone, and one large name line.
+#include "bench_support.h"
+
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
-
-void EnsureGuiApplication() {
-  static int argc = 1;
-  static char name[] = "bench_layout";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Kept until the process ends: destroying it among the static destructors
-  // runs after Qt's own statics are gone and crashes.
-  static QGuiApplication& app = *std::make_unique<QGuiApplication>(argc, argv).release();
-  (void)app;
-}
 
 TTextObject* AddText(TKalenoDrawer& aDrawer, double aY, double aHeight, int aSize,
                      const QString& aCaption) {

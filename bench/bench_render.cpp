@@ -7,16 +7,15 @@
 //   BM_QPainterBaseline   the same frames, pictures and text runs drawn straight
 //                         with QPainter, the lines already laid out (the cost of
 //                         the drawing itself, without layout or our blending)
+#include "bench_support.h"
+
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
-#include "graphics/picture_cache.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -27,44 +26,10 @@
 
 namespace {
 
-const QString kData = QStringLiteral(KALENO_SOURCE_DIR "/tests/data/render/");
-
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_render";
-  static char* argv[] = {name, nullptr};
-  // Initialised by the construction, so it is destroyed before the statics Qt
-  // creates while constructing the application.
-  static const std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
-
-std::unique_ptr<TKalenoDrawer> LoadNotice() {
-  EnsureGuiApplication();
-  auto drawer = std::make_unique<TKalenoDrawer>();
-  drawer->LoadFromFile(kData + QStringLiteral("notice.kaleno"));
-  drawer->FTextVariables = QStringList{
-      QStringLiteral("UDAJE.JMENO=Josef Dvořák"), QStringLiteral("UDAJE.NAROZENI=3. března 1936"),
-      QStringLiteral("UDAJE.UMRTI=11. dubna 2023"), QStringLiteral("UDAJE.VEK=87"),
-      QStringLiteral("UDAJE.DNES=12. dubna 2023")};
-  drawer->FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
-                              TBitmap32& aBuffer) {
-    LoadPictureFile(aBuffer, kData + QFileInfo(aName).fileName(), false);
-  };
-  return drawer;
-}
-
-void RenderFull(TKalenoDrawer& aDrawer) {
-  aDrawer.InitOutputPrinting();
-  aDrawer.RenderBuffer(aDrawer.InnerWidth(), aDrawer.InnerHeight(), true);
-  aDrawer.FinishOutputPrinting();
-}
-
 void BM_RenderFullSize(benchmark::State& state) {
   auto drawer = LoadNotice();
   for (auto _ : state) {
-    RenderFull(*drawer);
+    RenderOutput(*drawer);
     benchmark::DoNotOptimize(drawer->Buffer().Bits());
   }
 }
@@ -87,7 +52,7 @@ void BM_RenderFullThenReduce1050(benchmark::State& state) {
   auto drawer = LoadNotice();
   TBitmap32 scaled(1050, 1485);
   for (auto _ : state) {
-    RenderFull(*drawer);
+    RenderOutput(*drawer);
     TBitmap32& sheet = drawer->Buffer();
     sheet.SetDrawMode(dmOpaque);
     sheet.SetResamplerClassName(u"TDraftResampler");
@@ -114,7 +79,7 @@ struct TBaselineScene {
 // The notice's shapes and its text runs, laid out once by the program's own layout.
 TBaselineScene MakeScene(TKalenoDrawer& aDrawer) {
   TBaselineScene scene;
-  RenderFull(aDrawer); // fills the picture cache and the fitted rectangles
+  RenderOutput(aDrawer); // fills the picture cache and the fitted rectangles
   QImage device(1, 1, QImage::Format_ARGB32);
   device.setDotsPerMeterX(3780);
   device.setDotsPerMeterY(3780);
