@@ -7,6 +7,7 @@
 #include "notice/backups.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
+#include "notice/print_output.h"
 #include "notice/recent_files.h"
 
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
 #include <cctype>
 #include <utility>
 
@@ -97,10 +97,6 @@ QString RootElementName(const QByteArray& aBytes) {
 bool IsAutoSaveOrBackup(const QString& aFileName) {
   return QFileInfo(aFileName).suffix().compare(u"autosave", Qt::CaseInsensitive) == 0;
 }
-
-const std::array<const char16_t*, 12> kMonthNames = {
-    u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
-    u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
 
 QString TempFolderOrEmpty() {
   try {
@@ -390,17 +386,11 @@ QString TDocumentCommands::ChooseSaveFile(const QString& aFolder, const QString&
 }
 
 QString TDocumentCommands::DefaultSaveName() const {
-  const QDate today = Now().date();
-  const QString date = today.toString(QStringLiteral("yyyy-MM-dd-")) +
-                       QString::fromUtf16(kMonthNames[size_t(today.month() - 1)]);
   QString name;
   if (const TValueField* f = fValues.FindEditByCode(u"UDAJE.JMENO")) name = f->Text.trimmed();
   if (name.isEmpty()) name = QStringLiteral("Beze Jména");
-  name = RemoveDiacritics(name);
   // The name is typed by the user: nothing in it may lead into another folder.
-  for (QChar& c : name)
-    if (c.isSpace() || c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'-';
-  return SearchForm(date) + u'-' + name;
+  return FileNameDate(Now().date()) + u'-' + FileNameSafe(RemoveDiacritics(name));
 }
 
 bool TDocumentCommands::Save() {

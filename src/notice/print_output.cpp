@@ -30,10 +30,6 @@ QString PlainLetters(const QString& aText) {
   return result;
 }
 
-bool UnfitForFileName(QChar c) {
-  return c.isSpace() || c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c);
-}
-
 // Restores the painter after the draw, also on errors.
 class TPainterState {
 public:
@@ -76,17 +72,23 @@ QString PrintJobTitle(const QString& aName, const QString& aDocumentFileName) {
   return QStringLiteral("Varar %1").arg(subject).trimmed();
 }
 
-QString ExportJpegFileName(const QDate& aDate, const QString& aName) {
-  QString name = aName.trimmed();
-  if (name.isEmpty()) name = QStringLiteral("Beze Jména");
-  name = PlainLetters(name);
-  for (QChar& c : name)
-    if (UnfitForFileName(c)) c = u'-';
+QString FileNameDate(const QDate& aDate) {
   const QString month =
       aDate.isValid() ? PlainLetters(QString::fromUtf16(kMonthNames[size_t(aDate.month() - 1)]))
                       : QString();
-  return QStringLiteral("%1-%2-%3.jpg")
-      .arg(aDate.toString(QStringLiteral("yyyy-MM-dd")), month, name);
+  return aDate.toString(QStringLiteral("yyyy-MM-dd")) + u'-' + month;
+}
+
+QString FileNameSafe(QString aName) {
+  for (QChar& c : aName)
+    if (c.isSpace() || c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'-';
+  return aName;
+}
+
+QString ExportJpegFileName(const QDate& aDate, const QString& aName) {
+  QString name = aName.trimmed();
+  if (name.isEmpty()) name = QStringLiteral("Beze Jména");
+  return FileNameDate(aDate) + u'-' + FileNameSafe(PlainLetters(name)) + QStringLiteral(".jpg");
 }
 
 void DrawNoticeOnPage(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, const QRectF& aPage) {

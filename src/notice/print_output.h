@@ -34,6 +34,14 @@ private:
 // folder) when the name is blank, else "Varar".
 QString PrintJobTitle(const QString& aName, const QString& aDocumentFileName);
 
+// The start of the names proposed for a saved or exported notice:
+// "yyyy-mm-dd-<month>", the month's Czech name in lower case without
+// diacritics ("2024-03-05-brezen").
+QString FileNameDate(const QDate& aDate);
+// aName with every blank and every character that a file name cannot hold
+// ("/", "\", ":" ...) turned into "-", so that it never leaves the folder.
+QString FileNameSafe(QString aName);
+
 // The name proposed for the picture export: "yyyy-mm-dd-<month>-<name>.jpg",
 // the month's Czech name in lower case without diacritics ("2024-03-05-brezen"),
 // the trimmed name (or "Beze Jména" when blank) without diacritics, its case
