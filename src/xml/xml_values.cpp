@@ -124,9 +124,7 @@ int XmlReadInteger(const TElement* aNode, QStringView aName, int aDefault) {
 }
 
 double XmlReadFloat(const TElement* aNode, QStringView aName, double aDefault) {
-  const TElement* a = aNode ? XmlFindAttribute(aNode, aName) : nullptr;
-  if (!a && aNode) a = XmlFindElement(aNode, aName);
-  return a ? XmlStrToFloat(XmlElementValue(a), aDefault) : aDefault;
+  return XmlStrToFloat(XmlReadString(aNode, aName), aDefault);
 }
 
 double XmlStrToFloat(QStringView aText, double aDefault) {
