@@ -269,9 +269,7 @@ bool TXmlData::LoadFromFile(const QString& aFileName) {
 }
 
 QByteArray TXmlData::SaveToString() const {
-  QByteArray out;
-  if (FRootElement) WriteTo(out, FRootElement);
-  return out;
+  return SavePartToString(FRootElement);
 }
 
 QByteArray TXmlData::SavePartToString(const TElement* aElement) const {
