@@ -2,6 +2,7 @@
 // size, extracted text, pictures) and its rasterised page is compared with the
 // picture export of the same notice.
 #include "../support/image_diff.h"
+#include "../support/poppler_tool.h"
 #include "document/pdf_export.h"
 #include "render_test_support.h"
 
@@ -11,9 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,20 +20,6 @@
 #include <cmath>
 
 namespace {
-
-// Runs a poppler tool; its standard output, or a failed assertion.
-QString RunTool(const QString& aProgram, const QStringList& aArgs, QString* aErrors = nullptr) {
-  if (QStandardPaths::findExecutable(aProgram).isEmpty()) {
-    ADD_FAILURE() << aProgram.toStdString() << " is missing (poppler-utils, scripts/setup-deps.sh)";
-    return {};
-  }
-  QProcess process;
-  process.start(aProgram, aArgs);
-  process.waitForFinished(120000);
-  if (aErrors) *aErrors = QString::fromUtf8(process.readAllStandardError());
-  EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The notice with the values the editor would have filled in.
 std::unique_ptr<TKalenoDrawer> LoadNotice(const QString& aName) {

@@ -3,6 +3,7 @@
 // export), the missing-values question, the JPEG export with its proposed name
 // and overwrite question, save-and-print, and turning the paper from the menu.
 #include "../support/image_diff.h"
+#include "../support/poppler_tool.h"
 #include "ui_test_support.h"
 
 #include "document/draw_object.h"
@@ -19,9 +20,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,18 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QString RunTool(const QString& aProgram, const QStringList& aArgs) {
-  if (QStandardPaths::findExecutable(aProgram).isEmpty()) {
-    ADD_FAILURE() << aProgram.toStdString() << " is missing (poppler-utils, scripts/setup-deps.sh)";
-    return {};
-  }
-  QProcess process;
-  process.start(aProgram, aArgs);
-  process.waitForFinished(120000);
-  EXPECT_EQ(process.exitCode(), 0) << aProgram.toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 struct TPrintCase {
   const char* Sample;
