@@ -194,23 +194,23 @@ PElement TXmlData::AppendAttributeEx(const QString& aName, const QString& aValue
   return AppendAttribute(aName, aValue);
 }
 
-PElement TXmlData::AppendValue(const QString& aName, const QString& aValue) {
-  PElement n = AppendNode(NewNode(PoolName(aName), XmlFlagElement));
-  n->ValueID = PoolValue(XmlDecodeValue(*this, aValue));
+PElement TXmlData::AppendValueP(const TStringPair* aName, const TStringPair* aValue) {
+  PElement n = AppendNode(NewNode(aName, XmlFlagElement));
+  n->ValueID = aValue;
   return n;
 }
 
+PElement TXmlData::AppendValue(const QString& aName, const QString& aValue) {
+  return AppendValueP(PoolName(aName), PoolValue(XmlDecodeValue(*this, aValue)));
+}
+
 PElement TXmlData::AppendValue(const QString& aName, int aValue) {
-  PElement n = AppendNode(NewNode(PoolName(aName), XmlFlagElement));
-  n->ValueID = PoolValue(QString::number(aValue));
-  return n;
+  return AppendValueP(PoolName(aName), PoolValue(QString::number(aValue)));
 }
 
 PElement TXmlData::AppendValueDT(const QString& aName, const QDateTime& aDateTime,
                                  const QString& aFormat) {
-  PElement n = AppendNode(NewNode(PoolName(aName), XmlFlagElement));
-  n->ValueID = PoolValue(XmlFormatDateTime(aDateTime, aFormat));
-  return n;
+  return AppendValueP(PoolName(aName), PoolValue(XmlFormatDateTime(aDateTime, aFormat)));
 }
 
 PElement TXmlData::AppendValueDT(const QString& aName, double aDayNumber, const QString& aFormat) {

@@ -145,6 +145,7 @@ private:
   PElement AppendNode(PElement aNode);
   PElement OpenSectionP(const TStringPair* aName);
   PElement AppendAttributeP(const TStringPair* aName, const TStringPair* aValue);
+  PElement AppendValueP(const TStringPair* aName, const TStringPair* aValue);
   PElement CloseSectionV(QStringView aName);
   bool LoadFromBytes(const QByteArray& aData);
   void WriteTo(QByteArray& aOut, const TElement* aRoot) const;
