@@ -7,6 +7,8 @@
 #include "graphics/png_io.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <stdexcept>
 
@@ -62,21 +64,13 @@ bool TCustomRuzozaDrawer::IsPrinting() const {
 
 void TCustomRuzozaDrawer::RenderBuffer(int aWidth, int aHeight, bool bNicePainting) {
   TRenderingGuard rendering(*this, bNicePainting);
-  const bool editing = FEditing;
   // Editing marks and faint hidden objects have no place in output; the
   // selection itself is kept for when editing resumes.
-  FEditing = false;
-  try {
-    UpdateBufferSize(aWidth, aHeight);
-    FNicePainting = bNicePainting;
-    DrawIcon(*FBuffer, clWhite32, bNicePainting);
-  } catch (...) {
-    FEditing = editing;
-    FBufferPainted = false;
-    throw;
-  }
-  FEditing = editing;
-  FBufferPainted = false;
+  const QScopedValueRollback<bool> noEditing(FEditing, false);
+  // The buffer holds output now, not the window's picture, however the render ends.
+  const auto notWindowPicture = qScopeGuard([this] { FBufferPainted = false; });
+  UpdateBufferSize(aWidth, aHeight);
+  DrawIcon(*FBuffer, clWhite32, bNicePainting);
 }
 
 bool TCustomRuzozaDrawer::RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32 aBackground,
@@ -100,19 +94,11 @@ bool TCustomRuzozaDrawer::RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32
   }
 
   TRenderingGuard rendering(*this, bNicePainting);
-  const bool editing = FEditing;
-  FEditing = false;
+  const QScopedValueRollback<bool> noEditing(FEditing, false);
   aTarget.SetSize(aWidth, int(height));
   aTarget.SetDrawScale(double(aWidth) / FInnerWidth);
-  try {
-    DrawIconArea(aTarget, InnerRect(*this), aBackground, bNicePainting);
-  } catch (...) {
-    FEditing = editing;
-    aTarget.SetDrawScale(1.0);
-    throw;
-  }
-  FEditing = editing;
-  aTarget.SetDrawScale(1.0);
+  const auto unscaled = qScopeGuard([&aTarget] { aTarget.SetDrawScale(1.0); });
+  DrawIconArea(aTarget, InnerRect(*this), aBackground, bNicePainting);
   return true;
 }
 
