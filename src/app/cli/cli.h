@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+class TCustomRuzozaDrawer;
+
 namespace cli {
 
 struct UsageError : std::runtime_error {
@@ -20,6 +22,10 @@ struct UsageError : std::runtime_error {
 struct InputError : std::runtime_error {
   explicit InputError(const QString& aMessage) : std::runtime_error(aMessage.toStdString()) {}
 };
+
+// Loads the notice document aFileName into aDrawer; an InputError
+// "cannot read FILE: why" when it cannot be read.
+void LoadNotice(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
 
 using CommandFn = QByteArray (*)(const QStringList& aArgs);
 

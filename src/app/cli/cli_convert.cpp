@@ -8,12 +8,7 @@
 QByteArray cli::RunConvert(const QStringList& aArgs) {
   if (aArgs.size() != 2) throw UsageError("expects an input and an output document");
   TKalenoDrawer drawer;
-  try {
-    drawer.LoadFromFile(aArgs[0]);
-  } catch (const std::exception& e) {
-    throw InputError(
-        QStringLiteral("cannot read %1: %2").arg(aArgs[0], QString::fromUtf8(e.what())));
-  }
+  LoadNotice(drawer, aArgs[0]);
   try {
     drawer.SaveAllToFile(aArgs[1]);
   } catch (const std::exception& e) {

@@ -67,12 +67,7 @@ QByteArray cli::RunInfo(const QStringList& aArgs) {
   const QString& fileName = aArgs[0];
 
   TKalenoDrawer drawer;
-  try {
-    drawer.LoadFromFile(fileName);
-  } catch (const std::exception& e) {
-    throw InputError(
-        QStringLiteral("cannot read %1: %2").arg(fileName, QString::fromUtf8(e.what())));
-  }
+  LoadNotice(drawer, fileName);
   // The root's attributes exactly as the file has them.
   TXmlData file;
   if (!file.LoadFromFile(fileName) || !file.RootSection())

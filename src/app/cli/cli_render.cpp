@@ -294,12 +294,7 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
 
   TKalenoDrawer drawer;
-  try {
-    drawer.LoadFromFile(options.Input);
-  } catch (const std::exception& e) {
-    throw InputError(
-        QStringLiteral("cannot read %1: %2").arg(options.Input, QString::fromUtf8(e.what())));
-  }
+  cli::LoadNotice(drawer, options.Input);
   drawer.FTextVariables = NoticeVariables(assignments, drawer);
 
   TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');

@@ -40,11 +40,7 @@ constexpr int kPreviewWidth = 1050;
 // The notice rendered at the preview's width.
 TBitmap32 RenderPreview(const QString& aFileName) {
   TKalenoDrawer drawer;
-  try {
-    drawer.LoadFromFile(aFileName);
-  } catch (const std::exception& e) {
-    throw InputError(QStringLiteral("cannot read %1: %2").arg(aFileName, e.what()));
-  }
+  cli::LoadNotice(drawer, aFileName);
   const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
   drawer.InitOutputPrinting();
   drawer.RenderBuffer(innerWidth, innerHeight, true);
