@@ -2,6 +2,7 @@
 
 #include "base/debug_log.h"
 #include "base/runtime_pools.h"
+#include "base/worker_threads.h"
 
 #include <QString>
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <list>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -24,11 +24,6 @@ constinit std::atomic<int> gWorkerSerial{0};
 struct TthProcArg {
   TthProcArgFunction FProc;
   void* FArg = nullptr;
-};
-
-struct TthProcArgThread {
-  std::thread thread;
-  bool finished = false;
 };
 
 void RunJob(const TthProcArg& aJob) noexcept {
@@ -50,7 +45,7 @@ public:
   }
 
   void Add(TthProcArg aJob) {
-    std::list<TthProcArgThread> done;
+    TWorkerSlots done;
     {
       std::unique_lock lock(fLock);
       if (gEnding) {
@@ -61,11 +56,11 @@ public:
       }
       fExists = true;
       fJobs.push_front(std::move(aJob));
-      ReapLocked(done);
+      ReapFinishedWorkers(fThreads, done);
       StartWorkerLocked();
       fWake.notify_one();
     }
-    JoinAll(done);
+    JoinWorkers(done);
   }
 
   bool Busy() {
@@ -95,7 +90,7 @@ public:
 
   // Runs what is still queued (here and on the workers) and joins every worker.
   void Finish() {
-    std::list<TthProcArgThread> all;
+    TWorkerSlots all;
     std::unique_lock lock(fLock);
     for (;;) {
       fWake.notify_all();
@@ -112,7 +107,7 @@ public:
     }
     all.swap(fThreads);
     lock.unlock();
-    JoinAll(all);
+    JoinWorkers(all);
   }
 
 private:
@@ -123,32 +118,13 @@ private:
   bool StartWorkerLocked() {
     if (fRunning >= fLimit || gEnding) return false;
     ++fRunning; // raised before the worker runs, so a burst of jobs cannot overshoot
-    auto& slot = fThreads.emplace_back();
-    try {
-      slot.thread = std::thread([this, &slot] { WorkerMain(slot); });
-    } catch (...) {
-      --fRunning;
-      fThreads.pop_back();
-      DebugLogCurrentException(u"thProcArgThread.Execute");
-      return false;
-    }
-    return true;
+    const auto run = [this](TWorkerSlot& aSlot) { WorkerMain(aSlot); };
+    if (StartWorker(fThreads, run, u"thProcArgThread.Execute")) return true;
+    --fRunning;
+    return false;
   }
 
-  void ReapLocked(std::list<TthProcArgThread>& aDone) {
-    for (auto it = fThreads.begin(); it != fThreads.end();) {
-      auto next = std::next(it);
-      if (it->finished) aDone.splice(aDone.end(), fThreads, it);
-      it = next;
-    }
-  }
-
-  static void JoinAll(std::list<TthProcArgThread>& aThreads) {
-    for (auto& t : aThreads)
-      if (t.thread.joinable()) t.thread.join();
-  }
-
-  void WorkerMain(TthProcArgThread& aSlot) {
+  void WorkerMain(TWorkerSlot& aSlot) {
     const int serial = ++gWorkerSerial;
     int ran = 0;
     DebugLogFmt(u"thProcArgThread.Execute", QStringLiteral("%1 BEGIN"), serial);
@@ -189,7 +165,7 @@ private:
   std::condition_variable fWake;
   std::condition_variable fIdle;
   std::deque<TthProcArg> fJobs;
-  std::list<TthProcArgThread> fThreads;
+  TWorkerSlots fThreads;
   std::mt19937 fRandom{std::random_device{}()};
   int fRunning = 0;
   int fLimit = int(std::max(1u, std::thread::hardware_concurrency())) + 1;

@@ -3,6 +3,7 @@
 #include "base/debug_log.h"
 #include "base/job_queue.h"
 #include "base/runtime_pools.h"
+#include "base/worker_threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -189,11 +190,6 @@ struct TWorkingDuty {
   }
 };
 
-struct TWorkingThread {
-  std::thread thread;
-  bool finished = false;
-};
-
 class TWorkingPool {
 public:
   ~TWorkingPool() { Stop(); }
@@ -206,17 +202,17 @@ public:
     // item does not cost more than the item itself.
     duty->thChunk = aCount >= 1024 ? std::min(4096, aCount / 512) : 1;
     duty->thFunction = &aProc;
-    std::list<TWorkingThread> finished;
+    TWorkerSlots finished;
     {
       std::lock_guard guard(fLock);
       fDuties.push_back(duty);
-      ReapLocked(finished);
+      ReapFinishedWorkers(fThreads, finished);
       for (int started = 0;
            started < 4 && fEnabled && fRunning < kMaxWorkingThreads && fRunning < aCount; ++started)
         if (!StartThreadLocked()) break;
       fWake.notify_all();
     }
-    JoinAll(finished);
+    JoinWorkers(finished);
     duty->Work();
     duty->WaitDone();
     {
@@ -233,21 +229,21 @@ public:
 
   // Disables the pool for at most 1.6 s while its threads end.
   void Pause() {
-    std::list<TWorkingThread> finished;
+    TWorkerSlots finished;
     {
       std::unique_lock lock(fLock);
       if (fStopped) return;
       fEnabled = false;
       fWake.notify_all();
       fIdle.wait_for(lock, 1600ms, [this] { return fRunning == 0; });
-      ReapLocked(finished);
+      ReapFinishedWorkers(fThreads, finished);
       fEnabled = true;
     }
-    JoinAll(finished);
+    JoinWorkers(finished);
   }
 
   void Stop() {
-    std::list<TWorkingThread> all;
+    TWorkerSlots all;
     {
       std::unique_lock lock(fLock);
       fStopped = true;
@@ -256,35 +252,16 @@ public:
       fIdle.wait(lock, [this] { return fRunning == 0; });
       all.swap(fThreads);
     }
-    JoinAll(all);
+    JoinWorkers(all);
   }
 
 private:
   bool StartThreadLocked() {
     ++fRunning;
-    auto& slot = fThreads.emplace_back();
-    try {
-      slot.thread = std::thread([this, &slot] { WorkerMain(slot); });
-      return true;
-    } catch (...) {
-      --fRunning;
-      fThreads.pop_back();
-      DebugLogCurrentException(u"WorkingThread.Execute");
-      return false;
-    }
-  }
-
-  void ReapLocked(std::list<TWorkingThread>& aFinished) {
-    for (auto it = fThreads.begin(); it != fThreads.end();) {
-      auto next = std::next(it);
-      if (it->finished) aFinished.splice(aFinished.end(), fThreads, it);
-      it = next;
-    }
-  }
-
-  static void JoinAll(std::list<TWorkingThread>& aThreads) {
-    for (auto& t : aThreads)
-      if (t.thread.joinable()) t.thread.join();
+    const auto run = [this](TWorkerSlot& aSlot) { WorkerMain(aSlot); };
+    if (StartWorker(fThreads, run, u"WorkingThread.Execute")) return true;
+    --fRunning;
+    return false;
   }
 
   std::shared_ptr<TWorkingDuty> FindWorkLocked() const {
@@ -293,7 +270,7 @@ private:
     return nullptr;
   }
 
-  void WorkerMain(TWorkingThread& aSlot) {
+  void WorkerMain(TWorkerSlot& aSlot) {
     std::unique_lock lock(fLock);
     int idleWaits = 0;
     while (fEnabled && !IsProgramEnding()) {
@@ -317,7 +294,7 @@ private:
   std::condition_variable fWake;
   std::condition_variable fIdle;
   std::list<std::shared_ptr<TWorkingDuty>> fDuties;
-  std::list<TWorkingThread> fThreads;
+  TWorkerSlots fThreads;
   std::atomic<quint32> fDutyCounter{1};
   int fRunning = 0;
   bool fEnabled = true;
