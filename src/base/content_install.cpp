@@ -19,11 +19,6 @@ const QByteArray kManifestHeader = "# Kaleno content manifest 1";
 constexpr qint64 kMaxManifestSize = 8 * 1024 * 1024;
 constexpr qint64 kCopyChunk = 1 << 20;
 
-QString WithDelimiter(QString aPath) {
-  if (!aPath.endsWith(u'/')) aPath += u'/';
-  return aPath;
-}
-
 // A bundled folder is recognised by its text library.
 bool IsContentFolder(const QString& aFolder) {
   return QFileInfo(aFolder + QStringLiteral("Library.xml")).isFile();

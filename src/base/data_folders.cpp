@@ -27,11 +27,6 @@ FolderState& State() {
   return state;
 }
 
-QString WithDelimiter(QString aPath) {
-  if (!aPath.endsWith(u'/')) aPath += u'/';
-  return aPath;
-}
-
 // Creates the missing levels of aPath; the last level, when this call creates
 // it, is readable by its owner only.
 bool ForcePrivateFolder(const QString& aPath) {
@@ -54,6 +49,11 @@ QString PerUserFolder(const QString& aWord) {
 }
 
 } // namespace
+
+QString WithDelimiter(QString aPath) {
+  if (!aPath.endsWith(u'/')) aPath += u'/';
+  return aPath;
+}
 
 QString FolderWord() {
   std::lock_guard guard(State().lock);

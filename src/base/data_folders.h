@@ -26,6 +26,9 @@ void SetFolderWord(const QString& aWord);
 // Forgets the cached folders, so the next call reads the environment again.
 void ClearFolderCaches();
 
+// aPath with a trailing '/', added when it has none.
+QString WithDelimiter(QString aPath);
+
 // The folder of the running program file, with a trailing '/'.
 QString ProgramFolder();
 
