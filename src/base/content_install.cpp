@@ -166,19 +166,22 @@ TContentInstallReport InstallBundledContent(const QString& aBundleFolder,
     const auto known = manifest.constFind(relative);
     const bool installedBefore = known != manifest.cend();
     const QFileInfo targetInfo(target);
-
-    if (!targetInfo.exists() && !targetInfo.isSymLink()) {
-      if (installedBefore) { // the user removed it
-        report.Kept << relative;
-        continue;
-      }
+    // Copies the bundled version over the target and lists it under aList.
+    const auto install = [&](QStringList& aList) {
       const QString error = CopyAtomically(source, target);
       if (!error.isEmpty()) {
         report.Errors << QStringLiteral("%1: %2").arg(relative, error);
-        continue;
+        return;
       }
       manifest.insert(relative, bundled);
-      report.Added << relative;
+      aList << relative;
+    };
+
+    if (!targetInfo.exists() && !targetInfo.isSymLink()) {
+      if (installedBefore) // the user removed it
+        report.Kept << relative;
+      else
+        install(report.Added);
       continue;
     }
     // Nothing new to bring: whatever the user did to the copy stays.
@@ -188,13 +191,7 @@ TContentInstallReport InstallBundledContent(const QString& aBundleFolder,
     if (current == bundled) {
       manifest.insert(relative, bundled);
     } else if (installedBefore && current == known.value()) {
-      const QString error = CopyAtomically(source, target);
-      if (!error.isEmpty()) {
-        report.Errors << QStringLiteral("%1: %2").arg(relative, error);
-        continue;
-      }
-      manifest.insert(relative, bundled);
-      report.Updated << relative;
+      install(report.Updated);
     } else {
       report.Kept << relative;
     }
