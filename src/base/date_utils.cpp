@@ -23,6 +23,16 @@ qint64 TimeMs(double d) {
   return Rnd64(std::fabs(DayNumberFrac(d)) * double(kMsPerDay));
 }
 
+// A day number written as a number in the user's format; false when the text
+// is none, or the number is out of range or equal to aDefault.
+bool ReadDayNumber(QStringView aText, double aDefault, double& aResult) {
+  bool ok = false;
+  const double number = QLocale().toDouble(aText, &ok);
+  if (!ok || !IsValidDayNumber(number) || number == aDefault) return false;
+  aResult = number;
+  return true;
+}
+
 // The date reader. A step succeeds when its value differs from the default.
 //  1. Texts of 5 characters or fewer are not read.
 //  2. A number in the user's format is a day number (finite and in range only).
@@ -37,12 +47,7 @@ enum class TDateRead { Default, NoSuchDate, Read };
 TDateRead ReadDate(QStringView aText, double aDefault, double& aResult) {
   if (aText.size() <= 5) return TDateRead::Default;
 
-  bool ok = false;
-  const double number = QLocale().toDouble(aText, &ok);
-  if (ok && IsValidDayNumber(number) && number != aDefault) {
-    aResult = number;
-    return TDateRead::Read;
-  }
+  if (ReadDayNumber(aText, aDefault, aResult)) return TDateRead::Read;
   const QDate platform = QLocale().toDate(aText.toString(), QLocale::ShortFormat);
   if (platform.isValid()) {
     const double d = DateToDayNumber(platform);
@@ -174,11 +179,8 @@ double ReadDateFlexible(QStringView aText, double aDefault) {
 // format, else "h:n", "h:n:s" or "h:n:s:z" with each part clamped to its range.
 double ReadTimeFlexible(QStringView aText, double aDefault) {
   if (aText.size() <= 2) return aDefault;
-  if (!aText.contains(u':')) {
-    bool ok = false;
-    const double number = QLocale().toDouble(aText, &ok);
-    if (ok && IsValidDayNumber(number) && number != aDefault) return number;
-  }
+  double number = 0;
+  if (!aText.contains(u':') && ReadDayNumber(aText, aDefault, number)) return number;
   const QTime platform = QLocale().toTime(aText.toString(), QLocale::ShortFormat);
   if (platform.isValid()) {
     const double t = TimeToDayFraction(platform);
@@ -201,11 +203,10 @@ double ReadTimeFlexible(QStringView aText, double aDefault) {
 // the same whatever the user's settings.
 double ReadDateTimeFlexible(QStringView aText, double aDefault) {
   if (aText.size() <= 9) return aDefault;
-  if (!aText.contains(u' ') && !aText.contains(u'/') && !aText.contains(u':')) {
-    bool ok = false;
-    const double number = QLocale().toDouble(aText, &ok);
-    if (ok && IsValidDayNumber(number) && number != aDefault) return number;
-  }
+  double number = 0;
+  if (!aText.contains(u' ') && !aText.contains(u'/') && !aText.contains(u':') &&
+      ReadDayNumber(aText, aDefault, number))
+    return number;
   const QDateTime platform = QLocale().toDateTime(aText.toString(), QLocale::ShortFormat);
   if (platform.isValid()) {
     const double d = DateTimeToDayNumber(platform);
