@@ -382,19 +382,20 @@ QString SearchForm(QStringView s, bool lower) {
   return RemoveDiacritics(lower ? QLocale().toLower(s.toString()) : s.toString());
 }
 
+int HexDigitValue(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
+}
+
 QString PercentDecode(QStringView s) {
-  const auto hex = [](QChar c) -> int {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-  };
   QString r;
   r.reserve(s.size());
   for (qsizetype i = 0; i < s.size(); ++i) {
     if (s[i] == u'%' && i + 2 < s.size()) {
-      const int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+      const int hi = HexDigitValue(s[i + 1]), lo = HexDigitValue(s[i + 2]);
       if (hi >= 0 && lo >= 0) {
         r += QChar(char16_t(hi * 16 + lo));
         i += 2;

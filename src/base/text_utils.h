@@ -110,6 +110,8 @@ QString RemoveDiacritics(QStringView s);
 // The form texts are searched in: lower-cased (when lower) and without diacritics.
 QString SearchForm(QStringView s, bool lower = true);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(QChar c);
 // Every "%" followed by two hexadecimal digits replaced by the character of
 // that code (U+0000 to U+00FF); any other "%" is kept as it is.
 QString PercentDecode(QStringView s);

@@ -4,6 +4,7 @@
 
 #include "base/code_page.h"
 #include "base/rounding.h"
+#include "base/text_utils.h"
 #include "xml/xml_internal.h"
 
 #include <QLocale>
@@ -154,14 +155,6 @@ QString XmlFloatToStr(double aValue) {
 
 namespace {
 
-int HexDigit(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return -1;
-}
-
 // aRef is "&...;". Appends its character(s) and returns true, or false when it
 // is not one of the references the program decodes.
 bool DecodeReference(QStringView aRef, QString& aOut) {
@@ -171,7 +164,7 @@ bool DecodeReference(QStringView aRef, QString& aOut) {
     if (digits.size() > 8) return false;
     char32_t code = 0;
     for (QChar c : digits) {
-      const int d = HexDigit(c);
+      const int d = HexDigitValue(c);
       if (d < 0) return false; // malformed: stays literal text
       code = code * 16 + char32_t(d);
     }
