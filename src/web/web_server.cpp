@@ -134,28 +134,24 @@ void TWebServer::Stop() {
                                [this] { return fOpenConnections.load() == 0; });
 }
 
-QList<quint16> TWebServer::HttpPorts() const {
+QList<quint16> TWebServer::PortsOf(TListenerKind aKind) const {
   std::lock_guard lock(fStartLock);
   QList<quint16> ports;
   for (const auto& l : fListeners)
-    if (l->Kind == TListenerKind::Http) ports << l->Port;
+    if (l->Kind == aKind) ports << l->Port;
   return ports;
+}
+
+QList<quint16> TWebServer::HttpPorts() const {
+  return PortsOf(TListenerKind::Http);
 }
 
 QList<quint16> TWebServer::HttpsPorts() const {
-  std::lock_guard lock(fStartLock);
-  QList<quint16> ports;
-  for (const auto& l : fListeners)
-    if (l->Kind == TListenerKind::Https) ports << l->Port;
-  return ports;
+  return PortsOf(TListenerKind::Https);
 }
 
 QList<quint16> TWebServer::ForwardPorts() const {
-  std::lock_guard lock(fStartLock);
-  QList<quint16> ports;
-  for (const auto& l : fListeners)
-    if (l->Kind == TListenerKind::Forward) ports << l->Port;
-  return ports;
+  return PortsOf(TListenerKind::Forward);
 }
 
 QString TWebServer::PreviewAddress() const {

@@ -43,6 +43,7 @@
 
 class QThread;
 class TBitmap32;
+enum class TListenerKind;
 
 class TWebServer {
 public:
@@ -116,6 +117,7 @@ private:
   };
   struct TListener;
 
+  QList<quint16> PortsOf(TListenerKind aKind) const;
   void Report();
   void ReportFirst();
   void ReapConnections();
