@@ -429,6 +429,10 @@ private:
   void DrawIconArea(TBitmap32& aBitmap, const QRect& aArea, TColor32 aBackgroundColor,
                     bool bNicePainting);
   bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
+  // The resampler for the paint's quality: linear for output, the box filter
+  // for a good screen paint, nearest for a fast one.
+  const char* QualityResamplerName() const;
+  // The buffer's own: the box filter unless the sheet is fitted to the window.
   const char* BufferResamplerName() const;
 
   TDrawerHost FNullHost;

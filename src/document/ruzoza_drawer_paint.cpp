@@ -145,10 +145,7 @@ const TBitmap32& TCustomRuzozaDrawer::PaintWindow(QSize aClient, const QRect& aR
 
   // 7. The scaled copy of the sheet into the window picture.
   if (!destination.isEmpty() && FInnerWidth > 0 && FInnerHeight > 0) {
-    const QString resampler = QString::fromLatin1(fPrinting       ? "TLinearResampler"
-                                                  : FNicePainting ? "TDraftResampler"
-                                                                  : "TNearestResampler");
-    buffer.SetResamplerClassName(resampler);
+    buffer.SetResamplerClassName(QString::fromLatin1(QualityResamplerName()));
     buffer.SetDrawMode(dmOpaque);
     FBufferOut->SetClipRect(destination);
     // The whole sheet maps onto the whole client; the clip limits the work to

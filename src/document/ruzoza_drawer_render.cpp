@@ -54,10 +54,13 @@ TBitmap32& TCustomRuzozaDrawer::Buffer() {
   return *FBuffer;
 }
 
-const char* TCustomRuzozaDrawer::BufferResamplerName() const {
-  if (!FFitToSize) return "TDraftResampler";
+const char* TCustomRuzozaDrawer::QualityResamplerName() const {
   if (fPrinting) return "TLinearResampler";
   return FNicePainting ? "TDraftResampler" : "TNearestResampler";
+}
+
+const char* TCustomRuzozaDrawer::BufferResamplerName() const {
+  return FFitToSize ? QualityResamplerName() : "TDraftResampler";
 }
 
 void TCustomRuzozaDrawer::UpdateBufferSize(int AWidth, int AHeight) {
@@ -129,9 +132,7 @@ void TCustomRuzozaDrawer::DrawBackgroundImage(TBitmap32& ABuffer) {
   picture->SetDrawMode(dmBlend);
   picture->SetCombineMode(cmMerge);
   picture->SetMasterAlpha(uint8_t(std::clamp(fBackgroundImageAlpha, 0, 255)));
-  picture->SetResamplerClassName(QString::fromLatin1(fPrinting       ? "TLinearResampler"
-                                                     : FNicePainting ? "TDraftResampler"
-                                                                     : "TNearestResampler"));
+  picture->SetResamplerClassName(QString::fromLatin1(QualityResamplerName()));
   // Over the paper, wherever the paper lies in the target (a buffer may be
   // larger than the sheet, an icon may show only part of it).
   const QPoint shift = ScrollOffset();
