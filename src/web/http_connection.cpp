@@ -65,7 +65,7 @@ TTCPHttpThrd::TTCPHttpThrd(TWebServer& aServer, std::shared_ptr<const TWebServer
                            qintptr aSocket, quint16 aPort,
                            std::shared_ptr<const QSslConfiguration> aSsl)
     : fServer(aServer), fSettings(std::move(aSettings)), fDescriptor(aSocket), FPort(aPort),
-      fSsl(std::move(aSsl)), FIsSecured(fSsl != nullptr) {}
+      fSsl(std::move(aSsl)) {}
 
 void TTCPHttpThrd::Execute() {
   const std::atomic<bool>& running = fServer.RunningFlag();
@@ -73,7 +73,7 @@ void TTCPHttpThrd::Execute() {
   const int waitMs = std::max(keepAlive, 0) * 1000 + 500;
 
   std::unique_ptr<QTcpSocket> Sock;
-  if (FIsSecured) {
+  if (fSsl) {
     auto ssl = std::make_unique<QSslSocket>();
     if (!ssl->setSocketDescriptor(fDescriptor)) return;
     ssl->setSslConfiguration(*fSsl);
@@ -152,7 +152,7 @@ void TTCPHttpThrd::Execute() {
         head += "Connection: keep-alive\r\nKeep-Alive: timeout=" + QByteArray::number(keepAlive) +
                 ", max=50\r\n";
       head += "Date: " + CurrentDate() + "\r\nServer: WebServer\r\n";
-      if (FIsSecured) head += "Strict-Transport-Security: max-age=31536000; includeSubDomains\r\n";
+      if (fSsl) head += "Strict-Transport-Security: max-age=31536000; includeSubDomains\r\n";
       head += "\r\n";
     } else {
       head += "Content-length: 0\r\n\r\n";

@@ -63,9 +63,8 @@ private:
   std::shared_ptr<const TWebServerSettings> fSettings;
   qintptr fDescriptor;
   quint16 FPort;
-  std::shared_ptr<const QSslConfiguration> fSsl;
-  bool FIsSecured;
-  QString fCanonicalRoot; // of the web folder, found once per connection
+  std::shared_ptr<const QSslConfiguration> fSsl; // set for an HTTPS connection
+  QString fCanonicalRoot;                        // of the web folder, found once per connection
 };
 
 class TTCPForwardThrd {
