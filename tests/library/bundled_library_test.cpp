@@ -2,6 +2,7 @@
 // the notice editor, for a deceased man and a deceased woman alike.
 
 #include "library/parte_library.h"
+#include "library_test_files.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -118,15 +119,11 @@ TEST_F(BundledLibrary, TextsAreCleanCzechAndNameRealValues) {
 // changing a text: what is read back writes the very same bytes again, but for
 // the moment of writing.
 TEST_F(BundledLibrary, RoundTripsThroughTheWriterUnchanged) {
-  const auto withoutStoringDate = [](QByteArray aText) {
-    static const QRegularExpression stamp(u"<storing-date>[^<]*</storing-date>"_qs);
-    return QString::fromLatin1(aText).remove(stamp);
-  };
   const QByteArray written = fLibrary.SaveToString();
   ASSERT_TRUE(written.contains("<storing-date>"));
   TParteLibrary reread;
   ASSERT_TRUE(reread.LoadFromString(written)) << reread.LastError().toStdString();
-  EXPECT_EQ(withoutStoringDate(reread.SaveToString()), withoutStoringDate(written));
+  EXPECT_EQ(WithoutStoringDate(reread.SaveToString()), WithoutStoringDate(written));
   for (const QString& list : EditorLists()) {
     const TLibraryEntry* before = fLibrary.GetItems(list);
     const TLibraryEntry* after = reread.GetItems(list);

@@ -2,6 +2,7 @@
 // that could not be read is never replaced by what the program has in memory.
 
 #include "library/parte_library.h"
+#include "library_test_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,17 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-QByteArray ReadFile(const QString& aFileName) {
-  QFile file(aFileName);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& aFileName, const QByteArray& aBytes) {
-  QFile file(aFileName);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(aBytes);
-}
 
 // A small library with one text of the user's.
 void SaveUsersLibrary(const QString& aFileName) {

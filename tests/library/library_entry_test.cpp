@@ -1,15 +1,10 @@
 #include "library/library_entry.h"
 #include "library/parte_library.h"
+#include "library_test_files.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Texts(const TKeyedLines& aLines) {
-  QStringList texts;
-  for (const TKeyedLine& line : aLines.Lines()) texts << line.Text;
-  return texts;
-}
 
 TEST(LibraryEntry, AddTrimsAndRefusesBlankAndDuplicateTexts) {
   TParteLibrary library;

@@ -1,4 +1,5 @@
 #include "library/parte_library.h"
+#include "library_test_files.h"
 
 #include "base/date_utils.h"
 
@@ -14,35 +15,10 @@
 
 namespace {
 
-QStringList Texts(const TKeyedLines& aLines) {
-  QStringList texts;
-  for (const TKeyedLine& line : aLines.Lines()) texts << line.Text;
-  return texts;
-}
-
 QByteArray LibraryXml(const QByteArray& aBody,
                       const QByteArray& aCreated = "2024-03-01 09:12:44:120") {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><ParteLibrary><creation-date>" + aCreated +
          "</creation-date>" + aBody + "</ParteLibrary>";
-}
-
-// The document without its storing date, which is the moment of saving.
-QByteArray WithoutStoringDate(QByteArray aBytes) {
-  const qsizetype from = aBytes.indexOf("<storing-date>");
-  const qsizetype to = aBytes.indexOf("</storing-date>");
-  if (from >= 0 && to > from) aBytes.remove(from, to - from);
-  return aBytes;
-}
-
-void WriteFile(const QString& aPath, const QByteArray& aBytes) {
-  QFile file(aPath);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(aBytes);
-}
-
-QByteArray ReadFile(const QString& aPath) {
-  QFile file(aPath);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A library with a bit of everything the file holds, including texts that the
