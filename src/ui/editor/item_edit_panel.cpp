@@ -57,10 +57,6 @@ QString Number(double aValue) {
   return QString::number(aValue, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-bool IsPlaceholder(const QString& aText) {
-  return aText.size() > 2 && aText.startsWith(u'%') && aText.endsWith(u'%');
-}
-
 std::optional<TFont> DefaultChooseFont(QWidget* aParent, const TFont& aFont) {
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, QFontFromFont(aFont), aParent);
@@ -631,9 +627,8 @@ void TItemEditPanel::ChoosePicture() {
   TCustomRuzozaDrawer* d = Drawer();
   if (!d || d->SelectionCount() == 0) return;
   const QString text = eEditingImageName->Text().trimmed();
-  if (IsPlaceholder(text)) {
+  if (const QString code = PlaceholderCode(text); !code.isEmpty()) {
     // A picture of the notice's data is chosen in its own field.
-    const QString code = text.mid(1, text.size() - 2);
     if (TValueField* field = fForm.Values().FindEditorByCode(code)) {
       fForm.SetActivePage(pgUdaje);
       if (TValueFieldWidget* w = fForm.FieldWidget(field->Name())) w->Editor()->setFocus();

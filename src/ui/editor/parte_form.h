@@ -65,6 +65,9 @@ class TValueFieldWidget;
 // Pages of the left column, by index.
 enum TPagerPage { pgDesign = 0, pgUdaje = 1, pgSettings = 2, pgStyl = 3, pgEditor = 4 };
 
+// The value code of a placeholder text "%CODE%"; empty for any other text.
+QString PlaceholderCode(const QString& aText);
+
 class TfParteForm : public QWidget {
   Q_OBJECT
 public:
@@ -251,7 +254,9 @@ public:
   TDrawObject* MouseFocusedItem() const;
   // "Zobrazovat lupu" and the magnifier over the canvas.
   QAction* ZoomWindowAction() const { return miZoomWindow; }
-  class TMagnifierOverlay* ZoomWindow() const { return fZoomCanvas; }
+  class TMagnifierOverlay* ZoomWindow() const {
+    return fZoomCanvas;
+  }
   int ZoomWindowWidth() const { return fZoomWindowWidth; }
   // "Klient": the whole window for the canvas; "Design obsahu".
   void bKlientClick(bool bDown);
@@ -480,8 +485,8 @@ private:
   void PictureFieldChanged(int aNumber);
   void ChoosePicture(int aNumber, bool bBrowse);
   void FillPictureLists();
-  std::vector<TPictureControls*> fPictureControls;       // by picture number - 1
-  std::vector<TValueFieldWidget*> fPictureFields;        // eHlavniObrazek, eDruhyObrazek, ...
+  std::vector<TPictureControls*> fPictureControls; // by picture number - 1
+  std::vector<TValueFieldWidget*> fPictureFields;  // eHlavniObrazek, eDruhyObrazek, ...
   QTimer* tmrUpdateImagesCache = nullptr;
 
   // canvas menu, clipboard, double-click and font styles (parte_form_canvas_menu.cpp)

@@ -345,11 +345,12 @@ TDrawObject* ItemAtInAnyLayer(const TCustomRuzozaDrawer& aDrawer, QPoint aPoint)
   return best;
 }
 
-bool IsPlaceholder(const QString& aText) {
-  return aText.size() > 2 && aText.startsWith(u'%') && aText.endsWith(u'%');
-}
-
 } // namespace
+
+QString PlaceholderCode(const QString& aText) {
+  const bool placeholder = aText.size() > 2 && aText.startsWith(u'%') && aText.endsWith(u'%');
+  return placeholder ? aText.mid(1, aText.size() - 2) : QString();
+}
 
 void TfParteForm::PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers aModifiers) {
   if (!fPainter) return;
@@ -378,7 +379,7 @@ void TfParteForm::PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers 
 void TfParteForm::EditItemContent(TDrawObject* aItem) {
   // The text is a copy: the item may go while the dialog is open (an undo).
   auto edit = [&](const QString aText, TItemProperty aProperty, const QString& aCaption) {
-    if (IsPlaceholder(aText) && EditPlaceholderValue(aText.mid(1, aText.size() - 2))) return;
+    if (EditPlaceholderValue(PlaceholderCode(aText))) return;
     const std::optional<QString> edited = EditTextDialog(this, aCaption, aText, true);
     if (edited && *edited != aText && ApplyItemProperty(*fPainter, aProperty, *edited))
       CanvasChanged();
