@@ -376,14 +376,14 @@ void FirBranch(QPainter& p) {
     Needles(p, twig, 80, 5);
   }
   // A cone hanging from the branch.
+  const QPointF hook = stem.pointAtPercent(0.72);
   QPainterPath cone;
-  cone.addEllipse(stem.pointAtPercent(0.72) + QPointF(10, 120), 42, 85);
+  cone.addEllipse(hook + QPointF(10, 120), 42, 85);
   Cut(p, cone, 14);
   Fill(p, cone, kMid);
   for (int i = 0; i < 5; ++i) {
-    QPainterPath scale(stem.pointAtPercent(0.72) + QPointF(-34, 60 + i * 30));
-    scale.quadTo(stem.pointAtPercent(0.72) + QPointF(10, 80 + i * 30),
-                 stem.pointAtPercent(0.72) + QPointF(54, 60 + i * 30));
+    QPainterPath scale(hook + QPointF(-34, 60 + i * 30));
+    scale.quadTo(hook + QPointF(10, 80 + i * 30), hook + QPointF(54, 60 + i * 30));
     Cut(p, scale, 5);
   }
 }
