@@ -215,22 +215,24 @@ void CandleAt(QPainter& p, double aCentreX, double aBottom, double aHeight, doub
   Fill(p, inner.map(flame), kLight);
 }
 
-void Candle(QPainter& p) {
-  CandleAt(p, 250, 920, 560, 160);
+// The flat dish the candles stand on.
+void Plate(QPainter& p, QPointF aCentre, double aRadiusX, double aRadiusY) {
   QPainterPath plate;
-  plate.addEllipse(QPointF(250, 930), 170, 34);
+  plate.addEllipse(aCentre, aRadiusX, aRadiusY);
   Fill(p, plate);
   Engrave(p, plate, 8, 4);
+}
+
+void Candle(QPainter& p) {
+  CandleAt(p, 250, 920, 560, 160);
+  Plate(p, {250, 930}, 170, 34);
 }
 
 void ThreeCandles(QPainter& p) {
   CandleAt(p, 450, 920, 560, 150);
   CandleAt(p, 230, 920, 420, 140);
   CandleAt(p, 670, 920, 330, 140);
-  QPainterPath plate;
-  plate.addEllipse(QPointF(450, 935), 420, 40);
-  Fill(p, plate);
-  Engrave(p, plate, 8, 4);
+  Plate(p, {450, 935}, 420, 40);
 }
 
 void Tree(QPainter& p) {
