@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     std::abort();
   }
   // The second generation must be stable: writing what was read back changes nothing.
+  const QByteArray second = again.SaveToString();
   TXmlData third;
-  if (!third.LoadFromString(again.SaveToString()) || third.SaveToString() != again.SaveToString()) {
-    std::fprintf(stderr, "round trip is not stable:\n%s\n", again.SaveToString().constData());
+  if (!third.LoadFromString(second) || third.SaveToString() != second) {
+    std::fprintf(stderr, "round trip is not stable:\n%s\n", second.constData());
     std::abort();
   }
   XmlReadString(xml.RootSection(), u"a");
