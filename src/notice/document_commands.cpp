@@ -98,6 +98,13 @@ bool IsAutoSaveOrBackup(const QString& aFileName) {
   return QFileInfo(aFileName).suffix().compare(u"autosave", Qt::CaseInsensitive) == 0;
 }
 
+// Loads a document's bytes into aDrawer; throws when they hold none.
+void LoadDocument(TCustomRuzozaDrawer& aDrawer, QByteArray aBytes) {
+  QBuffer buffer(&aBytes);
+  buffer.open(QIODevice::ReadOnly);
+  if (!aDrawer.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+}
+
 QString TempFolderOrEmpty() {
   try {
     return TempFolder();
@@ -215,9 +222,7 @@ bool TDocumentCommands::ReadNotice(const QString& aFileName, QByteArray& aBytes)
       throw std::runtime_error("not a notice document");
     // A test read: the open notice is touched only once the file has loaded.
     TKalenoDrawer probe;
-    QBuffer buffer(&aBytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (!probe.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+    LoadDocument(probe, aBytes);
     return true;
   } catch (const std::exception& e) {
     DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 FAILED: %2"), aFileName,
@@ -253,10 +258,7 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
     if (!katalog || fPainter.CountImagesBuffer() > 16) fPainter.ClearImagesBuffer(true);
     fPainter.FStoredVariables.clear();
     fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
-    QByteArray bytes = aBytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (!fPainter.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+    LoadDocument(fPainter, aBytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
     Message(
@@ -476,9 +478,7 @@ bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
   StoreUndo();
   try {
     fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (!fPainter.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
+    LoadDocument(fPainter, bytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.bLoadDesignClick.EXCEPTION");
     Message(
@@ -683,10 +683,8 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
     pictures.push_back(fPainter.FPictureStore.At(i));
   bool ok = false;
   try {
-    QByteArray bytes = *state;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ok = fPainter.LoadFromStream(buffer);
+    LoadDocument(fPainter, *state);
+    ok = true;
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.GotoUndo.EXCEPTION");
   }
