@@ -73,6 +73,15 @@ void TCustomRuzozaDrawer::RenderBuffer(int aWidth, int aHeight, bool bNicePainti
   DrawIcon(*FBuffer, clWhite32, bNicePainting);
 }
 
+void TCustomRuzozaDrawer::DrawBufferOnto(TBitmap32& aTarget, QStringView aResampler) {
+  TBitmap32& buffer = *FBuffer;
+  buffer.SetDrawMode(dmBlend);
+  buffer.SetCombineMode(cmMerge);
+  buffer.SetResamplerClassName(aResampler);
+  aTarget.Draw(aTarget.BoundsRect(), InnerRect(*this), buffer);
+  buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
+}
+
 bool TCustomRuzozaDrawer::RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32 aBackground,
                                         bool bNicePainting) {
   if (FInnerWidth < 1 || FInnerHeight < 1 || !ValidOutputSide(aWidth)) return false;
@@ -84,12 +93,7 @@ bool TCustomRuzozaDrawer::RenderSheetTo(TBitmap32& aTarget, int aWidth, TColor32
     aTarget.SetDrawScale(1.0);
     aTarget.ResetClipRect();
     aTarget.Clear(aBackground);
-    TBitmap32& buffer = *FBuffer;
-    buffer.SetDrawMode(dmBlend);
-    buffer.SetCombineMode(cmMerge);
-    buffer.SetResamplerClassName(u"TLinearResampler");
-    aTarget.Draw(aTarget.BoundsRect(), InnerRect(*this), buffer);
-    buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
+    DrawBufferOnto(aTarget, u"TLinearResampler");
     return true;
   }
 
@@ -179,12 +183,7 @@ bool TCustomRuzozaDrawer::DrawIcon(TBitmap32& aBitmap, const QString& aBufferFil
   aBitmap.SetSize(ASize);
   aBitmap.ResetClipRect();
   aBitmap.Clear(clWhite32);
-  TBitmap32& buffer = *FBuffer;
-  buffer.SetDrawMode(dmBlend);
-  buffer.SetCombineMode(cmMerge);
-  buffer.SetResamplerClassName(u"TDraftResampler");
-  aBitmap.Draw(aBitmap.BoundsRect(), InnerRect(*this), buffer);
-  buffer.SetResamplerClassName(QString::fromLatin1(BufferResamplerName()));
+  DrawBufferOnto(aBitmap, u"TDraftResampler");
 
   if (!cacheFile.isEmpty() && SavePNG(cacheFile, aBitmap, true)) {
     TBitmap32 stored;

@@ -429,6 +429,9 @@ private:
   void DrawIconArea(TBitmap32& aBitmap, const QRect& aArea, TColor32 aBackgroundColor,
                     bool bNicePainting);
   bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
+  // Draws the sheet rendered in the buffer over the whole of aTarget, blended,
+  // through aResampler; the buffer gets its own resampler back afterwards.
+  void DrawBufferOnto(TBitmap32& aTarget, QStringView aResampler);
   // The resampler for the paint's quality: linear for output, the box filter
   // for a good screen paint, nearest for a fast one.
   const char* QualityResamplerName() const;
