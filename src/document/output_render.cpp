@@ -15,28 +15,14 @@
 namespace {
 
 // Sets the render flags for the duration of one output render.
-class TRenderingGuard {
-public:
+struct TRenderingGuard {
   TRenderingGuard(TCustomRuzozaDrawer& aDrawer, bool bNicePainting)
-      : fDrawer(aDrawer), fNice(aDrawer.FNicePainting), fAntialiasing(aDrawer.FAntialiasing),
-        fRendering(aDrawer.FRendering) {
-    fDrawer.FRendering = true;
-    fDrawer.FAntialiasing = bNicePainting ? 1 : 0;
-    fDrawer.FNicePainting = bNicePainting;
-  }
-  ~TRenderingGuard() {
-    fDrawer.FRendering = fRendering;
-    fDrawer.FAntialiasing = fAntialiasing;
-    fDrawer.FNicePainting = fNice;
-  }
-  TRenderingGuard(const TRenderingGuard&) = delete;
-  TRenderingGuard& operator=(const TRenderingGuard&) = delete;
-
-private:
-  TCustomRuzozaDrawer& fDrawer;
-  bool fNice;
-  int fAntialiasing;
-  bool fRendering;
+      : Rendering(aDrawer.FRendering, true),
+        Antialiasing(aDrawer.FAntialiasing, bNicePainting ? 1 : 0),
+        NicePainting(aDrawer.FNicePainting, bNicePainting) {}
+  const QScopedValueRollback<bool> Rendering;
+  const QScopedValueRollback<int> Antialiasing;
+  const QScopedValueRollback<bool> NicePainting;
 };
 
 QRect InnerRect(const TCustomRuzozaDrawer& aDrawer) {

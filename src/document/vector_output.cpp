@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -31,35 +32,14 @@ constexpr double kFixedOne = 65536.0;
 constexpr int kMinRingAlpha = 6; // as the raster rings: fainter ones do not show
 
 // Output-mode state of the canvas for one vector draw, restored afterwards.
-class TOutputState {
-public:
+struct TOutputState {
   explicit TOutputState(TCustomRuzozaDrawer& aDrawer)
-      : fDrawer(aDrawer), fPrinting(aDrawer.fPrinting), fRendering(aDrawer.FRendering),
-        fIcon(aDrawer.FIconPainting), fNice(aDrawer.FNicePainting),
-        fAntialiasing(aDrawer.FAntialiasing), fShift(aDrawer.FIconShift) {
-    fDrawer.fPrinting = true;
-    fDrawer.FRendering = true;
-    fDrawer.FIconPainting = true;
-    fDrawer.FNicePainting = true;
-    fDrawer.FAntialiasing = 1;
-    fDrawer.FIconShift = QPoint(0, 0);
-  }
-  ~TOutputState() {
-    fDrawer.fPrinting = fPrinting;
-    fDrawer.FRendering = fRendering;
-    fDrawer.FIconPainting = fIcon;
-    fDrawer.FNicePainting = fNice;
-    fDrawer.FAntialiasing = fAntialiasing;
-    fDrawer.FIconShift = fShift;
-  }
-  TOutputState(const TOutputState&) = delete;
-  TOutputState& operator=(const TOutputState&) = delete;
-
-private:
-  TCustomRuzozaDrawer& fDrawer;
-  bool fPrinting, fRendering, fIcon, fNice;
-  int fAntialiasing;
-  QPoint fShift;
+      : Printing(aDrawer.fPrinting, true), Rendering(aDrawer.FRendering, true),
+        IconPainting(aDrawer.FIconPainting, true), NicePainting(aDrawer.FNicePainting, true),
+        Antialiasing(aDrawer.FAntialiasing, 1), IconShift(aDrawer.FIconShift, QPoint(0, 0)) {}
+  const QScopedValueRollback<bool> Printing, Rendering, IconPainting, NicePainting;
+  const QScopedValueRollback<int> Antialiasing;
+  const QScopedValueRollback<QPoint> IconShift;
 };
 
 QColor ToQColor(TColor32 aColor) {
