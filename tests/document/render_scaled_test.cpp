@@ -4,8 +4,7 @@
 
 #include "document/frame.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 namespace {
 
@@ -19,10 +18,7 @@ TDifference Compare(const TBitmap32& a, const TBitmap32& b) {
   long long sum = 0, far = 0;
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x) {
-      int d = 0;
-      for (int shift = 0; shift < 32; shift += 8)
-        d = std::max(d, std::abs(int((a.Pixel(x, y) >> shift) & 0xFF) -
-                                 int((b.Pixel(x, y) >> shift) & 0xFF)));
+      const int d = ChannelDifference(a.Pixel(x, y), b.Pixel(x, y));
       sum += d;
       far += d > 96;
     }

@@ -18,14 +18,14 @@ namespace {
 const auto* const kRenderEnvironment =
     ::testing::AddGlobalTestEnvironment(new TGuiApplicationEnvironment("document_tests"));
 
+} // namespace
+
 int ChannelDifference(TColor32 a, TColor32 b) {
   int result = 0;
   for (int shift = 0; shift < 32; shift += 8)
     result = std::max(result, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
   return result;
 }
-
-} // namespace
 
 QString RenderTestData(const QString& aName) {
   return QStringLiteral(KALENO_TEST_DATA "/render/") + aName;

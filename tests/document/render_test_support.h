@@ -22,6 +22,9 @@
 
 QString RenderTestData(const QString& aName);
 
+// The largest difference of one channel (alpha included) between two pixels.
+int ChannelDifference(TColor32 a, TColor32 b);
+
 // Loads a document of tests/data/render with its pictures served from that
 // folder by name (the way the editor's handler serves the notice's pictures).
 std::unique_ptr<TKalenoDrawer> LoadRenderDocument(const QString& aName);
