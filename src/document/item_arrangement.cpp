@@ -46,43 +46,75 @@ bool IsLine(TDrawObjectClass aClass) {
          InheritsFrom(aClass, THorizontalLine::StaticClass());
 }
 
+// The field a property sets directly; null for the properties of another kind.
+template <class T> using TItemField = T TDrawObject::*;
+
+TItemField<double> NumberField(TItemProperty aProperty) {
+  switch (aProperty) {
+  case TItemProperty::X:
+    return &TDrawObject::X;
+  case TItemProperty::Y:
+    return &TDrawObject::Y;
+  case TItemProperty::Width:
+    return &TDrawObject::Width;
+  case TItemProperty::Height:
+    return &TDrawObject::Height;
+  default:
+    return nullptr;
+  }
+}
+
+TItemField<int32_t> IntegerField(TItemProperty aProperty) {
+  switch (aProperty) {
+  case TItemProperty::InSize:
+    return &TDrawObject::InSize;
+  case TItemProperty::OutSize:
+    return &TDrawObject::OutSize;
+  case TItemProperty::ZOrder:
+    return &TDrawObject::ZOrder;
+  case TItemProperty::Angle:
+    return &TDrawObject::Angle;
+  default:
+    return nullptr;
+  }
+}
+
+TItemField<QString> TextField(TItemProperty aProperty) {
+  switch (aProperty) {
+  case TItemProperty::Name:
+    return &TDrawObject::Name;
+  case TItemProperty::PrimaryCaption:
+    return &TDrawObject::PrimaryCaption;
+  case TItemProperty::SecondaryCaption:
+    return &TDrawObject::SecondaryCaption;
+  case TItemProperty::ImageName:
+    return &TDrawObject::ImageName;
+  case TItemProperty::PrimaryFontStyle:
+    return &TDrawObject::PrimaryFontStyle;
+  case TItemProperty::SecondaryFontStyle:
+    return &TDrawObject::SecondaryFontStyle;
+  default:
+    return nullptr;
+  }
+}
+
 } // namespace
 
 bool ApplyItemProperty(TCustomRuzozaDrawer& aDrawer, TItemProperty aProperty,
                        const QString& aValue) {
   if (!CanEdit(aDrawer)) return false;
   TDrawObjectFunction apply;
-  switch (aProperty) {
-  case TItemProperty::X:
-  case TItemProperty::Y:
-  case TItemProperty::Width:
-  case TItemProperty::Height: {
+  if (const TItemField<double> field = NumberField(aProperty)) {
     const std::optional<double> v = ParseNumber(aValue);
     if (!v) return false;
-    apply = [aProperty, v = *v](TDrawObject* aItem) {
-      if (aProperty == TItemProperty::X) aItem->X = v;
-      if (aProperty == TItemProperty::Y) aItem->Y = v;
-      if (aProperty == TItemProperty::Width) aItem->Width = v;
-      if (aProperty == TItemProperty::Height) aItem->Height = v;
-    };
-    break;
-  }
-  case TItemProperty::InSize:
-  case TItemProperty::OutSize:
-  case TItemProperty::ZOrder:
-  case TItemProperty::Angle: {
+    apply = [field, v = *v](TDrawObject* aItem) { aItem->*field = v; };
+  } else if (const TItemField<int32_t> field = IntegerField(aProperty)) {
     const std::optional<int> v = ParseInteger(aValue);
     if (!v) return false;
-    apply = [aProperty, v = *v](TDrawObject* aItem) {
-      if (aProperty == TItemProperty::InSize) aItem->InSize = v;
-      if (aProperty == TItemProperty::OutSize) aItem->OutSize = v;
-      if (aProperty == TItemProperty::ZOrder) aItem->ZOrder = v;
-      if (aProperty == TItemProperty::Angle) aItem->Angle = v;
-    };
-    break;
-  }
-  case TItemProperty::Alignment:
-  case TItemProperty::LayerIndex: {
+    apply = [field, v = *v](TDrawObject* aItem) { aItem->*field = v; };
+  } else if (const TItemField<QString> field = TextField(aProperty)) {
+    apply = [field, aValue](TDrawObject* aItem) { aItem->*field = aValue; };
+  } else {
     const std::optional<int> v = ParseInteger(aValue);
     if (!v) return false;
     if (aProperty == TItemProperty::LayerIndex) {
@@ -91,39 +123,6 @@ bool ApplyItemProperty(TCustomRuzozaDrawer& aDrawer, TItemProperty aProperty,
     } else {
       apply = [v = std::clamp(*v, 0, 2)](TDrawObject* aItem) { aItem->Alignment = v; };
     }
-    break;
-  }
-  case TItemProperty::Name:
-  case TItemProperty::PrimaryCaption:
-  case TItemProperty::SecondaryCaption:
-  case TItemProperty::ImageName:
-  case TItemProperty::PrimaryFontStyle:
-  case TItemProperty::SecondaryFontStyle:
-    apply = [aProperty, aValue](TDrawObject* aItem) {
-      switch (aProperty) {
-      case TItemProperty::Name:
-        aItem->Name = aValue;
-        break;
-      case TItemProperty::PrimaryCaption:
-        aItem->PrimaryCaption = aValue;
-        break;
-      case TItemProperty::SecondaryCaption:
-        aItem->SecondaryCaption = aValue;
-        break;
-      case TItemProperty::ImageName:
-        aItem->ImageName = aValue;
-        break;
-      case TItemProperty::PrimaryFontStyle:
-        aItem->PrimaryFontStyle = aValue;
-        break;
-      case TItemProperty::SecondaryFontStyle:
-        aItem->SecondaryFontStyle = aValue;
-        break;
-      default:
-        break;
-      }
-    };
-    break;
   }
   aDrawer.ProcessSelected([&](TDrawObject* aItem) {
     aItem->DoInvalidate(true);
