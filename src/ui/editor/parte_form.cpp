@@ -625,3 +625,13 @@ TfParteForm::TPanel* TfParteForm::PanelByName(QStringView aName) {
 const TfParteForm::TPanel* TfParteForm::PanelByName(QStringView aName) const {
   return const_cast<TfParteForm*>(this)->PanelByName(aName);
 }
+
+TfParteForm::TPanel* TfParteForm::PanelOfField(const TValueFieldWidget* aField) {
+  for (TPanel& p : fPanels)
+    if (std::find(p.Fields.begin(), p.Fields.end(), aField) != p.Fields.end()) return &p;
+  return nullptr;
+}
+
+const TfParteForm::TPanel* TfParteForm::PanelOfField(const TValueFieldWidget* aField) const {
+  return const_cast<TfParteForm*>(this)->PanelOfField(aField);
+}

@@ -372,6 +372,9 @@ private:
   };
   TPanel* PanelByName(QStringView aName);
   const TPanel* PanelByName(QStringView aName) const;
+  // The panel that holds a value field, or null.
+  TPanel* PanelOfField(const TValueFieldWidget* aField);
+  const TPanel* PanelOfField(const TValueFieldWidget* aField) const;
 
   QString fRootPath;
   std::unique_ptr<TParteLibrary> fLibrary;

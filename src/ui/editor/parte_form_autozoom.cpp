@@ -262,9 +262,8 @@ void TfParteForm::EnterAutoEdit(TValueFieldWidget* aField) {
   bool found = PageTarget(aField->Field().Code(), false);
   if (!found) {
     // Nothing shows this field: another control of its panel may.
-    for (const TPanel& p : fPanels) {
-      if (std::find(p.Fields.begin(), p.Fields.end(), aField) == p.Fields.end()) continue;
-      for (TValueFieldWidget* w : p.Fields) {
+    if (const TPanel* p = PanelOfField(aField))
+      for (TValueFieldWidget* w : p->Fields) {
         if (found) break;
         if (const int n = PictureFieldNumber(w); n > 0) {
           if (TDrawObject* item = fPainter ? FindImageObject(*fPainter, n, false) : nullptr)
@@ -273,8 +272,6 @@ void TfParteForm::EnterAutoEdit(TValueFieldWidget* aField) {
           found = PageTarget(w->Field().Code(), false);
         }
       }
-      break;
-    }
   }
   QToolButton* autoButton = bZoomAuto;
   if (!autoButton || autoButton->property("Tag").toInt() != 1) fPreZoomEdit = aField->Editor();
@@ -295,14 +292,12 @@ TValueFieldWidget* TfParteForm::findProcessEdit(const QString& aText) const {
 
 QAbstractButton* TfParteForm::findProcessEditTopButton(TValueFieldWidget* aEdit) const {
   if (!aEdit) return nullptr;
-  QString panel;
-  for (const TPanel& p : fPanels)
-    if (std::find(p.Fields.begin(), p.Fields.end(), aEdit) != p.Fields.end()) panel = p.Name;
-  if (panel.isEmpty()) return nullptr;
+  const TPanel* panel = PanelOfField(aEdit);
+  if (!panel) return nullptr;
   std::vector<QToolButton*> sorted = fProcessButtons;
   std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
   for (QToolButton* b : sorted)
-    if (::PanelBelongsToStep(panel, fProcessGroup->id(b))) return b;
+    if (::PanelBelongsToStep(panel->Name, fProcessGroup->id(b))) return b;
   return nullptr;
 }
 

@@ -28,8 +28,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 // What a command of the canvas menu needs.
@@ -493,9 +491,7 @@ bool TfParteForm::EditPlaceholderValue(const QString& aCode) {
       break;
     }
   if (!field) return false;
-  TPanel* panel = nullptr;
-  for (TPanel& p : fPanels)
-    if (std::find(p.Fields.begin(), p.Fields.end(), field) != p.Fields.end()) panel = &p;
+  TPanel* panel = PanelOfField(field);
   TValueField& value = field->Field();
   if (!panel || code.startsWith(QStringLiteral("KATALOG."), Qt::CaseInsensitive)) {
     const std::optional<QString> edited =
