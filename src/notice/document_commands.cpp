@@ -152,6 +152,10 @@ void TDocumentCommands::Message(const QString& aMessage) const {
   if (Hooks.ShowMessage) Hooks.ShowMessage(aMessage);
 }
 
+void TDocumentCommands::LoadFailedMessage() const {
+  Message(T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+}
+
 void TDocumentCommands::Changed() const {
   RunHook(Hooks.StateChanged, u"ParteForm.StateChanged.EXCEPTION");
 }
@@ -227,6 +231,7 @@ bool TDocumentCommands::ReadNotice(const QString& aFileName, QByteArray& aBytes)
   } catch (const std::exception& e) {
     DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 FAILED: %2"), aFileName,
                 QString::fromUtf8(e.what()));
+    LoadFailedMessage();
     return false;
   }
 }
@@ -241,11 +246,7 @@ bool TDocumentCommands::LoadFromFile(const QString& aFileName, bool bAskRestoreV
   const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
   if (!katalog && !CloseQuery()) return false;
   QByteArray bytes;
-  if (!ReadNotice(aFileName, bytes)) {
-    Message(
-        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
-    return false;
-  }
+  if (!ReadNotice(aFileName, bytes)) return false;
   return LoadNotice(bytes, aFileName, bAskRestoreValues,
                     IsAutoSaveOrBackup(aFileName) ? TLoadKind::Recovered : TLoadKind::Document);
 }
@@ -261,8 +262,7 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
     LoadDocument(fPainter, aBytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
-    Message(
-        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    LoadFailedMessage();
     return false;
   }
 
@@ -470,19 +470,14 @@ bool TDocumentCommands::NewDocument() {
 bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
   if (fNewKalenoPending) return false;
   QByteArray bytes;
-  if (!ReadNotice(aFileName, bytes)) {
-    Message(
-        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
-    return false;
-  }
+  if (!ReadNotice(aFileName, bytes)) return false;
   StoreUndo();
   try {
     fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
     LoadDocument(fPainter, bytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.bLoadDesignClick.EXCEPTION");
-    Message(
-        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+    LoadFailedMessage();
     return false;
   }
   // The data fields keep their values; the design's stored values are ignored.
@@ -639,11 +634,7 @@ bool TDocumentCommands::OfferRecovery() {
       newest.lastModified().toString(QStringLiteral("d. M. yyyy hh:mm")) + u')';
   if (!Ask(question)) return false;
   QByteArray bytes;
-  if (!ReadNotice(newest.filePath(), bytes)) {
-    Message(
-        T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
-    return false;
-  }
+  if (!ReadNotice(newest.filePath(), bytes)) return false;
   return LoadNotice(bytes, newest.filePath(), false, TLoadKind::Recovered);
 }
 

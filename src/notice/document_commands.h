@@ -203,7 +203,11 @@ private:
   QDateTime Now() const;
   bool Ask(const QString& aQuestion) const;
   void Message(const QString& aMessage) const;
+  // The message that a document could not be loaded.
+  void LoadFailedMessage() const;
   void Changed() const;
+  // Reads a notice document and tries it on a drawer of its own; tells the
+  // user when that fails.
   bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
                   TLoadKind aKind);
