@@ -180,7 +180,8 @@ std::vector<TDrawObject*> TDrawList::DrawingOrder(const QList<QRect>& aRects,
   for (const QRect& r : aRects) area = UnionRect(area, r);
   std::vector<TDrawObject*> result;
   for (TDrawObject* item : FItems)
-    if ((!aVisibleOnly || item->Visible) && RectsOverlap(item->ContentRectangle(), area))
+    if ((!aVisibleOnly || item->Visible) && item->IsDrawble() &&
+        RectsOverlap(item->ContentRectangle(), area))
       result.push_back(item);
   std::stable_sort(result.begin(), result.end(), DrawOrderLess);
   return result;
@@ -205,11 +206,15 @@ void TDrawList::DrawTo(TBitmap32& ABuffer, bool aVisibleOnly) {
   DrawEach(DrawingOrder(aVisibleOnly), ABuffer);
 }
 
+void TDrawList::DrawTo(TBitmap32& ABuffer, const QList<QRect>& aRects, bool aVisibleOnly) {
+  DrawEach(DrawingOrder(aRects, aVisibleOnly), ABuffer);
+}
+
 void TDrawList::DrawTo(TBitmap32& ABuffer, TColor32 aColor, const QList<QRect>& aRects,
                        bool aVisibleOnly) {
   QRect area(0, 0, 0, 0);
   for (const QRect& r : aRects) area = UnionRect(area, r);
   if (RectIsEmpty(area)) return;
   ABuffer.FillRect(area, aColor);
-  DrawEach(DrawingOrder(aRects, aVisibleOnly), ABuffer);
+  DrawTo(ABuffer, aRects, aVisibleOnly);
 }

@@ -86,11 +86,13 @@ public:
   // -- drawing --
   // The members to draw, in drawing order: those IsDrawble (visible only when asked).
   std::vector<TDrawObject*> DrawingOrder(bool aVisibleOnly) const;
-  // The members whose ContentRectangle overlaps the union of aRects, in drawing order.
+  // Of those, the members whose ContentRectangle overlaps the union of aRects.
   std::vector<TDrawObject*> DrawingOrder(const QList<QRect>& aRects, bool aVisibleOnly) const;
   // Draws DrawingOrder(aVisibleOnly) one after another; an exception in one
   // object's drawing is swallowed and the next object is drawn.
   void DrawTo(TBitmap32& ABuffer, bool aVisibleOnly);
+  // The same for DrawingOrder(aRects, aVisibleOnly).
+  void DrawTo(TBitmap32& ABuffer, const QList<QRect>& aRects, bool aVisibleOnly);
   // Clears the union of aRects to aColor and draws the members that overlap it.
   void DrawTo(TBitmap32& ABuffer, TColor32 aColor, const QList<QRect>& aRects, bool aVisibleOnly);
 

@@ -111,14 +111,7 @@ const TBitmap32& TCustomRuzozaDrawer::PaintWindow(QSize aClient, const QRect& aR
         buffer.FillRect(dirty, kControlColor);
         if (FOnBackground) FOnBackground(this, buffer);
         DrawBackgroundImage(buffer);
-        for (TDrawObject* item : FDrawList.DrawingOrder(FBufferRects, false)) {
-          if (!item->IsDrawble()) continue;
-          try {
-            item->DrawTo(buffer);
-          } catch (...) {
-            DebugLogCurrentException(u"TCustomRuzozaDrawer.Paint.EXCEPTION");
-          }
-        }
+        FDrawList.DrawTo(buffer, FBufferRects, false); // hidden objects too, faint
         // The scaled copy covers the redrawn area as well as what was asked.
         destination =
             repaint.united(DocumentToWindow(dirty).adjusted(-1, -1, 1, 1)).intersected(client);
