@@ -9,7 +9,7 @@
 // - A slider changes the item only while the slider has the focus (a wheel
 //   turned over an unfocused slider while scrolling the panel changes nothing),
 //   and never while the controls are being filled from the item.
-// - Every change goes through TfParteForm::ChangePictureItem, which repaints
+// - Every change goes through TfParteForm::ApplyItemChange, which repaints
 //   the item, schedules one undo state and asks for a refresh.
 // Component names follow the panel: "nsImageAlpha", "lbDruhyAngle",
 // "bMoveTreti8", ...; the captions are translated under the label's name.
