@@ -611,10 +611,8 @@ void TItemEditPanel::EditText(TNiceEdit* aEdit, TItemProperty aProperty) {
   if (!item) return;
   const QString text =
       aProperty == TItemProperty::PrimaryCaption ? item->PrimaryCaption : item->SecondaryCaption;
-  const auto& edit = ItemEditDialogs().EditText;
-  const QString caption = aEdit->Caption().trimmed();
   const std::optional<QString> result =
-      edit ? edit(this, caption, text) : EditTextDialog(this, caption, text, true);
+      EditTextDialog(this, aEdit->Caption().trimmed(), text, true);
   if (!result || *result == text) return;
   aEdit->BeginUpdate();
   aEdit->SetInnerText(*result);
@@ -638,11 +636,8 @@ void TItemEditPanel::ChoosePicture() {
     for (const QString& line : d->FTextVariables)
       if (line.startsWith(code + u'=', Qt::CaseInsensitive)) value = line.mid(code.size() + 1);
     if (!value.isEmpty()) return;
-    const auto& edit = ItemEditDialogs().EditText;
-    const QString caption = eEditingImageName->Caption().trimmed();
-    const std::optional<QString> result =
-        edit ? edit(this, caption, eEditingImageName->Text())
-             : EditTextDialog(this, caption, eEditingImageName->Text(), true);
+    const std::optional<QString> result = EditTextDialog(
+        this, eEditingImageName->Caption().trimmed(), eEditingImageName->Text(), true);
     if (!result) return;
     eEditingImageName->BeginUpdate();
     eEditingImageName->SetInnerText(*result);
@@ -650,11 +645,8 @@ void TItemEditPanel::ChoosePicture() {
     ApplyField(eEditingImageName);
     return;
   }
-  const QString folder = fForm.Settings().ePathImages;
-  const auto& choose = ItemEditDialogs().ChoosePicture;
-  const QString file = choose ? choose(this, folder)
-                              : TPictureChooser::Choose(fForm.fPictureFiles.Images(),
-                                                        eEditingImageName->Text(), this);
+  const QString file =
+      TPictureChooser::Choose(fForm.fPictureFiles.Images(), eEditingImageName->Text(), this);
   if (file.isEmpty()) return;
   QString value = file;
   const QString name = QFileInfo(file).fileName();

@@ -11,8 +11,8 @@
 // - Without a selected item every property field is disabled and empty.
 // - Colour and transparency are applied together; a font field follows its
 //   style field ("dle šablony" while a style is used).
-// - Dialogs (font, text editor, picture file) go through ItemEditDialogs(),
-//   which tests replace; a cancelled dialog changes nothing.
+// - The font dialog goes through ItemEditDialogs(), which tests replace; a
+//   cancelled dialog (font, text editor, picture file) changes nothing.
 #pragma once
 
 #include "document/draw_object.h"
@@ -36,15 +36,8 @@ class TfParteForm;
 struct TItemEditDialogs {
   // The font dialog starting at aFont; nothing when cancelled.
   std::function<std::optional<TFont>(QWidget* aParent, const TFont& aFont)> ChooseFont;
-  // The multi-line text editor captioned aCaption; nothing when cancelled.
-  std::function<std::optional<QString>(QWidget* aParent, const QString& aCaption,
-                                       const QString& aText)>
-      EditText;
-  // A picture file from aFolder; empty when cancelled.
-  std::function<QString(QWidget* aParent, const QString& aFolder)> ChoosePicture;
 };
 TItemEditDialogs& ItemEditDialogs();
-
 
 // Runs aApply with exactly aItems selected (those still in the document), then
 // gives the canvas its own selection back. With aItems equal to the current
