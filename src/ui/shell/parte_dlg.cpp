@@ -159,14 +159,9 @@ void InstallShellDialogs() {
   d.OpenFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
     return QFileDialog::getOpenFileName(p, c, s, f);
   };
+  // The extension and the question before replacing a file are the caller's:
+  // a document and an exported picture need different ones.
   d.SaveFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
-    QString file =
-        QFileDialog::getSaveFileName(p, c, s, f, nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".kaleno");
-    if (!file.isEmpty() && QFileInfo::exists(file) &&
-        !YesNoDlgProc(QStringLiteral("Opravdu chcete přepsat soubor \"%1\"?")
-                          .arg(QFileInfo(file).fileName())))
-      return QString();
-    return file;
+    return QFileDialog::getSaveFileName(p, c, s, f, nullptr, QFileDialog::DontConfirmOverwrite);
   };
 }
