@@ -14,8 +14,6 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
-#include <cstring>
-
 namespace {
 
 constexpr qint64 kInlineBody = 1024 * 1024;
@@ -45,18 +43,6 @@ QByteArray CurrentDate() {
     text = Rfc822Date(QDateTime::fromSecsSinceEpoch(s));
   }
   return text;
-}
-
-bool StartsWithNoCase(const QByteArray& aLine, const char* aPrefix) {
-  const qsizetype n = qsizetype(std::strlen(aPrefix));
-  return aLine.size() >= n && qstrnicmp(aLine.constData(), aPrefix, n) == 0;
-}
-
-// The value after the header name's colon as a non-negative number; -1 otherwise.
-qint64 LengthValue(const QByteArray& aLine) {
-  bool ok = false;
-  const qint64 value = aLine.mid(aLine.indexOf(':') + 1).trimmed().toLongLong(&ok);
-  return ok && value >= 0 ? value : -1;
 }
 
 } // namespace
@@ -123,11 +109,10 @@ void TTCPHttpThrd::Execute() {
         if (Headers.size() > TWebServer::kMaxHeaderLines ||
             headerBytes > TWebServer::kMaxHeaderBytes)
           return;
-        if (StartsWithNoCase(line, "CONTENT-LENGTH:")) {
-          const qint64 value = LengthValue(line);
+        if (const std::optional<qint64> value = ContentLengthOf(line)) {
           // Two different lengths leave no way to tell where the body ends.
-          if (length >= 0 && value != length) return;
-          length = value;
+          if (length >= 0 && *value != length) return;
+          length = *value;
         }
         Headers << QString::fromUtf8(line);
       }

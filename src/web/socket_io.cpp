@@ -99,3 +99,12 @@ bool SendStream(QAbstractSocket& aSocket, QIODevice& aStream, QDeadlineTimer aDe
   }
   return true;
 }
+
+std::optional<qint64> ContentLengthOf(const QByteArray& aLine) {
+  static constexpr char kName[] = "CONTENT-LENGTH:";
+  constexpr qsizetype n = sizeof(kName) - 1;
+  if (aLine.size() < n || qstrnicmp(aLine.constData(), kName, n) != 0) return std::nullopt;
+  bool ok = false;
+  const qint64 value = aLine.mid(n).trimmed().toLongLong(&ok);
+  return ok && value >= 0 ? value : -1;
+}

@@ -13,6 +13,7 @@
 #include <QIODevice>
 
 #include <atomic>
+#include <optional>
 
 enum class TReadResult { Ok, Closed, TimedOut, TooLong, Stopped };
 
@@ -45,3 +46,7 @@ bool SendAll(QAbstractSocket& aSocket, const QByteArray& aData, QDeadlineTimer a
 // Sends the rest of aStream in blocks.
 bool SendStream(QAbstractSocket& aSocket, QIODevice& aStream, QDeadlineTimer aDeadline,
                 const std::atomic<bool>& aRunning);
+
+// The value of a "Content-Length:" header line (any case): a non-negative
+// number, or -1 when the value is none; nothing for any other line.
+std::optional<qint64> ContentLengthOf(const QByteArray& aLine);

@@ -121,11 +121,7 @@ bool RelayMessage(TSocketReader& aFrom, QAbstractSocket& aTo, const std::atomic<
     if (r == TReadResult::TooLong || r == TReadResult::Stopped) return false;
     if (r != TReadResult::Ok || line.isEmpty()) break;
     if (++lines > TWebServer::kMaxHeaderLines) return false;
-    if (line.size() >= 15 && qstrnicmp(line.constData(), "CONTENT-LENGTH:", 15) == 0) {
-      bool ok = false;
-      const qint64 value = line.mid(15).trimmed().toLongLong(&ok);
-      length = ok && value >= 0 ? value : -1;
-    }
+    if (const std::optional<qint64> value = ContentLengthOf(line)) length = *value;
     block += line + "\r\n";
   }
   if (lines == 0) return false;
