@@ -7,7 +7,6 @@
 #include "ui/controls/nice_edit.h"
 #include "ui/editor/item_edit_panel.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 
 namespace {
@@ -21,17 +20,6 @@ TNiceEdit* NewFastEdit(QWidget* aParent, const char* aName) {
   e->SetCaptionOptions(o);
   e->SetLateInterval(200);
   return e;
-}
-
-bool HasFocus(const QWidget* aWidget) {
-  const QWidget* focus = QApplication::focusWidget();
-  return focus && (focus == aWidget || aWidget->isAncestorOf(focus));
-}
-
-void FillEdit(TNiceEdit* aEdit, const QString& aText) {
-  aEdit->BeginUpdate();
-  aEdit->SetInnerText(aText);
-  aEdit->EndUpdate();
 }
 
 } // namespace
@@ -109,7 +97,7 @@ void TFastEditPanel::Follow(TCustomRuzozaDrawer& aDrawer) {
   eFastColor->SetCaption(fBig.ColorField()->Caption().trimmed().section(u' ', 0, 0));
   for (const TMirror& m : fMirrors) {
     m.Fast->setEnabled(true);
-    if (HasFocus(m.Fast) || m.Fast->ChangeLaterPending()) continue;
+    if (FocusWithin(m.Fast) || m.Fast->ChangeLaterPending()) continue;
     const QString value = ItemValue(m, *item);
     if (changed) {
       m.Fast->BeginUpdate();

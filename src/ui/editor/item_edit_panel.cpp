@@ -405,14 +405,20 @@ bool TItemEditPanel::eventFilter(QObject* aWatched, QEvent* aEvent) {
 
 // ---- filling ---------------------------------------------------------------------------------
 
-bool TItemEditPanel::HasFocus(const QWidget* aWidget) const {
+bool FocusWithin(const QWidget* aWidget) {
   const QWidget* focus = QApplication::focusWidget();
   return focus && (focus == aWidget || aWidget->isAncestorOf(focus));
 }
 
+void FillEdit(TNiceEdit* aEdit, const QString& aText) {
+  aEdit->BeginUpdate();
+  aEdit->SetInnerText(aText);
+  aEdit->EndUpdate();
+}
+
 void TItemEditPanel::FillField(TNiceEdit* aEdit, const QString& aText) {
   // Neither what is being typed nor a change waiting for its delay is overwritten.
-  const bool typing = HasFocus(aEdit) && aEdit->isEnabled() && !aEdit->ReadOnly();
+  const bool typing = FocusWithin(aEdit) && aEdit->isEnabled() && !aEdit->ReadOnly();
   if (typing || aEdit->ChangeLaterPending()) return;
   aEdit->BeginUpdate();
   if (aText.isEmpty() && aEdit->IsList() && aEdit->Style() != csDropDown) {
@@ -429,7 +435,7 @@ void TItemEditPanel::FillField(TNiceEdit* aEdit, const QString& aText) {
 
 void TItemEditPanel::FillPlaceholderList(TNiceEdit* aEdit, const QString& aText,
                                          const QStringList& aCodes, const QStringList& aValues) {
-  if ((HasFocus(aEdit) && aEdit->isEnabled()) || aEdit->ChangeLaterPending()) return;
+  if ((FocusWithin(aEdit) && aEdit->isEnabled()) || aEdit->ChangeLaterPending()) return;
   aEdit->BeginUpdate();
   aEdit->SetItems(QStringList{aText} + aCodes);
   aEdit->SetItemsStored(QStringList{QString()} + aValues);
@@ -486,7 +492,7 @@ void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
     }
     eEditingItem->BeginUpdate();
     eEditingItem->SetItems(names);
-    if (!HasFocus(eEditingItem) && !eEditingItem->ChangeLaterPending())
+    if (!FocusWithin(eEditingItem) && !eEditingItem->ChangeLaterPending())
       eEditingItem->SetItemIndex(chosen);
     eEditingItem->EndUpdate();
 
@@ -614,9 +620,7 @@ void TItemEditPanel::EditText(TNiceEdit* aEdit, TItemProperty aProperty) {
   const std::optional<QString> result =
       EditTextDialog(this, aEdit->Caption().trimmed(), text, true);
   if (!result || *result == text) return;
-  aEdit->BeginUpdate();
-  aEdit->SetInnerText(*result);
-  aEdit->EndUpdate();
+  FillEdit(aEdit, *result);
   ApplyItemProperty(*d, aProperty, *result);
   fForm.RequestEditingUpdate();
 }
@@ -639,9 +643,7 @@ void TItemEditPanel::ChoosePicture() {
     const std::optional<QString> result = EditTextDialog(
         this, eEditingImageName->Caption().trimmed(), eEditingImageName->Text(), true);
     if (!result) return;
-    eEditingImageName->BeginUpdate();
-    eEditingImageName->SetInnerText(*result);
-    eEditingImageName->EndUpdate();
+    FillEdit(eEditingImageName, *result);
     ApplyField(eEditingImageName);
     return;
   }
@@ -655,8 +657,6 @@ void TItemEditPanel::ChoosePicture() {
       value = entry;
       break;
     }
-  eEditingImageName->BeginUpdate();
-  eEditingImageName->SetInnerText(value);
-  eEditingImageName->EndUpdate();
+  FillEdit(eEditingImageName, value);
   ApplyField(eEditingImageName);
 }

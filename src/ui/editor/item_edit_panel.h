@@ -46,6 +46,11 @@ void ApplyToItems(TCustomRuzozaDrawer& aDrawer, const std::vector<TDrawObject*>&
                   const std::function<void()>& aApply);
 std::vector<TDrawObject*> SelectedItemList(const TCustomRuzozaDrawer& aDrawer);
 
+// Whether the focus is in aWidget or one of its children.
+bool FocusWithin(const QWidget* aWidget);
+// Sets a field's text without announcing a change.
+void FillEdit(TNiceEdit* aEdit, const QString& aText);
+
 class TItemEditPanel : public QWidget {
   Q_OBJECT
 public:
@@ -104,7 +109,6 @@ private:
   void FillStyleList(TNiceEdit* aEdit, const QStringList& aStyles, const QString& aText);
   void FillFontField(TNiceEdit* aEdit, const QString& aStyle, const TFont& aFont);
   void ClearFields();
-  bool HasFocus(const QWidget* aWidget) const;
   TCustomRuzozaDrawer* Drawer() const;
 
   void EditFont(bool bPrimary);
