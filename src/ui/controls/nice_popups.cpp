@@ -19,12 +19,16 @@ QPoint PopupPosition(QWidget* aBox) {
 
 } // namespace
 
+void FramePopup(QFrame* aPopup, QWidget* aContent) {
+  aPopup->setFrameShape(QFrame::Box);
+  auto* layout = new QVBoxLayout(aPopup);
+  layout->setContentsMargins(1, 1, 1, 1);
+  layout->addWidget(aContent);
+}
+
 TNiceComboList::TNiceComboList(TCustomNiceEdit* aOwner)
     : QFrame(aOwner, Qt::Popup), fOwner(aOwner), fList(new QListWidget(this)) {
-  setFrameShape(QFrame::Box);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->addWidget(fList);
+  FramePopup(this, fList);
   fList->setFrameShape(QFrame::NoFrame);
   fList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fList->setUniformItemSizes(true);
@@ -153,10 +157,7 @@ void TNiceComboList::hideEvent(QHideEvent* e) {
 
 TNiceCalendarPopup::TNiceCalendarPopup(TCustomNiceEdit* aOwner)
     : QFrame(aOwner, Qt::Popup), fOwner(aOwner), fCalendar(new QCalendarWidget(this)) {
-  setFrameShape(QFrame::Box);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->addWidget(fCalendar);
+  FramePopup(this, fCalendar);
   fCalendar->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   fCalendar->setFirstDayOfWeek(Qt::Monday);
   fCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -11,6 +11,10 @@ class QCalendarWidget;
 class QListWidget;
 class TCustomNiceEdit;
 
+// Gives a drop-down window of the controls its thin box frame and fills it
+// with aContent.
+void FramePopup(QFrame* aPopup, QWidget* aContent);
+
 class TNiceComboList : public QFrame {
   Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/controls/nice_search.h"
 
 #include "ui/controls/nice_editor.h"
+#include "ui/controls/nice_popups.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,10 +118,7 @@ void TNiceSearchDialog::AddToHistory(const QString& aText) {
 
 TNiceAutoFillWindow::TNiceAutoFillWindow(TNiceEditor* aOwner)
     : QFrame(aOwner, Qt::Popup), fOwner(aOwner), fList(new QListWidget(this)) {
-  setFrameShape(QFrame::Box);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);
-  layout->addWidget(fList);
+  FramePopup(this, fList);
   fList->setFrameShape(QFrame::NoFrame);
   fList->installEventFilter(this);
   connect(fList, &QListWidget::itemClicked, this, [this] { Take(QString()); });
