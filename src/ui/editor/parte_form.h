@@ -489,7 +489,9 @@ private:
   void ChoosePicture(int aNumber, bool bBrowse);
   void FillPictureLists();
   std::vector<TPictureControls*> fPictureControls; // by picture number - 1
-  std::vector<TValueFieldWidget*> fPictureFields;  // eHlavniObrazek, eDruhyObrazek, ...
+  // The picture number 1..5 whose field aField is, or 0.
+  int PictureFieldNumber(const TValueFieldWidget* aField) const;
+  std::vector<TValueFieldWidget*> fPictureFields; // eHlavniObrazek, eDruhyObrazek, ...
   QTimer* tmrUpdateImagesCache = nullptr;
 
   // canvas menu, clipboard, double-click and font styles (parte_form_canvas_menu.cpp)

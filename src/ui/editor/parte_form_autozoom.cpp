@@ -54,17 +54,6 @@ private:
   std::function<bool(QEvent*)> fHook;
 };
 
-// The five picture fields, by picture number - 1.
-const char* const kPictureFields[NoticePictureCount] = {
-    "eHlavniObrazek", "eDruhyObrazek", "eTretiObrazek", "eCtvrtyObrazek", "ePatyObrazek"};
-
-int PictureFieldNumber(const TValueFieldWidget* aField) {
-  for (int i = 0; i < NoticePictureCount; ++i)
-    if (aField->Field().Name().compare(QLatin1String(kPictureFields[i]), Qt::CaseInsensitive) == 0)
-      return i + 1;
-  return 0;
-}
-
 bool DebugRun() {
   return QFileInfo::exists(QStringLiteral("debug.log"));
 }
@@ -309,8 +298,7 @@ void TfParteForm::panPaperClick(QPoint aPoint, TDrawObject* aItem) {
   TValueFieldWidget* field = nullptr;
   if (item) {
     for (int n = 1; n <= NoticePictureCount && !field; ++n)
-      if (FindImageObject(*fPainter, n, false) == item)
-        field = FieldWidget(QString::fromLatin1(kPictureFields[n - 1]));
+      if (FindImageObject(*fPainter, n, false) == item) field = fPictureFields[size_t(n - 1)];
     const QString text = item->PrimaryCaption;
     if (!field && text.contains(u'%')) {
       field = findProcessEdit(text);

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 struct TPicturePanelDef {
@@ -229,6 +231,11 @@ void TfParteForm::StoreUndoBeforeChange() {
   // before the burst is recorded here, unless it is the last one recorded
   // already, so that one undo step takes the whole burst back.
   if (fCommands && !tmrStoreUndo->isActive()) fCommands->StoreUndo();
+}
+
+int TfParteForm::PictureFieldNumber(const TValueFieldWidget* aField) const {
+  const auto at = std::find(fPictureFields.begin(), fPictureFields.end(), aField);
+  return at == fPictureFields.end() ? 0 : int(at - fPictureFields.begin()) + 1;
 }
 
 TPictureControls* TfParteForm::PictureControls(int aNumber) const {
