@@ -484,7 +484,6 @@ private:
   void AddLayerNudges(const char* aPanel, const char* aMovePrefix, const char* aSpreadPrefix,
                       int aLayer);
   void ChangeLayer(int aLayer, const std::function<bool()>& aChange);
-  void StoreUndoBeforeChange();
   void PictureFieldChanged(int aNumber);
   void ChoosePicture(int aNumber, bool bBrowse);
   void FillPictureLists();

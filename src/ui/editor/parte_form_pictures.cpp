@@ -215,7 +215,6 @@ void TfParteForm::AddLayerNudges(const char* aPanel, const char* aMovePrefix,
 void TfParteForm::ChangeLayer(int aLayer, const std::function<bool()>& aChange) {
   if (!fPainter || !fPainter->HasLayer(aLayer)) return;
   PageTarget(nullptr); // a whole layer: the whole paper
-  StoreUndoBeforeChange();
   fPainter->BeginUpdate();
   const bool changed = aChange();
   fPainter->EndUpdate();
@@ -224,13 +223,6 @@ void TfParteForm::ChangeLayer(int aLayer, const std::function<bool()>& aChange) 
   fPaperView->InvalidateAll();
   DataChanged();
   LateRefresh(false);
-}
-
-void TfParteForm::StoreUndoBeforeChange() {
-  // The undo timer records the state after a burst of changes; the state
-  // before the burst is recorded here, unless it is the last one recorded
-  // already, so that one undo step takes the whole burst back.
-  if (fCommands && !tmrStoreUndo->isActive()) fCommands->StoreUndo();
 }
 
 int TfParteForm::PictureFieldNumber(const TValueFieldWidget* aField) const {
@@ -247,7 +239,6 @@ TPictureControls* TfParteForm::PictureControls(int aNumber) const {
 void TfParteForm::ApplyItemChange(TDrawObject* aItem,
                                   const std::function<void(TDrawObject&)>& aChange, bool bAim) {
   if (!aItem || !fPainter) return;
-  StoreUndoBeforeChange();
   // The area before and after the change: a moved or turned item leaves one and covers the other.
   aItem->DoInvalidate();
   aChange(*aItem);
