@@ -3,6 +3,7 @@
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/text_utils.h"
+#include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/backups.h"
 #include "notice/notice_settings.h"
@@ -180,11 +181,32 @@ void TDocumentCommands::SetModified(bool aModified) {
 
 bool TDocumentCommands::IsSampleFolder(const QString& aFolder) const {
   const QString folder = QDir::cleanPath(aFolder);
-  for (const QString* sample : {&fSettings.ePathVzory, &fSettings.ePathTemplate})
-    if (!sample->trimmed().isEmpty() &&
-        QString::compare(folder, QDir::cleanPath(sample->trimmed()), Qt::CaseInsensitive) == 0)
+  for (const QString* sample : {&fSettings.ePathVzory, &fSettings.ePathTemplate}) {
+    if (sample->trimmed().isEmpty()) continue;
+    // The layer designs live in subfolders of the templates folder.
+    const QString root = QDir::cleanPath(sample->trimmed());
+    if (QString::compare(folder, root, Qt::CaseInsensitive) == 0 ||
+        folder.startsWith(root + u'/', Qt::CaseInsensitive))
       return true;
+  }
   return false;
+}
+
+bool TDocumentCommands::HasOwnFile() const {
+  return !fFileName.isEmpty() && !IsSampleFolder(QFileInfo(fFileName).absolutePath());
+}
+
+bool TDocumentCommands::HasData() const {
+  for (const TValueField& f : fValues.Fields())
+    if (!(f.Kind() == TValueKind::Picture && f.Code().isEmpty()) && IsNotBlank(f.Text)) return true;
+  return false;
+}
+
+bool TDocumentCommands::CanSave() const {
+  // Data kept over a newly opened design count as a change (LoadNotice), as
+  // do values given on the command line; data of a document read from a
+  // file, a sample too, are in that file.
+  return Modified();
 }
 
 void TDocumentCommands::TakeReference() {
@@ -278,18 +300,21 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   }
   if (restore) fValues.LoadStoredValues(fPainter.FStoredVariables);
   fPainter.FStoredVariables.clear();
+  // Data kept from before are in no file yet: the notice must stay savable.
+  const bool keptData = !restore && HasData();
   fNewKalenoPending = false;
 
   DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 OK"), aFileName);
   if (aKind == TLoadKind::Document) {
     fFileName = aFileName;
     const QString folder = QFileInfo(aFileName).absolutePath();
-    fOpenDialogFolder = folder;
     if (IsSampleFolder(folder)) {
-      // A sample or a template is never overwritten by accident.
+      // A sample or a template is never overwritten by accident, and the
+      // notices are looked for where the notices are.
       fSaveDialogFolder = fSettings.ePathParte;
       fSaveDialogFileName.clear();
     } else {
+      fOpenDialogFolder = folder;
       fSaveDialogFolder = folder;
       fSaveDialogFileName = FileNamePart(aFileName);
     }
@@ -304,7 +329,7 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
 
   TakeReference();
   fCanvasChanged = false;
-  fDataChanged = aKind == TLoadKind::Recovered;
+  fDataChanged = aKind == TLoadKind::Recovered || keptData;
   if (aKind == TLoadKind::Document) AddRecentFile(aFileName);
   ClearUndo();
   StoreUndo();
@@ -398,19 +423,41 @@ QString TDocumentCommands::DefaultSaveName() const {
 bool TDocumentCommands::Save() {
   if (Hooks.KatalogOpen && Hooks.KatalogOpen())
     return Hooks.SaveKatalogPage && Hooks.SaveKatalogPage();
-  const QString name = fSaveDialogFileName.isEmpty() ? DefaultSaveName() : fSaveDialogFileName;
-  const QString folder = fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder;
-  const QString file = ChooseSaveFile(folder, name, kKalenoFilter, QStringLiteral("bSave.Confirm"),
-                                      QStringLiteral("Opravdu chcete přepsat soubor \"%s\"?"));
-  return !file.isEmpty() && SaveToFile(file, true, false);
+  // The notice's own file is written again without asking; the user chose it.
+  if (HasOwnFile()) return SaveToFile(fFileName, true, false);
+  return SaveAs();
+}
+
+bool TDocumentCommands::SaveAs() {
+  return SaveAsNotice(fSaveDialogFileName.isEmpty() ? DefaultSaveName() : fSaveDialogFileName,
+                      false);
 }
 
 bool TDocumentCommands::SaveWithPictures() {
-  const QString name = QStringLiteral("PRENOS ") + DefaultSaveName();
+  return SaveAsNotice(QStringLiteral("PRENOS ") + DefaultSaveName(), true);
+}
+
+bool TDocumentCommands::SaveAsNotice(const QString& aName, bool aAll) {
   const QString folder = fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder;
-  const QString file = ChooseSaveFile(folder, name, kKalenoFilter, QStringLiteral("bSave.Confirm"),
+  const QString file = ChooseSaveFile(folder, aName, kKalenoFilter, QStringLiteral("bSave.Confirm"),
                                       QStringLiteral("Opravdu chcete přepsat soubor \"%s\"?"));
-  return !file.isEmpty() && SaveToFile(file, true, true);
+  return !file.isEmpty() && SaveToFile(file, true, aAll);
+}
+
+bool TDocumentCommands::WriteTemplate(const QString& aFileName, const QString& aDescription,
+                                      QString& aError) {
+  // The design alone: the description is the user's, and the photograph of
+  // the deceased is personal data like the texts. Both are put back at once.
+  const QString description = std::exchange(fPainter.FDescription, aDescription);
+  std::vector<std::pair<TDrawObject*, QString>> photos;
+  for (TDrawObject* item : fPainter.DrawList())
+    if (item->Name.trimmed().compare(u"foto", Qt::CaseInsensitive) == 0 &&
+        !item->ImageName.isEmpty())
+      photos.emplace_back(item, std::exchange(item->ImageName, QString()));
+  const bool ok = WriteFile(aFileName, false, false, aError);
+  for (auto& [item, name] : photos) item->ImageName = name;
+  fPainter.FDescription = description;
+  return ok;
 }
 
 bool TDocumentCommands::SaveAsTemplate() {
@@ -418,17 +465,37 @@ bool TDocumentCommands::SaveAsTemplate() {
                                       QStringLiteral("ReplaceFile.Confirm"),
                                       QStringLiteral("Opravdu chcete přepsat soubor %s?"));
   if (file.isEmpty()) return false;
-  TWaitGuard wait(Hooks.SetWaitCursor);
-  MakeBackupCopy(file, TempFolderOrEmpty(), Now());
-  // A template is the design alone: the open notice keeps its name and its
-  // unsaved data.
-  if (!SaveCopyToFile(file, false, false)) {
-    Message(FormatS(T(QStringLiteral("SaveToFile.Failed"),
-                      QStringLiteral("Soubor \"%s\" se nepodařilo uložit!")),
-                    FileNamePart(file)));
-    return false;
+  std::optional<QString> description = QFileInfo(file).completeBaseName();
+  if (Hooks.AskText) {
+    description = Hooks.AskText(
+        T(QStringLiteral("SaveTemplate.Description"), QStringLiteral("Popis šablony:")),
+        *description);
+    if (!description) return false;
+  }
+  {
+    TWaitGuard wait(Hooks.SetWaitCursor);
+    MakeBackupCopy(file, TempFolderOrEmpty(), Now());
+    // The open notice keeps its name and its unsaved data.
+    QString error;
+    if (!WriteTemplate(file, description->trimmed(), error)) {
+      Message(FormatS(T(QStringLiteral("SaveToFile.Failed"),
+                        QStringLiteral("Soubor \"%s\" se nepodařilo uložit!")),
+                      FileNamePart(file)));
+      return false;
+    }
   }
   AddRecentFile(file);
+  if (Hooks.TemplateSaved) Hooks.TemplateSaved(file);
+  if (Hooks.ShowStatus)
+    Hooks.ShowStatus(FormatS(T(QStringLiteral("SaveTemplate.Done"),
+                               QStringLiteral("Šablona \"%s\" je uložena jen jako design, bez "
+                                              "osobních údajů a bez fotografie.")),
+                             FileNamePart(file)));
+  if (fDataChanged && HasData() &&
+      Ask(T(QStringLiteral("SaveTemplate.SaveNotice"),
+            QStringLiteral("Šablona je uložena bez osobních údajů. Vyplněné parte zatím není "
+                           "uložené v žádném souboru. Chcete uložit i parte s údaji?"))))
+    Save();
   return true;
 }
 
@@ -497,13 +564,7 @@ bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
 
 bool TDocumentCommands::ClearData(TClearRequest aRequest) {
   if (aRequest != TClearRequest::Program && !CloseQuery()) return false;
-  bool hasData = false;
-  for (const TValueField& f : fValues.Fields())
-    if (!(f.Kind() == TValueKind::Picture && f.Code().isEmpty()) && IsNotBlank(f.Text)) {
-      hasData = true;
-      break;
-    }
-  if (!hasData) return false;
+  if (!HasData()) return false;
   if (aRequest == TClearRequest::User &&
       !Ask(T(QStringLiteral("ClearParte.Confirm"),
              QStringLiteral("Opravdu chcete vymazat zadané údaje?"))))

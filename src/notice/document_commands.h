@@ -6,8 +6,9 @@
 // and refresh code, and routes its buttons and menu items here:
 //
 //   "Nový" -> NewDocument()          "Načíst starý ze souboru" -> Open()
-//   "Uložit" -> Save()               "Uložit šablonu" -> SaveAsTemplate()
+//   "Uložit" -> Save()               "Uložit jako..." -> SaveAs()
 //   "Uložit i s obrázky" -> SaveWithPictures()
+//   "Uložit jako šablonu (bez údajů)" -> SaveAsTemplate()
 //   "Převzít design" (a chosen file) -> TakeOverDesign(file)
 //   "Vymazat údaje, nechat design" -> ClearData(TClearRequest::User)
 //   "Undo"/"Redo" -> Undo()/Redo()   recent/automatic-save menus -> LoadFromFile(file, false)
@@ -23,8 +24,16 @@
 //   previous file to its backup; a failed save leaves the previous file and
 //   its backup, keeps the unsaved state and tells the user. Only a
 //   successful save clears the unsaved state.
+// - Every command labelled as a save of the notice writes it with its data.
+//   "Uložit" writes straight into the notice's own file; a notice without one
+//   (new, recovered, or opened from the samples or templates) asks for a name.
 // - Copies for other uses (SaveCopyToFile, templates) never rename the open
-//   document nor clear its unsaved state.
+//   document nor clear its unsaved state. A template is the design alone: no
+//   data, no photograph of the deceased, the description the user gives it;
+//   afterwards the user is told so and, when the notice's data are in no file,
+//   asked whether to save the notice too.
+// - A notice whose data or changes are in no file can always be saved
+//   (CanSave), also after a design was opened keeping the entered data.
 // - The close question discards changes only on an explicit "Ne"; closing the
 //   dialog or any other answer cancels.
 // - Automatic saves hold the encoded field values, follow canvas edits and
@@ -44,6 +53,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class TCustomRuzozaDrawer;
@@ -90,6 +100,13 @@ public:
     std::function<int(const QString& aQuestion)> AskYesNoCancel;
     std::function<bool(const QString& aQuestion)> AskYesNo;
     std::function<void(const QString& aMessage)> ShowMessage;
+    // A line of text (the template's description); nullopt when cancelled.
+    std::function<std::optional<QString>(const QString& aQuestion, const QString& aDefault)>
+        AskText;
+    // A short note for the status line.
+    std::function<void(const QString& aNote)> ShowStatus;
+    // After a template was written (the design lists offer it at once).
+    std::function<void(const QString& aFileName)> TemplateSaved;
     // Return the chosen path, or empty when the user cancelled.
     std::function<QString(const TFileDialogRequest&)> ChooseSaveFile;
     std::function<QString(const TFileDialogRequest&)> ChooseOpenFile;
@@ -129,7 +146,13 @@ public:
   const QString& FileName() const { return fFileName; } // empty for a new document
   QString FileLabel() const;                            // lbCurrentFileName
   QString FormCaption(const QString& aBaseCaption) const;
-  bool Modified() const { return fDataChanged || fCanvasChanged; } // "Uložit" enabled
+  bool Modified() const { return fDataChanged || fCanvasChanged; }
+  // "Uložit" enabled: unsaved changes, or data that are in no file.
+  bool CanSave() const;
+  // The notice has a file of its own (not a sample, a template or an automatic save).
+  bool HasOwnFile() const;
+  // Any value field holds data (the pictures and design choosers do not count).
+  bool HasData() const;
   void SetModified(bool aModified);
   bool NewKalenoPending() const { return fNewKalenoPending; }
   void SetNewKalenoPending(bool aPending) { fNewKalenoPending = aPending; }
@@ -154,6 +177,7 @@ public:
   QByteArray DocumentBytes(bool aData);
 
   bool Save();
+  bool SaveAs();
   bool SaveWithPictures();
   bool SaveAsTemplate();
   bool Open();
@@ -212,6 +236,8 @@ private:
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
                   TLoadKind aKind);
   bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
+  bool WriteTemplate(const QString& aFileName, const QString& aDescription, QString& aError);
+  bool SaveAsNotice(const QString& aName, bool aAll);
   QString ChooseSaveFile(const QString& aFolder, const QString& aName, const QString& aFilter,
                          const QString& aConfirmKey, const QString& aConfirmDefault);
   void TakeReference();

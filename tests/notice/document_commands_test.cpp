@@ -4,6 +4,7 @@
 #include "notice/document_commands.h"
 
 #include "base/data_folders.h"
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "notice/autosave.h"
@@ -375,7 +376,142 @@ TEST_F(DocumentCommands, ASampleIsNeverTheDefaultSaveTarget) {
   ASSERT_TRUE(editor.commands->LoadFromFile(sample, false));
   EXPECT_EQ(editor.commands->SaveDialogFolder(), settings.ePathParte);
   EXPECT_TRUE(editor.commands->SaveDialogFileName().isEmpty());
-  EXPECT_EQ(editor.commands->OpenDialogFolder(), settings.ePathVzory);
+  // Opening a notice afterwards looks where the notices are, not among the samples.
+  QString openFolder;
+  editor.commands->Hooks.ChooseOpenFile = [&](const TFileDialogRequest& r) {
+    openFolder = r.Folder;
+    return QString();
+  };
+  editor.commands->Open();
+  EXPECT_EQ(openFolder, settings.ePathParte);
+}
+
+// Each save command, read back: the notice commands keep the data, the
+// template keeps the design alone and says so.
+TEST_F(DocumentCommands, EverySaveCommandWritesWhatItsLabelPromises) {
+  enum TKind { Notice, WithPictures, Template };
+  const struct {
+    const char* label;
+    bool (TDocumentCommands::*command)();
+    TKind kind;
+  } cases[] = {
+      {"Uložit", &TDocumentCommands::Save, Notice},
+      {"Uložit jako...", &TDocumentCommands::SaveAs, Notice},
+      {"Uložit i s obrázky", &TDocumentCommands::SaveWithPictures, WithPictures},
+      {"Uložit jako šablonu (bez údajů)", &TDocumentCommands::SaveAsTemplate, Template},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TEditor editor(settings);
+    editor.AddDesign();
+    auto* photo = editor.painter.Add<TImageObject>();
+    photo->Name = QStringLiteral("foto");
+    photo->ImageName = QStringLiteral("fotka-pana-dvoraka.png");
+    editor.painter.FDescription = QStringLiteral("Vzor parte – Josef Dvořák");
+    editor.SetName(QStringLiteral("Bohumil Hrabě"));
+    QStringList notes;
+    editor.commands->Hooks.ShowStatus = [&](const QString& aNote) { notes << aNote; };
+    editor.commands->Hooks.AskText = [](const QString&, const QString&) {
+      return std::optional<QString>(QStringLiteral("Pohřební služba Klid – oválný rámeček"));
+    };
+    editor.yesNo = {false}; // not the notice too, after the template
+    const QString file = (c.kind == Template ? settings.ePathTemplate : settings.ePathParte) +
+                         QStringLiteral("/soubor%1.kaleno").arg(++n);
+    editor.saveTarget = file;
+    ASSERT_TRUE((editor.commands.get()->*c.command)());
+
+    TEditor reader(settings);
+    ASSERT_TRUE(reader.commands->LoadFromFile(file, false));
+    const TDrawObject* readPhoto = nullptr;
+    for (const TDrawObject* item : reader.painter.DrawList())
+      if (item->Name == u"foto") readPhoto = item;
+    ASSERT_NE(readPhoto, nullptr);
+    if (c.kind == Template) {
+      EXPECT_EQ(reader.Name(), "") << "a template carries no data";
+      EXPECT_EQ(readPhoto->ImageName, "") << "nor the photograph of the deceased";
+      EXPECT_EQ(reader.painter.FDescription, "Pohřební služba Klid – oválný rámeček");
+      ASSERT_EQ(notes.size(), 1);
+      EXPECT_TRUE(notes.first().contains(u"bez osobních údajů"));
+      // The open notice keeps its photograph, its data and its unsaved state.
+      EXPECT_EQ(photo->ImageName, "fotka-pana-dvoraka.png");
+      EXPECT_EQ(editor.painter.FDescription, "Vzor parte – Josef Dvořák");
+      EXPECT_TRUE(editor.commands->FileName().isEmpty());
+      EXPECT_TRUE(editor.commands->CanSave());
+      EXPECT_EQ(editor.questions.size(), 1) << "asked whether to save the notice too";
+    } else {
+      EXPECT_EQ(reader.Name(), "Bohumil Hrabě");
+      EXPECT_EQ(readPhoto->ImageName, "fotka-pana-dvoraka.png");
+      EXPECT_EQ(editor.commands->FileName(), file);
+      EXPECT_FALSE(editor.commands->CanSave());
+    }
+  }
+}
+
+TEST_F(DocumentCommands, SavingATemplateCanSaveTheUnsavedNoticeToo) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  editor.SetName(QStringLiteral("Bohumil Hrabě"));
+  editor.saveTarget = settings.ePathTemplate + QStringLiteral("/firemni.kaleno");
+  editor.commands->Hooks.ChooseSaveFile = [&](const TFileDialogRequest& r) {
+    // The notice is offered under its own default name in the notices folder.
+    if (r.Folder == settings.ePathTemplate) return editor.saveTarget;
+    EXPECT_EQ(r.Folder, settings.ePathParte);
+    return r.Folder + u'/' + r.FileName;
+  };
+  editor.yesNo = {true};
+  ASSERT_TRUE(editor.commands->SaveAsTemplate());
+  ASSERT_FALSE(editor.commands->FileName().isEmpty());
+  EXPECT_TRUE(editor.commands->FileName().startsWith(settings.ePathParte));
+  EXPECT_FALSE(editor.commands->CanSave());
+  TEditor reader(settings);
+  ASSERT_TRUE(reader.commands->LoadFromFile(editor.commands->FileName(), false));
+  EXPECT_EQ(reader.Name(), "Bohumil Hrabě");
+
+  // Cancelling the description writes nothing.
+  const QString other = settings.ePathTemplate + QStringLiteral("/jina.kaleno");
+  editor.saveTarget = other;
+  editor.commands->Hooks.AskText = [](const QString&, const QString&) {
+    return std::optional<QString>();
+  };
+  EXPECT_FALSE(editor.commands->SaveAsTemplate());
+  EXPECT_FALSE(QFileInfo::exists(other));
+}
+
+// "Uložit" writes into the notice's own file without asking; a notice whose
+// data are in no file can always be saved.
+TEST_F(DocumentCommands, SaveIsDirectForOwnFilesAndAlwaysPossibleForUnsavedData) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  editor.SetName(QStringLiteral("Bohumil Hrabě"));
+  const QString own = settings.ePathParte + QStringLiteral("/hrabe.kaleno");
+  ASSERT_TRUE(editor.commands->SaveToFile(own, true, false));
+  editor.SetName(QStringLiteral("Bohumil Hrabě st."));
+  editor.saveTarget.clear(); // a dialog would cancel
+  ASSERT_TRUE(editor.commands->Save());
+  TEditor reader(settings);
+  ASSERT_TRUE(reader.commands->LoadFromFile(own, false));
+  EXPECT_EQ(reader.Name(), "Bohumil Hrabě st.");
+
+  // A sample opened keeping the entered data: those data are in no file.
+  const QString sample = settings.ePathVzory + QStringLiteral("/vzor1.kaleno");
+  TEditor designer(settings);
+  designer.AddDesign();
+  ASSERT_TRUE(designer.commands->SaveCopyToFile(sample, false, false));
+  reader.yesNo = {true}; // keep the current data
+  ASSERT_TRUE(reader.commands->LoadFromFile(sample, true));
+  EXPECT_EQ(reader.Name(), "Bohumil Hrabě st.");
+  EXPECT_TRUE(reader.commands->CanSave());
+  EXPECT_TRUE(reader.commands->Modified()) << "closing must ask about the kept data";
+  // Without data a sample is just a design: nothing to save.
+  TEditor fresh(settings);
+  ASSERT_TRUE(fresh.commands->LoadFromFile(sample, false));
+  EXPECT_FALSE(fresh.commands->CanSave());
+  // Saving the kept data asks for a name among the notices, never over the sample.
+  reader.saveTarget = settings.ePathParte + QStringLiteral("/hrabe2.kaleno");
+  ASSERT_TRUE(reader.commands->Save());
+  EXPECT_EQ(reader.commands->FileName(), reader.saveTarget);
+  EXPECT_FALSE(reader.commands->CanSave());
 }
 
 TEST_F(DocumentCommands, TheDefaultSaveNameNeverLeadsIntoAnotherFolder) {

@@ -43,3 +43,9 @@ QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString&
   const auto& f = EditorDialogs().SaveFile;
   return f ? f(aParent, aCaption, aStart, aFilter) : QString();
 }
+
+std::optional<QString> EditorInputText(QWidget* aParent, const QString& aQuestion,
+                                       const QString& aDefault) {
+  const auto& f = EditorDialogs().InputText;
+  return f ? f(aParent, aQuestion, aDefault) : std::optional<QString>(aDefault);
+}

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,10 @@ struct TEditorDialogs {
   std::function<QString(QWidget*aParent, const QString&aCaption, const QString&aStart,
                         const QString&aFilter)>
       OpenFile, SaveFile;
+  // A line of text with a proposed value; nullopt when cancelled.
+  std::function<std::optional<QString>(QWidget* aParent, const QString& aQuestion,
+                                       const QString& aDefault)>
+      InputText;
 };
 
 // The installed functions (one set for the program).
@@ -40,3 +45,6 @@ QString TemplateFileFilter();
 QString EditorOpenFile(QWidget* aParent, const QString& aCaption, const QString& aStart);
 QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString& aStart,
                        const QString& aFilter);
+// Without an installed function the proposed text is taken as it is.
+std::optional<QString> EditorInputText(QWidget* aParent, const QString& aQuestion,
+                                       const QString& aDefault);

@@ -151,7 +151,9 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   add("bOpen", QStringLiteral("Načíst starý ze souboru"), [this] { bOpenClick(); });
   add("bNew", QStringLiteral("Nový"), [this] { bNewClick(); });
   add("bPrint", QStringLiteral("Tisk"), [this] { bPrintClick(); });
-  add("bSaveAs", QStringLiteral("Uložit šablonu"), [this] { bSaveAsClick(); });
+  add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
+    bSaveAsClick();
+  })->setToolTip(QStringLiteral("Uloží jen design, bez osobních údajů a bez fotografie"));
   lbCurrentFileName = new QLabel(QStringLiteral("nový dokument"), panTop);
   lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
   bar->addWidget(lbCurrentFileName);
@@ -496,6 +498,28 @@ void TfParteForm::CreateMenus() {
     });
   }
   popMainPopup->addSeparator();
+  const struct {
+    const char* Name;
+    const char* Caption;
+    QKeySequence Keys;
+    void (TfParteForm::*Click)();
+  } kSaves[] = {
+      {"miSave", "Uložit", QKeySequence(Qt::CTRL | Qt::Key_S), &TfParteForm::bSaveClick},
+      {"miSaveAsNotice", "Uložit jako...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+       &TfParteForm::miSaveAsNoticeClick},
+      {"miSaveWithPictures", "Uložit i s obrázky...", QKeySequence(),
+       &TfParteForm::miSaveWithPicturesClick},
+      {"miSaveAs", "Uložit jako šablonu (bez údajů)...", QKeySequence(),
+       &TfParteForm::bSaveAsClick},
+  };
+  for (const auto& save : kSaves) {
+    QAction* a = popMainPopup->addAction(QString::fromUtf8(save.Caption));
+    a->setObjectName(QString::fromLatin1(save.Name));
+    a->setShortcut(save.Keys);
+    connect(a, &QAction::triggered, this, save.Click);
+    fSaveActions << a;
+  }
+  popMainPopup->addSeparator();
   QAction* clear = popMainPopup->addAction(QStringLiteral("Vymazat údaje, nechat design"));
   connect(clear, &QAction::triggered, this, [this] { miClearClick(true); });
   // -- printing, export and paper --
@@ -579,7 +603,10 @@ void TfParteForm::SetActivePage(int aPage) {
 }
 
 void TfParteForm::ShowNote(const QString& aText) {
+  fLastNote = aText;
+  fLastNoteTime = QDateTime::currentDateTime();
   lbPosition->setText(aText);
+  lbPosition->setVisible(true);
 }
 
 void TfParteForm::keyPressEvent(QKeyEvent* aEvent) {

@@ -138,7 +138,16 @@ public:
   void bNewClick();
   void bOpenClick();
   void bSaveClick();
+  // "Uložit jako...": the notice with its data under a name the user chooses.
+  void miSaveAsNoticeClick();
+  // "Uložit i s obrázky": the notice with its data and its pictures inside.
+  void miSaveWithPicturesClick();
+  // "Uložit jako šablonu": the design alone, without the personal data.
   void bSaveAsClick();
+  // The save commands of the menus ("Uložit", "Uložit jako...", "Uložit i s
+  // obrázky", "Uložit jako šablonu (bez údajů)"), shared by the editor's menu
+  // and the main window's, so both always show the same state.
+  QList<QAction*> SaveActions() const { return fSaveActions; }
   void bExitClick();
   void bUndoClick();
   void bRedoClick();
@@ -330,8 +339,12 @@ private:
   // steps (parte_form_steps.cpp)
   void PaintProcessButton(int aIndex);
   void UpdateDesignChoosers();
+  // The design choosers show no file (a new document, another document).
+  void ClearDesignChoosers();
   void DesignChooserChanged(int aLayer, const QString& aFile);
   void OnFieldEntered(TValueFieldWidget* aField);
+  // The caption a user knows a field by (its own, else its panel's).
+  QString FieldCaption(const TValueFieldWidget& aField) const;
   void OnPaperClicked(QPoint aPoint, class TDrawObject* aItem);
   QString DesignText();
   bool CodeUsed(const QString& aDesignText, const QString& aCode) const;
@@ -427,10 +440,14 @@ private:
   QPoint fPainterMouseDownMovement;
   QPoint fPainterMouseLastPosition;
   qint64 fNextLabelTick = 0;
+  // The last note of a command (a template saved...), shown for a minute.
+  QString fLastNote;
+  QDateTime fLastNoteTime;
   QLabel* lbDate = nullptr;
   QLabel* lbPosition = nullptr;
   QLabel* lbProcessing = nullptr;
   QMenu* popMainPopup = nullptr;
+  QList<QAction*> fSaveActions;
   std::vector<TPanel> fPanels; // value panels then design panels
   std::vector<TValueFieldWidget*> fBoxDesignControls;
   QComboBox* eDesignVrstvaRamecek = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,6 +49,9 @@ void TfParteForm::InitCommands() {
   h.AskYesNoCancel = [](const QString& q) { return EditorYesNoCancel(q); };
   h.AskYesNo = [](const QString& q) { return EditorYesNo(q); };
   h.ShowMessage = [](const QString& m) { EditorWarning(m); };
+  h.AskText = [this](const QString& q, const QString& d) { return EditorInputText(this, q, d); };
+  h.ShowStatus = [this](const QString& aNote) { ShowNote(aNote); };
+  h.TemplateSaved = [this](const QString&) { UpdateDesignChoosers(); };
   h.ChooseSaveFile = [this](const TFileDialogRequest& r) {
     QString file = EditorSaveFile(this, QStringLiteral("Uložit"), StartPath(r), QtFilter(r.Filter));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty() && !r.DefaultSuffix.isEmpty())
@@ -68,8 +72,14 @@ void TfParteForm::InitCommands() {
   h.SaveSettings = [this] {
     fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
   };
-  h.AfterLoad = [this] { AfterDocumentChange(); };
-  h.AfterTakeOver = [this] { AfterDocumentChange(); };
+  h.AfterLoad = [this] {
+    ClearDesignChoosers();
+    AfterDocumentChange();
+  };
+  h.AfterTakeOver = [this] {
+    ClearDesignChoosers();
+    AfterDocumentChange();
+  };
   h.AfterNew = [this] { AfterDocumentChange(); };
   h.AfterUndo = [this] { AfterDocumentChange(); };
   h.FileChanged = [this] { UpdateFileName(); };
@@ -92,19 +102,25 @@ void TfParteForm::AfterDocumentChange() {
   LateRefresh(false);
 }
 
+void TfParteForm::ClearDesignChoosers() {
+  // A new or another document's layers come from no file of these lists.
+  for (QComboBox* c : {eDesignVrstvaRamecek, eDesignVrstvaStyl, eDesignVrstvaPozustali})
+    if (c) c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+}
+
 QString TfParteForm::CurrentFileName() const {
   return fCommands ? fCommands->FileName() : QString();
 }
 
 bool TfParteForm::SaveEnabled() const {
-  return fCommands && fCommands->Modified();
+  return fCommands && fCommands->CanSave();
 }
 
 void TfParteForm::UpdateSaveState() {
   if (!fCommands) return;
-  const bool modified = fCommands->Modified();
-  if (QAbstractButton* b = CommandButton(u"bSave")) b->setEnabled(modified);
-  if (QAbstractButton* b = CommandButton(u"bPrintAndSave")) b->setEnabled(modified);
+  const bool canSave = fCommands->CanSave();
+  if (QAbstractButton* b = CommandButton(u"bSave")) b->setEnabled(canSave);
+  if (QAbstractButton* b = CommandButton(u"bPrintAndSave")) b->setEnabled(canSave);
   if (QAbstractButton* b = CommandButton(u"bUndo")) b->setEnabled(fCommands->CanUndo());
   if (QAbstractButton* b = CommandButton(u"bRedo")) b->setEnabled(fCommands->CanRedo());
   lbCurrentFileName->setText(fCommands->FileLabel());
@@ -181,7 +197,7 @@ void TfParteForm::FormClose() {
 
 void TfParteForm::bNewClick() {
   processTimers();
-  fCommands->NewDocument();
+  if (fCommands->NewDocument()) ClearDesignChoosers();
   PagerChange(nullptr);
 }
 
@@ -193,6 +209,18 @@ void TfParteForm::bOpenClick() {
 void TfParteForm::bSaveClick() {
   processTimers();
   fCommands->Save();
+  UpdateSaveState();
+}
+
+void TfParteForm::miSaveAsNoticeClick() {
+  processTimers();
+  fCommands->SaveAs();
+  UpdateSaveState();
+}
+
+void TfParteForm::miSaveWithPicturesClick() {
+  processTimers();
+  fCommands->SaveWithPictures();
   UpdateSaveState();
 }
 

@@ -356,7 +356,8 @@ void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
 void TfParteForm::OnFieldEntered(TValueFieldWidget* aField) {
   fLastActiveEditor = aField->Editor();
   fValues.SetActiveField(&aField->Field());
-  lbPosition->setText(aField->Field().Code());
+  // The user reads the field's Czech caption, never its value code.
+  lbPosition->setText(FieldCaption(*aField));
   EnterAutoEdit(aField);
 }
 

@@ -390,16 +390,8 @@ void TfParteForm::UpdatePositionLabel() {
                .arg(QStringLiteral(" |  ") + name);
   } else {
     QString shown;
-    if (name.contains(u'%')) {
-      if (TValueFieldWidget* w = findProcessEdit(name)) {
-        shown = w->Field().Caption;
-        if (shown.isEmpty()) {
-          const auto& panels = ValuePanelCaptions();
-          const int panel = w->Field().Def->Panel;
-          if (panel >= 0 && panel < int(panels.size())) shown = panels[size_t(panel)];
-        }
-      }
-    }
+    if (name.contains(u'%'))
+      if (const TValueFieldWidget* w = findProcessEdit(name)) shown = FieldCaption(*w);
     text = shown.isEmpty() ? QStringLiteral("Pozice:  %1 x %2").arg(x).arg(y)
                            : QStringLiteral("Pozice:  %1 x %2  |  %3 ").arg(x).arg(y).arg(shown);
   }
@@ -407,9 +399,22 @@ void TfParteForm::UpdatePositionLabel() {
   lbPosition->setVisible(true);
 }
 
+QString TfParteForm::FieldCaption(const TValueFieldWidget& aField) const {
+  QString caption = aField.Field().Caption;
+  if (caption.isEmpty()) {
+    const auto& panels = ValuePanelCaptions();
+    const int panel = aField.Field().Def->Panel;
+    if (panel >= 0 && panel < int(panels.size())) caption = panels[size_t(panel)];
+  }
+  return caption.trimmed();
+}
+
 void TfParteForm::UpdatePositionCaption() {
   if (!lbPosition) return;
-  // The line shows the last cloud message while it is under a minute old; this
-  // editor has no cloud connection, so there is nothing to show.
-  lbPosition->clear();
+  // The line shows the last note of a command while it is under a minute old.
+  if (!fLastNote.isEmpty() && fLastNoteTime.isValid() &&
+      fLastNoteTime.secsTo(QDateTime::currentDateTime()) < 60)
+    lbPosition->setText(fLastNote);
+  else
+    lbPosition->clear();
 }

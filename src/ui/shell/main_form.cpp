@@ -78,7 +78,9 @@ void TfMainForm::CreateEditor() {
       fParteForm->Commands().StoreUndo();
       fParteForm->Commands().SetModified(false);
     }
-    ApplyCommandLineValues(fArgs, fParteForm->Values());
+    // Values given on the command line are in no file yet.
+    if (!ApplyCommandLineValues(fArgs, fParteForm->Values()).isEmpty())
+      fParteForm->Commands().NoteDataChanged();
     WriteCommandsFile(DataFile(u"commands.txt"), fParteForm->Values());
     fParteForm->StoreValues();
     ParteFileChange();
@@ -133,9 +135,9 @@ void TfMainForm::CreateMenus() {
     FillRecentMenu(recent, false);
     FillRecentMenu(autos, true);
   });
-  main->addAction(QStringLiteral("Uložit"), this, [this] { fParteForm->bSaveClick(); });
-  main->addAction(QStringLiteral("Uložit do souboru"), this,
-                  [this] { fParteForm->bSaveAsClick(); });
+  main->addSeparator();
+  // The editor's own save commands: every one labelled as a save keeps the data.
+  main->addActions(fParteForm->SaveActions());
   main->addSeparator();
   miFullScreen =
       main->addAction(QStringLiteral("Na celý monitor"), this, [this] { ToggleFullScreen(); });

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -163,5 +164,16 @@ void InstallShellDialogs() {
   // a document and an exported picture need different ones.
   d.SaveFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
     return QFileDialog::getSaveFileName(p, c, s, f, nullptr, QFileDialog::DontConfirmOverwrite);
+  };
+  d.InputText = [](QWidget* p, const QString& q, const QString& v) -> std::optional<QString> {
+    QInputDialog dialog(p);
+    dialog.setWindowTitle(QStringLiteral("Kaleno"));
+    dialog.setLabelText(q);
+    dialog.setTextValue(v);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Storno"));
+    dialog.resize(std::max(dialog.width(), 460), dialog.height());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
   };
 }

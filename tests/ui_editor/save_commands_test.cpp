@@ -1,0 +1,140 @@
+// Every command of the program that writes the notice, run as a user runs it
+// (the top bar's buttons, the main window's menu, the editor's menu) and the
+// written file read back: a command labelled as a save of the notice keeps
+// the data, a template keeps the design alone, an export holds the picture.
+#include "ui_test_support.h"
+
+#include "document/kaleno_drawer.h"
+#include "notice/document_commands.h"
+#include "notice/notice_values.h"
+#include "ui/editor/parte_form.h"
+#include "ui/shell/main_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString NameInFile(const QString& aFile) {
+  TKalenoDrawer drawer;
+  if (!drawer.LoadFromFile(aFile)) return QStringLiteral("<nečitelný soubor>");
+  TNoticeValues values;
+  values.SetPainter(&drawer);
+  values.LoadStoredValues(drawer.FStoredVariables);
+  return values.FindEditByCode(u"UDAJE.JMENO")->Text;
+}
+
+QByteArray Head(const QString& aFile, int aBytes) {
+  QFile f(aFile);
+  return f.open(QIODevice::ReadOnly) ? f.read(aBytes) : QByteArray();
+}
+
+// The actions of a menu and its submenus whose text begins with "Uložit".
+void SaveActionsOf(QMenu* aMenu, QList<QAction*>& aOut) {
+  for (QAction* a : aMenu->actions()) {
+    if (a->menu())
+      SaveActionsOf(a->menu(), aOut);
+    else if (a->text().startsWith(u"Uložit") && a->isEnabled())
+      aOut << a;
+  }
+}
+
+TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
+  TEditorSandbox box;
+  QDir().mkpath(box.Root() + QStringLiteral("Varar"));
+  TfMainForm main(QStringList{box.Sample()}, box.Root());
+  main.fSkipCloseQuestion = true;
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  TfParteForm& form = *main.Editor();
+  form.FOnPrintDialog = [](QPrinter&) { return false; };
+  form.processTimers();
+
+  // Both menus offer the notice saves and the template save, each once.
+  QMenu* mainMenu = nullptr;
+  for (QAction* a : main.menuBar()->actions())
+    if (a->text() == u"Hlavní menu") mainMenu = a->menu();
+  ASSERT_NE(mainMenu, nullptr);
+  for (QMenu* menu : {mainMenu, form.MainPopup()}) {
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    for (const char* caption : {"Uložit", "Uložit jako...", "Uložit i s obrázky...",
+                                "Uložit jako šablonu (bez údajů)..."})
+      EXPECT_EQ(texts.count(QString::fromUtf8(caption)), 1) << caption;
+    EXPECT_FALSE(texts.contains(u"Uložit do souboru"));
+  }
+
+  struct TCommand {
+    QString Label;
+    std::function<void()> Run;
+  };
+  std::vector<TCommand> commands;
+  for (const char* name : {"bSave", "bPrintAndSave", "bSaveAs"}) {
+    QAbstractButton* b = form.CommandButton(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    commands.push_back({QStringLiteral("tlačítko ") + b->text(), [b] { b->click(); }});
+  }
+  QList<QAction*> actions;
+  for (QAction* a : main.menuBar()->actions())
+    if (a->menu()) SaveActionsOf(a->menu(), actions);
+  for (QAction* a : actions)
+    commands.push_back({QStringLiteral("menu ") + a->text(), [a] { a->trigger(); }});
+  ASSERT_GE(commands.size(), size_t(9));
+
+  int n = 0;
+  for (const TCommand& c : commands) {
+    SCOPED_TRACE(c.Label.toStdString());
+    const QString name = QStringLiteral("Bohumil Hrabě %1").arg(++n);
+    TypeInto(form, "eJmeno", name);
+    form.processTimers();
+    const QString before = form.CurrentFileName();
+    box.SaveFileAnswer = box.Root() + QStringLiteral("Varar/soubor%1").arg(n);
+    c.Run();
+    form.processTimers();
+    const bool png = c.Label.contains(u"PNG"), pdf = c.Label.contains(u"PDF");
+    QString written = box.SaveFileAnswer + QString::fromLatin1(png   ? ".png"
+                                                               : pdf ? ".pdf"
+                                                                     : ".kaleno");
+    if (!QFileInfo::exists(written)) written = form.CurrentFileName(); // straight into its file
+    ASSERT_TRUE(QFileInfo::exists(written)) << "nothing written";
+    if (png) {
+      EXPECT_EQ(Head(written, 4), QByteArray("\x89PNG"));
+    } else if (pdf) {
+      EXPECT_EQ(Head(written, 4), QByteArray("%PDF"));
+    } else if (c.Label.contains(u"šablon")) {
+      EXPECT_EQ(NameInFile(written), "") << "a template holds no data";
+      EXPECT_EQ(form.CurrentFileName(), before) << "the notice keeps its own file";
+    } else {
+      EXPECT_EQ(NameInFile(written), name);
+      EXPECT_EQ(form.CurrentFileName(), written);
+      EXPECT_FALSE(form.SaveEnabled());
+    }
+  }
+}
+
+// A design opened with "Ze vzoru" keeping the entered data: those data are in
+// no file, so "Uložit" stays available and the close question asks.
+TEST(SaveCommands, DataKeptOverAnotherDesignCanBeSaved) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->LoadFromFile(box.Sample(), false));
+  form->processTimers();
+  EXPECT_FALSE(form->SaveEnabled());
+  TypeInto(*form, "eJmeno", QStringLiteral("Květoslav Šimůnek"));
+  box.YesNoCancelAnswer = mrNo; // the close question: do not save, go on
+  box.YesNoAnswer = true;       // keep the current data
+  ASSERT_TRUE(form->LoadFromFile(box.Sample(), true));
+  form->processTimers();
+  EXPECT_TRUE(form->SaveEnabled());
+  EXPECT_TRUE(form->CommandButton(u"bSave")->isEnabled());
+}
+
+} // namespace
