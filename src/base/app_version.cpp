@@ -4,16 +4,12 @@
 
 #include <stdexcept>
 
-namespace {
-
 QString CompiledVersion() {
   return QStringLiteral("%1.%2.%3.0")
       .arg(KALENO_VERSION_MAJOR)
       .arg(KALENO_VERSION_MINOR)
       .arg(KALENO_VERSION_PATCH);
 }
-
-} // namespace
 
 QString ProgramVersion() {
 #if defined(NDEBUG) && defined(__OPTIMIZE__)

@@ -8,8 +8,10 @@
 
 #include <QString>
 
-// For example "Release.0.1.0.0".
+// For example "Release.0.1.0.0": the log and the files exchanged with others.
 QString ProgramVersion();
+// For example "0.1.0.0": what the user reads, without the build kind.
+QString CompiledVersion();
 // "major.minor.patch.build" of a program file of this build. Only the running
 // program carries version information here; any other file throws
 // std::runtime_error.

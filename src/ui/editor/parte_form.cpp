@@ -338,7 +338,7 @@ void TfParteForm::UpdateBottomBar() {
                                       "čtvrtek", "pátek",   "sobota", "neděle"};
   lbDate->setText(QStringLiteral("%1 %2   verze programu %3")
                       .arg(QString::fromUtf8(kDays[today.dayOfWeek()]),
-                           DateInWords(DateToDayNumber(today)), ProgramVersion()));
+                           DateInWords(DateToDayNumber(today)), CompiledVersion()));
 }
 
 QFrame* TfParteForm::CreateDesignPanel(const QString& aName, const QString& aCaption) {

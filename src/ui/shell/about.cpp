@@ -26,7 +26,7 @@ TfAbout::TfAbout(QWidget* aParent) : QDialog(aParent, Qt::Dialog | Qt::Frameless
       QStringLiteral("Tvorba, tisk a správa smutečních oznámení\npro pohřební služby"), this);
   makers->setAlignment(Qt::AlignCenter);
   col->addWidget(makers);
-  auto* version = new QLabel(QStringLiteral(" %1 ").arg(ProgramVersion()), this);
+  auto* version = new QLabel(QStringLiteral(" verze %1 ").arg(CompiledVersion()), this);
   version->setAlignment(Qt::AlignCenter);
   col->addWidget(version);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);

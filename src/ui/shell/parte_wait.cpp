@@ -38,7 +38,7 @@ TfParteWait::TfParteWait(QWidget* aParent)
   picture->setFont(big);
   row->addWidget(picture);
   auto* col = new QVBoxLayout();
-  auto* version = new QLabel(ProgramVersion(), this);
+  auto* version = new QLabel(QStringLiteral("verze %1").arg(CompiledVersion()), this);
   version->setAlignment(Qt::AlignRight);
   col->addWidget(version);
   auto* title = new QLabel(QStringLiteral("Čekejte, program pracuje"), this);
