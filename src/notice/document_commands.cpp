@@ -153,8 +153,12 @@ void TDocumentCommands::Message(const QString& aMessage) const {
   if (Hooks.ShowMessage) Hooks.ShowMessage(aMessage);
 }
 
-void TDocumentCommands::LoadFailedMessage() const {
-  Message(T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!")));
+void TDocumentCommands::LoadFailedMessage(const QString& aFileName, const QString& aReason) const {
+  QString text =
+      T(QStringLiteral("LoadFromFile.Failed"), QStringLiteral("Soubor se nepodařilo načíst!"));
+  if (!aFileName.isEmpty()) text += QStringLiteral("\r\n\r\n") + FileNamePart(aFileName);
+  if (!aReason.isEmpty()) text += QStringLiteral("\r\n") + aReason;
+  Message(text);
 }
 
 void TDocumentCommands::Changed() const {
@@ -237,23 +241,33 @@ QByteArray TDocumentCommands::Fingerprint() {
 // -- reading --
 
 bool TDocumentCommands::ReadNotice(const QString& aFileName, QByteArray& aBytes) {
+  // The reason the user reads, in step with the one written to the log.
+  QString reason;
   try {
     const QFileInfo info(aFileName);
+    reason = T(QStringLiteral("LoadFromFile.NotFound"), QStringLiteral("Soubor neexistuje."));
     if (!info.isFile()) throw std::runtime_error("file not found");
+    reason = T(QStringLiteral("LoadFromFile.TooLarge"),
+               QStringLiteral("Soubor je příliš velký na dokument parte."));
     if (info.size() > kMaxDocumentSize) throw std::runtime_error("file too large");
     QFile file(aFileName);
+    reason = T(QStringLiteral("LoadFromFile.CannotRead"),
+               QStringLiteral("Soubor nelze přečíst (chybí oprávnění, nebo je poškozený disk)."));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("file cannot be opened");
     aBytes = file.readAll();
+    reason = T(QStringLiteral("LoadFromFile.NotNotice"),
+               QStringLiteral("Soubor není dokument parte programu Kaleno."));
     if (RootElementName(aBytes).compare(u"RuzozaIcon", Qt::CaseInsensitive) != 0)
       throw std::runtime_error("not a notice document");
     // A test read: the open notice is touched only once the file has loaded.
+    reason = T(QStringLiteral("LoadFromFile.Damaged"), QStringLiteral("Soubor je poškozený."));
     TKalenoDrawer probe;
     LoadDocument(probe, aBytes);
     return true;
   } catch (const std::exception& e) {
     DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 FAILED: %2"), aFileName,
                 QString::fromUtf8(e.what()));
-    LoadFailedMessage();
+    LoadFailedMessage(aFileName, reason);
     return false;
   }
 }
@@ -284,7 +298,8 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
     LoadDocument(fPainter, aBytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
-    LoadFailedMessage();
+    LoadFailedMessage(aFileName, T(QStringLiteral("LoadFromFile.Damaged"),
+                                   QStringLiteral("Soubor je poškozený.")));
     return false;
   }
 
@@ -406,7 +421,9 @@ QString TDocumentCommands::ChooseSaveFile(const QString& aFolder, const QString&
   if (!Hooks.ChooseSaveFile) return {};
   QString file = Hooks.ChooseSaveFile({aFolder, aName, aFilter});
   if (file.trimmed().isEmpty()) return {};
-  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".kaleno");
+  // "Ing. Jan Novák" has a dot but no extension of a notice.
+  if (!file.endsWith(QStringLiteral(".kaleno"), Qt::CaseInsensitive))
+    file += QStringLiteral(".kaleno");
   if (QFileInfo::exists(file) && !Ask(FormatS(T(aConfirmKey, aConfirmDefault), FileNamePart(file))))
     return {};
   return file;
@@ -544,7 +561,8 @@ bool TDocumentCommands::TakeOverDesign(const QString& aFileName) {
     LoadDocument(fPainter, bytes);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.bLoadDesignClick.EXCEPTION");
-    LoadFailedMessage();
+    LoadFailedMessage(aFileName, T(QStringLiteral("LoadFromFile.Damaged"),
+                                   QStringLiteral("Soubor je poškozený.")));
     return false;
   }
   // The data fields keep their values; the design's stored values are ignored.
@@ -604,7 +622,7 @@ bool TDocumentCommands::CloseQuery() {
   }
   if (!Modified()) return true;
   switch (ask(QStringLiteral("FormClose.ConfirmKaleno"),
-              QStringLiteral("Varar není uložené, chcete změny uložit?"))) {
+              QStringLiteral("Parte není uložené, chcete změny uložit?"))) {
   case TCloseAnswer::Save:
     return Save() && !Modified();
   case TCloseAnswer::Discard:

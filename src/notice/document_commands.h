@@ -19,7 +19,8 @@
 //
 // What it promises:
 // - A file that cannot be read, or is no notice document, is refused with
-//   "Soubor se nepodařilo načíst!" and the open notice stays untouched.
+//   "Soubor se nepodařilo načíst!", its name and the reason, and the open
+//   notice stays untouched.
 // - A save writes beside the target and renames over it, after copying the
 //   previous file to its backup; a failed save leaves the previous file and
 //   its backup, keeps the unsaved state and tells the user. Only a
@@ -227,8 +228,8 @@ private:
   QDateTime Now() const;
   bool Ask(const QString& aQuestion) const;
   void Message(const QString& aMessage) const;
-  // The message that a document could not be loaded.
-  void LoadFailedMessage() const;
+  // The message that a document could not be loaded: the file and why.
+  void LoadFailedMessage(const QString& aFileName, const QString& aReason) const;
   void Changed() const;
   // Reads a notice document and tries it on a drawer of its own; tells the
   // user when that fails.

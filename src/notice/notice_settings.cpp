@@ -70,7 +70,12 @@ const std::array<const char*, kProcessButtonCount>& TNoticeSettings::ProcessButt
 void TNoticeSettings::SetDefaults(const QString& aRootPath) {
   QString root = aRootPath;
   if (!root.isEmpty() && !root.endsWith(u'/')) root += u'/';
-  ePathParte = root + QStringLiteral("Varar");
+  // Saved notices live in "Parte"; a folder of an earlier installation under
+  // the old name "Varar" is still used when it is the only one there.
+  ePathParte = root + QStringLiteral("Parte");
+  if (!root.isEmpty() && !QFileInfo(ePathParte).isDir() &&
+      QFileInfo(root + QStringLiteral("Varar")).isDir())
+    ePathParte = root + QStringLiteral("Varar");
   ePathImages = root + QStringLiteral("Images");
   ePathTemplate = root + QStringLiteral("Template");
   ePathTemp = DataFolder() + QStringLiteral("Temp");

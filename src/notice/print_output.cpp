@@ -69,7 +69,7 @@ TUnfocusedOutput::~TUnfocusedOutput() {
 QString PrintJobTitle(const QString& aName, const QString& aDocumentFileName) {
   QString subject = aName.trimmed();
   if (subject.isEmpty()) subject = QFileInfo(aDocumentFileName.trimmed()).fileName();
-  return QStringLiteral("Varar %1").arg(subject).trimmed();
+  return QStringLiteral("Parte %1").arg(subject).trimmed();
 }
 
 QString FileNameDate(const QDate& aDate) {

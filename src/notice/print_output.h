@@ -30,8 +30,8 @@ private:
   TDrawObject* fFocused;
 };
 
-// The print job's title: "Varar <name>", else "Varar <file name>" (without its
-// folder) when the name is blank, else "Varar".
+// The print job's title: "Parte <name>", else "Parte <file name>" (without its
+// folder) when the name is blank, else "Parte".
 QString PrintJobTitle(const QString& aName, const QString& aDocumentFileName);
 
 // The start of the names proposed for a saved or exported notice:

@@ -165,12 +165,16 @@ TEST_F(DocumentCommands, BrokenOrForeignFilesAreRefusedAndTheNoticeStaysUntouche
   const struct {
     const char* name;
     QByteArray content;
+    const char* reason;
   } cases[] = {
-      {"garbage.kaleno", QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16)},
-      {"cut.kaleno", "<RuzozaIcon innerWidth=\"2100\"><Item class=\"text\" "},
-      {"library.kaleno", "<?xml version=\"1.0\"?><!-- x --><ParteLibrary><Item/></ParteLibrary>"},
-      {"empty.kaleno", ""},
-      {"missing.kaleno", QByteArray()},
+      {"garbage.kaleno", QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16),
+       "Soubor není dokument parte programu Kaleno."},
+      {"cut.kaleno", "<RuzozaIcon innerWidth=\"2100\"><Item class=\"text\" ",
+       "Soubor je poškozený."},
+      {"library.kaleno", "<?xml version=\"1.0\"?><!-- x --><ParteLibrary><Item/></ParteLibrary>",
+       "Soubor není dokument parte programu Kaleno."},
+      {"empty.kaleno", "", "Soubor není dokument parte programu Kaleno."},
+      {"missing.kaleno", QByteArray(), "Soubor neexistuje."},
   };
   TEditor editor(settings);
   editor.AddDesign();
@@ -189,7 +193,10 @@ TEST_F(DocumentCommands, BrokenOrForeignFilesAreRefusedAndTheNoticeStaysUntouche
     editor.threeWay = {mrNo};
     editor.commands->SetModified(true);
     EXPECT_FALSE(editor.commands->LoadFromFile(path, false));
-    EXPECT_EQ(editor.messages, QStringList{"Soubor se nepodařilo načíst!"});
+    // The user learns which file failed and why.
+    EXPECT_EQ(editor.messages, QStringList{QStringLiteral("Soubor se nepodařilo načíst!\r\n\r\n") +
+                                           QString::fromLatin1(c.name) + QStringLiteral("\r\n") +
+                                           QString::fromUtf8(c.reason)});
     EXPECT_EQ(editor.commands->Fingerprint(), before);
     EXPECT_EQ(editor.commands->FileName(), file);
     EXPECT_EQ(editor.Name(), "Jan Novák ml.");
@@ -512,6 +519,21 @@ TEST_F(DocumentCommands, SaveIsDirectForOwnFilesAndAlwaysPossibleForUnsavedData)
   ASSERT_TRUE(reader.commands->Save());
   EXPECT_EQ(reader.commands->FileName(), reader.saveTarget);
   EXPECT_FALSE(reader.commands->CanSave());
+}
+
+TEST_F(DocumentCommands, ASaveNameWithADotKeepsTheNoticeExtension) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  editor.SetName(QStringLiteral("Ing. Jan Novák"));
+  for (const char* chosen : {"Ing. Jan Novák", "Ing. Jan Novák.KALENO"}) {
+    SCOPED_TRACE(chosen);
+    editor.saveTarget = settings.ePathParte + u'/' + QString::fromUtf8(chosen);
+    editor.yesNo = {true};
+    ASSERT_TRUE(editor.commands->SaveAs());
+    EXPECT_TRUE(editor.commands->FileName().endsWith(u".kaleno", Qt::CaseInsensitive))
+        << qPrintable(editor.commands->FileName());
+    EXPECT_FALSE(editor.commands->FileName().endsWith(u".kaleno.kaleno", Qt::CaseInsensitive));
+  }
 }
 
 TEST_F(DocumentCommands, TheDefaultSaveNameNeverLeadsIntoAnotherFolder) {

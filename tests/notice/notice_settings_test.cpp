@@ -29,7 +29,7 @@ protected:
 TEST_F(NoticeSettings, SurviveARestartInAnOwnerOnlyFile) {
   TNoticeSettings saved;
   saved.SetDefaults(QStringLiteral("/srv/parte"));
-  EXPECT_EQ(saved.ePathParte, "/srv/parte/Varar");
+  EXPECT_EQ(saved.ePathParte, "/srv/parte/Parte");
   EXPECT_EQ(saved.ePathLibrary, "/srv/parte/Library.xml");
   saved.ePathImages = QStringLiteral("/home/u/Obrázky");
   saved.eCloudCode = QStringLiteral("tajny-kod-123");
@@ -62,6 +62,24 @@ TEST_F(NoticeSettings, SurviveARestartInAnOwnerOnlyFile) {
   EXPECT_EQ(again.eCloudCode, "tajny-kod-123");
 }
 
+// Saved notices go to "Parte"; an installation that already keeps them in
+// the old folder "Varar" goes on using it.
+TEST_F(NoticeSettings, NoticesFolderIsParteAndAnOldVararFolderIsKept) {
+  const QString root = dir.filePath(QStringLiteral("koren"));
+  QDir().mkpath(root);
+  TNoticeSettings fresh;
+  fresh.SetDefaults(root);
+  EXPECT_EQ(fresh.ePathParte, root + QStringLiteral("/Parte"));
+  QDir().mkpath(root + QStringLiteral("/Varar"));
+  TNoticeSettings old;
+  old.SetDefaults(root);
+  EXPECT_EQ(old.ePathParte, root + QStringLiteral("/Varar"));
+  QDir().mkpath(root + QStringLiteral("/Parte"));
+  TNoticeSettings both;
+  both.SetDefaults(root);
+  EXPECT_EQ(both.ePathParte, root + QStringLiteral("/Parte"));
+}
+
 TEST_F(NoticeSettings, WrongTypesAndBrokenFilesFallBackToDefaults) {
   {
     TSettingsStore store;
@@ -86,7 +104,7 @@ TEST_F(NoticeSettings, WrongTypesAndBrokenFilesFallBackToDefaults) {
   TNoticeSettings fromBroken;
   fromBroken.SetDefaults(QStringLiteral("/r"));
   fromBroken.DoLoadRegistry(section);
-  EXPECT_EQ(fromBroken.ePathParte, "/r/Varar");
+  EXPECT_EQ(fromBroken.ePathParte, "/r/Parte");
 }
 
 TEST_F(NoticeSettings, InstallationsHaveOwnSectionsAndShareFolders) {
@@ -127,7 +145,7 @@ TEST_F(NoticeSettings, CloudCodeNeverReachesTheDebugLog) {
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QByteArray text = log.readAll();
   QDir::setCurrent(old);
-  EXPECT_TRUE(text.contains("ePathParte = /r/Varar"));
+  EXPECT_TRUE(text.contains("ePathParte = /r/Parte"));
   EXPECT_FALSE(text.contains("supertajne"));
 }
 

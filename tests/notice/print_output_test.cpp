@@ -45,9 +45,9 @@ TEST(ExportJpegFileName, DateMonthAndPlainName) {
 }
 
 TEST(PrintJobTitle, NameElseFileNameElseBare) {
-  EXPECT_EQ(PrintJobTitle(u" Jan Novák "_qs, u"/home/x/a.kaleno"_qs), u"Varar Jan Novák"_qs);
-  EXPECT_EQ(PrintJobTitle(u"  "_qs, u"/home/x/Parte/novak.kaleno"_qs), u"Varar novak.kaleno"_qs);
-  EXPECT_EQ(PrintJobTitle({}, {}), u"Varar"_qs);
+  EXPECT_EQ(PrintJobTitle(u" Jan Novák "_qs, u"/home/x/a.kaleno"_qs), u"Parte Jan Novák"_qs);
+  EXPECT_EQ(PrintJobTitle(u"  "_qs, u"/home/x/Parte/novak.kaleno"_qs), u"Parte novak.kaleno"_qs);
+  EXPECT_EQ(PrintJobTitle({}, {}), u"Parte"_qs);
 }
 
 class JpegExport : public ::testing::Test {

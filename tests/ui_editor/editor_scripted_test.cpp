@@ -51,7 +51,7 @@ std::unique_ptr<TfParteForm> OpenEditor(TEditorSandbox& aBox) {
 TEST(EditorScriptedRun, FillsSavesAndReopensANoticeForAWoman) {
   TEditorSandbox box;
   QImage before;
-  const QString file = box.Root() + QStringLiteral("Varar/novakova.kaleno");
+  const QString file = box.Root() + QStringLiteral("Parte/novakova.kaleno");
   {
     auto form = OpenEditor(box);
     QTest::mouseClick(form->ProcessButton(10), Qt::LeftButton);

@@ -67,7 +67,7 @@ TEST_P(EditorPrint, PaperPngAndPdfAreOneExactPageThatLooksTheSame) {
     ++dialogs;
     EXPECT_EQ(aPrinter.pageLayout().orientation(), c.Orientation);
     EXPECT_EQ(aPrinter.pageLayout().pageSize().id(), QPageSize::A4);
-    EXPECT_EQ(aPrinter.docName(), QStringLiteral("Varar Anežka Šťastná"));
+    EXPECT_EQ(aPrinter.docName(), QStringLiteral("Parte Anežka Šťastná"));
     EXPECT_EQ(aPrinter.fromPage(), 1);
     EXPECT_EQ(aPrinter.toPage(), 1);
     aPrinter.setOutputFormat(QPrinter::PdfFormat);
@@ -189,7 +189,7 @@ TEST_F(EditorPrint, SaveAndPrintPrintsOnlyASavedNotice) {
   form->bPrintAndSaveClick();
   EXPECT_EQ(dialogs, 0);
 
-  box.SaveFileAnswer = File(QStringLiteral("Varar/stastna.kaleno"));
+  box.SaveFileAnswer = File(QStringLiteral("Parte/stastna.kaleno"));
   form->bPrintAndSaveClick();
   EXPECT_TRUE(QFileInfo::exists(box.SaveFileAnswer));
   EXPECT_EQ(dialogs, 1);

@@ -48,7 +48,7 @@ void SaveActionsOf(QMenu* aMenu, QList<QAction*>& aOut) {
 
 TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
   TEditorSandbox box;
-  QDir().mkpath(box.Root() + QStringLiteral("Varar"));
+  QDir().mkpath(box.Root() + QStringLiteral("Parte"));
   TfMainForm main(QStringList{box.Sample()}, box.Root());
   main.fSkipCloseQuestion = true;
   main.show();
@@ -95,7 +95,7 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
     TypeInto(form, "eJmeno", name);
     form.processTimers();
     const QString before = form.CurrentFileName();
-    box.SaveFileAnswer = box.Root() + QStringLiteral("Varar/soubor%1").arg(n);
+    box.SaveFileAnswer = box.Root() + QStringLiteral("Parte/soubor%1").arg(n);
     c.Run();
     form.processTimers();
     const bool png = c.Label.contains(u"PNG"), pdf = c.Label.contains(u"PDF");

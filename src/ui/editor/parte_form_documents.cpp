@@ -53,10 +53,8 @@ void TfParteForm::InitCommands() {
   h.ShowStatus = [this](const QString& aNote) { ShowNote(aNote); };
   h.TemplateSaved = [this](const QString&) { UpdateDesignChoosers(); };
   h.ChooseSaveFile = [this](const TFileDialogRequest& r) {
-    QString file = EditorSaveFile(this, QStringLiteral("Uložit"), StartPath(r), QtFilter(r.Filter));
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty() && !r.DefaultSuffix.isEmpty())
-      file += u'.' + r.DefaultSuffix;
-    return file;
+    // The commands add the extension and ask before replacing a file.
+    return EditorSaveFile(this, QStringLiteral("Uložit"), StartPath(r), QtFilter(r.Filter));
   };
   h.ChooseOpenFile = [this](const TFileDialogRequest& r) {
     const auto& f = EditorDialogs().OpenFile;

@@ -19,7 +19,7 @@ TfAbout::TfAbout(QWidget* aParent) : QDialog(aParent, Qt::Dialog | Qt::Frameless
   name->setFont(big);
   name->setAlignment(Qt::AlignCenter);
   col->addWidget(name);
-  auto* line = new QLabel(QStringLiteral("program pro tvorbu Varar"), this);
+  auto* line = new QLabel(QStringLiteral("program pro tvorbu parte"), this);
   line->setAlignment(Qt::AlignCenter);
   col->addWidget(line);
   auto* makers = new QLabel(
