@@ -7,6 +7,7 @@
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/notice_values.h"
+#include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui/shell/main_form.h"
 
@@ -135,6 +136,24 @@ TEST(SaveCommands, DataKeptOverAnotherDesignCanBeSaved) {
   form->processTimers();
   EXPECT_TRUE(form->SaveEnabled());
   EXPECT_TRUE(form->CommandButton(u"bSave")->isEnabled());
+}
+
+// A landscape notice opened into an upright sheet is shown landscape at once,
+// not stretched into the upright panel until the window is resized.
+TEST(SaveCommands, AnOpenedNoticeIsShownOnItsOwnPaper) {
+  TEditorSandbox box;
+  const QString wide = box.Root() + QStringLiteral("Vzory/vzor05.kaleno");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor05.kaleno"), wide));
+  auto form = ShowEditor(box);
+  ASSERT_NE(form, nullptr);
+  for (const QString& file : {wide, box.Sample()}) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(form->LoadFromFile(file, false));
+    form->processTimers();
+    const QSize shown = form->PaperView()->size();
+    const double paper = double(form->Painter()->InnerWidth()) / form->Painter()->InnerHeight();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), paper, 0.02);
+  }
 }
 
 } // namespace
