@@ -214,8 +214,7 @@ QString TAutoSaveSession::Write(const QByteArray& aDocument, const QString& aDoc
   }
 }
 
-void TAutoSaveSession::Discard() {
-  for (const QString& name : std::as_const(fFiles)) QFile::remove(name);
+void TAutoSaveSession::CloseSession() {
   fFiles.clear();
   if (!fManifest.isEmpty()) QFile::remove(fManifest);
   Unlock();

@@ -10,8 +10,9 @@
 // it wrote are listed in a small session file "kaleno-<id>.session" in the
 // same folder, which the running program holds locked (an advisory lock the
 // system drops when the process ends, however it ends). So:
-// - a clean close (Discard) removes the session's automatic saves and its
-//   session file;
+// - a clean close (CloseSession) removes the session file but keeps the
+//   automatic saves: after a mistaken "Ne" at closing the work is still in
+//   "Načíst automatickou zálohu" (for the days ReadAutoFiles lists them);
 // - after a crash or a kill, the session file stays unlocked and
 //   TakeOrphanedAutoSaves at the next start returns its automatic saves for
 //   the editor to offer; a running second instance's files are never taken.
@@ -52,7 +53,7 @@ QStringList ClearAutoSaveFolder(const QString& aFolder, const QDateTime& aNow);
 class TAutoSaveSession {
 public:
   explicit TAutoSaveSession(const QString& aFolder);
-  // Releases the lock but keeps the files: an end without Discard counts as
+  // Releases the lock but keeps the files: an end without CloseSession counts as
   // a crash, and the next start offers them.
   ~TAutoSaveSession();
   TAutoSaveSession(const TAutoSaveSession&) = delete;
@@ -71,8 +72,9 @@ public:
                 const QDateTime& aNow);
   // The automatic saves this session wrote, oldest first.
   const QStringList& Files() const { return fFiles; }
-  // Clean close: deletes the session's automatic saves and its session file.
-  void Discard();
+  // Clean close: the session file goes, so nothing is offered as a crash at
+  // the next start; the automatic saves stay for the menu and the clean-up.
+  void CloseSession();
 
   // The automatic saves of sessions that ended without a clean close, newest
   // first (existing files only). Their session files are removed, so each is

@@ -637,8 +637,9 @@ bool TDocumentCommands::CloseQuery() {
 void TDocumentCommands::FormClose() {
   DebugLog(u"ParteForm", u"FormClose");
   // Only a close after the question leaves nothing unsaved; otherwise the
-  // automatic saves stay for the next start.
-  if (!Modified()) fAutoSave.Discard();
+  // automatic saves are offered at the next start. Either way they stay in
+  // the folder for "Načíst automatickou zálohu".
+  if (!Modified()) fAutoSave.CloseSession();
   ClearTempFiles();
 }
 

@@ -38,8 +38,8 @@
 // - The close question discards changes only on an explicit "Ne"; closing the
 //   dialog or any other answer cancels.
 // - Automatic saves hold the encoded field values, follow canvas edits and
-//   value changes, and are removed at a clean close; after a crash the next
-//   start offers them.
+//   value changes, and stay listed after a clean close; after a crash the
+//   next start offers them.
 // - Change detection compares SHA-1 fingerprints of the written document;
 //   the undo list keeps at most 100 states.
 // Everything runs on the user-interface thread.

@@ -92,9 +92,11 @@ TEST_F(NoticeFiles, ASessionKilledWhileEditingIsOfferedAtTheNextStart) {
   EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(folder).isEmpty()) << "offered once";
   EXPECT_TRUE(QFileInfo::exists(offered.first())) << "kept for the menu";
 
-  running.Discard();
-  EXPECT_FALSE(QFileInfo::exists(live));
-  EXPECT_EQ(Names(folder), QStringList{"2025-06-10-14-30_AutoSave_novak.autosave"});
+  // A clean close keeps its automatic saves for the menu but offers none.
+  running.CloseSession();
+  EXPECT_TRUE(QFileInfo::exists(live));
+  EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(folder).isEmpty());
+  EXPECT_TRUE(ReadAutoFiles(folder).contains(live));
 }
 
 TEST_F(NoticeFiles, TheAutomaticSaveMenuDropsOldFilesAndKeepsTheNewest24) {

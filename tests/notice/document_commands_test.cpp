@@ -364,14 +364,15 @@ TEST_F(DocumentCommands, AutomaticSavesHoldTheTypedDataAndAreOfferedAfterACrash)
   EXPECT_TRUE(next.commands->Modified());
   EXPECT_FALSE(next.commands->OfferRecovery()) << "offered once";
 
-  // A clean close removes the session's own automatic saves.
+  // A clean close after "Ne" keeps the session's own automatic saves in the
+  // menu, so a mistaken answer can be undone, but offers nothing at the next start.
   next.threeWay = {mrNo};
   ASSERT_TRUE(next.commands->AutoSaveIfDue());
   const QString own = next.commands->AutoSaveSession().Files().value(0);
   ASSERT_TRUE(QFileInfo::exists(own));
   ASSERT_TRUE(next.commands->CloseQuery());
   next.commands->FormClose();
-  EXPECT_FALSE(QFileInfo::exists(own));
+  EXPECT_TRUE(ReadAutoFiles(settings.ePathTemp).contains(own));
   EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(settings.ePathTemp).isEmpty());
 }
 
