@@ -407,6 +407,9 @@ bool TDocumentCommands::SaveToFile(const QString& aFileName, bool aData, bool aA
   fDataChanged = false;
   AddRecentFile(aFileName);
   Changed();
+  if (Hooks.ShowStatus)
+    Hooks.ShowStatus(FormatS(T(QStringLiteral("SaveToFile.Done"), QStringLiteral("Uloženo: %s")),
+                             QDir::toNativeSeparators(aFileName)));
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -105,6 +106,14 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
                                                                      : ".kaleno");
     if (!QFileInfo::exists(written)) written = form.CurrentFileName(); // straight into its file
     ASSERT_TRUE(QFileInfo::exists(written)) << "nothing written";
+    // The status line names what was written (the template: what was left out).
+    const QLabel* status = form.findChild<QLabel*>(QStringLiteral("lbPosition"));
+    ASSERT_NE(status, nullptr);
+    if (c.Label.contains(u"šablon"))
+      EXPECT_TRUE(status->text().contains(u"bez osobních údajů")) << status->text().toStdString();
+    else
+      EXPECT_TRUE(status->text().contains(QFileInfo(written).fileName()))
+          << status->text().toStdString();
     if (png) {
       EXPECT_EQ(Head(written, 4), QByteArray("\x89PNG"));
     } else if (pdf) {

@@ -174,6 +174,8 @@ void TfParteForm::miPrintToJpegClick() {
     }
     if (!written)
       EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit do souboru %1.").arg(file));
+    else
+      ShowNote(QStringLiteral("Uloženo: %1").arg(QDir::toNativeSeparators(file)));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miPrintToJpegClick.EXCEPTION");
     EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit."));
@@ -199,6 +201,8 @@ void TfParteForm::miSaveAsPngClick() {
     }
     if (!written)
       EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit do souboru %1.").arg(file));
+    else
+      ShowNote(QStringLiteral("Uloženo: %1").arg(QDir::toNativeSeparators(file)));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miSaveAsPngClick.EXCEPTION");
     EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit."));
@@ -216,6 +220,7 @@ void TfParteForm::miSaveAsPdfClick() {
     ExportNoticeToPdf(
         *fPainter, file,
         PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()));
+    ShowNote(QStringLiteral("Uloženo: %1").arg(QDir::toNativeSeparators(file)));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
     EditorWarning(QStringLiteral("Dokument PDF se nepodařilo uložit."));
