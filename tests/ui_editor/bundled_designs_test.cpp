@@ -7,6 +7,7 @@
 #include "document/text_layout.h"
 #include "notice/document_commands.h"
 #include "ui/editor/font_styles_page.h"
+#include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui_test_support.h"
 
@@ -43,7 +44,6 @@ protected:
     if (!form) return form;
     form->Commands().SetNewKalenoPending(false);
     EXPECT_TRUE(form->LoadFromFile(file, false));
-    form->SetActivePage(pgDesign);
     form->processTimers();
     return form;
   }
@@ -69,8 +69,12 @@ TDrawObject* ItemNamed(TKalenoDrawer& aDrawer, const QString& aName) {
 } // namespace
 
 TEST_F(BundledDesigns, ChoosersOfferTheDesignsMadeForThePapersOrientation) {
+  // Opened on the design page, where the choosers are: the sheet and the
+  // choosers follow the landscape sample at once.
   auto form = OpenSample(QStringLiteral("vzor05.kaleno"));
   ASSERT_TRUE(form);
+  ASSERT_EQ(form->ActivePage(), pgDesign);
+  EXPECT_GT(form->PaperView()->width(), form->PaperView()->height());
   struct TCase {
     const char* Chooser;
     const char* Upright;   // one design the upright paper is offered
@@ -82,7 +86,10 @@ TEST_F(BundledDesigns, ChoosersOfferTheDesignsMadeForThePapersOrientation) {
       {"eDesignVrstvaPozustali", "Pozůstalí na střed", "Pozůstalí na střed na šířku"},
   };
   for (const bool landscape : {true, false}) {
-    if (!landscape) form->ForcePaperSize(2100, 2970, true);
+    if (!landscape) {
+      form->ForcePaperSize(2100, 2970, true);
+      EXPECT_LT(form->PaperView()->width(), form->PaperView()->height());
+    }
     for (const TCase& c : cases) {
       const QStringList offered = Offered(*form, c.Chooser);
       SCOPED_TRACE(testing::Message() << c.Chooser << ": " << offered.join(u", ").toStdString());
