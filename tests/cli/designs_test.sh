@@ -93,21 +93,19 @@ while IFS= read -r -d '' f; do check_file "$f" '2 3 |2 '; done < <(find "$bundle
 while IFS= read -r -d '' f; do check_file "$f" '4 '; done < <(find "$bundle/Template/Pozustali" -name '*.kaleno' -print0)
 for f in "$bundle"/Vzory/*.kaleno; do check_file "$f" ''; done
 
-# A sample is a finished notice: either its texts are written into it, so it
-# shows complete without any values, or it is bound to the value fields and
-# keeps its data beside it, which then must fill the sheet.
+# A sample is a notice to fill: its items are bound to the value fields by
+# placeholders and its data is stored as their values (and kept beside it for
+# kaleno-cli), so opening it fills the fields.
 for f in "$bundle"/Vzory/*.kaleno; do
   json="${f%.kaleno}.values.json"
-  if [ ! -f "$json" ]; then
-    grep -q '%[A-Za-z0-9]*\.[A-Za-z0-9.]*%' "$f" && fail "${f##*/}: placeholders without values"
-  else
-    # Opening it fills the value fields: every stored value decodes.
-    expect_exit 0 "$cli" values "$f"
-    tr -d ' \n' <"$work/out" | grep -q '"unreadable":\[\]' || fail "${f##*/}: stored values do not decode"
-    grep -q '"code": null' "$work/out" && fail "${f##*/}: a stored value no field has"
-    grep -q '"UDAJE.JMENO"' "$work/out" || fail "${f##*/}: no name among the stored values"
-  fi
-  if [ -f "$json" ] && [ "$have_convert" = 1 ]; then
+  grep -q '%[A-Za-z0-9]*\.[A-Za-z0-9.]*%' "$f" || fail "${f##*/}: no placeholders, nothing to fill"
+  [ -f "$json" ] || { fail "${f##*/}: no values file beside it"; continue; }
+  # Opening it fills the value fields: every stored value decodes.
+  expect_exit 0 "$cli" values "$f"
+  tr -d ' \n' <"$work/out" | grep -q '"unreadable":\[\]' || fail "${f##*/}: stored values do not decode"
+  grep -q '"code": null' "$work/out" && fail "${f##*/}: a stored value no field has"
+  grep -q '"UDAJE.JMENO"' "$work/out" || fail "${f##*/}: no name among the stored values"
+  if [ "$have_convert" = 1 ]; then
     expect_exit 0 "$cli" render "$f" --values "$json" --out "$work/filled.png" --width 300
     expect_exit 0 "$cli" render "$f" --out "$work/bare.png" --width 300
     # A plain render shows the values saved in the notice: the same sheet.
@@ -115,6 +113,49 @@ for f in "$bundle"/Vzory/*.kaleno; do
       fail "${f##*/}: its saved values do not match its values file on the sheet"
   fi
 done
+
+# The shape of every file, read from its `info`: the items stay on the sheet
+# the file is made for; a template made for a landscape sheet says "na šířku"
+# in its name and the others do not; text items draw in a font style that the
+# file carries (so changing the style on "Styly" changes them); a style with a
+# photograph has the photo slot "foto" of a portrait's size.
+check_shape() { # FILE KIND
+  "$cli" info "$1" >"$work/info.json" 2>/dev/null || { fail "${1#"$bundle"/}: info fails"; return; }
+  python3 - "$work/info.json" "$2" "$(basename "$1" .kaleno)" >"$work/shape" <<'PY' ||
+import json, sys
+doc, kind, name = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3]
+w, h = int(doc["root"]["innerWidth"]), int(doc["root"]["innerHeight"])
+styles = {s["code"] for s in doc.get("fontStyles", [])}
+faults = []
+if kind != "sample" and name.endswith(" na šířku") != (w > h):
+    faults.append("a %d x %d sheet, the name says otherwise" % (w, h))
+for it in doc["items"]:
+    what = "%s %s" % (it["class"], it.get("Name", ""))
+    if it["X"] < 0 or it["Y"] < 0 or it["X"] + it["Width"] > w or it["Y"] + it["Height"] > h:
+        faults.append("%s runs off the %d x %d sheet" % (what, w, h))
+    if it["class"] == "text" and it.get("PrimaryStyle", "") not in styles:
+        faults.append("%s has no font style of the file (%r)" % (what, it.get("PrimaryStyle", "")))
+if kind == "style" and "s fotografií" in name:
+    photo = [it for it in doc["items"] if it["class"] == "image" and it.get("Name") == "foto"]
+    if not photo:
+        faults.append("no photo slot \"foto\"")
+    for it in photo:
+        if it["Width"] < 300 or not 0.6 <= it["Width"] / it["Height"] <= 0.9:
+            faults.append("photo slot of %g x %g" % (it["Width"], it["Height"]))
+print("; ".join(faults))
+sys.exit(1 if faults else 0)
+PY
+    fail "${1#"$bundle"/}: $(cat "$work/shape")"
+}
+for kind in Ramecky:frame Styly:style Pozustali:survivors; do
+  landscape=0
+  while IFS= read -r -d '' f; do
+    check_shape "$f" "${kind#*:}"
+    grep -q 'innerWidth="2970" innerHeight="2100"' "$f" && landscape=$((landscape + 1))
+  done < <(find "$bundle/Template/${kind%:*}" -name '*.kaleno' -print0)
+  [ "$landscape" -ge 3 ] || fail "fewer than 3 landscape designs in Template/${kind%:*}"
+done
+for f in "$bundle"/Vzory/*.kaleno; do check_shape "$f" sample; done
 
 # Both orientations and a photograph are among the samples.
 grep -l 'innerWidth="2970" innerHeight="2100"' "$bundle"/Vzory/*.kaleno | grep -q . || fail "no landscape sample"

@@ -112,9 +112,11 @@ TEST_F(AutoZoomForm, ClickOnAnItemFocusesItsField) {
   EXPECT_EQ(QApplication::focusWidget(), form->FieldWidget(u"eHlavniObrazek")->Editor());
   EXPECT_EQ(form->MouseFocusedItem(), picture);
 
-  // Text that fills in nothing leads to no field: the whole paper is aimed at.
-  TDrawObject* plain = ItemShowing(QStringLiteral("Klid, Husova"));
+  // Text that fills in nothing (the footer typed into the design) leads to no
+  // field: the whole paper is aimed at.
+  TDrawObject* plain = ItemShowing(QStringLiteral("%PRINT.PATA%"));
   ASSERT_NE(plain, nullptr);
+  plain->PrimaryCaption = QStringLiteral("Pohřební služba Klid, Husova 12, Brno");
   QTest::mouseClick(view, Qt::LeftButton, {}, CentreOnScreen(*plain));
   QApplication::processEvents();
   EXPECT_TRUE(form->ProcessButton(20)->isChecked()); // the step stays

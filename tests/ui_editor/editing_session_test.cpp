@@ -192,7 +192,7 @@ TEST_F(EditingSession, EditsReachTheSavedFileAndUndoWalksBackOneChangeAtATime) {
   ASSERT_EQ(Drawer().SelectionCount(), 1);
   form->processTimers();
   TNiceEdit* style = form->EditPanel()->Field(u"eEditingPrimaryStyle");
-  const int titul = int(style->Items().indexOf(QStringLiteral("JmenoPrijmeni")));
+  const int titul = int(style->Items().indexOf(QStringLiteral("Jméno a příjmení")));
   ASSERT_GT(titul, 0);
   style->SetItemIndex(titul);
   QTest::qWait(300);

@@ -79,12 +79,12 @@ TEST(EditorSteps, EachStepShowsItsOwnPanels) {
 
   // A step whose panels the design does not use: its panels stay hidden and
   // the label shows the hint.
-  QTest::mouseClick(form.ProcessButton(60), Qt::LeftButton);
+  QTest::mouseClick(form.ProcessButton(30), Qt::LeftButton);
   form.processTimers();
-  EXPECT_FALSE(form.StepHasFields(60));
-  EXPECT_FALSE(form.DataPanel(u"panJednani")->isVisible());
-  EXPECT_TRUE(form.ProcessLabel()->text().endsWith(
-      QStringLiteral("  ..ostatní doplňkové texty a technické údaje")));
+  EXPECT_FALSE(form.StepHasFields(30));
+  EXPECT_FALSE(form.DataPanel(u"panUvodText")->isVisible());
+  EXPECT_TRUE(
+      form.ProcessLabel()->text().endsWith(QStringLiteral("  ..sdělení před jménem zesnulého")));
 
   // The data page shows every used panel, whatever step is pressed.
   form.SetActivePage(pgUdaje);

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Papers, EditorPrint,
                          ::testing::Values(TPrintCase{"vzor01.kaleno", QPageLayout::Portrait, 210,
                                                       297, "Anežka Šťastná"},
                                            TPrintCase{"vzor05.kaleno", QPageLayout::Landscape, 297,
-                                                      210, "Karel Černý"}));
+                                                      210, "Anežka Šťastná"}));
 
 TEST_F(EditorPrint, MissingValuesAreListedAndNoStopsThePrint) {
   auto form = OpenSample(QStringLiteral("vzor01.kaleno"));

@@ -5,16 +5,18 @@
 
 Designs go to DATA_FOLDER/Template/{Ramecky,Styly,Pozustali}/<name>.kaleno, one
 layer each (a style also holds its picture slot in layer 3); samples go to
-DATA_FOLDER/Vzory/vzorNN.kaleno with their texts written into the items, so a
-sample shows complete wherever it is opened. Photographs of the samples are
-drawn here as neutral portraits and embedded in the sample."""
+DATA_FOLDER/Vzory/vzorNN.kaleno, bound to the value fields by placeholders
+with their data stored as the fields' values (and beside them as
+vzorNN.values.json for kaleno-cli), so that opening a sample fills the fields.
+Text items use the shared font styles of their style design. Photographs of
+the samples are drawn here as neutral portraits and embedded in the sample."""
 import json
 import math
 import os
 import re
 import sys
 
-from kaleno_xml import document, png_rgba
+from kaleno_xml import document, png_rgba, style_font
 import designs
 import samples
 
@@ -62,10 +64,11 @@ def keep_rows(text, v):
     return "\n".join(rows)
 
 
-def fit_sample(items, v, literal, photo_name):
+def fit_sample(items, v, photo_name):
     """Fits the designs to one sample: the photograph goes into its slot, rows
-    and items the sample leaves empty are dropped, codes in `literal` are
-    written as text, and the survivors are placed by their real length."""
+    and items the sample leaves empty are dropped (so no field is reported
+    missing), and the survivors are placed by their real length. The items
+    keep their placeholders."""
     shown = samples.words(v)
     result = []
     for it in items:
@@ -73,19 +76,21 @@ def fit_sample(items, v, literal, photo_name):
             it.img = photo_name
         if it.cls == "text":
             it.pri = keep_rows(it.pri, shown)
-            for code in literal:
-                it.pri = it.pri.replace("%" + code + "%", shown.get(code, ""))
             if not fill(it.pri, shown).strip():
                 continue
         result.append(it)
     # Geometry is worked out on the filled texts.
     filled = {id(it): fill(it.pri, shown) for it in result if it.cls == "text"}
-    blocks = [it for it in result if it.name.startswith("pozustali") and
+    blocks = [it for it in result if it.cls == "text" and it.name.startswith("pozustali") and
               it.name not in ("pozustali_uvod", "pozustali_doplnek")]
     for it in result:
         if it.name == "pozustali_doplnek" and blocks:
             bottom = max(b.y + (filled[id(b)].count("\n") + 1) * b.font[1] * 1.67 for b in blocks)
             it.y = bottom + 20
+    for it in result:
+        if it.name == "pozustali_ramecek":
+            last = max(b.y + b.h for b in result if b.layer == 4 and b.cls == "text")
+            it.h = last + 30 - it.y
     centre_survivors(result, filled)
     return result
 
@@ -122,22 +127,28 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     root = sys.argv[1]
-    W, H = 2100, 2970
-    for folder, table in (("Ramecky", designs.FRAMES), ("Styly", designs.STYLES),
-                          ("Pozustali", designs.SURVIVORS)):
-        for name, make in table:
-            write(os.path.join(root, "Template", folder, name + ".kaleno"),
-                  document(make(W, H), W, H, name))
+    for name, make, (w, h) in designs.FRAMES:
+        write(os.path.join(root, "Template", "Ramecky", name + ".kaleno"),
+              document(make(w, h), w, h, name))
+    for name, make, (w, h), fonts in designs.STYLES:
+        write(os.path.join(root, "Template", "Styly", name + ".kaleno"),
+              document(make(w, h), w, h, name, styles=fonts))
+    for name, make, (w, h) in designs.SURVIVORS:
+        write(os.path.join(root, "Template", "Pozustali", name + ".kaleno"),
+              document(make(w, h), w, h, name, styles=designs.PLAIN))
 
-    frames, styles, surv = (dict(t) for t in (designs.FRAMES, designs.STYLES, designs.SURVIVORS))
     for s in samples.SAMPLES:
-        landscape = s["style"] in ("L", "LF")
-        w, h = (2970, 2100) if landscape else (W, H)
-        if landscape:
-            style = designs.landscape_style(w, h, photo=s["style"] == "LF")
-        else:
-            style = styles[s["style"]](w, h)
-        items = frames[s["frame"]](w, h) + style + surv[s["surv"]](w, h, landscape)
+        _, frame, sheet = designs.find(designs.FRAMES, s["frame"])
+        _, style, style_sheet, fonts = designs.find(designs.STYLES, s["style"])
+        _, surv, surv_sheet = designs.find(designs.SURVIVORS, s["surv"])
+        if not sheet == style_sheet == surv_sheet:
+            sys.exit("%s: its designs are made for different sheets" % s["file"])
+        w, h = sheet
+        landscape = w > h
+        items = frame(w, h) + style(w, h) + surv(w, h)
+        for it in items:
+            if it.style:
+                it.font = style_font(fonts[it.style])
         images = []
         photo_name = ""
         if s["photo"]:
@@ -148,20 +159,15 @@ def main():
             (", s fotografií" if s["photo"] else "")
         v = samples.values(s)
         base = os.path.join(root, "Vzory", s["file"])
-        stored = []
-        if s.get("bound"):
-            # A sample bound to the value fields: its placeholders stay, its
-            # data is stored for the fields and kept beside it for kaleno-cli.
-            literal = s.get("literal", ())
-            stored = [(samples.FIELD_NAMES[c], text) for c, text in v.items() if c not in literal]
-            write(base + ".values.json",
-                  (json.dumps(v, ensure_ascii=False, indent=2) + "\n").encode("utf-8"))
-        else:
-            literal = list(samples.words(v))
-        items = fit_sample(items, v, literal, photo_name)
+        # The data is stored for the value fields and kept beside the sample
+        # for kaleno-cli.
+        stored = [(samples.FIELD_NAMES[c], text) for c, text in v.items()]
+        write(base + ".values.json",
+              (json.dumps(v, ensure_ascii=False, indent=2) + "\n").encode("utf-8"))
+        items = fit_sample(items, v, photo_name)
         write(base + ".kaleno",
               document(items, w, h, "Vzor parte \u2013 %s (%s)" % (s["name"], who), images,
-                       stored))
+                       stored, fonts))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,43 @@
 """The bundled layer designs: frames (layer 1), styles (layers 2 and 3) and
-survivors blocks (layer 4). Every function takes the sheet size, so the same
-design serves an upright and a landscape sample."""
+survivors blocks (layer 4), upright (2100 x 2970) and landscape (2970 x 2100).
+
+Every text item names a shared font style ("JmenoPrijmeni", "Oznameni", ...)
+instead of carrying a font of its own, so that changing a style on the page
+"Styly" changes the notice at once. A style design carries the whole set of
+styles (its typography, see `typography`); a survivors block carries the
+plain set for a notice that has none yet. Frames have no text."""
 from kaleno_xml import Item, BLACK, ALIGN_LEFT, ALIGN_RIGHT, ALIGN_CENTER
 
 GREY = 0xFF808080
 DARK_GREY = 0xFF404040
 TIMES, ARIAL = "Times New Roman", "Arial"
+
+UPRIGHT = (2100, 2970)
+LANDSCAPE = (2970, 2100)
+
+
+def typography(face=TIMES, name=32, name_style="B", notice=13, text=12, closing=11,
+               verse_face=None, survivors=12):
+    """The twelve font styles of a notice: key -> (face, size, style letters).
+    Sizes are in the styles' own unit (the canvas draws a style of size s like
+    an item font of size s x 2.54)."""
+    return {
+        "Basen": (verse_face or face, text, "I"),
+        "Sdeleni": (face, notice, ""),
+        "Oznameni": (face, notice, ""),
+        "Titul": (face, text, ""),
+        "JmenoPrijmeni": (face, name, name_style),
+        "Dodatek": (face, text, ""),
+        "Rozlouceni": (face, text, ""),
+        "JmenemRodiny": (face, survivors, "I"),
+        "PozustaliVztah": (face, survivors, "I"),
+        "PozustaliJmeno": (face, survivors, ""),
+        "ProjevSoustrasti": (face, closing, "I"),
+        "Pata": (ARIAL, 6, ""),
+    }
+
+
+PLAIN = typography()
 
 
 # --- frames -----------------------------------------------------------------
@@ -84,7 +116,9 @@ def f_black_grey(W, H):
     return [line_frame(60, W, H, 7), line_frame(95, W, H, 4, GREY), line_frame(112, W, H, 1)]
 
 
-FRAMES = [
+# (name, make, sheet): a frame is drawn for the sheet it names; the landscape
+# frames are the same drawings on a landscape sheet.
+FRAMES = [(name, make, UPRIGHT) for name, make in [
     ("Rámeček jednoduchý", f_single),
     ("Rámeček dvojitá linka", f_double),
     ("Rámeček šedý dvojitý", f_grey_double),
@@ -98,7 +132,13 @@ FRAMES = [
     ("Rámeček s vavřínem", f_laurel),
     ("Rámeček s levým pruhem", f_left_band),
     ("Rámeček černý se šedou linkou", f_black_grey),
-]
+]] + [(name + " na šířku", make, LANDSCAPE) for name, make in [
+    ("Rámeček dvojitá linka", f_double),
+    ("Rámeček šedý dvojitý", f_grey_double),
+    ("Rámeček úzký černý pruh", f_thin_band),
+    ("Rámeček s rohovými ornamenty", f_corners),
+    ("Rámeček s jedlovou větví", f_branch),
+]]
 
 
 # --- styles -----------------------------------------------------------------
@@ -107,18 +147,17 @@ NAME = "%UDAJE.JMENO%"
 DATES = "* %UDAJE.NAROZENI.TEXT%     \u2020 %UDAJE.UMRTI.TEXT%"
 
 
-def text(x, y, w, h, caption, face=TIMES, size=30, style="", layer=2, **kw):
-    return Item("text", x, y, w, h, layer, pri=caption, font=(face, size, style), **kw)
+def text(x, y, w, h, caption, key, layer=2, **kw):
+    """A text item shown in the font style `key`."""
+    return Item("text", x, y, w, h, layer, pri=caption, style=key, **kw)
 
 
-def portrait_style(W, H, face=TIMES, picture=("kriz_latinsky.png", 170, 240),
-                   name_size=80, name_style="B", verse_top=True, rules=False, color=BLACK,
-                   verse_color=None, photo=False, small=False):
+def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True, rules=False,
+                   color=BLACK, verse_color=None, photo=False):
     """The common upright arrangement, top to bottom: picture, verse (or after
-    the name), announcement, name, dates, farewell; survivors go to layer 4
-    between the farewell and the closing line."""
+    the name), announcement, title, name, dates, farewell; survivors go to
+    layer 4 between the farewell and the closing line."""
     cx = W / 2
-    s = 0.88 if small else 1.0
     items = []
     y = 250
     if photo:
@@ -128,18 +167,19 @@ def portrait_style(W, H, face=TIMES, picture=("kriz_latinsky.png", 170, 240),
         name, pw, ph = picture
         items.append(pic(name, cx - pw / 2, y, pw, ph, 3, name="symbol", outs=0, z=5))
         y += ph + 40
-    verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", face, round(30 * s), "I",
-                 name="basen", color=verse_color or color)
+    verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", "Basen", name="basen",
+                 color=verse_color or color)
     if verse_top:
         items.append(verse)
         y += 250
-    items.append(text(cx - 800, y, 1600, 250, "%UDAJE.OZNAMENI%", face, round(34 * s),
-                      name="oznameni", color=color))
-    y += 260
-    items.append(text(cx - 850, y, 1700, 140, NAME, face, round(name_size * s), name_style,
-                      name="jmeno", color=color))
+    items.append(text(cx - 800, y, 1600, 220, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
+                      color=color))
+    y += 225
+    items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color))
+    y += 60
+    items.append(text(cx - 850, y, 1700, 140, NAME, "JmenoPrijmeni", name="jmeno", color=color))
     y += 150
-    items.append(text(cx - 800, y, 1600, 60, DATES, face, round(30 * s), name="data", color=color))
+    items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color))
     y += 90
     if rules:
         items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6))
@@ -148,59 +188,35 @@ def portrait_style(W, H, face=TIMES, picture=("kriz_latinsky.png", 170, 240),
         verse.y = y
         items.append(verse)
         y += 240
-    items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", face, round(30 * s),
-                      name="rozlouceni", color=color))
+    items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
+                      color=color))
     if rules:
         items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6))
-    items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", face, round(28 * s), "I",
+    items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
                       name="zaver", color=color))
-    items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", ARIAL, 15, name="pata",
+    items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", "Pata", name="pata",
                       color=GREY))
     return items
 
 
-def photo_left_style(W, H, face=ARIAL):
+def photo_left_style(W, H):
     """The photograph at the top left, the name and dates beside it."""
-    items = [pic("", 260, 260, 400, 500, 3, name="foto", outs=0, z=5),
-             text(720, 280, 1130, 200, "%UDAJE.OZNAMENI%", face, 30, align=ALIGN_LEFT,
-                  name="oznameni"),
-             text(720, 520, 1130, 130, NAME, face, 66, "B", align=ALIGN_LEFT, name="jmeno"),
-             text(720, 670, 1130, 60, DATES, face, 28, align=ALIGN_LEFT, name="data"),
-             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
-             text(300, 870, W - 600, 200, "%BASEN.TEXT%", TIMES, 30, "I", name="basen"),
-             text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", face, 28, name="rozlouceni"),
-             text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", face, 26, "I", name="zaver"),
-             text(350, H - 300, W - 700, 50, "%PRINT.PATA%", ARIAL, 15, name="pata", color=GREY)]
-    return items
-
-
-STYLES = [
-    ("Styl klasický s křížem", lambda W, H: portrait_style(W, H)),
-    ("Styl klasický s fotografií", lambda W, H: portrait_style(W, H, photo=True, rules=True)),
-    ("Styl moderní", lambda W, H: portrait_style(W, H, ARIAL, ("kriz_s_paprsky.png", 200, 240),
-                                                 name_size=72, rules=True)),
-    ("Styl moderní s fotografií vlevo", photo_left_style),
-    ("Styl s veršem pod jménem", lambda W, H: portrait_style(
-        W, H, picture=("holubice_s_ratolesti.png", 300, 210), verse_top=False, rules=True)),
-    ("Styl velké jméno", lambda W, H: portrait_style(
-        W, H, picture=("kriz_trojlisty.png", 150, 210), name_size=96)),
-    ("Styl šedý", lambda W, H: portrait_style(
-        W, H, picture=("ruze.png", 200, 240), color=DARK_GREY, verse_color=GREY)),
-    ("Styl s holubicí", lambda W, H: portrait_style(W, H, picture=("holubice.png", 300, 220))),
-    ("Styl se svící", lambda W, H: portrait_style(
-        W, H, ARIAL, ("svice.png", 140, 260), name_size=70, name_style="")),
-    ("Styl se stromem", lambda W, H: portrait_style(
-        W, H, ARIAL, ("strom_bez_listi.png", 260, 260), name_size=70, verse_color=DARK_GREY)),
-    ("Styl kompaktní", lambda W, H: portrait_style(
-        W, H, picture=("kriz_latinsky.png", 120, 170), small=True)),
-    ("Styl slavnostní", lambda W, H: portrait_style(
-        W, H, picture=("tri_svice.png", 320, 230), name_size=84, rules=True, verse_top=False)),
-]
+    return [pic("", 260, 260, 400, 500, 3, name="foto", outs=0, z=5),
+            text(720, 280, 1130, 200, "%UDAJE.OZNAMENI%", "Oznameni", align=ALIGN_LEFT,
+                 name="oznameni"),
+            text(720, 520, 1130, 130, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
+            text(720, 670, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
+            Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
+            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen"),
+            text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
+            text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
+            text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY)]
 
 
 def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380, 260),
-                    face=TIMES):
-    """Landscape: picture and verse on the left, the notice on the right."""
+                    rule=GREY):
+    """Landscape: picture (or photograph) and verse on the left, the notice on
+    the right; survivors go to layer 4 under the farewell."""
     lx, lw = 230, 900
     rx, rw = 1230, W - 1230 - 230
     items = []
@@ -211,16 +227,56 @@ def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380,
         items.append(pic(name, lx + lw / 2 - pw / 2, 330, pw, ph, 3, name="symbol", outs=0, z=5))
     verse_y = 880 if photo else 330 + picture[2] + 90
     items += [
-        text(lx, verse_y, lw, 300, "%BASEN.TEXT%", face, 30, "I", name="basen"),
-        Item("vline", 1170, 260, 3, H - 520, 2, color=GREY, z=6),
-        text(rx, 250, rw, 200, "%UDAJE.OZNAMENI%", face, 32, name="oznameni"),
-        text(rx, 470, rw, 130, NAME, face, 74, "B", name="jmeno"),
-        text(rx, 610, rw, 60, DATES, face, 30, name="data"),
-        text(rx, 710, rw, 200, "%POHREB.TEXTEM%", face, 28, name="rozlouceni"),
-        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", face, 26, "I", name="zaver"),
-        text(lx, H - 300, lw, 50, "%PRINT.PATA%", ARIAL, 14, name="pata", color=GREY),
+        text(lx, verse_y, lw, 300, "%BASEN.TEXT%", "Basen", name="basen"),
+        Item("vline", 1170, 260, 3, H - 520, 2, color=rule, z=6),
+        text(rx, 250, rw, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni"),
+        text(rx + rw / 2 - 300, 435, 600, 50, "%UDAJE.TITUL%", "Titul", name="titul"),
+        text(rx, 490, rw, 120, NAME, "JmenoPrijmeni", name="jmeno"),
+        text(rx, 620, rw, 60, DATES, "Dodatek", name="data"),
+        text(rx, 710, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
+        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
+        text(lx, H - 300, lw, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY),
     ]
     return items
+
+
+# (name, make, sheet, typography): make(W, H) gives the items of layers 2 and 3.
+STYLES = [(name, make, UPRIGHT, fonts) for name, make, fonts in [
+    ("Styl klasický s křížem", lambda W, H: portrait_style(W, H), typography()),
+    ("Styl klasický s fotografií", lambda W, H: portrait_style(W, H, photo=True, rules=True),
+     typography()),
+    ("Styl moderní", lambda W, H: portrait_style(W, H, ("kriz_s_paprsky.png", 200, 240),
+                                                 rules=True),
+     typography(ARIAL, name=28)),
+    ("Styl moderní s fotografií vlevo", photo_left_style,
+     typography(ARIAL, name=26, notice=12, text=11, closing=10, verse_face=TIMES)),
+    ("Styl s veršem pod jménem", lambda W, H: portrait_style(
+        W, H, ("holubice_s_ratolesti.png", 300, 210), verse_top=False, rules=True), typography()),
+    ("Styl velké jméno", lambda W, H: portrait_style(W, H, ("kriz_trojlisty.png", 150, 210)),
+     typography(name=38)),
+    ("Styl šedý", lambda W, H: portrait_style(
+        W, H, ("ruze.png", 200, 240), color=DARK_GREY, verse_color=GREY), typography()),
+    ("Styl s holubicí", lambda W, H: portrait_style(W, H, ("holubice.png", 300, 220)),
+     typography()),
+    ("Styl se svící", lambda W, H: portrait_style(W, H, ("svice.png", 140, 260)),
+     typography(ARIAL, name=28, name_style="")),
+    ("Styl se stromem", lambda W, H: portrait_style(
+        W, H, ("strom_bez_listi.png", 260, 260), verse_color=DARK_GREY), typography(ARIAL, name=28)),
+    ("Styl kompaktní", lambda W, H: portrait_style(W, H, ("kriz_latinsky.png", 120, 170)),
+     typography(name=28, notice=12, text=10, closing=10, survivors=11)),
+    ("Styl slavnostní", lambda W, H: portrait_style(
+        W, H, ("tri_svice.png", 320, 230), rules=True, verse_top=False), typography(name=33)),
+]] + [(name, make, LANDSCAPE, fonts) for name, make, fonts in [
+    ("Styl s holubicí na šířku", lambda W, H: landscape_style(W, H),
+     typography(name=29, closing=10)),
+    ("Styl s fotografií na šířku", lambda W, H: landscape_style(W, H, photo=True),
+     typography(name=29, closing=10)),
+    ("Styl s křížem na šířku", lambda W, H: landscape_style(
+        W, H, picture=("kriz_latinsky.png", 200, 280), rule=BLACK), typography(name=29, closing=10)),
+    ("Styl moderní na šířku", lambda W, H: landscape_style(
+        W, H, picture=("kriz_s_paprsky.png", 240, 290)),
+     typography(ARIAL, name=27, notice=12, text=11, closing=10, verse_face=TIMES)),
+]]
 
 
 # --- survivors --------------------------------------------------------------
@@ -230,81 +286,103 @@ def survivor_lines(first, last):
                      for n in range(first, last + 1))
 
 
-def s_layout(W, H, landscape):
+def s_layout(W, H):
     """Top, left and width of the survivors area."""
-    if landscape:
+    if W > H:
         return 990, 1230, W - 1230 - 230
     return 1720, 300, W - 600
 
 
-def s_center(W, H, landscape=False, face=TIMES, size=30):
-    top, x, w = s_layout(W, H, landscape)
-    return [text(x, top, w, 60, "%POZUST.UVOD%", face, size, "I", layer=4, name="pozustali_uvod"),
-            text(x, top + 70, w, 420, survivor_lines(1, 8), face, size, layer=4, name="pozustali"),
-            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", face, size, layer=4,
-                 name="pozustali_doplnek")]
-
-
-def s_left(W, H, landscape=False):
-    top, x, w = s_layout(W, H, landscape)
-    indent = w * 0.22
-    return [text(x + indent, top, w - indent, 60, "%POZUST.UVOD%:", TIMES, 30, "B", layer=4,
-                 align=ALIGN_LEFT, name="pozustali_uvod"),
-            text(x + indent + 60, top + 70, w - indent - 60, 420, survivor_lines(1, 8), TIMES, 30,
-                 layer=4, align=ALIGN_LEFT, name="pozustali"),
-            text(x + indent + 60, top + 520, w - indent - 60, 60, "%POZUS.DOPLNEK%", TIMES, 30,
-                 layer=4, align=ALIGN_LEFT, name="pozustali_doplnek")]
-
-
-def s_columns(W, H, landscape=False):
-    top, x, w = s_layout(W, H, landscape)
-    half = w / 2
-    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 30, "I", layer=4, name="pozustali_uvod"),
-            text(x, top + 70, half - 20, 300, survivor_lines(1, 5), TIMES, 28, layer=4,
+def s_center(W, H):
+    top, x, w = s_layout(W, H)
+    return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, w, 420, survivor_lines(1, 8), "PozustaliJmeno", layer=4,
                  name="pozustali"),
-            text(x + half + 20, top + 70, half - 20, 300, survivor_lines(6, 10), TIMES, 28, layer=4,
-                 name="pozustali2"),
-            text(x, top + 420, w, 60, "%POZUS.DOPLNEK%", TIMES, 28, layer=4,
+            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
                  name="pozustali_doplnek")]
 
 
-def s_table(W, H, landscape=False):
-    top, x, w = s_layout(W, H, landscape)
+def s_left(W, H):
+    top, x, w = s_layout(W, H)
+    indent = w * 0.22
+    return [text(x + indent, top, w - indent, 60, "%POZUST.UVOD%:", "JmenemRodiny", layer=4,
+                 align=ALIGN_LEFT, name="pozustali_uvod"),
+            text(x + indent + 60, top + 70, w - indent - 60, 420, survivor_lines(1, 8),
+                 "PozustaliJmeno", layer=4, align=ALIGN_LEFT, name="pozustali"),
+            text(x + indent + 60, top + 520, w - indent - 60, 60, "%POZUS.DOPLNEK%",
+                 "PozustaliVztah", layer=4, align=ALIGN_LEFT, name="pozustali_doplnek")]
+
+
+def s_columns(W, H):
+    top, x, w = s_layout(W, H)
+    half = w / 2
+    return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, half - 20, 300, survivor_lines(1, 5), "PozustaliJmeno", layer=4,
+                 name="pozustali"),
+            text(x + half + 20, top + 70, half - 20, 300, survivor_lines(6, 10), "PozustaliJmeno",
+                 layer=4, name="pozustali2"),
+            text(x, top + 420, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
+                 name="pozustali_doplnek")]
+
+
+def s_table(W, H):
+    top, x, w = s_layout(W, H)
     col = w * 0.42
     rel = "\n".join("%%POZUST%02d.VZTAH%%" % n for n in range(1, 9))
     names = "\n".join("%%POZUST%02d.JMENO%%" % n for n in range(1, 9))
-    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 30, "I", layer=4, name="pozustali_uvod"),
-            text(x, top + 70, col, 420, rel, TIMES, 29, "I", layer=4, align=ALIGN_RIGHT,
+    return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
+            text(x, top + 70, col, 420, rel, "PozustaliVztah", layer=4, align=ALIGN_RIGHT,
                  name="pozustali_vztahy"),
-            text(x + col + 40, top + 70, w - col - 40, 420, names, TIMES, 29, layer=4,
+            text(x + col + 40, top + 70, w - col - 40, 420, names, "PozustaliJmeno", layer=4,
                  align=ALIGN_LEFT, name="pozustali"),
-            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", TIMES, 29, layer=4,
+            text(x, top + 520, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
                  name="pozustali_doplnek")]
 
 
-def s_small(W, H, landscape=False):
-    top, x, w = s_layout(W, H, landscape)
-    return [text(x, top, w, 50, "%POZUST.UVOD%", ARIAL, 24, "B", layer=4, name="pozustali_uvod"),
-            text(x, top + 60, w, 440, survivor_lines(1, 10), ARIAL, 24, layer=4, name="pozustali"),
-            text(x, top + 520, w, 50, "%POZUS.DOPLNEK%", ARIAL, 24, layer=4,
-                 name="pozustali_doplnek")]
+def s_boxed(W, H):
+    """The survivors in a thin grey box."""
+    top, x, w = s_layout(W, H)
+    inner = w - 200
+    return [Item("frame", x + 100, top - 30, inner, 640, 4, color=GREY, outs=-2, z=6,
+                 name="pozustali_ramecek"),
+            text(x + 130, top, inner - 60, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4,
+                 name="pozustali_uvod"),
+            text(x + 130, top + 70, inner - 60, 440, survivor_lines(1, 10), "PozustaliJmeno",
+                 layer=4, name="pozustali"),
+            text(x + 130, top + 520, inner - 60, 60, "%POZUS.DOPLNEK%", "PozustaliVztah",
+                 layer=4, name="pozustali_doplnek")]
 
 
-def s_ruled(W, H, landscape=False):
-    top, x, w = s_layout(W, H, landscape)
-    return [text(x, top, w, 60, "%POZUST.UVOD%", TIMES, 32, "B", layer=4, name="pozustali_uvod"),
-            Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6),
-            text(x, top + 95, w, 400, survivor_lines(1, 8), TIMES, 29, "I", layer=4,
+def s_ruled(W, H):
+    top, x, w = s_layout(W, H)
+    return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
+            Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6,
+                 name="pozustali_linka"),
+            text(x, top + 95, w, 400, survivor_lines(1, 8), "PozustaliJmeno", layer=4,
                  name="pozustali"),
-            text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", TIMES, 29, "I", layer=4,
+            text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
                  name="pozustali_doplnek")]
 
 
-SURVIVORS = [
+# (name, make, sheet): a survivors block is made for the sheet it names.
+SURVIVORS = [(name, make, UPRIGHT) for name, make in [
     ("Pozůstalí na střed", s_center),
     ("Pozůstalí vlevo s nadpisem", s_left),
     ("Pozůstalí ve dvou sloupcích", s_columns),
     ("Pozůstalí v tabulce vztahů", s_table),
-    ("Pozůstalí drobným písmem", s_small),
+    ("Pozůstalí v rámečku", s_boxed),
     ("Pozůstalí pod linkou", s_ruled),
-]
+]] + [(name + " na šířku", make, LANDSCAPE) for name, make in [
+    ("Pozůstalí na střed", s_center),
+    ("Pozůstalí vlevo s nadpisem", s_left),
+    ("Pozůstalí v tabulce vztahů", s_table),
+    ("Pozůstalí pod linkou", s_ruled),
+]]
+
+
+def find(table, name):
+    """The entry of a design table by its name."""
+    for entry in table:
+        if entry[0] == name:
+            return entry
+    raise KeyError(name)

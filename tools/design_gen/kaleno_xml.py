@@ -66,6 +66,7 @@ class Item:
         self.lh = kw.get("lh", -1)
         self.font = kw.get("font", ("Times New Roman", 60, ""))
         self.sfont = kw.get("sfont", ("Times New Roman", 24, "B"))
+        self.style = kw.get("style", "")  # the shared font style of the primary text
 
     def moved(self, dx=0, dy=0, layer=None):
         c = Item.__new__(Item)
@@ -87,7 +88,7 @@ class Item:
               ("Color", str(self.color & 0xFFFFFFFF)), ("InSize", str(self.ins)),
               ("OutSize", str(self.outs)), ("ZOrder", str(self.z)), ("GroupIndex", "0"),
               ("Angle", str(self.angle)), ("ImageName", self.img),
-              ("Alignment", str(self.align)), ("PrimaryStyle", ""), ("SecondaryStyle", ""),
+              ("Alignment", str(self.align)), ("PrimaryStyle", self.style), ("SecondaryStyle", ""),
               ("LineHeight", str(self.lh)),
               ("priFontName", self.font[0]), ("priFontCharSet", "238"),
               ("priFontSize", str(self.font[1])), ("priFontStyle", self.font[2]),
@@ -122,15 +123,26 @@ def stored_value(text):
     return base64.b64encode(data).decode("ascii").rstrip("=")
 
 
-def document(items, width=2100, height=2970, description="", images=(), stored=()):
+def style_font(style):
+    """The item font that draws like a shared font style (face, size, letters):
+    the canvas multiplies a style's size by 2.54."""
+    face, size, letters = style
+    return (face, round(size * 2.54), letters)
+
+
+def document(items, width=2100, height=2970, description="", images=(), stored=(), styles=None):
     """The file text; images are (name, width, height, png bytes), stored are
-    (field name, text) pairs."""
+    (field name, text) pairs, styles the shared font styles, key -> (face,
+    size, letters). An item naming a style also gets that style's font as its
+    own, so it looks the same where the style is missing."""
     lines = ['<RuzozaIcon creationDate="2026-12-12 12:00:00:000" softwareVersion="2022.08.23" '
              'innerWidth="%d" innerHeight="%d" description="%s">'
              % (width, height, escape(description))]
     for z, it in enumerate(items, start=1):
         if it.z is None:
             it.z = z
+        if it.style:
+            it.font = style_font(styles[it.style])
         lines.append(it.xml())
     if stored:
         lines.append("  <Store>")
@@ -147,5 +159,12 @@ def document(items, width=2100, height=2970, description="", images=(), stored=(
             lines.append("      <Data>%s</Data>" % wrapped)
             lines.append("    </Image>")
         lines.append("  </Images>")
+    if styles:
+        lines.append("  <FontStyles>")
+        for code in sorted(styles, key=str.lower):
+            face, size, letters = styles[code]
+            lines.append('    <Font code="%s" name="%s" charset="238" size="%d" color="0" style="%s" />'
+                         % (escape(code), escape(face), size, letters))
+        lines.append("  </FontStyles>")
     lines.append("</RuzozaIcon>")
     return ("\r\n".join(lines) + "\r\n").encode("ascii")

@@ -1,5 +1,6 @@
-"""The sample notices ("Vzory"): a frame, a style and a survivors block filled
-with the data of one deceased person, the texts written into the items."""
+"""The sample notices ("Vzory"): a frame, a style and a survivors block of one
+sheet, bound to the value fields, with the data of one deceased person stored
+as the values of those fields."""
 import datetime
 
 MONTHS = ["ledna", "února", "března", "dubna", "května", "června", "července", "srpna",
@@ -16,7 +17,7 @@ def age(born, died):
 
 
 # One record per sample:
-# file, frame, style ("L" and "LF" are the landscape arrangements), survivors,
+# file, frame, style, survivors (designs of one sheet, by name),
 # man?, photo?, name, born, died, funeral (date, hour), verse, announcement,
 # farewell place, survivors [(relation, name)], heading, addition, closing.
 SAMPLES = [
@@ -31,8 +32,7 @@ SAMPLES = [
                     ("bratr", "Jiří s manželkou")],
          heading="V tichém zármutku", addition="a ostatní příbuzní, přátelé a sousedé",
          closing="Děkujeme všem, kdo jej doprovodí na jeho poslední cestě.",
-         footer="Pohřební služba Klid, Husova 12, Brno",
-         bound=True, literal=("ZAVER.DODATEK1", "PRINT.PATA")),
+         footer="Pohřební služba Klid, Husova 12, Brno"),
     dict(file="vzor02", frame="Rámeček černý pruh", style="Styl klasický s křížem",
          surv="Pozůstalí vlevo s nadpisem", man=False, photo=False, name="Marie Svobodová",
          born=(1941, 7, 2), died=(2026, 12, 3), funeral=((2026, 12, 10), "10:00"),
@@ -69,7 +69,8 @@ SAMPLES = [
          heading="Tiše vzpomínají", addition="a ostatní příbuzní",
          closing="Děkujeme za projevy soustrasti i za tichou vzpomínku.",
          footer=""),
-    dict(file="vzor05", frame="Rámeček dvojitá linka", style="LF", surv="Pozůstalí na střed",
+    dict(file="vzor05", frame="Rámeček dvojitá linka na šířku", style="Styl s fotografií na šířku",
+         surv="Pozůstalí na střed na šířku",
          man=True, photo=True, name="Karel Černý", born=(1944, 5, 8), died=(2026, 12, 2),
          funeral=((2026, 12, 11), "13:30"),
          verse="Život je jen chvíle,\nvzpomínka zůstává navždy.",
@@ -79,8 +80,8 @@ SAMPLES = [
                     ("dcera", "Irena s rodinou"), ("vnoučata", "Filip, Tereza a Matěj")],
          heading="Zarmoucená rodina", addition="a ostatní příbuzní a přátelé",
          closing="Prosíme o tichou vzpomínku.", footer=""),
-    dict(file="vzor06", frame="Rámeček úzký černý pruh", style="L",
-         surv="Pozůstalí vlevo s nadpisem", man=False, photo=False, name="Ludmila Veselá",
+    dict(file="vzor06", frame="Rámeček úzký černý pruh na šířku", style="Styl s křížem na šířku",
+         surv="Pozůstalí vlevo s nadpisem na šířku", man=False, photo=False, name="Ludmila Veselá",
          born=(1938, 2, 19), died=(2026, 11, 27), funeral=((2026, 12, 5), "10:30"),
          verse="Odešla jsi, kde není bolest,\nnaše láska jde s tebou.",
          left="opustila naše milovaná maminka, babička a prababička",
@@ -91,7 +92,7 @@ SAMPLES = [
          heading="S láskou vzpomínají", addition="a celá rodina",
          closing="Zádušní mše svatá bude sloužena za zesnulou.", footer=""),
     dict(file="vzor07", frame="Rámeček s jedlovou větví", style="Styl se svící",
-         surv="Pozůstalí drobným písmem", man=True, photo=False, name="František Kučera",
+         surv="Pozůstalí v rámečku", man=True, photo=False, name="František Kučera",
          born=(1939, 11, 4), died=(2026, 12, 5), funeral=((2026, 12, 12), "11:00"),
          verse="Dohořela svíce tvého života,\nvzpomínka na tebe v nás hoří dál.",
          opening="S hlubokým zármutkem oznamujeme všem příbuzným, přátelům a známým,",
@@ -127,7 +128,8 @@ SAMPLES = [
                     ("kmotřenec", "Tadeáš"), ("teta", "Olga")],
          heading="Zarmoucená rodina", addition="a přátelé z hasičského sboru",
          closing="Za projevy soustrasti děkujeme.", footer=""),
-    dict(file="vzor10", frame="Rámeček šedý dvojitý", style="LF", surv="Pozůstalí v tabulce vztahů",
+    dict(file="vzor10", frame="Rámeček šedý dvojitý na šířku", style="Styl s fotografií na šířku",
+         surv="Pozůstalí v tabulce vztahů na šířku",
          man=False, photo=True, name="Věra Marková", born=(1955, 6, 11), died=(2026, 12, 7),
          funeral=((2026, 12, 15), "10:00"),
          verse="Tvé dobré srdce přestalo bít,\nvzpomínky na tebe zůstanou žít.",
@@ -156,6 +158,30 @@ SAMPLES = [
          survivors=[("manžel", "Antonín"), ("syn", "Luboš s manželkou Šárkou"),
                     ("vnuk", "Dominik"), ("sestry", "Jiřina a Milada s rodinami")],
          heading="Tiše vzpomínají", addition="a ostatní příbuzní a sousedé",
+         closing="Prosíme o tichou vzpomínku.", footer=""),
+    dict(file="vzor13", frame="Rámeček s rohovými ornamenty na šířku",
+         style="Styl moderní na šířku", surv="Pozůstalí pod linkou na šířku", man=True, photo=False,
+         name="Zdeněk Havlíček", born=(1949, 3, 21), died=(2026, 12, 2),
+         funeral=((2026, 12, 10), "14:00"),
+         verse="Kdo žije v srdcích těch, které opustil,\nten neodešel.",
+         opening="S hlubokým zármutkem oznamujeme všem příbuzným, přátelům a známým,",
+         place="v obřadní síni krematoria v Liberci",
+         survivors=[("manželka", "Alena"), ("syn", "Jakub s rodinou"),
+                    ("dcera", "Markéta s manželem Tomášem"), ("vnoučata", "Ema, Vít a Julie"),
+                    ("bratr", "Oldřich s rodinou")],
+         heading="Zarmoucená rodina", addition="a ostatní příbuzní, přátelé a kolegové",
+         closing="Děkujeme za projevy soustrasti.",
+         footer="Pohřební služba Ticho, Palackého 5, Liberec"),
+    dict(file="vzor14", frame="Rámeček s jedlovou větví na šířku",
+         style="Styl s holubicí na šířku", surv="Pozůstalí na střed na šířku", man=False,
+         photo=False, name="Eva Kopecká", born=(1943, 8, 14), died=(2026, 12, 4),
+         funeral=((2026, 12, 12), "10:00"),
+         verse="Tiše a skromně jsi žila,\nmnoho lásky jsi nám dala.",
+         opening="Se smutkem v srdci oznamujeme,",
+         place="v kostele sv. Mikuláše ve Znojmě",
+         survivors=[("dcera", "Renata s manželem"), ("syn", "Pavel s rodinou"),
+                    ("vnoučata", "Adam, Klára a Barbora"), ("sestra", "Věra")],
+         heading="S láskou vzpomínají", addition="a ostatní příbuzní a sousedé",
          closing="Prosíme o tichou vzpomínku.", footer=""),
 ]
 

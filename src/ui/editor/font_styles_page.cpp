@@ -19,25 +19,26 @@
 namespace {
 
 struct TStyleSample {
-  const char* Style;
+  const char* Style;   // the key stored in documents
+  const char* Caption; // the name the user reads
   const char* Sample;
 };
 
 // The styles of a notice, top of the sheet first, with a sample of what each
 // one usually shows.
 constexpr TStyleSample kStyles[] = {
-    {"Basen", "Odešla jsi tiše, jak jsi žila, v srdcích nám zůstáváš."},
-    {"Sdeleni", "S bolestí v srdci sdělujeme všem příbuzným, přátelům a známým,"},
-    {"Oznameni", "Hluboce zarmouceni oznamujeme, že..."},
-    {"Titul", "paní"},
-    {"JmenoPrijmeni", "Marie Nováková"},
-    {"Dodatek", "nás navždy opustila ve věku 82 let."},
-    {"Rozlouceni", "Poslední rozloučení se bude konat v pátek 8. března v 10 hodin."},
-    {"JmenemRodiny", "Jménem celé rodiny"},
-    {"PozustaliVztah", "manžel, syn s rodinou"},
-    {"PozustaliJmeno", "Josef Novák, Petr Novák"},
-    {"ProjevSoustrasti", "Za projevy soustrasti děkujeme."},
-    {"Pata", "Pohřební služba, Náměstí 1, telefon 123 456 789"},
+    {"Basen", "Báseň", "Odešla jsi tiše, jak jsi žila, v srdcích nám zůstáváš."},
+    {"Sdeleni", "Sdělení", "S bolestí v srdci sdělujeme všem příbuzným, přátelům a známým,"},
+    {"Oznameni", "Oznámení", "Hluboce zarmouceni oznamujeme, že..."},
+    {"Titul", "Titul", "paní"},
+    {"JmenoPrijmeni", "Jméno a příjmení", "Marie Nováková"},
+    {"Dodatek", "Dodatek", "nás navždy opustila ve věku 82 let."},
+    {"Rozlouceni", "Rozloučení", "Poslední rozloučení se bude konat v pátek 8. března v 10 hodin."},
+    {"JmenemRodiny", "Jménem rodiny", "Jménem celé rodiny"},
+    {"PozustaliVztah", "Vztah pozůstalých", "manžel, syn s rodinou"},
+    {"PozustaliJmeno", "Jména pozůstalých", "Josef Novák, Petr Novák"},
+    {"ProjevSoustrasti", "Projev soustrasti", "Za projevy soustrasti děkujeme."},
+    {"Pata", "Pata stránky", "Pohřební služba, Náměstí 1, telefon 123 456 789"},
 };
 
 // A label that reports clicks.
@@ -64,6 +65,13 @@ std::optional<TFont> DialogFont(QWidget* aParent, const TFont& aFont) {
 }
 
 } // namespace
+
+QString FontStyleCaption(const QString& aStyle) {
+  for (const TStyleSample& s : kStyles)
+    if (aStyle.trimmed().compare(QLatin1String(s.Style), Qt::CaseInsensitive) == 0)
+      return QString::fromUtf8(s.Caption);
+  return aStyle;
+}
 
 QString StyleFontDescription(const TFont& aFont) {
   QString text = QStringLiteral("%1, %2 b.").arg(aFont.Name).arg(aFont.Size);
@@ -111,7 +119,8 @@ TFontStylesPage::TFontStylesPage(QWidget* aParent) : QWidget(aParent) {
     label->setWordWrap(true);
     label->setTextFormat(Qt::RichText);
     label->setCursor(Qt::PointingHandCursor);
-    label->setToolTip(QStringLiteral("Klepnutím změníte písmo stylu %1").arg(entry.Style));
+    label->setToolTip(
+        QStringLiteral("Klepnutím změníte písmo stylu „%1“").arg(QString::fromUtf8(s.Caption)));
     label->FOnClick = [this, style = entry.Style] { EditStyle(style); };
     labels->addWidget(label);
     entry.Label = label;
@@ -184,11 +193,11 @@ void TFontStylesPage::ShowLabel(TStyleLabel& aLabel) {
   const bool names = bShowFontNames->isChecked();
   QString html = aLabel.Sample.toHtmlEscaped();
   if (names)
-    html +=
-        QStringLiteral("<br><span style=\"font-family: sans-serif; font-size: 9pt; "
-                       "font-weight: normal; font-style: normal; text-decoration: none;\">"
-                       "styl %1 - %2</span>")
-            .arg(aLabel.Style.toHtmlEscaped(), StyleFontDescription(aLabel.Font).toHtmlEscaped());
+    html += QStringLiteral("<br><span style=\"font-family: sans-serif; font-size: 9pt; "
+                           "font-weight: normal; font-style: normal; text-decoration: none;\">"
+                           "styl %1 - %2</span>")
+                .arg(FontStyleCaption(aLabel.Style).toHtmlEscaped(),
+                     StyleFontDescription(aLabel.Font).toHtmlEscaped());
   aLabel.Label->setFont(SheetQFont(aLabel.Font));
   aLabel.Label->setText(html);
   aLabel.Label->setStyleSheet(

@@ -1,7 +1,9 @@
 // TFontStylesPage: the page "Styly" of the editor, where the document's named
 // font styles are shown and edited.
 //
-// One sample label per style ("Oznameni", "JmenoPrijmeni", ...), each written
+// One sample label per style (stored under keys such as "Oznameni" and
+// "JmenoPrijmeni", shown by Czech names such as "Oznámení" and "Jméno a
+// příjmení", see FontStyleCaption), each written
 // in its style's font; clicking a label opens the font dialog for that style,
 // "Nastavit font" gives every style one typeface (sizes and styles stay),
 // "zobrazovat font" adds the style name and font description under each sample.
@@ -93,3 +95,7 @@ private:
 
 // "Times New Roman, 36 b., tučné".
 QString StyleFontDescription(const TFont& aFont);
+
+// The name the user reads for a style key ("JmenoPrijmeni" -> "Jméno a
+// příjmení"); a key that is not one of the page's styles is shown as it is.
+QString FontStyleCaption(const QString& aStyle);

@@ -9,6 +9,7 @@
 #include "ui/controls/nice_edit.h"
 #include "ui/editor/canvas_edit_dialogs.h"
 #include "ui/editor/font_convert.h"
+#include "ui/editor/font_styles_page.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/picture_chooser.h"
 #include "ui/editor/value_field_widget.h"
@@ -291,8 +292,8 @@ void TItemEditPanel::CreateFields() {
                                     P::SecondaryFontStyle);
   for (TNiceEdit* e : {eEditingPrimaryStyle, eEditingSecondaryStyle}) {
     e->SetInnerButtonStyle(ibsComboList);
-    e->SetStyle(csDropDown);
-    e->SetItems(QStringList{QString()} + DesignedStyleNames());
+    e->SetStyle(csDropDownList);
+    FillStyleList(e, QStringList{QString()} + DesignedStyleNames(), QString());
   }
   eEditingAngle =
       AddSpin("eEditingAngle", QStringLiteral(" Úhel natočení"), P::Angle, -360, 360, false);
@@ -445,12 +446,16 @@ void TItemEditPanel::FillPlaceholderList(TNiceEdit* aEdit, const QString& aText,
 
 void TItemEditPanel::FillStyleList(TNiceEdit* aEdit, const QStringList& aStyles,
                                    const QString& aText) {
-  if (aEdit->Items() != aStyles) {
+  // The list shows the styles' Czech names and stores their keys.
+  QStringList captions;
+  for (const QString& style : aStyles) captions << FontStyleCaption(style);
+  if (aEdit->Items() != captions || aEdit->ItemsStored() != aStyles) {
     aEdit->BeginUpdate();
-    aEdit->SetItems(aStyles);
+    aEdit->SetItems(captions);
+    aEdit->SetItemsStored(aStyles);
     aEdit->EndUpdate();
   }
-  FillField(aEdit, aText);
+  FillField(aEdit, aText.trimmed());
 }
 
 void TItemEditPanel::FillFontField(TNiceEdit* aEdit, const QString& aStyle, const TFont& aFont) {
@@ -538,6 +543,10 @@ void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
     QStringList styles;
     for (const auto& [name, font] : aDrawer.FontStyles()) styles << name;
     styles = QStringList{QString()} + (styles.isEmpty() ? DesignedStyleNames() : styles);
+    // A style the item names but the document lacks stays choosable.
+    for (const QString& own : {item->PrimaryFontStyle, item->SecondaryFontStyle})
+      if (!own.trimmed().isEmpty() && !styles.contains(own.trimmed(), Qt::CaseInsensitive))
+        styles << own.trimmed();
     FillStyleList(eEditingPrimaryStyle, styles, item->PrimaryFontStyle);
     FillStyleList(eEditingSecondaryStyle, styles, item->SecondaryFontStyle);
     FillFontField(eEditingPrimaryFont, item->PrimaryFontStyle, item->PrimaryFont);

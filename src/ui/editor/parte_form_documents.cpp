@@ -90,6 +90,10 @@ void TfParteForm::AfterDocumentChange() {
     LoadBackgroundFields();
     BuildValues();
     StoreValues();
+    // The document may bring another paper (a landscape sample into an
+    // upright editor): the sheet and the designs offered follow it.
+    LayoutPaper(true);
+    UpdateDesignChoosers();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.AfterDocumentChange.EXCEPTION");
   }

@@ -236,9 +236,10 @@ void TfParteForm::ForcePaperSize(int aWidth, int aHeight, bool bMoveItems) {
   if (aWidth == GetPaperWidth() && aHeight == GetPaperHeight()) return;
   ForceDrawerPaperSize(*fPainter, aWidth, aHeight, bMoveItems,
                        [this](int w, int h) { SetPaperSize(w, h); });
-  // The whole new paper in view.
+  // The whole new paper in view, and the designs made for it offered.
   SetPageZoom(99);
   SetPageZoom(100);
+  UpdateDesignChoosers();
   // A turned paper is an edit of the document (undo, save).
   if (fPainter->FOnEditing) fPainter->FOnEditing(fPainter.get());
 }

@@ -4,6 +4,7 @@
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "notice/layer_designs.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -33,6 +33,12 @@ namespace {
 
 // The picture panels of the cascade and the picture item each one needs.
 const char* const kPicturePanels[] = {"panImage", "panDruhy", "panTreti", "panCtvrty", "panPaty"};
+
+// The index of the template designs, shared by every editor of the program.
+TLayerDesigns& LayerDesigns() {
+  static TLayerDesigns designs;
+  return designs;
+}
 
 } // namespace
 
@@ -297,20 +303,18 @@ bool TfParteForm::StepComplete(int aStep) const {
 }
 
 void TfParteForm::UpdateDesignChoosers() {
-  // Sources of the layers: the notices among the samples and templates.
-  QStringList files;
-  for (const QString& folder : {fSettings.ePathTemplate, fSettings.ePathVzory}) {
-    QDirIterator it(folder, {QStringLiteral("*.kaleno")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) files << it.next();
-  }
-  files.sort(Qt::CaseInsensitive);
-  for (QComboBox* c : {eDesignVrstvaRamecek, eDesignVrstvaStyl, eDesignVrstvaPozustali}) {
+  // Each chooser offers the template designs of its layer made for the
+  // paper's orientation (layer_designs.h).
+  const bool landscape = GetPaperWidth() > GetPaperHeight();
+  const std::pair<QComboBox*, int> choosers[] = {
+      {eDesignVrstvaRamecek, 1}, {eDesignVrstvaStyl, 2}, {eDesignVrstvaPozustali, 4}};
+  for (const auto& [c, layer] : choosers) {
     if (c->hasFocus() || c->view()->isVisible()) continue;
     const QString current = c->currentText();
     c->clear();
     c->addItem(QString());
-    for (const QString& f : files) c->addItem(QFileInfo(f).completeBaseName(), f);
+    for (const QString& f : LayerDesigns().Files(fSettings.ePathTemplate, layer, landscape))
+      c->addItem(QFileInfo(f).completeBaseName(), f);
     const int at = c->findText(current);
     c->setCurrentIndex(at > 0 ? at : 0);
   }
