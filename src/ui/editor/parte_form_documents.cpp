@@ -98,9 +98,6 @@ void TfParteForm::AfterDocumentChange() {
     DebugLogCurrentException(u"ParteForm.AfterDocumentChange.EXCEPTION");
   }
   EndUpdates(false);
-  // The document may bring another paper (a landscape notice): the sheet is
-  // laid out for it now, not at the next resize of the window.
-  LayoutPaper(true);
   fPaperView->InvalidateAll();
   tmrCheckProcBtns->start();
   UpdateSaveState();
