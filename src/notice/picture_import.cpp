@@ -7,8 +7,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QSaveFile>
 
 namespace {
 
@@ -84,4 +88,123 @@ TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& a
     ok = false;
   }
   return ok ? TPictureImport::Saved : TPictureImport::Failed;
+}
+
+namespace {
+
+QString CleanFolder(const QString& aFolder) {
+  const QString folder = aFolder.trimmed();
+  return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// The path of aFile below aFolder ("Krize/kriz.png"), or empty when it is not inside.
+QString PathBelow(const QString& aFile, const QString& aFolder) {
+  if (aFolder.isEmpty()) return {};
+  const QString file = QFileInfo(aFile).canonicalFilePath();
+  const QString folder = QFileInfo(aFolder).canonicalFilePath();
+  if (file.isEmpty() || folder.isEmpty() || !file.startsWith(folder + u'/')) return {};
+  return file.mid(folder.size() + 1);
+}
+
+// Every file under the folders whose name equals aName without regard to case.
+QStringList FilesNamed(const QString& aName, const QStringList& aFolders) {
+  QStringList files;
+  for (const QString& folder : aFolders) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString file = it.next();
+      if (it.fileName().compare(aName, Qt::CaseInsensitive) == 0) files << file;
+    }
+  }
+  return files;
+}
+
+bool SameContent(const QString& aFile, const QByteArray& aData) {
+  QFile f(aFile);
+  if (f.size() != aData.size() || !f.open(QIODevice::ReadOnly)) return false;
+  return f.readAll() == aData;
+}
+
+} // namespace
+
+TChosenPicture TakeChosenPicture(const QString& aFile, const QString& aImagesFolder,
+                                 const QStringList& aOtherFolders) {
+  TChosenPicture result;
+  const QFileInfo source(aFile);
+  const QString ext = Extension(aFile);
+  if (!source.isFile()) {
+    result.Error = QStringLiteral("Soubor %1 nebyl nalezen.").arg(QDir::toNativeSeparators(aFile));
+    return result;
+  }
+  if ((ext != u"png" && ext != u"jpg" && ext != u"jpeg" && ext != u"bmp") ||
+      !QImageReader(aFile).canRead()) {
+    result.Error = QStringLiteral("Soubor %1 není obrázek, který lze použít (PNG, JPEG nebo BMP).")
+                       .arg(QDir::toNativeSeparators(aFile));
+    return result;
+  }
+  const QString images = CleanFolder(aImagesFolder);
+  QStringList folders{images};
+  for (const QString& folder : aOtherFolders)
+    if (const QString clean = CleanFolder(folder); !clean.isEmpty() && !folders.contains(clean))
+      folders << clean;
+
+  // Already among the pictures: used where it is.
+  for (const QString& folder : folders) {
+    const QString below = PathBelow(aFile, folder);
+    if (below.isEmpty()) continue;
+    const QStringList same = FilesNamed(source.fileName(), folders);
+    const bool unique = std::all_of(same.begin(), same.end(), [&](const QString& f) {
+      return QFileInfo(f).canonicalFilePath() == source.canonicalFilePath();
+    });
+    result.Name = unique ? source.fileName() : below;
+    result.File = source.absoluteFilePath();
+    return result;
+  }
+
+  if (images.isEmpty() || !QDir().mkpath(images)) {
+    result.Error = QStringLiteral("Složku obrázků %1 nelze vytvořit.")
+                       .arg(QDir::toNativeSeparators(aImagesFolder));
+    return result;
+  }
+  QFile in(aFile);
+  if (!in.open(QIODevice::ReadOnly)) {
+    result.Error = QStringLiteral("Soubor %1 nelze přečíst.").arg(QDir::toNativeSeparators(aFile));
+    return result;
+  }
+  const QByteArray data = in.readAll();
+  const QString name = SafeFileName(source.fileName());
+  const QFileInfo nameInfo(name);
+  const QString base = nameInfo.completeBaseName().isEmpty() ? QStringLiteral("obrazek")
+                                                             : nameInfo.completeBaseName();
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate =
+        n == 1 ? base + u'.' + nameInfo.suffix()
+               : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(nameInfo.suffix());
+    const QStringList same = FilesNamed(candidate, folders);
+    if (!same.isEmpty()) {
+      if (std::all_of(same.begin(), same.end(),
+                      [&](const QString& f) { return SameContent(f, data); })) {
+        result.Name = candidate;
+        result.File = same.first();
+        return result;
+      }
+      continue;
+    }
+    const QString target = QDir(images).filePath(candidate);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+      result.Error = QStringLiteral("Obrázek nelze uložit do složky obrázků (%1).")
+                         .arg(QDir::toNativeSeparators(target));
+      return result;
+    }
+    DebugLog(u"ParteForm", QStringLiteral("Picture %1 copied to %2").arg(aFile, target));
+    result.Name = candidate;
+    result.File = target;
+    result.Copied = true;
+    return result;
+  }
+  result.Error = QStringLiteral("Pro obrázek %1 se nenašlo volné jméno ve složce obrázků.")
+                     .arg(source.fileName());
+  return result;
 }

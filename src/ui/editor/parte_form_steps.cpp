@@ -4,6 +4,7 @@
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
@@ -150,9 +151,11 @@ void TfParteForm::BuildValues() {
     // The picture panels cascade: each needs the one before and its own item.
     bool previous = designPage ? step == 20 : true;
     for (int i = 0; i < 5; ++i) {
-      previous = previous && fPainter && FindImageObject(*fPainter, i + 1, false);
+      previous = previous && fPainter && FindImageObject(*fPainter, i + 1);
       setTag(kPicturePanels[i], previous ? 1 : 0);
     }
+    // The photograph's panel shows with its step: without a place it offers one.
+    setTag("panFotografie", !designPage || step == 20 ? 1 : 0);
     setTag("panKatalogImages", 0);
     // Other panels show when one of their fields is used by the design.
     for (TPanel& p : fPanels) {
@@ -208,6 +211,18 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
     try {
       for (TValueFieldWidget* w : p.Fields) {
         const TValueField& f = w->Field();
+        // A picture counts when the design has its place; it is missing
+        // while not chosen or while its file cannot be found.
+        if (const int n = PictureFieldNumber(w); n > 0) {
+          if (!fPainter || !FindImageObject(*fPainter, n)) continue;
+          hasFields = true;
+          if (const QString name = PictureFieldMessage(w); !name.isEmpty()) {
+            bComplete = false;
+            if (!aMsg.contains(name))
+              aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+          }
+          continue;
+        }
         if (f.Code().isEmpty() || !fValues.FindItemForCode(f.Code())) {
           if (!CodeUsed(design, f.Code())) continue;
         }
@@ -233,7 +248,8 @@ void TfParteForm::UpdateProcessButtons() {
     QString msg;
     QList<const TValueField*> missing;
     fValues.CheckStoringState(msg, &missing);
-    for (TValueFieldWidget* w : fBoxDesignControls) w->SetMissing(missing.contains(&w->Field()));
+    for (TValueFieldWidget* w : fBoxDesignControls)
+      w->SetMissing(missing.contains(&w->Field()) || PictureFieldMissing(w));
     Pager->widget(pgDesign)->setToolTip(msg);
     const auto& steps = ProcessSteps();
     for (int i = 0; i < kProcessStepCount; ++i) {
