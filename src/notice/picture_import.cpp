@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kJpegQuality = 90;
@@ -128,8 +130,7 @@ bool SameContent(const QString& aFile, const QByteArray& aData) {
 
 } // namespace
 
-TChosenPicture TakeChosenPicture(const QString& aFile, const QString& aImagesFolder,
-                                 const QStringList& aOtherFolders) {
+TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders) {
   TChosenPicture result;
   const QFileInfo source(aFile);
   const QString ext = Extension(aFile);
@@ -143,28 +144,27 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const QString& aImagesFol
                        .arg(QDir::toNativeSeparators(aFile));
     return result;
   }
-  const QString images = CleanFolder(aImagesFolder);
+  const QString images = CleanFolder(aFolders.Images);
+  const QString bundled = CleanFolder(aFolders.Bundled);
   QStringList folders{images};
-  for (const QString& folder : aOtherFolders)
-    if (const QString clean = CleanFolder(folder); !clean.isEmpty() && !folders.contains(clean))
-      folders << clean;
+  for (const QString& folder : {bundled, CleanFolder(aFolders.Root)})
+    if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
 
-  // Already among the pictures: used where it is.
-  for (const QString& folder : folders) {
-    const QString below = PathBelow(aFile, folder);
-    if (below.isEmpty()) continue;
+  // Already among the pictures under a name no other picture has: used where it is.
+  if (!PathBelow(aFile, images).isEmpty() || !PathBelow(aFile, bundled).isEmpty()) {
     const QStringList same = FilesNamed(source.fileName(), folders);
-    const bool unique = std::all_of(same.begin(), same.end(), [&](const QString& f) {
-      return QFileInfo(f).canonicalFilePath() == source.canonicalFilePath();
-    });
-    result.Name = unique ? source.fileName() : below;
-    result.File = source.absoluteFilePath();
-    return result;
+    if (std::all_of(same.begin(), same.end(), [&](const QString& f) {
+          return QFileInfo(f).canonicalFilePath() == source.canonicalFilePath();
+        })) {
+      result.Name = source.fileName();
+      result.File = source.absoluteFilePath();
+      return result;
+    }
   }
 
   if (images.isEmpty() || !QDir().mkpath(images)) {
     result.Error = QStringLiteral("Složku obrázků %1 nelze vytvořit.")
-                       .arg(QDir::toNativeSeparators(aImagesFolder));
+                       .arg(QDir::toNativeSeparators(aFolders.Images));
     return result;
   }
   QFile in(aFile);
@@ -181,15 +181,22 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const QString& aImagesFol
     const QString candidate =
         n == 1 ? base + u'.' + nameInfo.suffix()
                : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(nameInfo.suffix());
-    const QStringList same = FilesNamed(candidate, folders);
-    if (!same.isEmpty()) {
-      if (std::all_of(same.begin(), same.end(),
-                      [&](const QString& f) { return SameContent(f, data); })) {
-        result.Name = candidate;
-        result.File = same.first();
-        return result;
-      }
+    QStringList same = FilesNamed(candidate, folders);
+    same.removeIf([&](const QString& f) {
+      return QFileInfo(f).canonicalFilePath() == source.canonicalFilePath();
+    });
+    if (!std::all_of(same.begin(), same.end(),
+                     [&](const QString& f) { return SameContent(f, data); }))
       continue;
+    // The same picture in a picture folder is used as it is; one of the root
+    // folder (or the chosen file itself) may be moved away by the user.
+    const auto kept = std::find_if(same.begin(), same.end(), [&](const QString& f) {
+      return !PathBelow(f, images).isEmpty() || !PathBelow(f, bundled).isEmpty();
+    });
+    if (kept != same.end()) {
+      result.Name = candidate;
+      result.File = *kept;
+      return result;
     }
     const QString target = QDir(images).filePath(candidate);
     QSaveFile out(target);

@@ -35,14 +35,15 @@ TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& a
 // A picture the user chose from a file becomes part of the pictures folder, so
 // that a notice or a template never depends on a file the user may move or
 // delete:
-//  - a file inside the pictures folder, the root folder or the bundled
-//    pictures is used where it is, named by its file name when that name finds
-//    this very file, else by its path below that folder;
-//  - any other file is copied into the pictures folder under its own file name
+//  - a file inside the pictures folder or the bundled pictures whose file name
+//    no other picture has is used where it is, named by its file name;
+//  - any other file (the root folder's too: the user keeps documents there,
+//    not pictures) is copied into the pictures folder under its own file name
 //    (characters no file name may hold replaced by "_"). When a picture of that
-//    name exists anywhere in those folders, the same content is used as it is;
-//    a different one is never overwritten: the copy is named "<name>_2.<ext>",
-//    "<name>_3.<ext>", ... (the first name no picture holds).
+//    name exists in the pictures folder, the bundled pictures or the root
+//    folder (subfolders included), the same content is used as it is; a
+//    different one is never overwritten nor hidden: the copy is named
+//    "<name>_2.<ext>", "<name>_3.<ext>", ... (the first name no picture holds).
 // Only ".png", ".jpg", ".jpeg" and ".bmp" files that can be read as pictures
 // are taken. The copy is written to a temporary name and renamed.
 struct TChosenPicture {
@@ -51,7 +52,9 @@ struct TChosenPicture {
   bool Copied = false;
   QString Error; // why the file was not taken, in Czech
 };
-// aImagesFolder: the pictures folder (made when missing); aOtherFolders: the
-// root folder and the bundled pictures (empty ones are skipped).
-TChosenPicture TakeChosenPicture(const QString& aFile, const QString& aImagesFolder,
-                                 const QStringList& aOtherFolders);
+struct TPictureFolders {
+  QString Images;  // the pictures folder (made when missing)
+  QString Bundled; // the bundled pictures; may be empty
+  QString Root;    // the root folder; may be empty
+};
+TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders);

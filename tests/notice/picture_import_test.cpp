@@ -98,17 +98,21 @@ TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
   QTemporaryDir dir;
   const QString images = dir.filePath(QStringLiteral("data/Obrazky"));
   const QString bundled = dir.filePath(QStringLiteral("bundled"));
-  const QString outside = dir.filePath(QStringLiteral("Stažené"));
+  // Documents live in the root folder, not pictures: one there is copied in too.
+  const QString outside = dir.filePath(QStringLiteral("data/Stažené"));
   WritePng(bundled + QStringLiteral("/Kvety/ruze.png"), 0xFF0000FFu);
   WritePng(images + QStringLiteral("/Import/foto_2.png"), 0xFF00FF00u); // an earlier import
+  const QString root = dir.filePath(QStringLiteral("data"));
+  const TPictureFolders folders{images, bundled, root};
   TNoticePictureFiles files;
   files.SetImageSourcePath(images);
   files.SetBundledFolder(bundled);
+  files.SetRootFolder(root);
 
   // Choosing a photograph copies it in under its own name ...
   const QString photo = WritePng(outside + QStringLiteral("/foto.png"), 0xFF112233u);
   const QByteArray photoBytes = Bytes(photo);
-  const TChosenPicture first = TakeChosenPicture(photo, images, {bundled});
+  const TChosenPicture first = TakeChosenPicture(photo, folders);
   ASSERT_TRUE(first.Error.isEmpty()) << first.Error.toStdString();
   EXPECT_TRUE(first.Copied);
   EXPECT_EQ(first.Name, QStringLiteral("foto.png"));
@@ -125,26 +129,34 @@ TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
   const QString again = dir.filePath(QStringLiteral("jinde/foto.png"));
   QDir().mkpath(QFileInfo(again).absolutePath());
   ASSERT_TRUE(QFile::copy(resolved, again));
-  const TChosenPicture same = TakeChosenPicture(again, images, {bundled});
+  const TChosenPicture same = TakeChosenPicture(again, folders);
   EXPECT_EQ(same.Name, QStringLiteral("foto.png"));
   EXPECT_FALSE(same.Copied);
 
   // ... and a different picture of a taken name gets the first free one,
   // leaving every picture of that name as it was.
   const TChosenPicture other = TakeChosenPicture(
-      WritePng(dir.filePath(QStringLiteral("druha/foto.png")), 0xFF445566u), images, {bundled});
+      WritePng(dir.filePath(QStringLiteral("druha/foto.png")), 0xFF445566u), folders);
   EXPECT_TRUE(other.Copied);
   EXPECT_EQ(other.Name, QStringLiteral("foto_3.png")); // "foto_2.png" lies in "Import"
   EXPECT_EQ(Bytes(images + QStringLiteral("/foto.png")), photoBytes);
-  const TChosenPicture rose = TakeChosenPicture(
-      WritePng(outside + QStringLiteral("/RUZE.png"), 0xFF778899u), images, {bundled});
+  const TChosenPicture rose =
+      TakeChosenPicture(WritePng(outside + QStringLiteral("/RUZE.png"), 0xFF778899u), folders);
   EXPECT_EQ(rose.Name, QStringLiteral("RUZE_2.png")); // the bundled "ruze.png" differs
 
-  // A picture of the folders is used where it lies.
-  const TChosenPicture inside =
-      TakeChosenPicture(bundled + QStringLiteral("/Kvety/ruze.png"), images, {bundled});
+  // A picture of the folders is used where it lies, unless its name would find another.
+  const QString lily = WritePng(bundled + QStringLiteral("/Kvety/lilie.png"), 0xFFFFFFFFu);
+  const TChosenPicture inside = TakeChosenPicture(lily, folders);
   EXPECT_FALSE(inside.Copied);
-  EXPECT_EQ(inside.Name, QStringLiteral("ruze.png"));
+  EXPECT_EQ(inside.Name, QStringLiteral("lilie.png"));
+  const TChosenPicture shadowed =
+      TakeChosenPicture(bundled + QStringLiteral("/Kvety/ruze.png"), folders);
+  EXPECT_NE(shadowed.Name, QStringLiteral("ruze.png")); // "RUZE.png" lies in the root folder
+
+  // Every name given finds its own picture.
+  files.UpdateImageCache();
+  for (const TChosenPicture* c : {&first, &other, &rose, &inside, &shadowed})
+    EXPECT_EQ(Bytes(files.GetImageFileName(c->Name)), Bytes(c->File)) << c->Name.toStdString();
 
   // What is no picture is refused with a reason and writes nothing.
   const QString text = outside + QStringLiteral("/dopis.png");
@@ -154,7 +166,7 @@ TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
   f.close();
   const int before = int(QDir(images).entryList(QDir::Files).size());
   for (const QString& bad : {text, outside + QStringLiteral("/neni.png")}) {
-    const TChosenPicture refused = TakeChosenPicture(bad, images, {bundled});
+    const TChosenPicture refused = TakeChosenPicture(bad, folders);
     EXPECT_TRUE(refused.Name.isEmpty()) << bad.toStdString();
     EXPECT_FALSE(refused.Error.isEmpty()) << bad.toStdString();
   }

@@ -191,6 +191,8 @@ public:
   // -- pictures of the notice and the nudge buttons (parte_form_pictures.cpp) --
   // The controls of picture panel 1..6 (6: the photograph), or null.
   TPictureControls* PictureControls(int aNumber) const;
+  // The field of picture 1..6, or null.
+  TValueFieldWidget* PictureField(int aNumber) const;
   TNoticePictureFiles& PictureFiles() { return fPictureFiles; }
   // Changes one item of the canvas (nothing for null): repaints it, schedules
   // an undo state and asks for a refresh; with bAim automatic zoom aims at it.
@@ -500,6 +502,9 @@ private:
                       int aLayer);
   void ChangeLayer(int aLayer, const std::function<bool()>& aChange);
   void PictureFieldChanged(int aNumber);
+  // Puts the picture name into picture aNumber's item (the photograph's place
+  // is added when the design has none).
+  void SetPicture(int aNumber, const QString& aName);
   void ChoosePicture(int aNumber, bool bBrowse);
   void FillPictureLists();
   std::vector<TPictureControls*> fPictureControls; // by picture number - 1

@@ -265,6 +265,11 @@ TPictureControls* TfParteForm::PictureControls(int aNumber) const {
              : nullptr;
 }
 
+TValueFieldWidget* TfParteForm::PictureField(int aNumber) const {
+  return aNumber >= 1 && aNumber <= int(fPictureFields.size()) ? fPictureFields[size_t(aNumber - 1)]
+                                                               : nullptr;
+}
+
 void TfParteForm::ApplyItemChange(TDrawObject* aItem,
                                   const std::function<void(TDrawObject&)>& aChange, bool bAim) {
   if (!aItem || !fPainter) return;
@@ -379,8 +384,8 @@ void TfParteForm::FillPictureLists() {
 
 TChosenPicture TfParteForm::TakePictureFile(const QString& aFile) {
   TChosenPicture chosen =
-      TakeChosenPicture(aFile, fSettings.ePathImages,
-                        {fPictureFiles.GetRootFolder(), fPictureFiles.GetBundledFolder()});
+      TakeChosenPicture(aFile, {fSettings.ePathImages, fPictureFiles.GetBundledFolder(),
+                                fPictureFiles.GetRootFolder()});
   if (chosen.Name.isEmpty()) {
     EditorWarning(chosen.Error);
     return chosen;
@@ -393,7 +398,6 @@ TChosenPicture TfParteForm::TakePictureFile(const QString& aFile) {
 void TfParteForm::PictureFieldChanged(int aNumber) {
   if (!fPainter || aNumber < 1 || aNumber > int(fPictureFields.size())) return;
   TValueFieldWidget* w = fPictureFields[size_t(aNumber - 1)];
-  TDrawObject* item = FindImageObject(*fPainter, aNumber);
   if (!w) return;
   const TValueField& f = w->Field();
   const QString text = f.Text.trimmed();
@@ -404,15 +408,22 @@ void TfParteForm::PictureFieldChanged(int aNumber) {
   // ... or any existing picture file, taken into the pictures folder.
   if (name.isEmpty() && !text.isEmpty() && QFileInfo(text).isFile())
     name = TakePictureFile(text).Name;
-  if (name.isEmpty() || (item && name == item->ImageName)) return;
+  SetPicture(aNumber, name);
+}
+
+void TfParteForm::SetPicture(int aNumber, const QString& aName) {
+  TValueFieldWidget* w = PictureField(aNumber);
+  if (!fPainter || !w || aName.isEmpty()) return;
+  TDrawObject* item = FindImageObject(*fPainter, aNumber);
+  if (item && aName == item->ImageName) return;
   if (!item) {
     // Only the photograph gets a place of its own; the other pictures are the design's.
     if (aNumber != NoticePhotoNumber) return;
     item = AddPhotoSlot(*fPainter);
     fPainter->RequestFullRedraw();
   }
-  ApplyItemChange(item, [&name](TDrawObject& i) { i.ImageName = name; });
-  if (f.Text != name) fValues.SetText(w->Field(), name, TTextSource::Program);
+  ApplyItemChange(item, [&aName](TDrawObject& i) { i.ImageName = aName; });
+  if (w->Field().Text != aName) fValues.SetText(w->Field(), aName, TTextSource::Program);
   UpdatePicturePanels();
   if (tmrCheckProcBtns) tmrCheckProcBtns->start();
 }
@@ -445,7 +456,7 @@ void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
   }
   w->CommitNow();
   fValues.SetText(w->Field(), text, TTextSource::User);
-  PictureFieldChanged(aNumber);
+  SetPicture(aNumber, text);
 }
 
 void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {
