@@ -17,6 +17,7 @@
 #include "ui/editor/value_field_widget.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -289,6 +290,51 @@ TEST_F(PicturePanels, PhotographIsAddedFromAFileAndTheLogoStays) {
   QTRY_COMPARE(Picture(1)->ImageName, QStringLiteral("holubice.png"));
   QTRY_COMPARE(photo->ImageName, QStringLiteral("holubice.png"));
   EXPECT_EQ(logo->ImageName, QStringLiteral("ruze.png"));
+}
+
+// Choosing a style "s fotografií" brings its photograph's place from the
+// picture layer; the user's own picture of that layer stays, and a chosen
+// photograph stays when the next style has no place for it.
+TEST_F(PicturePanels, StyleWithAPhotographBringsItsPlace) {
+  for (const char* style : {"Styl klasický s fotografií", "Styl s holubicí"})
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Template/Styly/%1.kaleno")
+                        .arg(QString::fromUtf8(style)),
+                    box.Root() + QStringLiteral("Vzory/%1.kaleno").arg(QString::fromUtf8(style))));
+  TDrawObject* logo = form->Painter()->Add(TImageObject::StaticClass());
+  logo->LayerIndex = 3;
+  logo->ImageName = QStringLiteral("ruze.png");
+  logo->SetBounds(100, 2500, 200, 200);
+  ShowStep(1);
+  auto* chooser = form->findChild<QComboBox*>(QStringLiteral("eDesignVrstvaStyl"));
+  ASSERT_TRUE(chooser);
+  auto choose = [&](const char* aStyle) {
+    const int at = chooser->findText(QString::fromUtf8(aStyle));
+    ASSERT_GT(at, 0) << aStyle;
+    chooser->setCurrentIndex(at);
+    Q_EMIT chooser->activated(at);
+    form->processTimers();
+  };
+  choose("Styl klasický s fotografií");
+  TDrawObject* photo = Picture(NoticePhotoNumber);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->LayerIndex, 3);
+  EXPECT_GE(photo->Height, 300);
+  EXPECT_EQ(Picture(1), nullptr); // the old style's symbol went with it
+  EXPECT_TRUE(form->Painter()->DrawList().Contains(logo));
+
+  ShowStep(20);
+  EXPECT_TRUE(form->DataPanel(u"panFotografie")->isVisible());
+  EXPECT_FALSE(form->StepComplete(20)); // the photograph is still to be chosen
+  EXPECT_TRUE(form->FieldWidget(u"eFotografie")->Missing());
+  photo->ImageName = QStringLiteral("holubice.png");
+
+  ShowStep(1);
+  choose("Styl s holubicí");
+  ASSERT_TRUE(Picture(NoticePhotoNumber));
+  EXPECT_EQ(Picture(NoticePhotoNumber)->ImageName, QStringLiteral("holubice.png"));
+  EXPECT_TRUE(Picture(1));
+  EXPECT_TRUE(form->Painter()->DrawList().Contains(logo));
 }
 
 TEST_F(PicturePanels, PictureWhoseFileIsGoneIsNamedAndFoundAgain) {

@@ -1,6 +1,7 @@
 // TfParteForm: pages, the process steps, the data panels of each step and the
 // design choosers of the first step.
 #include "base/debug_log.h"
+#include "base/text_utils.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -341,19 +343,40 @@ void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
     if (source.LoadFromFile(aFile)) {
       fPainter->BeginUpdate();
       if (aLayer == 2 || fPainter->FontStyles().empty()) fPainter->AssignFontStyles(source);
+      // A style brings its picture places (the photograph, the symbol) from
+      // the picture layer with it: they replace the places of the old style
+      // there; the user's own pictures of that layer stay, and so does a
+      // photograph already chosen when the new style has no place for it.
+      std::vector<int> layers{aLayer};
+      if (aLayer == 2 &&
+          std::any_of(source.DrawList().begin(), source.DrawList().end(), [](const TDrawObject* i) {
+            return i->LayerIndex == 3 && PictureSlotOf(*i) > 0;
+          }))
+        layers.push_back(3);
+      auto taken = [&layers](const TDrawObject& aItem) {
+        return aItem.LayerIndex == layers.front() ||
+               (layers.size() > 1 && aItem.LayerIndex == 3 && PictureSlotOf(aItem) > 0);
+      };
+      QSet<QString> newPlaces;
+      for (const TDrawObject* item : source.DrawList())
+        if (taken(*item) && item->LayerIndex == 3) newPlaces.insert(item->Name.trimmed().toUpper());
       std::vector<TDrawObject*> old;
       QHash<QString, QString> pictures;
       for (TDrawObject* item : fPainter->DrawList())
-        if (item->LayerIndex == aLayer) {
+        if (taken(*item)) {
+          if (item->LayerIndex == 3 && PictureSlotOf(*item) == NoticePhotoNumber &&
+              IsNotBlank(item->ImageName) && !newPlaces.contains(item->Name.trimmed().toUpper()))
+            continue;
           old.push_back(item);
           if (!item->Name.isEmpty()) pictures.insert(item->Name.toUpper(), item->ImageName);
         }
       for (TDrawObject* item : source.DrawList()) {
-        if (item->LayerIndex != aLayer) continue;
+        if (!taken(*item)) continue;
         TDrawObject* copy = fPainter->Add(item->ClassType(), true);
         copy->Assign(*item);
         const auto kept = pictures.constFind(item->Name.toUpper());
-        if (!item->Name.isEmpty() && kept != pictures.constEnd()) copy->ImageName = kept.value();
+        if (!item->Name.isEmpty() && kept != pictures.constEnd() && IsNotBlank(kept.value()))
+          copy->ImageName = kept.value();
       }
       for (TDrawObject* item : old) fPainter->Delete(item);
       fPainter->EndUpdate();
