@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -32,47 +33,96 @@ bool HasPictureName(const TDrawObject& aItem) {
   return IsNotBlank(aItem.ImageName) && !IsPlaceholderName(aItem.ImageName);
 }
 
+// Upper first among items of equal standing: highest ZOrder, then the top.
+bool DrawnBefore(const TDrawObject* a, const TDrawObject* b) {
+  if (a->ZOrder != b->ZOrder) return a->ZOrder > b->ZOrder;
+  return a->DrawRectangle().y() < b->DrawRectangle().y();
+}
+
 } // namespace
 
-std::vector<TDrawObject*> PictureCandidates(const TCustomRuzozaDrawer& aDrawer) {
-  std::vector<TDrawObject*> result;
+QString PictureSlotName(int aNumber) {
+  switch (aNumber) {
+  case 1:
+    return QStringLiteral("symbol");
+  case 2:
+  case 3:
+  case 4:
+  case 5:
+    return QStringLiteral("obrazek%1").arg(aNumber);
+  case NoticePhotoNumber:
+    return QStringLiteral("foto");
+  default:
+    return {};
+  }
+}
+
+int PictureSlotOf(const TDrawObject& aItem) {
+  if (aItem.LayerIndex < 1 || IsNotBlank(aItem.PrimaryCaption) ||
+      IsNotBlank(aItem.SecondaryCaption))
+    return 0;
+  const QString name = aItem.Name.trimmed();
+  if (name.isEmpty()) return 0;
+  for (int n = 1; n <= NoticePictureSlotCount; ++n)
+    if (name.compare(PictureSlotName(n), Qt::CaseInsensitive) == 0) return n;
+  return 0;
+}
+
+TDrawObject* FindImageObject(const TCustomRuzozaDrawer& aDrawer, int aNumber) {
+  if (aNumber < 1 || aNumber > NoticePictureSlotCount) return nullptr;
+  TDrawObject* result = nullptr;
   for (TDrawObject* item : aDrawer.DrawList())
-    if (item->LayerIndex > 1 && HasPictureName(*item) && IsBlank(item->PrimaryCaption) &&
-        IsBlank(item->SecondaryCaption))
-      result.push_back(item);
-  if (result.empty())
-    for (TDrawObject* item : aDrawer.DrawList())
-      if (item->LayerIndex > 1 && HasPictureName(*item) && dynamic_cast<TImageObject*>(item))
-        result.push_back(item);
-  std::stable_sort(result.begin(), result.end(), [](const TDrawObject* a, const TDrawObject* b) {
-    if (a->ZOrder != b->ZOrder) return a->ZOrder > b->ZOrder;
-    return a->DrawRectangle().y() < b->DrawRectangle().y();
-  });
+    if (PictureSlotOf(*item) == aNumber && (!result || DrawnBefore(item, result))) result = item;
   return result;
 }
 
-TDrawObject* FindImageObject(const TCustomRuzozaDrawer& aDrawer, int aNumber, bool bFallback) {
-  if (aNumber < 1) return nullptr;
-  const std::vector<TDrawObject*> candidates = PictureCandidates(aDrawer);
-  if (candidates.empty()) return nullptr;
-  if (size_t(aNumber) <= candidates.size()) return candidates[size_t(aNumber) - 1];
-  return bFallback ? candidates.back() : nullptr;
+TDrawObject* AddPhotoSlot(TCustomRuzozaDrawer& aDrawer) {
+  const double sheetWidth = std::max(1, aDrawer.InnerWidth());
+  const double sheetHeight = std::max(1, aDrawer.InnerHeight());
+  const double height = std::round(sheetHeight * 0.135);
+  const double width = std::round(height * 0.8);
+  const double marginX = std::round(sheetWidth * 0.08), marginY = std::round(sheetHeight * 0.08);
+  std::vector<QRectF> taken;
+  for (const TDrawObject* item : aDrawer.DrawList())
+    if (item->LayerIndex > 1 && item->Visible)
+      taken.push_back(QRectF(item->X, item->Y, item->Width, item->Height).normalized());
+  auto isFree = [&](const QRectF& aPlace) {
+    return std::none_of(taken.begin(), taken.end(),
+                        [&](const QRectF& r) { return r.intersects(aPlace); });
+  };
+  QPointF place(marginX, marginY);
+  const double xs[] = {std::round((sheetWidth - width) / 2), marginX, sheetWidth - marginX - width};
+  const double step = std::max(1.0, std::round(sheetHeight * 0.02));
+  bool found = false;
+  for (double y = marginY; !found && y + height <= sheetHeight - marginY; y += step)
+    for (double x : xs)
+      if (isFree(QRectF(x, y, width, height))) {
+        place = QPointF(x, y);
+        found = true;
+        break;
+      }
+  auto* item = aDrawer.Add<TImageObject>();
+  item->Name = PictureSlotName(NoticePhotoNumber);
+  item->LayerIndex = 3;
+  item->ImageName.clear();
+  item->PrimaryCaption.clear();
+  item->SecondaryCaption.clear();
+  item->Color = clBlack32;
+  item->Angle = 0;
+  item->InSize = 0;
+  item->OutSize = 0;
+  item->ZOrder = 5;
+  item->SetBounds(place.x(), place.y(), width, height);
+  return item;
 }
 
-TDrawObject* FindFirstImageObject(const TCustomRuzozaDrawer& aDrawer) {
-  return FindImageObject(aDrawer, 1, false);
-}
-TDrawObject* FindSecondImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
-  return FindImageObject(aDrawer, 2, bFallback);
-}
-TDrawObject* FindThirdImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
-  return FindImageObject(aDrawer, 3, bFallback);
-}
-TDrawObject* FindFourthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
-  return FindImageObject(aDrawer, 4, bFallback);
-}
-TDrawObject* FindFifthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback) {
-  return FindImageObject(aDrawer, 5, bFallback);
+std::vector<TMissingPicture> MissingPictures(const TCustomRuzozaDrawer& aDrawer,
+                                             TNoticePictureFiles& aFiles) {
+  std::vector<TMissingPicture> result;
+  for (TDrawObject* item : aDrawer.DrawList())
+    if (HasPictureName(*item) && aFiles.GetImageFileName(item->ImageName).isEmpty())
+      result.push_back({item, item->ImageName.trimmed(), PictureSlotOf(*item)});
+  return result;
 }
 
 // ---- the controls of a picture panel ------------------------------------------------
@@ -228,6 +278,16 @@ QString TNoticePictureFiles::GetImageSourcePath() const {
 void TNoticePictureFiles::SetRootFolder(const QString& aFolder) {
   std::lock_guard lock(fLock);
   fRootFolder = FolderPath(aFolder);
+}
+
+QString TNoticePictureFiles::GetRootFolder() const {
+  std::lock_guard lock(fLock);
+  return fRootFolder;
+}
+
+QString TNoticePictureFiles::GetBundledFolder() const {
+  std::lock_guard lock(fLock);
+  return fBundledFolder;
 }
 
 void TNoticePictureFiles::SetBundledFolder(const QString& aFolder) {

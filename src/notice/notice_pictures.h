@@ -1,13 +1,26 @@
-// The pictures of a notice without widgets: which items are the notice's five
+// The pictures of a notice without widgets: which items are the notice's
 // pictures, what the controls of a picture panel do to its item (mirror,
-// transparency, tint, size, position), and how a picture name stored in a
-// document is found as a file across the picture folders.
+// transparency, tint, size, position), which pictures cannot be found, and how
+// a picture name stored in a document is found as a file across the picture
+// folders.
 //
-// Pictures are ordinary picture items of the design. The candidates are the
-// items in a layer above 1 (not the paper, not the frame) whose picture name is
-// set and is not a placeholder and whose captions are blank; when there is no
-// such item, every picture item of those layers with such a name. They are
-// ordered by ZOrder, highest first, then by the top of their drawn rectangle.
+// Binding. A picture field of the editor acts on one item only: the item bound
+// to it by its Name (its "Určující název" on " Editace "). Each field has its
+// slot name:
+//   1 "Hlavní obrázek"  "symbol"     (the designs' main picture)
+//   2..5 "Druhý" .. "Pátý obrázek"  "obrazek2" .. "obrazek5"
+//   6 "Fotografie"      "foto"       (the photograph)
+// Names are compared trimmed and without regard to case. The item must not lie
+// on the background paper (layer 0) and its captions must be blank (an item
+// showing text is no picture). Several items of one name: the one with the
+// highest ZOrder, then the upper one. No other item is ever taken: a picture
+// the user added by hand on " Editace " (no slot name), a frame's ornament, or
+// a picture whose name is a placeholder stays untouched by every field.
+// Fields with a value code (the catalogue pictures) reach their items only
+// through the placeholder in the item's picture name ("%KATALOG.IMAGE01%"),
+// which the drawer fills from the text variables. Documents saved earlier keep
+// what they show: the binding reads only the items' names, and a picture
+// without a slot name is drawn as stored; naming it on " Editace " binds it.
 //
 // TNoticePictureFiles resolves picture names. Names written on another system
 // may separate folders with "\" or "/"; a name with a ".." part is refused (a
@@ -36,19 +49,42 @@ class TBitmap32;
 class TCustomRuzozaDrawer;
 class TDrawObject;
 
+// Picture numbers: 1 the main picture .. 5 the fifth, 6 the photograph.
 inline constexpr int NoticePictureCount = 5;
+inline constexpr int NoticePhotoNumber = 6;
+inline constexpr int NoticePictureSlotCount = 6;
 
 // ---- which items are the pictures ----------------------------------------------
 
-std::vector<TDrawObject*> PictureCandidates(const TCustomRuzozaDrawer& aDrawer);
-// The aNumber-th picture (1..5). With fewer candidates, bFallback gives the last
-// one; the first picture is always the first candidate.
-TDrawObject* FindImageObject(const TCustomRuzozaDrawer& aDrawer, int aNumber, bool bFallback);
-TDrawObject* FindFirstImageObject(const TCustomRuzozaDrawer& aDrawer);
-TDrawObject* FindSecondImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback);
-TDrawObject* FindThirdImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback);
-TDrawObject* FindFourthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback);
-TDrawObject* FindFifthImageObject(const TCustomRuzozaDrawer& aDrawer, bool bFallback);
+// The Name binding an item to picture aNumber ("symbol", "obrazek2", .., "foto"); "" for others.
+QString PictureSlotName(int aNumber);
+// The picture number aItem's Name binds it to, 0 for none (also for an item
+// that cannot serve as a picture: on the paper layer or showing text).
+int PictureSlotOf(const TDrawObject& aItem);
+// The item bound to picture aNumber (1..6), or null.
+TDrawObject* FindImageObject(const TCustomRuzozaDrawer& aDrawer, int aNumber);
+
+// A photograph slot for a design without one: an empty picture item named
+// "foto" in layer 3, upright 4 : 5, its height 13.5 % of the sheet's height,
+// placed where it covers no item of the layers above the frame: the first free
+// place scanning from the top inside a margin of 8 % (middle, then left, then
+// right), else the top left corner inside the margin. The item is added to the
+// drawer (which owns it) and returned.
+TDrawObject* AddPhotoSlot(TCustomRuzozaDrawer& aDrawer);
+
+// ---- pictures that cannot be found -------------------------------------------------
+
+class TNoticePictureFiles;
+
+struct TMissingPicture {
+  TDrawObject* Item = nullptr;
+  QString Name;   // the picture name stored in the item
+  int Number = 0; // the picture it is bound to (PictureSlotOf), 0 for none
+};
+// Every item of the drawer whose picture name is set and is not a placeholder
+// but names no file that can be found, in draw-list order.
+std::vector<TMissingPicture> MissingPictures(const TCustomRuzozaDrawer& aDrawer,
+                                             TNoticePictureFiles& aFiles);
 
 // ---- the controls of a picture panel ------------------------------------------------
 
@@ -90,7 +126,9 @@ public:
   void SetImageSourcePath(const QString& aFolder);
   QString GetImageSourcePath() const;
   void SetRootFolder(const QString& aFolder);
+  QString GetRootFolder() const;
   void SetBundledFolder(const QString& aFolder); // the bundled "Images" folder
+  QString GetBundledFolder() const;
   void SetAlterFilePaths(const QStringList& aFolders);
 
   // Rescans the folders. The list of pictures offered: the bundled ones first,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TBitmap32;
 
@@ -28,3 +29,32 @@ enum class TPictureImport { Saved, Exists, Refused, Failed };
 TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
                                    const QString& aDataFolder, const QString& aImagesFolder,
                                    QString* aTarget = nullptr);
+
+// ---- a picture file the user chose ---------------------------------------------------
+
+// A picture the user chose from a file becomes part of the pictures folder, so
+// that a notice or a template never depends on a file the user may move or
+// delete:
+//  - a file inside the pictures folder or the bundled pictures whose file name
+//    no other picture has is used where it is, named by its file name;
+//  - any other file (the root folder's too: the user keeps documents there,
+//    not pictures) is copied into the pictures folder under its own file name
+//    (characters no file name may hold replaced by "_"). When a picture of that
+//    name exists in the pictures folder, the bundled pictures or the root
+//    folder (subfolders included), the same content is used as it is; a
+//    different one is never overwritten nor hidden: the copy is named
+//    "<name>_2.<ext>", "<name>_3.<ext>", ... (the first name no picture holds).
+// Only ".png", ".jpg", ".jpeg" and ".bmp" files that can be read as pictures
+// are taken. The copy is written to a temporary name and renamed.
+struct TChosenPicture {
+  QString Name; // the picture name to store; empty when the file was not taken
+  QString File; // the file the name stands for
+  bool Copied = false;
+  QString Error; // why the file was not taken, in Czech
+};
+struct TPictureFolders {
+  QString Images;  // the pictures folder (made when missing)
+  QString Bundled; // the bundled pictures; may be empty
+  QString Root;    // the root folder; may be empty
+};
+TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRectF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,47 +21,85 @@ namespace {
 // ---- which items are the pictures ----
 
 TImageObject* AddPicture(TKalenoDrawer& aDrawer, const QString& aName, int aLayer, int aZ,
-                         double aY) {
+                         double aY, const QString& aItemName = QString()) {
   auto* item = aDrawer.Add<TImageObject>();
   item->ImageName = aName;
+  item->Name = aItemName;
   item->LayerIndex = aLayer;
   item->ZOrder = aZ;
   item->SetBounds(100, aY, 200, 200);
   return item;
 }
 
-TEST(NoticePictures, CandidatesByZOrderThenFromTheTop) {
+// A firm's design: the style's named places, the frame's ornament and the
+// firm's logo added by hand (no name, uppermost, the first on the sheet).
+TEST(NoticePictures, FieldsActOnlyOnTheItemsNamedForThem) {
   TKalenoDrawer drawer;
-  TImageObject* lower = AddPicture(drawer, QStringLiteral("a.png"), 3, 5, 900);
-  TImageObject* upper = AddPicture(drawer, QStringLiteral("b.png"), 3, 5, 300);
-  TImageObject* behind = AddPicture(drawer, QStringLiteral("c.png"), 4, 2, 100);
-  AddPicture(drawer, QStringLiteral("frame.png"), 1, 9, 0); // frame layer
-  AddPicture(drawer, QStringLiteral(" %OBR% "), 3, 9, 0);   // placeholder
-  AddPicture(drawer, QString(), 3, 9, 0);                   // no picture
-  AddPicture(drawer, QStringLiteral("d.png"), 3, 9, 0)->PrimaryCaption = QStringLiteral("text");
+  TImageObject* logo = AddPicture(drawer, QStringLiteral("logo.png"), 3, 50, 0);
+  TImageObject* ornament = AddPicture(drawer, QStringLiteral("roh.png"), 1, 60, 0);
+  TImageObject* symbol =
+      AddPicture(drawer, QStringLiteral("kriz.png"), 3, 5, 300, QStringLiteral("symbol"));
+  TImageObject* photo = AddPicture(drawer, QString(), 3, 5, 600, QStringLiteral(" FOTO "));
+  TImageObject* lowerPhoto =
+      AddPicture(drawer, QStringLiteral("b.png"), 3, 5, 900, QStringLiteral("foto"));
+  TImageObject* third = AddPicture(drawer, QStringLiteral("%KATALOG.IMAGE01%"), 4, 1, 900,
+                                   QStringLiteral("obrazek3"));
+  AddPicture(drawer, QStringLiteral("paper.png"), 0, 1, 0, QStringLiteral("obrazek2"));
+  AddPicture(drawer, QStringLiteral("t.png"), 3, 1, 0, QStringLiteral("obrazek4"))->PrimaryCaption =
+      QStringLiteral("text");
 
-  EXPECT_EQ(FindFirstImageObject(drawer), upper);
-  EXPECT_EQ(FindSecondImageObject(drawer, false), lower);
-  EXPECT_EQ(FindThirdImageObject(drawer, false), behind);
-  EXPECT_EQ(FindFourthImageObject(drawer, false), nullptr);
-  EXPECT_EQ(FindFourthImageObject(drawer, true), behind);
-  EXPECT_EQ(FindFifthImageObject(drawer, true), behind);
+  const struct {
+    int Number;
+    const TDrawObject* Bound;
+  } cases[] = {{1, symbol},  {2, nullptr}, {3, third},
+               {4, nullptr}, {5, nullptr}, {NoticePhotoNumber, photo},
+               {0, nullptr}, {7, nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(FindImageObject(drawer, c.Number), c.Bound) << c.Number;
+  // The logo and the ornament belong to no field, whatever their standing.
+  for (const TDrawObject* item :
+       {static_cast<TDrawObject*>(logo), static_cast<TDrawObject*>(ornament),
+        static_cast<TDrawObject*>(lowerPhoto)})
+    for (int n = 1; n <= NoticePictureSlotCount; ++n)
+      EXPECT_NE(FindImageObject(drawer, n), item) << n;
+  EXPECT_EQ(PictureSlotOf(*logo), 0);
+  EXPECT_EQ(PictureSlotOf(*photo), NoticePhotoNumber);
+
+  // A design of hand-made pictures only has no picture places at all.
+  TKalenoDrawer handMade;
+  AddPicture(handMade, QStringLiteral("logo.png"), 3, 5, 0);
+  AddPicture(handMade, QStringLiteral("podpis.png"), 4, 5, 900);
+  for (int n = 1; n <= NoticePictureSlotCount; ++n)
+    EXPECT_EQ(FindImageObject(handMade, n), nullptr) << n;
 }
 
-TEST(NoticePictures, PicturesWithCaptionsServeWhenNothingElseDoes) {
-  TKalenoDrawer drawer;
-  TImageObject* captioned = AddPicture(drawer, QStringLiteral("a.png"), 3, 1, 0);
-  captioned->SecondaryCaption = QStringLiteral("popisek");
-  auto* text = drawer.Add<TTextObject>(); // a text item naming a picture is no picture
-  text->ImageName = QStringLiteral("b.png");
-  text->LayerIndex = 3;
-  text->PrimaryCaption = QStringLiteral("x");
-  EXPECT_EQ(FindFirstImageObject(drawer), captioned);
-  EXPECT_EQ(FindSecondImageObject(drawer, false), nullptr);
+TEST(NoticePictures, PhotoSlotOfASensibleSizeInAFreePlace) {
+  const struct { int Width, Height; } sheets[] = {{2100, 2970}, {2970, 2100}};
+  for (const auto& sheet : sheets) {
+    TKalenoDrawer drawer;
+    drawer.SetInnerSize(sheet.Width, sheet.Height);
+    // A symbol at the top in the middle and a text block below it, as the styles have them.
+    AddPicture(drawer, QStringLiteral("kriz.png"), 3, 5, 250, QStringLiteral("symbol"))
+        ->SetBounds(sheet.Width / 2.0 - 100, 250, 200, 240);
+    auto* text = drawer.Add<TTextObject>();
+    text->LayerIndex = 2;
+    text->PrimaryCaption = QStringLiteral("%UDAJE.JMENO%");
+    text->SetBounds(200, 700, sheet.Width - 400, 600);
+    AddPicture(drawer, QStringLiteral("roh.png"), 1, 2, 0)->SetBounds(0, 0, 300, 300); // the frame
 
-  TKalenoDrawer onlyFrames;
-  AddPicture(onlyFrames, QStringLiteral("a.png"), 1, 1, 0);
-  EXPECT_EQ(FindFirstImageObject(onlyFrames), nullptr);
+    TDrawObject* slot = AddPhotoSlot(drawer);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(FindImageObject(drawer, NoticePhotoNumber), slot);
+    EXPECT_EQ(slot->LayerIndex, 3);
+    EXPECT_TRUE(slot->ImageName.isEmpty());
+    EXPECT_NEAR(slot->Height, sheet.Height * 0.135, 1) << sheet.Width;
+    EXPECT_NEAR(slot->Width / slot->Height, 0.8, 0.01) << sheet.Width;
+    const QRectF place(slot->X, slot->Y, slot->Width, slot->Height);
+    EXPECT_TRUE(QRectF(0, 0, sheet.Width, sheet.Height).contains(place)) << sheet.Width;
+    for (const TDrawObject* item : drawer.DrawList())
+      if (item != slot && item->LayerIndex > 1)
+        EXPECT_FALSE(place.intersects(QRectF(item->X, item->Y, item->Width, item->Height)))
+            << sheet.Width << " " << item->Name.toStdString();
+  }
 }
 
 // ---- the panel's controls ----
@@ -245,3 +284,25 @@ TEST_F(PictureFilesTest, FailedLoadIsRememberedUntilTheFileChanges) {
 }
 
 } // namespace
+
+TEST_F(PictureFilesTest, MissingPicturesAreNamedWithTheirField) {
+  TKalenoDrawer drawer;
+  AddPicture(drawer, QStringLiteral("ruze.png"), 3, 5, 0, QStringLiteral("symbol"));
+  TImageObject* photo =
+      AddPicture(drawer, Path(QStringLiteral("gone/foto.jpg")), 3, 5, 300, QStringLiteral("foto"));
+  TImageObject* logo = AddPicture(drawer, QStringLiteral("logo_firmy.png"), 3, 5, 600);
+  AddPicture(drawer, QStringLiteral("%KATALOG.IMAGE01%"), 3, 5, 900);   // filled from a value
+  AddPicture(drawer, QString(), 3, 5, 900, QStringLiteral("obrazek2")); // nothing chosen yet
+  const std::vector<TMissingPicture> missing = MissingPictures(drawer, fFiles);
+  ASSERT_EQ(missing.size(), 2u);
+  EXPECT_EQ(missing[0].Item, photo);
+  EXPECT_EQ(missing[0].Number, NoticePhotoNumber);
+  EXPECT_EQ(missing[0].Name, Path(QStringLiteral("gone/foto.jpg")));
+  EXPECT_EQ(missing[1].Item, logo);
+  EXPECT_EQ(missing[1].Number, 0);
+
+  // The file put back in the pictures folder is found once the lists are read again.
+  Touch(QStringLiteral("images/logo_firmy.png"));
+  fFiles.UpdateImageCache();
+  ASSERT_EQ(MissingPictures(drawer, fFiles).size(), 1u);
+}

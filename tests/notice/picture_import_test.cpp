@@ -1,9 +1,12 @@
-// Pictures that come inside a document: where they go, what a stored name may
-// not do, and that nothing on disk is overwritten.
+// Pictures that come inside a document or that the user chooses from a file:
+// where they go, what a stored name may not do, and that nothing on disk is
+// overwritten.
 #include "notice/picture_import.h"
 
 #include "graphics/bitmap32.h"
 #include "graphics/picture_io.h"
+#include "graphics/png_io.h"
+#include "notice/notice_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,4 +75,100 @@ TEST(PictureImport, WritesByExtensionAndNeverOverwrites) {
             TPictureImport::Exists);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("mine"));
+}
+
+namespace {
+
+QString WritePng(const QString& aFile, TColor32 aColor) {
+  QDir().mkpath(QFileInfo(aFile).absolutePath());
+  TBitmap32 picture(6, 4);
+  picture.Clear(aColor);
+  EXPECT_TRUE(SavePNG(aFile, picture, true)) << aFile.toStdString();
+  return aFile;
+}
+
+QByteArray Bytes(const QString& aFile) {
+  QFile f(aFile);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
+  QTemporaryDir dir;
+  const QString images = dir.filePath(QStringLiteral("data/Obrazky"));
+  const QString bundled = dir.filePath(QStringLiteral("bundled"));
+  // Documents live in the root folder, not pictures: one there is copied in too.
+  const QString outside = dir.filePath(QStringLiteral("data/Stažené"));
+  WritePng(bundled + QStringLiteral("/Kvety/ruze.png"), 0xFF0000FFu);
+  WritePng(images + QStringLiteral("/Import/foto_2.png"), 0xFF00FF00u); // an earlier import
+  const QString root = dir.filePath(QStringLiteral("data"));
+  const TPictureFolders folders{images, bundled, root};
+  TNoticePictureFiles files;
+  files.SetImageSourcePath(images);
+  files.SetBundledFolder(bundled);
+  files.SetRootFolder(root);
+
+  // Choosing a photograph copies it in under its own name ...
+  const QString photo = WritePng(outside + QStringLiteral("/foto.png"), 0xFF112233u);
+  const QByteArray photoBytes = Bytes(photo);
+  const TChosenPicture first = TakeChosenPicture(photo, folders);
+  ASSERT_TRUE(first.Error.isEmpty()) << first.Error.toStdString();
+  EXPECT_TRUE(first.Copied);
+  EXPECT_EQ(first.Name, QStringLiteral("foto.png"));
+  ASSERT_TRUE(QFile::remove(photo));
+  files.UpdateImageCache();
+  const QString resolved = files.GetImageFileName(first.Name);
+  EXPECT_EQ(QFileInfo(resolved).absoluteFilePath(),
+            QFileInfo(images + QStringLiteral("/foto.png")).absoluteFilePath());
+  EXPECT_EQ(Bytes(resolved), photoBytes);
+  TBitmap32 loaded;
+  EXPECT_TRUE(files.LoadPicture(first.Name, QSize(), false, loaded));
+
+  // ... the same picture again is not copied twice ...
+  const QString again = dir.filePath(QStringLiteral("jinde/foto.png"));
+  QDir().mkpath(QFileInfo(again).absolutePath());
+  ASSERT_TRUE(QFile::copy(resolved, again));
+  const TChosenPicture same = TakeChosenPicture(again, folders);
+  EXPECT_EQ(same.Name, QStringLiteral("foto.png"));
+  EXPECT_FALSE(same.Copied);
+
+  // ... and a different picture of a taken name gets the first free one,
+  // leaving every picture of that name as it was.
+  const TChosenPicture other = TakeChosenPicture(
+      WritePng(dir.filePath(QStringLiteral("druha/foto.png")), 0xFF445566u), folders);
+  EXPECT_TRUE(other.Copied);
+  EXPECT_EQ(other.Name, QStringLiteral("foto_3.png")); // "foto_2.png" lies in "Import"
+  EXPECT_EQ(Bytes(images + QStringLiteral("/foto.png")), photoBytes);
+  const TChosenPicture rose =
+      TakeChosenPicture(WritePng(outside + QStringLiteral("/RUZE.png"), 0xFF778899u), folders);
+  EXPECT_EQ(rose.Name, QStringLiteral("RUZE_2.png")); // the bundled "ruze.png" differs
+
+  // A picture of the folders is used where it lies, unless its name would find another.
+  const QString lily = WritePng(bundled + QStringLiteral("/Kvety/lilie.png"), 0xFFFFFFFFu);
+  const TChosenPicture inside = TakeChosenPicture(lily, folders);
+  EXPECT_FALSE(inside.Copied);
+  EXPECT_EQ(inside.Name, QStringLiteral("lilie.png"));
+  const TChosenPicture shadowed =
+      TakeChosenPicture(bundled + QStringLiteral("/Kvety/ruze.png"), folders);
+  EXPECT_NE(shadowed.Name, QStringLiteral("ruze.png")); // "RUZE.png" lies in the root folder
+
+  // Every name given finds its own picture.
+  files.UpdateImageCache();
+  for (const TChosenPicture* c : {&first, &other, &rose, &inside, &shadowed})
+    EXPECT_EQ(Bytes(files.GetImageFileName(c->Name)), Bytes(c->File)) << c->Name.toStdString();
+
+  // What is no picture is refused with a reason and writes nothing.
+  const QString text = outside + QStringLiteral("/dopis.png");
+  QFile f(text);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Vážená paní,");
+  f.close();
+  const int before = int(QDir(images).entryList(QDir::Files).size());
+  for (const QString& bad : {text, outside + QStringLiteral("/neni.png")}) {
+    const TChosenPicture refused = TakeChosenPicture(bad, folders);
+    EXPECT_TRUE(refused.Name.isEmpty()) << bad.toStdString();
+    EXPECT_FALSE(refused.Error.isEmpty()) << bad.toStdString();
+  }
+  EXPECT_EQ(int(QDir(images).entryList(QDir::Files).size()), before);
 }

@@ -103,7 +103,7 @@ TEST_F(AutoZoomForm, ClickOnAnItemFocusesItsField) {
   }
 
   // The first picture leads to the main picture's field.
-  TDrawObject* picture = FindImageObject(*painter, 1, false);
+  TDrawObject* picture = FindImageObject(*painter, 1);
   ASSERT_NE(picture, nullptr);
   form->ProcessButton(1)->click();
   QTest::mouseClick(view, Qt::LeftButton, {}, CentreOnScreen(*picture));

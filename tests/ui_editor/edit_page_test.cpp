@@ -8,13 +8,19 @@
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
+#include "graphics/png_io.h"
 #include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
+#include "ui/controls/cis_buttons.h"
 #include "ui/controls/nice_edit.h"
 #include "ui/editor/fast_edit_panel.h"
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/parte_form.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -317,3 +323,47 @@ TEST_F(EditPage, DragOnTheCanvasIsOneUndoStep) {
 }
 
 } // namespace
+
+// A copy of a picture place made with "Obrázek" is the user's own item, and
+// "ze souboru" on the picture field copies the file into the pictures folder,
+// so the design keeps its picture after the original file is moved.
+TEST_F(EditPage, PictureFromAFileIsCopiedInAndAHandAddedPictureIsNoPlace) {
+  TDrawObject* symbol = FindImageObject(Drawer(), 1);
+  ASSERT_TRUE(symbol);
+  const QString symbolPicture = symbol->ImageName;
+  Drawer().SetEditingLayer(symbol->LayerIndex);
+  Drawer().SelectNone();
+  Drawer().ChangeSelection(symbol);
+  form->processTimers();
+  QTest::mouseClick(form->CommandButton(u"bAddImage"), Qt::LeftButton);
+  TDrawObject* logo = Drawer().FirstSelected();
+  ASSERT_TRUE(logo);
+  ASSERT_NE(logo, symbol);
+  EXPECT_EQ(PictureSlotOf(*logo), 0);
+  EXPECT_EQ(FindImageObject(Drawer(), 1), symbol);
+  form->processTimers();
+
+  auto* fromFile =
+      Field("eEditingImageName")->findChild<TCisButton*>(QStringLiteral("bEditingImageFile"));
+  ASSERT_TRUE(fromFile);
+  EXPECT_EQ(fromFile->Hint(), QStringLiteral("ze souboru"));
+  TBitmap32 pixels(6, 3);
+  pixels.Clear(0xFF0000C0u);
+  const QString outside = box.Root() + QStringLiteral("Firma/logo_firmy.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()));
+  ASSERT_TRUE(SavePNG(outside, pixels, true));
+  box.OpenFileAnswer = outside;
+  fromFile->click();
+  form->processTimers();
+  EXPECT_EQ(logo->ImageName, QStringLiteral("logo_firmy.png"));
+  EXPECT_EQ(symbol->ImageName, symbolPicture);
+  ASSERT_TRUE(QFile::remove(outside));
+  EXPECT_FALSE(form->PictureFiles().GetImageFileName(logo->ImageName).isEmpty());
+
+  // A path typed to a file outside the folders is taken the same way.
+  const QString typed = box.Root() + QStringLiteral("Firma/podpis.png");
+  ASSERT_TRUE(SavePNG(typed, pixels, true));
+  Type(Field("eEditingImageName"), typed);
+  EXPECT_EQ(logo->ImageName, QStringLiteral("podpis.png"));
+  EXPECT_TRUE(QFileInfo(form->Settings().ePathImages + QStringLiteral("/podpis.png")).isFile());
+}

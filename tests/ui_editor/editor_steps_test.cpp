@@ -47,7 +47,9 @@ TEST(ProcessSteps, PanelsOfSteps) {
   EXPECT_LT(StepPanelTop(40, u"panDesignPozustali"), StepPanelTop(40, u"panPozustali1"));
   EXPECT_EQ(StepPanelTop(30, u"panDesignRamecek"), -10000); // any other step
   // Every value panel has a name the step table can use.
-  EXPECT_EQ(ValuePanelNames().size(), size_t(36));
+  EXPECT_EQ(ValuePanelNames().size(), size_t(37));
+  EXPECT_TRUE(PanelBelongsToStep(u"panFotografie", 20));
+  EXPECT_LT(StepPanelTop(20, u"panFotografie"), StepPanelTop(20, u"panImage"));
   EXPECT_EQ(ProcessButtonColor(false, false), 0xFFC0C0C0u);
   EXPECT_EQ(ProcessButtonColor(true, true), 0xFF131313u);
 }

@@ -4,20 +4,24 @@
 #include "ui_test_support.h"
 
 #include "document/draw_object.h"
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
 #include "notice/document_commands.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_values.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/picture_controls.h"
 #include "ui/editor/value_field_widget.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -46,9 +50,7 @@ protected:
     QTest::mouseClick(form->ProcessButton(aStep), Qt::LeftButton);
     form->processTimers();
   }
-  TDrawObject* Picture(int aNumber) const {
-    return FindImageObject(*form->Painter(), aNumber, false);
-  }
+  TDrawObject* Picture(int aNumber) const { return FindImageObject(*form->Painter(), aNumber); }
   QToolButton* Button(const char* aName) const {
     return form->findChild<QToolButton*>(QString::fromLatin1(aName));
   }
@@ -79,6 +81,7 @@ TEST_F(PicturePanels, ShowForThePicturesPresentAndFollowTheirItems) {
   second->Assign(*Picture(1));
   second->Y += 600;
   second->ImageName = QStringLiteral("ruze.png");
+  second->Name = QStringLiteral("obrazek2"); // the second picture's place
   second->Angle = 45;
   ShowStep(20);
   ASSERT_EQ(Picture(2), second);
@@ -223,7 +226,8 @@ TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
   TypeInto(*form, "eHlavniObrazek", QStringLiteral("ruze.png"));
   QTRY_COMPARE(item->ImageName, QStringLiteral("ruze.png"));
 
-  // "ze souboru": a file from anywhere is taken by its path.
+  // "ze souboru": a file from anywhere is copied into the pictures folder and
+  // named by the copy, which stays when the original goes.
   const QString file = box.Root() + QStringLiteral("moje.png");
   ASSERT_TRUE(SavePNG(file, pixels, true));
   box.OpenFileAnswer = file;
@@ -232,7 +236,149 @@ TEST_F(PicturePanels, PictureFieldSetsTheImageName) {
     if (b->text() == QStringLiteral("ze souboru")) fromFile = b;
   ASSERT_TRUE(fromFile);
   QTest::mouseClick(fromFile, Qt::LeftButton);
-  EXPECT_EQ(item->ImageName, file);
+  EXPECT_EQ(item->ImageName, QStringLiteral("moje.png"));
+  EXPECT_TRUE(QFileInfo(images + QStringLiteral("/moje.png")).isFile());
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_FALSE(form->PictureFiles().GetImageFileName(item->ImageName).isEmpty());
+}
+
+// The firm's logo added by hand on " Editace " (uppermost, first on the
+// sheet) belongs to no field; a design without a photograph offers one.
+TEST_F(PicturePanels, PhotographIsAddedFromAFileAndTheLogoStays) {
+  TDrawObject* logo = form->Painter()->Add(TImageObject::StaticClass());
+  logo->LayerIndex = 3;
+  logo->ZOrder = 99;
+  logo->ImageName = QStringLiteral("ruze.png");
+  logo->SetBounds(100, 100, 200, 200);
+  ShowStep(20);
+  EXPECT_EQ(form->FieldWidget(u"eHlavniObrazek")->ShownText(), Picture(1)->ImageName);
+  EXPECT_NE(Picture(1), logo);
+
+  auto* add = form->findChild<QPushButton*>(QStringLiteral("bAddFoto"));
+  ASSERT_TRUE(add);
+  EXPECT_TRUE(add->isVisible());
+  ASSERT_EQ(Picture(NoticePhotoNumber), nullptr);
+  TValueFieldWidget* photoField = form->FieldWidget(u"eFotografie");
+  ASSERT_TRUE(photoField);
+  EXPECT_TRUE(photoField->isVisible());
+  EXPECT_TRUE(photoField->findChild<QToolButton*>(QStringLiteral("bFotoSoubor")));
+
+  TBitmap32 pixels(5, 7);
+  pixels.Clear(0xFF203040u);
+  const QString outside = box.Root() + QStringLiteral("Stažené/dědeček.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()));
+  ASSERT_TRUE(SavePNG(outside, pixels, true));
+  box.OpenFileAnswer = outside;
+  QTest::mouseClick(add, Qt::LeftButton);
+  TDrawObject* photo = Picture(NoticePhotoNumber);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->ImageName, QStringLiteral("dědeček.png"));
+  EXPECT_EQ(photo->LayerIndex, 3);
+  EXPECT_GT(photo->Height, 300);
+  EXPECT_FALSE(add->isVisible());
+  EXPECT_EQ(photoField->ShownText(), QStringLiteral("dědeček.png"));
+  EXPECT_TRUE(form->PictureControls(NoticePhotoNumber)->AlphaSlider()->isEnabled());
+  ASSERT_TRUE(QFile::remove(outside));
+  EXPECT_FALSE(form->PictureFiles().GetImageFileName(photo->ImageName).isEmpty());
+
+  // Every picture field that can be used leaves the logo alone.
+  for (int n = 1; n <= NoticePictureSlotCount; ++n) {
+    TValueFieldWidget* w = form->PictureField(n);
+    if (!w || !w->isEnabled()) continue;
+    TypeInto(*form, w->objectName().toLatin1().constData(), QStringLiteral("holubice.png"));
+  }
+  QTRY_COMPARE(Picture(1)->ImageName, QStringLiteral("holubice.png"));
+  QTRY_COMPARE(photo->ImageName, QStringLiteral("holubice.png"));
+  EXPECT_EQ(logo->ImageName, QStringLiteral("ruze.png"));
+}
+
+// Choosing a style "s fotografií" brings its photograph's place from the
+// picture layer; the user's own picture of that layer stays, and a chosen
+// photograph stays when the next style has no place for it.
+TEST_F(PicturePanels, StyleWithAPhotographBringsItsPlace) {
+  for (const char* style : {"Styl klasický s fotografií", "Styl s holubicí"})
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Template/Styly/%1.kaleno")
+                        .arg(QString::fromUtf8(style)),
+                    box.Root() + QStringLiteral("Vzory/%1.kaleno").arg(QString::fromUtf8(style))));
+  TDrawObject* logo = form->Painter()->Add(TImageObject::StaticClass());
+  logo->LayerIndex = 3;
+  logo->ImageName = QStringLiteral("ruze.png");
+  logo->SetBounds(100, 2500, 200, 200);
+  ShowStep(1);
+  auto* chooser = form->findChild<QComboBox*>(QStringLiteral("eDesignVrstvaStyl"));
+  ASSERT_TRUE(chooser);
+  auto choose = [&](const char* aStyle) {
+    const int at = chooser->findText(QString::fromUtf8(aStyle));
+    ASSERT_GT(at, 0) << aStyle;
+    chooser->setCurrentIndex(at);
+    Q_EMIT chooser->activated(at);
+    form->processTimers();
+  };
+  choose("Styl klasický s fotografií");
+  TDrawObject* photo = Picture(NoticePhotoNumber);
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->LayerIndex, 3);
+  EXPECT_GE(photo->Height, 300);
+  EXPECT_EQ(Picture(1), nullptr); // the old style's symbol went with it
+  EXPECT_TRUE(form->Painter()->DrawList().Contains(logo));
+
+  ShowStep(20);
+  EXPECT_TRUE(form->DataPanel(u"panFotografie")->isVisible());
+  EXPECT_FALSE(form->StepComplete(20)); // the photograph is still to be chosen
+  EXPECT_TRUE(form->FieldWidget(u"eFotografie")->Missing());
+  photo->ImageName = QStringLiteral("holubice.png");
+
+  ShowStep(1);
+  choose("Styl s holubicí");
+  ASSERT_TRUE(Picture(NoticePhotoNumber));
+  EXPECT_EQ(Picture(NoticePhotoNumber)->ImageName, QStringLiteral("holubice.png"));
+  EXPECT_TRUE(Picture(1));
+  EXPECT_TRUE(form->Painter()->DrawList().Contains(logo));
+}
+
+TEST_F(PicturePanels, PictureWhoseFileIsGoneIsNamedAndFoundAgain) {
+  form->processTimers();
+  const bool completeBefore = form->StepComplete(20);
+  TDrawObject* item = Picture(1);
+  const QString gone = box.Root() + QStringLiteral("Stažené/ztracený.png");
+  item->ImageName = gone;
+  ShowStep(20);
+  TValueFieldWidget* field = form->FieldWidget(u"eHlavniObrazek");
+  EXPECT_FALSE(form->StepComplete(20));
+  EXPECT_TRUE(
+      form->ProcessLabel()->text().contains(QStringLiteral("Hlavní obrázek (soubor nenalezen)")))
+      << form->ProcessLabel()->text().toStdString();
+  EXPECT_FALSE(form->ProcessLabel()->text().contains(QStringLiteral("je OK")));
+  EXPECT_TRUE(field->Missing());
+  QToolButton* find = field->findChild<QToolButton*>(QStringLiteral("bImageNajit"));
+  ASSERT_TRUE(find);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(find->text(), QStringLiteral("najít"));
+
+  // The print question names it.
+  QString question;
+  EditorDialogs().YesNo = [&question](const QString& aText) {
+    question = aText;
+    return false;
+  };
+  form->bPrintClick();
+  EXPECT_TRUE(
+      question.contains(QStringLiteral("Hlavní obrázek: soubor „%1“ nebyl nalezen").arg(gone)))
+      << question.toStdString();
+
+  // "najít" chooses it again; it is copied in and the step is as before.
+  TBitmap32 pixels(4, 4);
+  const QString found = box.Root() + QStringLiteral("Nalezené/ztracený.png");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(found).absolutePath()));
+  ASSERT_TRUE(SavePNG(found, pixels, true));
+  box.OpenFileAnswer = found;
+  QTest::mouseClick(find, Qt::LeftButton);
+  EXPECT_EQ(item->ImageName, QStringLiteral("ztracený.png"));
+  ShowStep(20);
+  EXPECT_FALSE(find->isVisible());
+  EXPECT_FALSE(field->Missing());
+  EXPECT_EQ(form->StepComplete(20), completeBefore);
 }
 
 TEST_F(PicturePanels, PicturesThatComeWithADocumentAreSavedOnce) {

@@ -5,9 +5,11 @@
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/color32.h"
+#include "notice/picture_import.h"
 #include "notice/value_fields.h"
 #include "ui/controls/nice_edit.h"
 #include "ui/editor/canvas_edit_dialogs.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_convert.h"
 #include "ui/editor/font_styles_page.h"
 #include "ui/editor/parte_form.h"
@@ -15,6 +17,7 @@
 #include "ui/editor/value_field_widget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -275,7 +278,18 @@ void TItemEditPanel::CreateFields() {
   eEditingImageName->SetStyle(csDropDown);
   TCisButton* choose = eEditingImageName->CisButtons().Add(bsNone, QStringLiteral("vybrat"));
   choose->SetDefaultFunction(false);
-  connect(eEditingImageName, &TCustomNiceEditor::OnButtonClick, this, [this] { ChoosePicture(); });
+  choose->setToolTip(QStringLiteral("Vyhledat obrázek mezi obrázky"));
+  TCisButton* fromFile = eEditingImageName->CisButtons().Add(bsNone, QStringLiteral("ze souboru"));
+  fromFile->setObjectName(QStringLiteral("bEditingImageFile"));
+  fromFile->SetDefaultFunction(false);
+  fromFile->setToolTip(QStringLiteral("Načíst obrázek ze souboru"));
+  connect(eEditingImageName, &TCustomNiceEditor::OnButtonClick, this,
+          [this, fromFile](TCustomNiceEditor*, TCisButton* aButton) {
+            if (aButton == fromFile)
+              ChoosePictureFile();
+            else
+              ChoosePicture();
+          });
 
   eEditingAlignment =
       AddField("eEditingAlignment", QStringLiteral(" Zarovnání textu"), P::Alignment);
@@ -371,7 +385,18 @@ void TItemEditPanel::ApplyField(TNiceEdit* aField) {
   // A number field left empty means nothing, not zero.
   if ((aField->IsSpin() || aField->NumbersOnly()) && aField->DisplayText().trimmed().isEmpty())
     return;
-  const QString value = aField->Text();
+  QString value = aField->Text();
+  if (*b->Property == TItemProperty::ImageName) {
+    // A path typed to a file outside the picture folders: the file is copied
+    // in, so the design keeps its picture when the file is moved.
+    const QString typed = value.trimmed();
+    if (!typed.startsWith(u'%') && QDir::isAbsolutePath(QDir::fromNativeSeparators(typed)) &&
+        QFileInfo(typed).isFile()) {
+      value = fForm.TakePictureFile(typed).Name;
+      if (value.isEmpty()) return;
+      FillEdit(aField, value);
+    }
+  }
   if (*b->Property == TItemProperty::LayerIndex) {
     bool ok = false;
     const int layer = value.toInt(&ok);
@@ -668,4 +693,25 @@ void TItemEditPanel::ChoosePicture() {
     }
   FillEdit(eEditingImageName, value);
   ApplyField(eEditingImageName);
+}
+
+void TItemEditPanel::ChoosePictureFile() {
+  TCustomRuzozaDrawer* d = Drawer();
+  if (!d || d->SelectionCount() == 0) return;
+  const std::vector<TDrawObject*> items = SelectedItemList(*d);
+  const auto& open = EditorDialogs().OpenFile;
+  if (!open) return;
+  const QString file =
+      open(this, QStringLiteral("Vyberte obrázek"), fForm.Settings().ePathImages,
+           QStringLiteral("Obrázky (*.png *.bmp *.jpg *.jpeg);;Všechny soubory (*)"));
+  if (file.isEmpty()) return;
+  const QString name = fForm.TakePictureFile(file).Name;
+  if (name.isEmpty()) return;
+  // The dialog may have taken a while: the picture goes to the items chosen for it.
+  std::vector<TDrawObject*> still = items;
+  std::erase_if(still, [d](TDrawObject* aItem) { return !d->DrawList().Contains(aItem); });
+  if (still.empty()) return;
+  FillEdit(eEditingImageName, name);
+  ApplyToItems(*d, still, [&] { ApplyItemProperty(*d, TItemProperty::ImageName, name); });
+  fForm.RequestEditingUpdate();
 }

@@ -13,6 +13,9 @@
 //   style field ("dle šablony" while a style is used).
 // - The font dialog goes through ItemEditDialogs(), which tests replace; a
 //   cancelled dialog (font, text editor, picture file) changes nothing.
+// - A picture chosen "ze souboru" (or a path typed to a file outside the
+//   picture folders) is copied into the pictures folder first and the item
+//   stores the copy's name (TfParteForm::TakePictureFile).
 #pragma once
 
 #include "document/draw_object.h"
@@ -114,6 +117,8 @@ private:
   void EditFont(bool bPrimary);
   void EditText(TNiceEdit* aEdit, TItemProperty aProperty);
   void ChoosePicture();
+  // "ze souboru": a picture file from anywhere, copied into the pictures folder.
+  void ChoosePictureFile();
   void ItemChosen();
   void LayerChosen();
 

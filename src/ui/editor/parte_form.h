@@ -61,6 +61,7 @@ class TPaperView;
 class TPictureControls;
 class TParteLibrary;
 class TValueFieldWidget;
+struct TChosenPicture;
 
 // Pages of the left column, by index.
 enum TPagerPage { pgDesign = 0, pgUdaje = 1, pgSettings = 2, pgStyl = 3, pgEditor = 4 };
@@ -197,8 +198,10 @@ public:
   void UpdatePositionCaption();
 
   // -- pictures of the notice and the nudge buttons (parte_form_pictures.cpp) --
-  // The controls of picture panel 1..5, or null.
+  // The controls of picture panel 1..6 (6: the photograph), or null.
   TPictureControls* PictureControls(int aNumber) const;
+  // The field of picture 1..6, or null.
+  TValueFieldWidget* PictureField(int aNumber) const;
   TNoticePictureFiles& PictureFiles() { return fPictureFiles; }
   // Changes one item of the canvas (nothing for null): repaints it, schedules
   // an undo state and asks for a refresh; with bAim automatic zoom aims at it.
@@ -212,6 +215,20 @@ public:
   void UpdateImageCache();
   // A picture that came with a loaded document: saved to disk when it is not there yet.
   void PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer);
+  // What is wrong with picture aNumber's item (none without the item, or when
+  // its name is a placeholder).
+  enum class TPictureProblem { None, Empty, NotFound };
+  TPictureProblem PictureProblem(int aNumber);
+  // Whether aField is a picture field whose picture is not chosen or not found,
+  // and the words naming it for the step label ("Fotografie (soubor nenalezen)").
+  bool PictureFieldMissing(const TValueFieldWidget* aField);
+  QString PictureFieldMessage(const TValueFieldWidget* aField);
+  // Lines " - ..." naming the empty picture places and every picture of the
+  // document whose file cannot be found; empty when there is none.
+  QString MissingPicturesText();
+  // A file the user chose, taken into the pictures folder (TakeChosenPicture);
+  // a file that cannot be taken is named in a warning and gives no name.
+  TChosenPicture TakePictureFile(const QString& aFile);
 
   // -- canvas menu, clipboard, double-click and font styles
   //    (parte_form_canvas_menu.cpp, parte_form_clipboard.cpp, font_styles_page.h) --
@@ -502,10 +519,13 @@ private:
                       int aLayer);
   void ChangeLayer(int aLayer, const std::function<bool()>& aChange);
   void PictureFieldChanged(int aNumber);
+  // Puts the picture name into picture aNumber's item (the photograph's place
+  // is added when the design has none).
+  void SetPicture(int aNumber, const QString& aName);
   void ChoosePicture(int aNumber, bool bBrowse);
   void FillPictureLists();
   std::vector<TPictureControls*> fPictureControls; // by picture number - 1
-  // The picture number 1..5 whose field aField is, or 0.
+  // The picture number 1..6 whose field aField is, or 0.
   int PictureFieldNumber(const TValueFieldWidget* aField) const;
   std::vector<TValueFieldWidget*> fPictureFields; // eHlavniObrazek, eDruhyObrazek, ...
   QTimer* tmrUpdateImagesCache = nullptr;

@@ -255,7 +255,7 @@ void TfParteForm::EnterAutoEdit(TValueFieldWidget* aField) {
       for (TValueFieldWidget* w : p->Fields) {
         if (found) break;
         if (const int n = PictureFieldNumber(w); n > 0) {
-          if (TDrawObject* item = fPainter ? FindImageObject(*fPainter, n, false) : nullptr)
+          if (TDrawObject* item = fPainter ? FindImageObject(*fPainter, n) : nullptr)
             found = PageTarget(item);
         } else if (w != aField && !w->Field().Code().isEmpty()) {
           found = PageTarget(w->Field().Code(), false);
@@ -297,8 +297,8 @@ void TfParteForm::panPaperClick(QPoint aPoint, TDrawObject* aItem) {
   TDrawObject* item = fPainter->MouseItem() ? fPainter->MouseItem() : aItem;
   TValueFieldWidget* field = nullptr;
   if (item) {
-    for (int n = 1; n <= NoticePictureCount && !field; ++n)
-      if (FindImageObject(*fPainter, n, false) == item) field = fPictureFields[size_t(n - 1)];
+    for (int n = 1; n <= NoticePictureSlotCount && !field; ++n)
+      if (FindImageObject(*fPainter, n) == item) field = fPictureFields[size_t(n - 1)];
     const QString text = item->PrimaryCaption;
     if (!field && text.contains(u'%')) {
       field = findProcessEdit(text);

@@ -2,6 +2,7 @@
 // quick-edit strip above the canvas.
 #include "base/debug_log.h"
 #include "document/kaleno_drawer.h"
+#include "notice/notice_pictures.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/fast_edit_panel.h"
 #include "ui/editor/item_edit_panel.h"
@@ -122,6 +123,8 @@ TDrawObject* TfParteForm::AddClassedItem(TDrawObjectClass AClass) {
     return nullptr;
   }
   TDrawObject* item = ::AddClassedItem(*fPainter, AClass);
+  // A copy of a picture place is the user's own item: no field takes it over.
+  if (item && PictureSlotOf(*item) > 0) item->Name.clear();
   UpdateFastPanel();
   RequestEditingUpdate();
   return item;

@@ -1,12 +1,14 @@
-// TfParteForm: the five picture panels of the step "Obrázek" (their controls,
-// the picture fields with their lists and choosers), the pictures that come
-// with a document, and the nudge buttons of the text items and layers.
+// TfParteForm: the picture panels of the step "Obrázek" (the photograph and
+// the five pictures: their controls, the picture fields with their lists and
+// choosers, the pictures that cannot be found), the pictures that come with a
+// document, and the nudge buttons of the text items and layers.
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/rounding.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/layer_nudges.h"
+#include "notice/notice_pictures.h"
 #include "notice/picture_import.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/paper_view.h"
@@ -19,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -32,12 +35,11 @@ struct TPicturePanelDef {
   const char* Prefix;
   const char* Field;
 };
-const TPicturePanelDef kPicturePanelDefs[NoticePictureCount] = {
-    {"panImage", "Image", "eHlavniObrazek"},
-    {"panDruhy", "Druhy", "eDruhyObrazek"},
-    {"panTreti", "Treti", "eTretiObrazek"},
-    {"panCtvrty", "Ctvrty", "eCtvrtyObrazek"},
-    {"panPaty", "Paty", "ePatyObrazek"}};
+// By picture number - 1 (notice/notice_pictures.h).
+const TPicturePanelDef kPicturePanelDefs[NoticePictureSlotCount] = {
+    {"panImage", "Image", "eHlavniObrazek"}, {"panDruhy", "Druhy", "eDruhyObrazek"},
+    {"panTreti", "Treti", "eTretiObrazek"},  {"panCtvrty", "Ctvrty", "eCtvrtyObrazek"},
+    {"panPaty", "Paty", "ePatyObrazek"},     {"panFotografie", "Foto", "eFotografie"}};
 
 constexpr int kMoveTags[4] = {8, 2, 4, 6};
 const char* const kMoveGlyphs[4] = {"▲", "▼", "◄", "►"};
@@ -64,12 +66,13 @@ QString PictureFilter() {
 } // namespace
 
 void TfParteForm::InitPictures() {
-  for (int n = 0; n < NoticePictureCount; ++n) {
+  for (int n = 0; n < NoticePictureSlotCount; ++n) {
     const TPicturePanelDef& def = kPicturePanelDefs[n];
+    const QString prefix = QString::fromLatin1(def.Prefix);
     TPanel* panel = PanelByName(QString::fromLatin1(def.Panel));
     TPictureControls* controls = nullptr;
     if (panel) {
-      controls = new TPictureControls(*this, n + 1, QString::fromLatin1(def.Prefix), panel->Frame);
+      controls = new TPictureControls(*this, n + 1, prefix, panel->Frame);
       panel->Frame->layout()->addWidget(controls);
     }
     fPictureControls.push_back(controls);
@@ -79,12 +82,26 @@ void TfParteForm::InitPictures() {
     w->setToolTip(QString());
     if (QToolButton* b = w->AddSideButton(
             QStringLiteral("hledat"),
-            T(QStringLiteral("bsDot.Hint"), QStringLiteral("Vyhledat obrázek mezi obrázky"))))
+            T(QStringLiteral("bsDot.Hint"), QStringLiteral("Vyhledat obrázek mezi obrázky")))) {
+      b->setObjectName(QStringLiteral("b%1Hledat").arg(prefix));
       connect(b, &QToolButton::clicked, this, [this, n] { ChoosePicture(n + 1, true); });
+    }
     if (QToolButton* b = w->AddSideButton(
             QStringLiteral("ze souboru"),
-            T(QStringLiteral("bsFile.Hint"), QStringLiteral("Načíst obrázek ze souboru"))))
+            T(QStringLiteral("bsFile.Hint"), QStringLiteral("Načíst obrázek ze souboru")))) {
+      b->setObjectName(QStringLiteral("b%1Soubor").arg(prefix));
       connect(b, &QToolButton::clicked, this, [this, n] { ChoosePicture(n + 1, false); });
+    }
+    // Shown while the picture's file cannot be found.
+    if (QToolButton* b =
+            w->AddSideButton(QStringLiteral("najít"),
+                             T(QStringLiteral("bsFind.Hint"),
+                               QStringLiteral("Soubor obrázku nebyl nalezen: vyberte ho znovu")))) {
+      b->setObjectName(QStringLiteral("b%1Najit").arg(prefix));
+      b->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+      b->setVisible(false);
+      connect(b, &QToolButton::clicked, this, [this, n] { ChoosePicture(n + 1, false); });
+    }
     // The field's own delayed change hands the text to the model; this one
     // follows it and applies the text to the picture.
     auto* later = new QTimer(w);
@@ -99,6 +116,18 @@ void TfParteForm::InitPictures() {
         DebugLogCurrentException(u"ParteForm.PictureFieldChanged.EXCEPTION");
       }
     });
+  }
+  // A design without a photograph offers one.
+  if (TPanel* panel = PanelByName(u"panFotografie")) {
+    auto* add = new QPushButton(
+        T(QStringLiteral("bAddFoto.Caption"), QStringLiteral("Přidat fotografii...")),
+        panel->Frame);
+    add->setObjectName(QStringLiteral("bAddFoto"));
+    add->setToolTip(T(QStringLiteral("bAddFoto.Hint"),
+                      QStringLiteral("Vzhled nemá místo pro fotografii: přidá ho a načte "
+                                     "fotografii ze souboru")));
+    connect(add, &QPushButton::clicked, this, [this] { ChoosePicture(NoticePhotoNumber, false); });
+    panel->Frame->layout()->addWidget(add);
   }
 
   AddTextNudges("panOsobniUdaje", "Titul", "eJmeno", QStringLiteral("Posouvání osobních údajů"));
@@ -236,6 +265,11 @@ TPictureControls* TfParteForm::PictureControls(int aNumber) const {
              : nullptr;
 }
 
+TValueFieldWidget* TfParteForm::PictureField(int aNumber) const {
+  return aNumber >= 1 && aNumber <= int(fPictureFields.size()) ? fPictureFields[size_t(aNumber - 1)]
+                                                               : nullptr;
+}
+
 void TfParteForm::ApplyItemChange(TDrawObject* aItem,
                                   const std::function<void(TDrawObject&)>& aChange, bool bAim) {
   if (!aItem || !fPainter) return;
@@ -261,15 +295,69 @@ void TfParteForm::UpdatePicturePanels() {
   if (const TPanel* p = PanelByName(u"panImage");
       p && p->Tag > 0 && IsDesignPage() && tmrUpdateImagesCache)
     tmrUpdateImagesCache->start();
-  for (int n = 1; n <= NoticePictureCount; ++n) {
-    TDrawObject* item = fPainter ? FindImageObject(*fPainter, n, false) : nullptr;
+  for (int n = 1; n <= NoticePictureSlotCount; ++n) {
+    TDrawObject* item = fPainter ? FindImageObject(*fPainter, n) : nullptr;
     if (TPictureControls* c = PictureControls(n)) c->UpdateFromItem();
     TValueFieldWidget* w = fPictureFields[size_t(n - 1)];
     if (!w) continue;
-    w->setEnabled(item != nullptr);
+    // The photograph's field stays open: choosing a file adds its place.
+    w->setEnabled(item != nullptr || n == NoticePhotoNumber);
     if (item && w->Field().Text != item->ImageName)
       fValues.SetText(w->Field(), item->ImageName, TTextSource::Program);
+    if (!item && n == NoticePhotoNumber && !w->Field().Text.isEmpty())
+      fValues.SetText(w->Field(), QString(), TTextSource::Program);
+    if (auto* find = w->findChild<QToolButton*>(
+            QStringLiteral("b%1Najit").arg(QString::fromLatin1(kPicturePanelDefs[n - 1].Prefix))))
+      find->setVisible(PictureProblem(n) == TPictureProblem::NotFound);
   }
+  if (auto* add = findChild<QPushButton*>(QStringLiteral("bAddFoto")))
+    add->setVisible(!fPainter || !FindImageObject(*fPainter, NoticePhotoNumber));
+}
+
+TfParteForm::TPictureProblem TfParteForm::PictureProblem(int aNumber) {
+  const TDrawObject* item = fPainter ? FindImageObject(*fPainter, aNumber) : nullptr;
+  if (!item) return TPictureProblem::None;
+  const QString name = item->ImageName.trimmed();
+  if (name.isEmpty()) return TPictureProblem::Empty;
+  if (name.startsWith(u'%')) return TPictureProblem::None;
+  return fPictureFiles.GetImageFileName(name).isEmpty() ? TPictureProblem::NotFound
+                                                        : TPictureProblem::None;
+}
+
+bool TfParteForm::PictureFieldMissing(const TValueFieldWidget* aField) {
+  const int n = PictureFieldNumber(aField);
+  return n > 0 && PictureProblem(n) != TPictureProblem::None;
+}
+
+QString TfParteForm::PictureFieldMessage(const TValueFieldWidget* aField) {
+  const int n = PictureFieldNumber(aField);
+  const TPictureProblem problem = n > 0 ? PictureProblem(n) : TPictureProblem::None;
+  if (problem == TPictureProblem::None) return {};
+  const QString caption = aField->Field().Caption.trimmed();
+  return problem == TPictureProblem::NotFound
+             ? caption + T(QStringLiteral("ParteForm.PictureNotFound"),
+                           QStringLiteral(" (soubor nenalezen)"))
+             : caption;
+}
+
+QString TfParteForm::MissingPicturesText() {
+  QStringList lines;
+  if (!fPainter) return {};
+  for (int n = 1; n <= NoticePictureSlotCount; ++n) {
+    const TValueFieldWidget* w = fPictureFields[size_t(n - 1)];
+    if (w && PictureProblem(n) == TPictureProblem::Empty)
+      lines << QStringLiteral(" - ") + w->Field().Caption.trimmed();
+  }
+  for (const TMissingPicture& m : MissingPictures(*fPainter, fPictureFiles)) {
+    const TValueFieldWidget* w = m.Number > 0 ? fPictureFields[size_t(m.Number - 1)] : nullptr;
+    const QString what = w ? w->Field().Caption.trimmed()
+                           : T(QStringLiteral("ParteForm.PictureItem"), QStringLiteral("Obrázek"));
+    lines << QStringLiteral(" - %1: %2")
+                 .arg(what, T(QStringLiteral("ParteForm.PictureFileNotFound"),
+                              QStringLiteral("soubor „%1“ nebyl nalezen"))
+                                .arg(m.Name));
+  }
+  return lines.join(QStringLiteral("\r\n"));
 }
 
 void TfParteForm::UpdateImageCache() {
@@ -294,22 +382,50 @@ void TfParteForm::FillPictureLists() {
   }
 }
 
+TChosenPicture TfParteForm::TakePictureFile(const QString& aFile) {
+  TChosenPicture chosen =
+      TakeChosenPicture(aFile, {fSettings.ePathImages, fPictureFiles.GetBundledFolder(),
+                                fPictureFiles.GetRootFolder()});
+  if (chosen.Name.isEmpty()) {
+    EditorWarning(chosen.Error);
+    return chosen;
+  }
+  // The copy is in the lists at once; a name searched in vain before is searched again.
+  if (chosen.Copied) UpdateImageCache();
+  return chosen;
+}
+
 void TfParteForm::PictureFieldChanged(int aNumber) {
   if (!fPainter || aNumber < 1 || aNumber > int(fPictureFields.size())) return;
   TValueFieldWidget* w = fPictureFields[size_t(aNumber - 1)];
-  TDrawObject* item = FindImageObject(*fPainter, aNumber, false);
-  if (!w || !item) return;
+  if (!w) return;
   const TValueField& f = w->Field();
   const QString text = f.Text.trimmed();
   QString name;
   // An entry of the list (a picture of the folders, by file name) ...
   for (qsizetype i = 1; i < f.Items.size() && name.isEmpty(); ++i)
     if (f.Items[i].compare(text, Qt::CaseInsensitive) == 0) name = f.Items[i];
-  // ... or any existing picture file.
-  if (name.isEmpty() && !text.isEmpty() && QFileInfo(text).isFile()) name = text;
-  if (name.isEmpty() || name == item->ImageName) return;
-  ApplyItemChange(item, [&name](TDrawObject& i) { i.ImageName = name; });
-  if (TPictureControls* c = PictureControls(aNumber)) c->UpdateFromItem();
+  // ... or any existing picture file, taken into the pictures folder.
+  if (name.isEmpty() && !text.isEmpty() && QFileInfo(text).isFile())
+    name = TakePictureFile(text).Name;
+  SetPicture(aNumber, name);
+}
+
+void TfParteForm::SetPicture(int aNumber, const QString& aName) {
+  TValueFieldWidget* w = PictureField(aNumber);
+  if (!fPainter || !w || aName.isEmpty()) return;
+  TDrawObject* item = FindImageObject(*fPainter, aNumber);
+  if (item && aName == item->ImageName) return;
+  if (!item) {
+    // Only the photograph gets a place of its own; the other pictures are the design's.
+    if (aNumber != NoticePhotoNumber) return;
+    item = AddPhotoSlot(*fPainter);
+    fPainter->RequestFullRedraw();
+  }
+  ApplyItemChange(item, [&aName](TDrawObject& i) { i.ImageName = aName; });
+  if (w->Field().Text != aName) fValues.SetText(w->Field(), aName, TTextSource::Program);
+  UpdatePicturePanels();
+  if (tmrCheckProcBtns) tmrCheckProcBtns->start();
 }
 
 void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
@@ -326,17 +442,21 @@ void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
   }
   if (file.isEmpty()) return;
   // A picture of the folders is named by its file name, as the list shows
-  // it; a file chosen from anywhere else by its path.
+  // it; a file chosen from anywhere else is copied into the pictures folder
+  // first, so the notice does not depend on where it lay.
   QString text = file;
   if (bBrowse) {
     const QString name = QFileInfo(file).fileName();
     const QStringList& items = w->Field().Items;
     for (qsizetype i = 1; i < items.size(); ++i)
       if (items[i].compare(name, Qt::CaseInsensitive) == 0) text = items[i];
+  } else {
+    text = TakePictureFile(file).Name;
+    if (text.isEmpty()) return;
   }
   w->CommitNow();
   fValues.SetText(w->Field(), text, TTextSource::User);
-  PictureFieldChanged(aNumber);
+  SetPicture(aNumber, text);
 }
 
 void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {

@@ -95,7 +95,13 @@ void TfParteForm::bPrintClick() {
   try {
     processTimers();
     QString missing;
-    if (!fValues.CheckStoringState(missing) &&
+    bool complete = fValues.CheckStoringState(missing);
+    // Pictures not chosen or whose files cannot be found are named too.
+    if (const QString pictures = MissingPicturesText(); !pictures.isEmpty()) {
+      complete = false;
+      missing += (missing.isEmpty() ? QString() : QStringLiteral("\r\n")) + pictures;
+    }
+    if (!complete &&
         !EditorYesNo(QStringLiteral("%1\r\n\r\n%2:\r\n\r\n%3")
                          .arg(T(QStringLiteral("PrintIncomplete.Confirm1"),
                                 QStringLiteral("Opravdu chcete vytisknout nedokončený dokument?")),

@@ -1,10 +1,12 @@
 // TfParteForm: pages, the process steps, the data panels of each step and the
 // design choosers of the first step.
 #include "base/debug_log.h"
+#include "base/text_utils.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/layer_designs.h"
+#include "notice/notice_pictures.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -156,9 +159,11 @@ void TfParteForm::BuildValues() {
     // The picture panels cascade: each needs the one before and its own item.
     bool previous = designPage ? step == 20 : true;
     for (int i = 0; i < 5; ++i) {
-      previous = previous && fPainter && FindImageObject(*fPainter, i + 1, false);
+      previous = previous && fPainter && FindImageObject(*fPainter, i + 1);
       setTag(kPicturePanels[i], previous ? 1 : 0);
     }
+    // The photograph's panel shows with its step: without a place it offers one.
+    setTag("panFotografie", !designPage || step == 20 ? 1 : 0);
     setTag("panKatalogImages", 0);
     // Other panels show when one of their fields is used by the design.
     for (TPanel& p : fPanels) {
@@ -214,6 +219,18 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
     try {
       for (TValueFieldWidget* w : p.Fields) {
         const TValueField& f = w->Field();
+        // A picture counts when the design has its place; it is missing
+        // while not chosen or while its file cannot be found.
+        if (const int n = PictureFieldNumber(w); n > 0) {
+          if (!fPainter || !FindImageObject(*fPainter, n)) continue;
+          hasFields = true;
+          if (const QString name = PictureFieldMessage(w); !name.isEmpty()) {
+            bComplete = false;
+            if (!aMsg.contains(name))
+              aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
+          }
+          continue;
+        }
         if (f.Code().isEmpty() || !fValues.FindItemForCode(f.Code())) {
           if (!CodeUsed(design, f.Code())) continue;
         }
@@ -239,7 +256,8 @@ void TfParteForm::UpdateProcessButtons() {
     QString msg;
     QList<const TValueField*> missing;
     fValues.CheckStoringState(msg, &missing);
-    for (TValueFieldWidget* w : fBoxDesignControls) w->SetMissing(missing.contains(&w->Field()));
+    for (TValueFieldWidget* w : fBoxDesignControls)
+      w->SetMissing(missing.contains(&w->Field()) || PictureFieldMissing(w));
     Pager->widget(pgDesign)->setToolTip(msg);
     const auto& steps = ProcessSteps();
     for (int i = 0; i < kProcessStepCount; ++i) {
@@ -329,19 +347,40 @@ void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
     if (source.LoadFromFile(aFile)) {
       fPainter->BeginUpdate();
       if (aLayer == 2 || fPainter->FontStyles().empty()) fPainter->AssignFontStyles(source);
+      // A style brings its picture places (the photograph, the symbol) from
+      // the picture layer with it: they replace the places of the old style
+      // there; the user's own pictures of that layer stay, and so does a
+      // photograph already chosen when the new style has no place for it.
+      std::vector<int> layers{aLayer};
+      if (aLayer == 2 &&
+          std::any_of(source.DrawList().begin(), source.DrawList().end(), [](const TDrawObject* i) {
+            return i->LayerIndex == 3 && PictureSlotOf(*i) > 0;
+          }))
+        layers.push_back(3);
+      auto taken = [&layers](const TDrawObject& aItem) {
+        return aItem.LayerIndex == layers.front() ||
+               (layers.size() > 1 && aItem.LayerIndex == 3 && PictureSlotOf(aItem) > 0);
+      };
+      QSet<QString> newPlaces;
+      for (const TDrawObject* item : source.DrawList())
+        if (taken(*item) && item->LayerIndex == 3) newPlaces.insert(item->Name.trimmed().toUpper());
       std::vector<TDrawObject*> old;
       QHash<QString, QString> pictures;
       for (TDrawObject* item : fPainter->DrawList())
-        if (item->LayerIndex == aLayer) {
+        if (taken(*item)) {
+          if (item->LayerIndex == 3 && PictureSlotOf(*item) == NoticePhotoNumber &&
+              IsNotBlank(item->ImageName) && !newPlaces.contains(item->Name.trimmed().toUpper()))
+            continue;
           old.push_back(item);
           if (!item->Name.isEmpty()) pictures.insert(item->Name.toUpper(), item->ImageName);
         }
       for (TDrawObject* item : source.DrawList()) {
-        if (item->LayerIndex != aLayer) continue;
+        if (!taken(*item)) continue;
         TDrawObject* copy = fPainter->Add(item->ClassType(), true);
         copy->Assign(*item);
         const auto kept = pictures.constFind(item->Name.toUpper());
-        if (!item->Name.isEmpty() && kept != pictures.constEnd()) copy->ImageName = kept.value();
+        if (!item->Name.isEmpty() && kept != pictures.constEnd() && IsNotBlank(kept.value()))
+          copy->ImageName = kept.value();
       }
       for (TDrawObject* item : old) fPainter->Delete(item);
       fPainter->EndUpdate();

@@ -131,7 +131,7 @@ QString TPictureControls::T(const QString& aSuffix, const QString& aDefault) con
 
 TDrawObject* TPictureControls::Item() const {
   const TKalenoDrawer* painter = fForm.Painter();
-  return painter ? FindImageObject(*painter, fNumber, false) : nullptr;
+  return painter ? FindImageObject(*painter, fNumber) : nullptr;
 }
 
 void TPictureControls::UpdateFromItem() {

@@ -1,7 +1,8 @@
 // TPictureControls: the controls of one picture panel of the step "Obrázek"
 // below its picture field: the transparency, rotation and tint sliders with
 // their labels, the mirror button, the two size buttons and the four move
-// buttons. One instance per picture (1 = the main picture ... 5).
+// buttons. One instance per picture (1 = the main picture ... 5, 6 = the
+// photograph).
 //
 // What it promises:
 // - It shows the state of its picture item (UpdateFromItem); without the item
@@ -26,7 +27,7 @@ class TfParteForm;
 class TPictureControls : public QWidget {
   Q_OBJECT
 public:
-  // aNumber 1..5; aPrefix names the components: "Image", "Druhy", "Treti", ...
+  // aNumber 1..6; aPrefix names the components: "Image", "Druhy", "Treti", ..., "Foto"
   TPictureControls(TfParteForm& aForm, int aNumber, const QString& aPrefix,
                    QWidget* aParent = nullptr);
 

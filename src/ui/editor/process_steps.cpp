@@ -28,7 +28,8 @@ struct TStepPanels {
 const TStepPanels kStepPanels[] = {
     {1, "panDesignRamecek panDesignStyl panDesignPozustali panDesignBackground panDesignBackPrint"},
     {10, "panOsobniUdaje panOther panOznameni panVztah panDodatekJmena panMatrika"},
-    {20, "panBasen panImage panDruhy panTreti panCtvrty panKatalogImages panKatalogImageButtons"},
+    {20, "panBasen panFotografie panImage panDruhy panTreti panCtvrty panKatalogImages "
+         "panKatalogImageButtons"},
     {30, "panUvodParts panUvodText"},
     {40, "panVztah panPozustaliNadpis panDesignPozustali panPozustali1 panPozustali2 "
          "panPozustali3 panPozustali4 panPozustali5 panPozustali6 panPozustali7 panPozustali8 "
@@ -46,6 +47,7 @@ const std::vector<TTops>& StepTops() {
   static const std::vector<TTops> tops = {
       {20,
        {{"panBasen", -10000},
+        {"panFotografie", -9500},
         {"panImage", -9000},
         {"panDruhy", -8000},
         {"panTreti", -7000},
@@ -100,14 +102,15 @@ int ProcessStepIndex(int aStep) {
 const std::vector<QString>& ValuePanelNames() {
   static const std::vector<QString> names = [] {
     // The order of ValuePanelCaptions(): personal data, age text, farewell,
-    // introduction as text, main picture, poem, name addition, composed
+    // introduction as text, photograph, main picture, poem, name addition, composed
     // introduction, announcement, relations, survivors' heading, ten survivors,
     // detailed introduction, additions after the survivors, closing sentence,
     // page foot, four further pictures, catalogue pictures, orderer, cremation,
     // extended data, family, parents, agent.
-    std::vector<QString> n = {"panOsobniUdaje", "panOther", "panRozlouceni",     "panUvodText",
-                              "panImage",       "panBasen", "panDodatekJmena",   "panUvodVeta",
-                              "panOznameni",    "panVztah", "panPozustaliNadpis"};
+    std::vector<QString> n = {"panOsobniUdaje", "panOther",        "panRozlouceni",
+                              "panUvodText",    "panFotografie",   "panImage",
+                              "panBasen",       "panDodatekJmena", "panUvodVeta",
+                              "panOznameni",    "panVztah",        "panPozustaliNadpis"};
     for (int i = 1; i <= 9; ++i) n.push_back(QStringLiteral("panPozustali%1").arg(i));
     n.push_back(QStringLiteral("panPozustaliA"));
     for (const char* s : {"panUvodParts", "panZaver", "panDodatek", "panPata", "panDruhy",
