@@ -296,11 +296,13 @@ TEST_F(PicturePanels, PhotographIsAddedFromAFileAndTheLogoStays) {
 // picture layer; the user's own picture of that layer stays, and a chosen
 // photograph stays when the next style has no place for it.
 TEST_F(PicturePanels, StyleWithAPhotographBringsItsPlace) {
+  // The style chooser offers the template designs of the styles' layer.
+  QDir().mkpath(box.Root() + QStringLiteral("Template/Styly"));
   for (const char* style : {"Styl klasický s fotografií", "Styl s holubicí"})
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Template/Styly/%1.kaleno")
-                        .arg(QString::fromUtf8(style)),
-                    box.Root() + QStringLiteral("Vzory/%1.kaleno").arg(QString::fromUtf8(style))));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KALENO_SOURCE_DIR "/data/Template/Styly/%1.kaleno")
+            .arg(QString::fromUtf8(style)),
+        box.Root() + QStringLiteral("Template/Styly/%1.kaleno").arg(QString::fromUtf8(style))));
   TDrawObject* logo = form->Painter()->Add(TImageObject::StaticClass());
   logo->LayerIndex = 3;
   logo->ImageName = QStringLiteral("ruze.png");
