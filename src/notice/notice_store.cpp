@@ -92,6 +92,12 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
       DebugLogCurrentException(u"NoticeValues.LoadStoredValues.EXCEPTION");
     }
   }
+  // A sentence read back is the user's own unless it is just what its parts
+  // compose; otherwise the next change of any part or date would replace the
+  // written text by the (often empty) composition.
+  for (TValueField& f : fFields)
+    if (IsComposedField(f) && IsNotBlank(f.Text))
+      f.Tag = SameTextTrimmed(SlozVetu(f).toLower(), f.Text.toLower()) ? 0 : 1;
 }
 
 void TNoticeValues::ClearValues() {

@@ -167,6 +167,44 @@ TEST_F(NoticeValues, ComposedSentences) {
   EXPECT_EQ(F("eOznameni").Text, "Jiný začátek a přátelé");
 }
 
+// A notice read from a file brings its sentences as written (a sample's
+// announcement, a funeral text typed earlier): changing a date, a name or a
+// part of the sentence must not replace them by what the empty parts compose.
+TEST_F(NoticeValues, SentencesReadFromAFileStayAsWritten) {
+  const QString announcement =
+      QStringLiteral("S bolestí oznamujeme, že nás dne 2. prosince 2026 opustil náš tatínek");
+  const QString funeral = QStringLiteral("Rozloučení bude v kostele sv. Jakuba v Brně.");
+  Set("eJmeno", QStringLiteral("Zdeněk Havlíček"));
+  Set("eOznameni", announcement);
+  Set("ePohrebText", funeral);
+  QStringList stored;
+  values.SaveStoredValues(stored);
+
+  TNoticeValues loaded(&library);
+  TKalenoDrawer loadedDrawer;
+  loaded.SetPainter(&loadedDrawer);
+  loaded.LoadStoredValues(stored);
+  auto set = [&](const char* aName, const QString& aText) {
+    loaded.SetText(*loaded.FindEditorByName(QString::fromLatin1(aName)), aText, TTextSource::User);
+  };
+  set("eDatUmrti", QStringLiteral("11.12.2026"));
+  set("eDatNarozeni", QStringLiteral("21.3.1949"));
+  set("eJmeno", QStringLiteral("František Dvořáček"));
+  set("ePohrebDatum", QStringLiteral("18.12.2026"));
+  set("eOznameni2", QStringLiteral("náš milovaný"));
+  loaded.StoreValues();
+  EXPECT_EQ(loaded.FindEditorByName(u"eOznameni")->Text, announcement);
+  EXPECT_EQ(loaded.FindEditorByName(u"ePohrebText")->Text, funeral);
+
+  // A sentence that is just what its parts compose goes on following them.
+  Set("eOznameni", QString());
+  Set("eOznameni1", QStringLiteral("Oznamujeme,"));
+  values.SaveStoredValues(stored);
+  loaded.LoadStoredValues(stored);
+  set("eOznameni2", QStringLiteral("že nás opustil"));
+  EXPECT_EQ(loaded.FindEditorByName(u"eOznameni")->Text, "Oznamujeme, že nás opustil");
+}
+
 TEST_F(NoticeValues, DynamicListFollowsTheFuneralDate) {
   values.StoreValues();
   Set("ePohrebDatum", QStringLiteral("20.3.2024"));
