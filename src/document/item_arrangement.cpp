@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int kLayerCount = 6;
 constexpr double kNewItemShift = 10;
 constexpr double kNewItemSize = 100;
-constexpr int kKeyStep = 4;
 constexpr qint64 kHeldKeyMs = 125;
 
 bool CanEdit(const TCustomRuzozaDrawer& aDrawer, int aMinSelected = 1) {
@@ -209,11 +209,13 @@ bool SelectAllInLayer(TCustomRuzozaDrawer& aDrawer) {
 
 // ---- moving, aligning, grouping ------------------------------------------------------------
 
-bool TKeyMoving::MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs) {
+bool TKeyMoving::MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs,
+                           bool bLarge) {
   if (!CanEdit(aDrawer)) return false;
   const int factor = aNowMs - fKeyMovingLastTick < kHeldKeyMs ? 2 : 1;
   fKeyMovingLastTick = aNowMs;
-  const double dx = double(aStepX) * kKeyStep * factor, dy = double(aStepY) * kKeyStep * factor;
+  const double step = double(bLarge ? KeyLargeStep : KeyNudgeStep) * factor;
+  const double dx = double(aStepX) * step, dy = double(aStepY) * step;
   aDrawer.ProcessSelected([&](TDrawObject* aItem) {
     aItem->DoInvalidate(true);
     aItem->Move(dx, dy);
@@ -264,20 +266,55 @@ bool AlignItems(TCustomRuzozaDrawer& aDrawer, TItemAlign aAlign) {
   return true;
 }
 
+namespace {
+
+// The selected items in pieces that arrange as one: each group is one piece,
+// each item outside groups another; in the order of the selection.
+std::vector<std::vector<TDrawObject*>> SelectionPieces(const TCustomRuzozaDrawer& aDrawer) {
+  std::vector<std::vector<TDrawObject*>> pieces;
+  std::map<int, size_t> groupPiece;
+  for (TDrawObject* item : SelectedItems(aDrawer)) {
+    if (item->GroupIndex <= 0) {
+      pieces.push_back({item});
+      continue;
+    }
+    const auto [at, added] = groupPiece.emplace(item->GroupIndex, pieces.size());
+    if (added) pieces.emplace_back();
+    pieces[at->second].push_back(item);
+  }
+  return pieces;
+}
+
+// The middle of a piece's extent on one axis.
+double PieceCentre(const std::vector<TDrawObject*>& aPiece, bool bVertical) {
+  double low = 1e300, high = -1e300;
+  for (const TDrawObject* item : aPiece) {
+    low = std::min(low, bVertical ? item->Y : item->X);
+    high = std::max(high, bVertical ? item->GetBottom() : item->GetRight());
+  }
+  return (low + high) / 2;
+}
+
+} // namespace
+
 bool CenterItems(TCustomRuzozaDrawer& aDrawer, bool bVertical) {
   if (!CanEdit(aDrawer)) return false;
-  const TDrawObject* first = aDrawer.FirstSelected();
-  double center = 0;
-  if (aDrawer.SelectionCount() > 1)
-    center = bVertical ? first->Y + first->Height / 2 : first->X + first->Width / 2;
-  else
-    center = bVertical ? aDrawer.InnerHeight() / 2.0 : aDrawer.InnerWidth() / 2.0;
+  const std::vector<std::vector<TDrawObject*>> pieces = SelectionPieces(aDrawer);
+  const double centre = pieces.size() > 1 ? PieceCentre(pieces.front(), bVertical)
+                        : bVertical       ? aDrawer.InnerHeight() / 2.0
+                                          : aDrawer.InnerWidth() / 2.0;
+  std::map<const TDrawObject*, double> shift;
+  for (const std::vector<TDrawObject*>& piece : pieces) {
+    const double d = centre - PieceCentre(piece, bVertical);
+    for (const TDrawObject* item : piece) shift[item] = d;
+  }
   aDrawer.ProcessSelected([&](TDrawObject* aItem) {
     aItem->DoInvalidate(true);
+    const double d = shift[aItem];
     if (bVertical)
-      aItem->Y = center - aItem->Height / 2;
+      aItem->Y += d;
     else
-      aItem->X = center - aItem->Width / 2;
+      aItem->X += d;
     aItem->DoInvalidate(true);
   });
   return true;

@@ -61,11 +61,15 @@ bool DeleteSelectedItems(TCustomRuzozaDrawer& aDrawer);
 // Selects every item of the first selected item's layer, or of the editing layer.
 bool SelectAllInLayer(TCustomRuzozaDrawer& aDrawer);
 
-// Nudging the selection with the keyboard. A step that follows the previous
-// one within 125 ms (a held key) counts double.
+// Nudging the selection with the keyboard: each step moves by the nudge step
+// (KeyNudgeStep units), or by the larger KeyLargeStep with bLarge (Ctrl held).
+// A step that follows the previous one within 125 ms (a held key) counts double.
+inline constexpr int KeyNudgeStep = 4;
+inline constexpr int KeyLargeStep = 40;
 class TKeyMoving {
 public:
-  bool MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs);
+  bool MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs,
+                 bool bLarge = false);
 
 private:
   qint64 fKeyMovingLastTick = -1000000;
@@ -79,8 +83,10 @@ enum class TItemAlign {
   Bottoms, // bottom of the first selected item
 };
 bool AlignItems(TCustomRuzozaDrawer& aDrawer, TItemAlign aAlign);
-// With several items: each centred on the first selected item's centre; with
-// one: centred on the paper. bVertical centres on the Y axis.
+// Centres the selection, a group (the items sharing a group index) counting as
+// one piece that moves as a whole: with several pieces each is centred on the
+// centre of the first selected item's piece; with one, it is centred on the
+// paper. bVertical centres on the Y axis.
 bool CenterItems(TCustomRuzozaDrawer& aDrawer, bool bVertical);
 // Grouping and ungrouping need at least two selected items.
 bool GroupItems(TCustomRuzozaDrawer& aDrawer);
