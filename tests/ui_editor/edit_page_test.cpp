@@ -72,7 +72,7 @@ protected:
   // Chooses an item in "Aktuální prvek" as the user does.
   void Choose(TDrawObject* aItem) {
     TNiceEdit* list = Field("eEditingItem");
-    const QString name = aItem->TechnicalName().left(64);
+    const QString name = aItem->DisplayName().left(64);
     const int i = int(list->Items().indexOf(name));
     ASSERT_GT(i, 0) << name.toStdString();
     list->SetItemIndex(i);

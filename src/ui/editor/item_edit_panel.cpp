@@ -483,7 +483,7 @@ void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
     int chosen = 0;
     for (TDrawObject* each : aDrawer.DrawList()) {
       if (each->LayerIndex != layer) continue;
-      QString name = each->TechnicalName();
+      QString name = each->DisplayName();
       name.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
       name.replace(u'\n', QStringLiteral(", ")).replace(u'\r', QStringLiteral(", "));
       fListedItems.push_back(each);

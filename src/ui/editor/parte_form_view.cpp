@@ -372,7 +372,7 @@ void TfParteForm::UpdatePositionLabel() {
     item = fPainter->DrawList().Find(position->x(), position->y(), nullptr, true);
   QString name;
   if (item) {
-    name = item->TechnicalName();
+    name = item->DisplayName();
     if (name.isEmpty()) name = item->Name;
   }
   if (name.isEmpty() || !position) {
