@@ -3,6 +3,8 @@
 #include "document/frame.h"
 #include "document/image_object.h"
 #include "document/ruzoza_drawer.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +18,8 @@ namespace {
 constexpr int kLayerCount = 6;
 constexpr double kNewItemShift = 10;
 constexpr double kNewItemSize = 100;
+// Room left beside the text of a fitted text item.
+constexpr double kTextAir = 16;
 constexpr qint64 kHeldKeyMs = 125;
 
 bool CanEdit(const TCustomRuzozaDrawer& aDrawer, int aMinSelected = 1) {
@@ -170,13 +174,45 @@ TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClas
   } else {
     item->X = mouse.x() == 0 ? 200 : mouse.x();
     item->Y = mouse.y() == 0 ? 200 : mouse.y();
-    if (!IsLine(AClass)) item->Width = item->Height = kNewItemSize;
+    if (AClass == TTextObject::StaticClass()) {
+      // A text item starts with a text to write over, in a box that holds it.
+      item->PrimaryCaption = QString::fromUtf8(NewTextCaption);
+      FitTextItem(*item);
+    } else if (!IsLine(AClass)) {
+      item->Width = item->Height = kNewItemSize;
+    }
   }
   item->LayerIndex = aDrawer.EditingLayer();
   if (!original) item->Color = clBlack32;
   aDrawer.EndUpdate();
   item->DoInvalidate(true);
   return item;
+}
+
+void FitTextItem(TDrawObject& aItem) {
+  const QString text = aItem.PrimaryCaption.trimmed();
+  if (text.isEmpty()) return;
+  double width = 0;
+  int lines = 0, lineHeight = 0;
+  try {
+    const TQtLayoutFont font(LayoutQFont(CaptionFont(aItem, false)));
+    for (const QString& line : text.split(u'\n')) {
+      width = std::max(width, font.Width(line.trimmed()));
+      ++lines;
+    }
+    lineHeight = font.TextHeight();
+  } catch (const std::exception&) {
+    // No font machinery (no GUI application): a line of the font's size.
+    const double em = std::max(1, aItem.PrimaryFont.Size) * 96.0 / 72.0;
+    width = em * 0.5 * double(text.size());
+    lines = int(text.count(u'\n')) + 1;
+    lineHeight = int(std::ceil(em * 1.2));
+  }
+  // The line is drawn in the middle, lifted by the inner margin: the box needs
+  // that margin twice, and a little air beside the text.
+  const double margin = std::max(0, aItem.InSize);
+  aItem.Width = std::ceil(width + 2 * margin + kTextAir);
+  aItem.Height = std::ceil(double(lines) * lineHeight + 2 * margin);
 }
 
 TDrawObject* AddInternalItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass) {

@@ -49,9 +49,14 @@ bool ApplyItemFont(TCustomRuzozaDrawer& aDrawer, bool bPrimary, const TFont& aFo
 // An item the user adds, in the editing layer, opaque black. When the first
 // selected item is of the same class the new one copies it 10 units right and
 // down (a picture goes one ZOrder below it); otherwise it is placed at the
-// canvas's last mouse position (a coordinate of 0 becomes 200), 100 x 100
-// unless it is a line. Nothing (nullptr) outside editing or in layer 0.
+// canvas's last mouse position (a coordinate of 0 becomes 200): a text item
+// with the text NewTextCaption in a box that holds it, a line as its class
+// makes it, anything else 100 x 100. Nothing (nullptr) outside editing or in layer 0.
 TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass);
+inline constexpr char NewTextCaption[] = "Nový text";
+// Sizes a text item to hold its primary text, one line per line of the text,
+// in its own font (or its style's), with its inner margin around.
+void FitTextItem(TDrawObject& aItem);
 // An item for the program's own use: opaque black, in the editing layer, no
 // placement rules, not selected.
 TDrawObject* AddInternalItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass);

@@ -3,6 +3,7 @@
 // sizing, snapping to the grid and keyboard nudging.
 #include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
+#include "document/text_layout.h"
 #include "document/text_object.h"
 
 #include <gtest/gtest.h>
@@ -130,9 +131,24 @@ TEST_F(ArrangementTest, AddedItemsCopyTheSelectedOneOrGoToTheMouse) {
   EXPECT_EQ(fresh->Color, clBlack32);
   EXPECT_EQ(fresh->LayerIndex, 2);
 
+  // A new text item has a text and a box that holds it on one line, not a
+  // 100 x 100 box its 60-point text runs out of.
+  drawer.SelectNone();
+  TDrawObject* text = AddClassedItem(drawer, TTextObject::StaticClass());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->PrimaryCaption, QString::fromUtf8(NewTextCaption));
+  const QList<TCaptionDraw> draws = LayoutCaptions(*text);
+  ASSERT_EQ(draws.size(), 1);
+  EXPECT_EQ(draws[0].Kind, TCaptionDraw::Line);
+  const int lineHeight = TQtLayoutFont(LayoutQFont(CaptionFont(*text, false))).TextHeight();
+  const QRect box = text->DrawRectangle();
+  EXPECT_GE(draws[0].Y, box.y());
+  EXPECT_LE(draws[0].Y + lineHeight, RectBottom(box));
+  EXPECT_LT(text->Width, 1000);
+
   drawer.SetEditingLayer(0);
   EXPECT_EQ(AddClassedItem(drawer, TCell::StaticClass()), nullptr);
-  EXPECT_EQ(drawer.DrawList().Count(), 4);
+  EXPECT_EQ(drawer.DrawList().Count(), 5);
 }
 
 TEST_F(ArrangementTest, GroupsSizingGridAndNudging) {
