@@ -5,6 +5,7 @@
 #include "document/ruzoza_drawer.h"
 #include "document/text_layout.h"
 #include "document/text_object.h"
+#include "graphics/font_device.h"
 
 #include <algorithm>
 #include <climits>
@@ -195,6 +196,7 @@ void FitTextItem(TDrawObject& aItem) {
   double width = 0;
   int lines = 0, lineHeight = 0;
   try {
+    RequireGuiApplication("Measuring a text item");
     const TQtLayoutFont font(LayoutQFont(CaptionFont(aItem, false)));
     for (const QString& line : text.split(u'\n')) {
       width = std::max(width, font.Width(line.trimmed()));
