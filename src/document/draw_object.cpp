@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 QRect UnionRect(const QRect& a, const QRect& b) {
   const bool emptyA = RectIsEmpty(a), emptyB = RectIsEmpty(b);
@@ -225,6 +226,31 @@ QString TDrawObject::TechnicalName() const {
   const int index = FDrawer ? FDrawer->DrawList().IndexOf(this) : -1;
   QString result = QString::asprintf("%s%.2d", ClassType()->ClassName, index);
   if (!Name.isEmpty()) result = QStringLiteral("%1 { %2 }").arg(Name, result);
+  if (!PrimaryCaption.trimmed().isEmpty())
+    result += QStringLiteral(": ") + PrimaryCaption;
+  else if (!SecondaryCaption.trimmed().isEmpty())
+    result += QStringLiteral(": ") + SecondaryCaption;
+  return result;
+}
+
+QString ItemKindName(TDrawObjectClass aClass) {
+  static const std::pair<const char*, const char*> kKinds[] = {
+      {"TImageObject", "Obrázek"},    {"TTextObject", "Text"},
+      {"TFrame", "Ostrý rámeček"},    {"TRectangle", "Oblý rámeček"},
+      {"TVerticalLine", "Vertikála"}, {"THorizontalLine", "Horizontála"},
+      {"TCell", "Kolečko"},           {"TCellBorder", "Kruh"},
+  };
+  for (TDrawObjectClass c = aClass; c; c = c->Parent)
+    for (const auto& [className, kind] : kKinds)
+      if (std::strcmp(c->ClassName, className) == 0) return QString::fromUtf8(kind);
+  return QStringLiteral("Prvek");
+}
+
+QString TDrawObject::DisplayName() const {
+  const int index = FDrawer ? FDrawer->DrawList().IndexOf(this) : -1;
+  QString result = ItemKindName(ClassType());
+  if (index >= 0) result += QStringLiteral(" %1").arg(index);
+  if (!Name.isEmpty()) result = QStringLiteral("%1 (%2)").arg(Name, result);
   if (!PrimaryCaption.trimmed().isEmpty())
     result += QStringLiteral(": ") + PrimaryCaption;
   else if (!SecondaryCaption.trimmed().isEmpty())

@@ -98,6 +98,9 @@ using TDrawObjectClass = const TDrawObjectClassInfo*;
 
 // True when aClass is aAncestor or derives from it.
 bool InheritsFrom(TDrawObjectClass aClass, TDrawObjectClass aAncestor);
+// What the user calls an item of the class ("Obrázek", "Text" ...); a class of
+// its own without a name of its own takes its parent's.
+QString ItemKindName(TDrawObjectClass aClass);
 
 #define KALENO_DRAW_OBJECT_CLASS(Class)                                                            \
 public:                                                                                            \
@@ -198,6 +201,9 @@ public:
   void Move(double aX, double aY);
   // "TTextObject05", or "jmeno { TTextObject05 }", plus ": caption" when a caption is set.
   QString TechnicalName() const;
+  // The same for the user's eyes: the Czech kind of the item and its place in
+  // the document ("Obrázek 15", "jmeno (Text 5): Jan").
+  QString DisplayName() const;
   // The colour the object is drawn in: Color, faint (alpha 0x30) when hidden,
   // tinted while it is the focused or hovered object of an editing canvas.
   TColor32 DrawColor() const;

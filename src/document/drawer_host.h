@@ -15,8 +15,10 @@
 
 enum class TDrawerCursor {
   Default,
-  SizeWE, // resize left/right
-  SizeNS, // resize up/down
+  SizeWE,   // resize left/right
+  SizeNS,   // resize up/down
+  SizeNWSE, // resize at the top-left or bottom-right corner
+  SizeNESW, // resize at the top-right or bottom-left corner
   Hand,
 };
 

@@ -3,10 +3,14 @@
 #include "document/frame.h"
 #include "document/image_object.h"
 #include "document/ruzoza_drawer.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
+#include "graphics/font_device.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -15,7 +19,8 @@ namespace {
 constexpr int kLayerCount = 6;
 constexpr double kNewItemShift = 10;
 constexpr double kNewItemSize = 100;
-constexpr int kKeyStep = 4;
+// Room left beside the text of a fitted text item.
+constexpr double kTextAir = 16;
 constexpr qint64 kHeldKeyMs = 125;
 
 bool CanEdit(const TCustomRuzozaDrawer& aDrawer, int aMinSelected = 1) {
@@ -170,13 +175,46 @@ TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClas
   } else {
     item->X = mouse.x() == 0 ? 200 : mouse.x();
     item->Y = mouse.y() == 0 ? 200 : mouse.y();
-    if (!IsLine(AClass)) item->Width = item->Height = kNewItemSize;
+    if (AClass == TTextObject::StaticClass()) {
+      // A text item starts with a text to write over, in a box that holds it.
+      item->PrimaryCaption = QString::fromUtf8(NewTextCaption);
+      FitTextItem(*item);
+    } else if (!IsLine(AClass)) {
+      item->Width = item->Height = kNewItemSize;
+    }
   }
   item->LayerIndex = aDrawer.EditingLayer();
   if (!original) item->Color = clBlack32;
   aDrawer.EndUpdate();
   item->DoInvalidate(true);
   return item;
+}
+
+void FitTextItem(TDrawObject& aItem) {
+  const QString text = aItem.PrimaryCaption.trimmed();
+  if (text.isEmpty()) return;
+  double width = 0;
+  int lines = 0, lineHeight = 0;
+  try {
+    RequireGuiApplication("Measuring a text item");
+    const TQtLayoutFont font(LayoutQFont(CaptionFont(aItem, false)));
+    for (const QString& line : text.split(u'\n')) {
+      width = std::max(width, font.Width(line.trimmed()));
+      ++lines;
+    }
+    lineHeight = font.TextHeight();
+  } catch (const std::exception&) {
+    // No font machinery (no GUI application): a line of the font's size.
+    const double em = std::max(1, aItem.PrimaryFont.Size) * 96.0 / 72.0;
+    width = em * 0.5 * double(text.size());
+    lines = int(text.count(u'\n')) + 1;
+    lineHeight = int(std::ceil(em * 1.2));
+  }
+  // The line is drawn in the middle, lifted by the inner margin: the box needs
+  // that margin twice, and a little air beside the text.
+  const double margin = std::max(0, aItem.InSize);
+  aItem.Width = std::ceil(width + 2 * margin + kTextAir);
+  aItem.Height = std::ceil(double(lines) * lineHeight + 2 * margin);
 }
 
 TDrawObject* AddInternalItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass) {
@@ -209,11 +247,13 @@ bool SelectAllInLayer(TCustomRuzozaDrawer& aDrawer) {
 
 // ---- moving, aligning, grouping ------------------------------------------------------------
 
-bool TKeyMoving::MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs) {
+bool TKeyMoving::MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs,
+                           bool bLarge) {
   if (!CanEdit(aDrawer)) return false;
   const int factor = aNowMs - fKeyMovingLastTick < kHeldKeyMs ? 2 : 1;
   fKeyMovingLastTick = aNowMs;
-  const double dx = double(aStepX) * kKeyStep * factor, dy = double(aStepY) * kKeyStep * factor;
+  const double step = double(bLarge ? KeyLargeStep : KeyNudgeStep) * factor;
+  const double dx = double(aStepX) * step, dy = double(aStepY) * step;
   aDrawer.ProcessSelected([&](TDrawObject* aItem) {
     aItem->DoInvalidate(true);
     aItem->Move(dx, dy);
@@ -264,20 +304,55 @@ bool AlignItems(TCustomRuzozaDrawer& aDrawer, TItemAlign aAlign) {
   return true;
 }
 
+namespace {
+
+// The selected items in pieces that arrange as one: each group is one piece,
+// each item outside groups another; in the order of the selection.
+std::vector<std::vector<TDrawObject*>> SelectionPieces(const TCustomRuzozaDrawer& aDrawer) {
+  std::vector<std::vector<TDrawObject*>> pieces;
+  std::map<int, size_t> groupPiece;
+  for (TDrawObject* item : SelectedItems(aDrawer)) {
+    if (item->GroupIndex <= 0) {
+      pieces.push_back({item});
+      continue;
+    }
+    const auto [at, added] = groupPiece.emplace(item->GroupIndex, pieces.size());
+    if (added) pieces.emplace_back();
+    pieces[at->second].push_back(item);
+  }
+  return pieces;
+}
+
+// The middle of a piece's extent on one axis.
+double PieceCentre(const std::vector<TDrawObject*>& aPiece, bool bVertical) {
+  double low = 1e300, high = -1e300;
+  for (const TDrawObject* item : aPiece) {
+    low = std::min(low, bVertical ? item->Y : item->X);
+    high = std::max(high, bVertical ? item->GetBottom() : item->GetRight());
+  }
+  return (low + high) / 2;
+}
+
+} // namespace
+
 bool CenterItems(TCustomRuzozaDrawer& aDrawer, bool bVertical) {
   if (!CanEdit(aDrawer)) return false;
-  const TDrawObject* first = aDrawer.FirstSelected();
-  double center = 0;
-  if (aDrawer.SelectionCount() > 1)
-    center = bVertical ? first->Y + first->Height / 2 : first->X + first->Width / 2;
-  else
-    center = bVertical ? aDrawer.InnerHeight() / 2.0 : aDrawer.InnerWidth() / 2.0;
+  const std::vector<std::vector<TDrawObject*>> pieces = SelectionPieces(aDrawer);
+  const double centre = pieces.size() > 1 ? PieceCentre(pieces.front(), bVertical)
+                        : bVertical       ? aDrawer.InnerHeight() / 2.0
+                                          : aDrawer.InnerWidth() / 2.0;
+  std::map<const TDrawObject*, double> shift;
+  for (const std::vector<TDrawObject*>& piece : pieces) {
+    const double d = centre - PieceCentre(piece, bVertical);
+    for (const TDrawObject* item : piece) shift[item] = d;
+  }
   aDrawer.ProcessSelected([&](TDrawObject* aItem) {
     aItem->DoInvalidate(true);
+    const double d = shift[aItem];
     if (bVertical)
-      aItem->Y = center - aItem->Height / 2;
+      aItem->Y += d;
     else
-      aItem->X = center - aItem->Width / 2;
+      aItem->X += d;
     aItem->DoInvalidate(true);
   });
   return true;

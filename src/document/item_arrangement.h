@@ -49,9 +49,14 @@ bool ApplyItemFont(TCustomRuzozaDrawer& aDrawer, bool bPrimary, const TFont& aFo
 // An item the user adds, in the editing layer, opaque black. When the first
 // selected item is of the same class the new one copies it 10 units right and
 // down (a picture goes one ZOrder below it); otherwise it is placed at the
-// canvas's last mouse position (a coordinate of 0 becomes 200), 100 x 100
-// unless it is a line. Nothing (nullptr) outside editing or in layer 0.
+// canvas's last mouse position (a coordinate of 0 becomes 200): a text item
+// with the text NewTextCaption in a box that holds it, a line as its class
+// makes it, anything else 100 x 100. Nothing (nullptr) outside editing or in layer 0.
 TDrawObject* AddClassedItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass);
+inline constexpr char NewTextCaption[] = "Nový text";
+// Sizes a text item to hold its primary text, one line per line of the text,
+// in its own font (or its style's), with its inner margin around.
+void FitTextItem(TDrawObject& aItem);
 // An item for the program's own use: opaque black, in the editing layer, no
 // placement rules, not selected.
 TDrawObject* AddInternalItem(TCustomRuzozaDrawer& aDrawer, TDrawObjectClass AClass);
@@ -61,11 +66,15 @@ bool DeleteSelectedItems(TCustomRuzozaDrawer& aDrawer);
 // Selects every item of the first selected item's layer, or of the editing layer.
 bool SelectAllInLayer(TCustomRuzozaDrawer& aDrawer);
 
-// Nudging the selection with the keyboard. A step that follows the previous
-// one within 125 ms (a held key) counts double.
+// Nudging the selection with the keyboard: each step moves by the nudge step
+// (KeyNudgeStep units), or by the larger KeyLargeStep with bLarge (Ctrl held).
+// A step that follows the previous one within 125 ms (a held key) counts double.
+inline constexpr int KeyNudgeStep = 4;
+inline constexpr int KeyLargeStep = 40;
 class TKeyMoving {
 public:
-  bool MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs);
+  bool MoveItems(TCustomRuzozaDrawer& aDrawer, int aStepX, int aStepY, qint64 aNowMs,
+                 bool bLarge = false);
 
 private:
   qint64 fKeyMovingLastTick = -1000000;
@@ -79,8 +88,10 @@ enum class TItemAlign {
   Bottoms, // bottom of the first selected item
 };
 bool AlignItems(TCustomRuzozaDrawer& aDrawer, TItemAlign aAlign);
-// With several items: each centred on the first selected item's centre; with
-// one: centred on the paper. bVertical centres on the Y axis.
+// Centres the selection, a group (the items sharing a group index) counting as
+// one piece that moves as a whole: with several pieces each is centred on the
+// centre of the first selected item's piece; with one, it is centred on the
+// paper. bVertical centres on the Y axis.
 bool CenterItems(TCustomRuzozaDrawer& aDrawer, bool bVertical);
 // Grouping and ungrouping need at least two selected items.
 bool GroupItems(TCustomRuzozaDrawer& aDrawer);

@@ -202,10 +202,10 @@ public:
   QPoint LastMousePosition() const { return FLastMousePosition; }
   // Moves every selected object; true when something is selected.
   bool MoveSelectedItems(double aMoveX, double aMoveY);
-  // Moves the edges of every selected object and snaps them to the other objects
-  // of their layer; true when something is selected.
-  bool ResizeSelectedItems(double aSizeLeft, double aSizeTop, double aSizeRight,
-                           double aSizeBottom);
+  // Moves the edges of every selected object and, with bSnapEdges, snaps them to
+  // the other objects of their layer; true when something is selected.
+  bool ResizeSelectedItems(double aSizeLeft, double aSizeTop, double aSizeRight, double aSizeBottom,
+                           bool bSnapEdges = true);
   // Grid aGridWidth x aGridHeight when enabled, else 5 x 5 (snapping stays on).
   void SnapToGrid(bool bEnabled, int aGridWidth, int aGridHeight);
   bool DisplayEditing1Lines() const { return FDisplayEditing1Lines; }
@@ -400,6 +400,11 @@ protected:
   void InvalidateSelectionRect();
   // The union of the visible selected objects' ScreenRects at scroll (0, 0).
   QRect SelectionScreenRect() const;
+  // The union of the visible selected objects' rectangles, document units.
+  QRectF SelectionItemsRect() const;
+  // A drag on an edge or corner of the selection (FMouseDownResize) reached p.
+  void ResizeByMouse(TShiftState Shift, const QPoint& p);
+  bool ResizeKeepingProportions(const QPoint& p, bool bLeft, bool bTop);
   void SelectOnly(TDrawObject* aItem);
   bool TakeRubberBand(TShiftState Shift);
 
@@ -410,7 +415,13 @@ protected:
   std::optional<QPoint> FSelectionStart, FSelectionEnd;
   QPoint FLastMousePosition;
   TDrawerCursor FMouseDownCursor = TDrawerCursor::Default;
-  int FMouseDownResize = 0; // 0 none, 2 bottom, 4 left, 6 right, 8 top
+  // The edge or corner being resized, as on a numeric keypad: 0 none, 2 bottom,
+  // 4 left, 6 right, 8 top; corners 1 bottom-left, 3 bottom-right, 7 top-left,
+  // 9 top-right.
+  int FMouseDownResize = 0;
+  // The selection's rectangle when the current resize began; a corner drag with
+  // Shift keeps its proportions.
+  QRectF FResizeStartRect;
   TMovingStyle FMouseDefinedMovingStyle = msUnknown;
   bool FAnyItemsMoved = false;
   // The press itself selected or toggled an object, so its release is no click.

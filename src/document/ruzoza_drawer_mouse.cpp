@@ -141,6 +141,13 @@ void TCustomRuzozaDrawer::ScrollIntoView() {
             center.y() - Rnd(client.height() * FdeScaleHeight / 2));
 }
 
+QRectF TCustomRuzozaDrawer::SelectionItemsRect() const {
+  QRectF result;
+  for (const TDrawObject* item : FSelection)
+    if (item->Visible) result |= QRectF(item->X, item->Y, item->Width, item->Height);
+  return result;
+}
+
 // ---- hovering --------------------------------------------------------------------------------
 
 void TCustomRuzozaDrawer::SetMousePosition(const QPoint& Value) {
@@ -164,24 +171,46 @@ void TCustomRuzozaDrawer::SetMousePosition(const QPoint& Value) {
     const int x = Value.x() + scroll.x(), y = Value.y() + scroll.y();
     const int b = Rnd(8 * FdeScaleRatio);
     const int left = r.x(), right = RectRight(r), top = r.y(), bottom = RectBottom(r);
-    if (y > top + b && y < bottom - b) {
-      if (std::abs(x - left) <= b)
-        resize = 4;
-      else if (std::abs(x - right) <= b)
-        resize = 6;
-    }
-    if (resize == 0 && x > left + b && x < right - b) {
-      if (std::abs(y - top) <= b)
-        resize = 8;
-      else if (std::abs(y - bottom) <= b)
-        resize = 2;
-    }
-    if (resize == 4 || resize == 6)
+    const bool nearLeft = std::abs(x - left) <= b, nearRight = std::abs(x - right) <= b;
+    const bool nearTop = std::abs(y - top) <= b, nearBottom = std::abs(y - bottom) <= b;
+    // The corners where the selection marks sit resize both sides.
+    if (nearTop && nearLeft)
+      resize = 7;
+    else if (nearTop && nearRight)
+      resize = 9;
+    else if (nearBottom && nearLeft)
+      resize = 1;
+    else if (nearBottom && nearRight)
+      resize = 3;
+    else if (y > top + b && y < bottom - b && nearLeft)
+      resize = 4;
+    else if (y > top + b && y < bottom - b && nearRight)
+      resize = 6;
+    else if (x > left + b && x < right - b && nearTop)
+      resize = 8;
+    else if (x > left + b && x < right - b && nearBottom)
+      resize = 2;
+    switch (resize) {
+    case 4:
+    case 6:
       cursor = TDrawerCursor::SizeWE;
-    else if (resize == 2 || resize == 8)
+      break;
+    case 2:
+    case 8:
       cursor = TDrawerCursor::SizeNS;
-    else if (FEditing)
-      cursor = TDrawerCursor::Hand;
+      break;
+    case 7:
+    case 3:
+      cursor = TDrawerCursor::SizeNWSE;
+      break;
+    case 9:
+    case 1:
+      cursor = TDrawerCursor::SizeNESW;
+      break;
+    default:
+      if (FEditing) cursor = TDrawerCursor::Hand;
+      break;
+    }
   } else if (FEditing || !FFitToSize) {
     hovered = FDrawList.Find(Value.x(), Value.y(), nullptr, false);
   }
@@ -225,7 +254,10 @@ void TCustomRuzozaDrawer::MouseDown(TMouseButton Button, TShiftState Shift, int 
       if (!selectedHit || TDrawList::HitOrderLess(item, selectedHit)) selectedHit = item;
 
   if (selectedHit) {
-    if (HasShiftOrCtrl(Shift)) {
+    // Shift on an edge or corner of the selection is a resize that keeps the
+    // proportions, not a change of the selection.
+    const bool resizing = FMouseDownResize != 0 && (Shift & ssCtrl) == 0;
+    if (HasShiftOrCtrl(Shift) && !resizing) {
       ChangeSelection(selectedHit);
       IgnoreClicks(kClickIgnoreMs);
       FSelectionStart = FSelectionEnd = p;
@@ -269,34 +301,14 @@ void TCustomRuzozaDrawer::MouseMove(TShiftState Shift, int X, int Y) {
   if (FMouseDownPosition) {
     IgnoreClicks(kClickIgnoreMs);
     // The axis lock measures from where the drag began.
-    if (!FMouseFirstPosition) FMouseFirstPosition = *FMouseDownPosition;
+    if (!FMouseFirstPosition) {
+      FMouseFirstPosition = *FMouseDownPosition;
+      FResizeStartRect = SelectionItemsRect();
+    }
     const QPoint p = SnapPoint(raw);
     const QPoint start = *FMouseDownPosition;
     if (FMouseDownResize != 0) {
-      const bool vertical = FMouseDownResize == 2 || FMouseDownResize == 8;
-      int delta = vertical ? p.y() - start.y() : p.x() - start.x();
-      if (fSnapGrid) delta = TruncToGrid(delta, vertical ? fGridHeight : fGridWidth);
-      bool acted = false;
-      switch (FMouseDownResize) {
-      case 2:
-        acted = ResizeSelectedItems(0, 0, 0, delta);
-        break;
-      case 4:
-        acted = ResizeSelectedItems(delta, 0, 0, 0);
-        break;
-      case 6:
-        acted = ResizeSelectedItems(0, 0, delta, 0);
-        break;
-      case 8:
-        acted = ResizeSelectedItems(0, delta, 0, 0);
-        break;
-      default:
-        break;
-      }
-      if (acted) {
-        IgnoreClicks(kClickIgnoreMs);
-        FMouseDownPosition = p;
-      }
+      ResizeByMouse(Shift, p);
       return;
     }
     int dx = p.x() - start.x(), dy = p.y() - start.y();
@@ -439,6 +451,61 @@ bool TCustomRuzozaDrawer::MouseWheel(bool bWheelUp, TShiftState Shift) {
   return true;
 }
 
+// ---- resizing with the mouse ------------------------------------------------------------------
+
+void TCustomRuzozaDrawer::ResizeByMouse(TShiftState Shift, const QPoint& p) {
+  const int zone = FMouseDownResize;
+  const bool left = zone == 1 || zone == 4 || zone == 7;
+  const bool right = zone == 3 || zone == 6 || zone == 9;
+  const bool top = zone == 7 || zone == 8 || zone == 9;
+  const bool bottom = zone == 1 || zone == 2 || zone == 3;
+  bool acted = false;
+  if ((left || right) && (top || bottom) && (Shift & ssShift) && !FResizeStartRect.isEmpty()) {
+    acted = ResizeKeepingProportions(p, left, top);
+  } else {
+    const QPoint start = *FMouseDownPosition;
+    int dx = left || right ? p.x() - start.x() : 0;
+    int dy = top || bottom ? p.y() - start.y() : 0;
+    if (fSnapGrid) {
+      dx = TruncToGrid(dx, fGridWidth);
+      dy = TruncToGrid(dy, fGridHeight);
+    }
+    acted = ResizeSelectedItems(left ? dx : 0, top ? dy : 0, right ? dx : 0, bottom ? dy : 0);
+  }
+  if (acted) {
+    IgnoreClicks(kClickIgnoreMs);
+    FMouseDownPosition = p;
+  }
+}
+
+bool TCustomRuzozaDrawer::ResizeKeepingProportions(const QPoint& p, bool bLeft, bool bTop) {
+  // The corner opposite the dragged one stays; the selection takes the
+  // proportions it had when the drag began, as large as the larger of the two
+  // sizes the pointer asks for. Sizes are whole units.
+  const QRectF start = FResizeStartRect;
+  const QPoint total = p - FMouseFirstPosition.value_or(p);
+  const double anchorX = bLeft ? start.right() : start.left();
+  const double anchorY = bTop ? start.bottom() : start.top();
+  const double cornerX = (bLeft ? start.left() : start.right()) + total.x();
+  const double cornerY = (bTop ? start.top() : start.bottom()) + total.y();
+  const double askedWidth = bLeft ? anchorX - cornerX : cornerX - anchorX;
+  const double askedHeight = bTop ? anchorY - cornerY : cornerY - anchorY;
+  const double scale = std::max(askedWidth / start.width(), askedHeight / start.height());
+  const double width = std::max(1, ClampToInt(start.width() * scale));
+  const double height = std::max(1, ClampToInt(start.height() * scale));
+  const QRectF target(bLeft ? anchorX - width : anchorX, bTop ? anchorY - height : anchorY, width,
+                      height);
+  const QRectF now = SelectionItemsRect();
+  auto delta = [](double aTo, double aFrom) {
+    const double d = aTo - aFrom;
+    return std::fabs(d) < 1e-9 ? 0.0 : d;
+  };
+  // Snapping one edge to a neighbour would spoil the proportions.
+  return ResizeSelectedItems(delta(target.left(), now.left()), delta(target.top(), now.top()),
+                             delta(target.right(), now.right()),
+                             delta(target.bottom(), now.bottom()), false);
+}
+
 // ---- moving and resizing --------------------------------------------------------------------
 
 bool TCustomRuzozaDrawer::MoveSelectedItems(double aMoveX, double aMoveY) {
@@ -472,7 +539,7 @@ std::optional<double> SnapEdge(const TDrawList& aList, const TDrawObject* aItem,
 } // namespace
 
 bool TCustomRuzozaDrawer::ResizeSelectedItems(double aSizeLeft, double aSizeTop, double aSizeRight,
-                                              double aSizeBottom) {
+                                              double aSizeBottom, bool bSnapEdges) {
   if (FSelection.IsEmpty()) return false;
   if (aSizeLeft == 0 && aSizeTop == 0 && aSizeRight == 0 && aSizeBottom == 0) return true;
   FAnyItemsMoved = true;
@@ -489,6 +556,10 @@ bool TCustomRuzozaDrawer::ResizeSelectedItems(double aSizeLeft, double aSizeTop,
     item->Y += aSizeTop;
     item->Width = std::fabs(item->Width + aSizeRight);
     item->Height = std::fabs(item->Height + aSizeBottom);
+    if (!bSnapEdges) {
+      item->DoInvalidate(true);
+      continue;
+    }
     // A snapped edge moves alone; the opposite edge stays where it is.
     if (const auto v = SnapEdge(FDrawList, item, item->X, left, right)) {
       item->Width = item->GetRight() - *v;

@@ -5,6 +5,7 @@
 #include "base/text_utils.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
+#include "document/kept_selection.h"
 #include "notice/backups.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
@@ -749,6 +750,8 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
   const QByteArray* state = fUndo.Goto(aIndex);
   if (!state) return false;
   fUndoing = true;
+  // The items the user worked on stay selected where they are still there.
+  const TKeptSelection selection(fPainter);
   // Not part of a state: the print background and the embedded pictures.
   const QString background = fPainter.fBackgroundImageName;
   const int alpha = fPainter.fBackgroundImageAlpha;
@@ -766,6 +769,7 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
   fPainter.fBackgroundImageName = background;
   fPainter.fBackgroundImageAlpha = alpha;
   for (TEmbeddedPicture& picture : pictures) fPainter.FPictureStore.Add(std::move(picture));
+  if (ok) selection.Restore(fPainter);
   RunHook(Hooks.AfterUndo, u"ParteForm.GotoUndo.EXCEPTION");
   fUndoing = false;
   fLastPainterXML = Fingerprint();

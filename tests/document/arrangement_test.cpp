@@ -3,6 +3,7 @@
 // sizing, snapping to the grid and keyboard nudging.
 #include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
+#include "document/text_layout.h"
 #include "document/text_object.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,30 @@ TEST_F(ArrangementTest, AlignAndCentre) {
   EXPECT_EQ(Geometry(first), QRectF(950, 1435, 200, 100));
 }
 
+TEST_F(ArrangementTest, AGroupCentresAsOnePiece) {
+  first->SetBounds(300, 500, 200, 100);
+  second->SetBounds(100, 200, 450, 50);
+  ASSERT_TRUE(GroupItems(drawer));
+  // The group alone goes to the middle of the paper as a whole: its extent
+  // 100..550 x 200..600 is centred, the items keep their places in it.
+  ASSERT_TRUE(CenterItems(drawer, false));
+  ASSERT_TRUE(CenterItems(drawer, true));
+  EXPECT_EQ(Geometry(first), QRectF(1025, 1585, 200, 100));
+  EXPECT_EQ(Geometry(second), QRectF(825, 1285, 450, 50));
+
+  // A group and a lone item: the group is centred on the lone item chosen first.
+  TDrawObject* lone = drawer.Add<TTextObject>(true);
+  lone->SetBounds(1400, 100, 100, 100);
+  drawer.SelectNone();
+  drawer.ChangeSelection(lone);
+  drawer.ChangeSelection(first); // brings its group
+  ASSERT_EQ(drawer.SelectionCount(), 3);
+  ASSERT_TRUE(CenterItems(drawer, false));
+  EXPECT_EQ(Geometry(lone), QRectF(1400, 100, 100, 100));
+  EXPECT_EQ(Geometry(first), QRectF(1425, 1585, 200, 100));
+  EXPECT_EQ(Geometry(second), QRectF(1225, 1285, 450, 50));
+}
+
 TEST_F(ArrangementTest, FieldValuesGoToEverySelectedItem) {
   EXPECT_TRUE(ApplyItemProperty(drawer, TItemProperty::X, QStringLiteral(" 12,5 ")));
   EXPECT_TRUE(ApplyItemProperty(drawer, TItemProperty::OutSize, QStringLiteral("7")));
@@ -106,9 +131,24 @@ TEST_F(ArrangementTest, AddedItemsCopyTheSelectedOneOrGoToTheMouse) {
   EXPECT_EQ(fresh->Color, clBlack32);
   EXPECT_EQ(fresh->LayerIndex, 2);
 
+  // A new text item has a text and a box that holds it on one line, not a
+  // 100 x 100 box its 60-point text runs out of.
+  drawer.SelectNone();
+  TDrawObject* text = AddClassedItem(drawer, TTextObject::StaticClass());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->PrimaryCaption, QString::fromUtf8(NewTextCaption));
+  const QList<TCaptionDraw> draws = LayoutCaptions(*text);
+  ASSERT_EQ(draws.size(), 1);
+  EXPECT_EQ(draws[0].Kind, TCaptionDraw::Line);
+  const int lineHeight = TQtLayoutFont(LayoutQFont(CaptionFont(*text, false))).TextHeight();
+  const QRect box = text->DrawRectangle();
+  EXPECT_GE(draws[0].Y, box.y());
+  EXPECT_LE(draws[0].Y + lineHeight, RectBottom(box));
+  EXPECT_LT(text->Width, 1000);
+
   drawer.SetEditingLayer(0);
   EXPECT_EQ(AddClassedItem(drawer, TCell::StaticClass()), nullptr);
-  EXPECT_EQ(drawer.DrawList().Count(), 4);
+  EXPECT_EQ(drawer.DrawList().Count(), 5);
 }
 
 TEST_F(ArrangementTest, GroupsSizingGridAndNudging) {
@@ -135,6 +175,10 @@ TEST_F(ArrangementTest, GroupsSizingGridAndNudging) {
   EXPECT_DOUBLE_EQ(first->X, 32);
   ASSERT_TRUE(keys.MoveItems(drawer, 0, -1, 1500));
   EXPECT_DOUBLE_EQ(first->Y, 6);
+  ASSERT_TRUE(keys.MoveItems(drawer, 0, 1, 2000, true)); // Ctrl: the larger step
+  EXPECT_DOUBLE_EQ(first->Y, 6 + KeyLargeStep);
+  ASSERT_TRUE(keys.MoveItems(drawer, -1, 0, 2050, true)); // held
+  EXPECT_DOUBLE_EQ(first->X, 32 - 2 * KeyLargeStep);
 
   drawer.SetEditing(false);
   EXPECT_FALSE(keys.MoveItems(drawer, 1, 0, 3000));

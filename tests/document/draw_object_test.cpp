@@ -163,6 +163,33 @@ TEST(DrawObjectNames, TechnicalName) {
   EXPECT_EQ(drawer.DrawList()[0]->TechnicalName(), "TCell00");
 }
 
+TEST(DrawObjectNames, DisplayNameIsCzechForEveryClass) {
+  TKalenoDrawer drawer;
+  const struct {
+    TDrawObjectClass Class;
+    const char* Shown;
+  } cases[] = {
+      {TCell::StaticClass(), "Kolečko 0"},
+      {TCellBorder::StaticClass(), "Kruh 1"},
+      {TTextObject::StaticClass(), "Text 2"},
+      {TImageObject::StaticClass(), "Obrázek 3"},
+      {TFrame::StaticClass(), "Ostrý rámeček 4"},
+      {TRectangle::StaticClass(), "Oblý rámeček 5"},
+      {TVerticalLine::StaticClass(), "Vertikála 6"},
+      {THorizontalLine::StaticClass(), "Horizontála 7"},
+  };
+  for (const auto& c : cases) {
+    TDrawObject* item = drawer.Add(c.Class, true);
+    EXPECT_EQ(item->DisplayName(), QString::fromUtf8(c.Shown)) << c.Class->ClassName;
+  }
+  TDrawObject* named = drawer.DrawList()[2];
+  named->Name = "jmeno";
+  named->SecondaryCaption = "Novák";
+  EXPECT_EQ(named->DisplayName(), QStringLiteral("jmeno (Text 2): Novák"));
+  TImageObject loose;
+  EXPECT_EQ(loose.DisplayName(), QStringLiteral("Obrázek")); // in no document
+}
+
 TEST(DrawObjectAssign, CopiesEveryFieldButTheCanvas) {
   TKalenoDrawer drawer;
   TDrawObject* source = drawer.Add<TTextObject>(true);

@@ -173,6 +173,27 @@ TEST_F(InteractionTest, PointerSequences) {
        Click(700, 200) +
            std::vector<TStep>{{'m', 600, 200}, {'d', 600, 200}, {'m', 642, 200}, {'u', 642, 200}},
        "d", "d", QRectF(640, 100, 160, 200)},
+      {"bottom-right corner resizes both sides", 5,
+       Click(700, 200) +
+           std::vector<TStep>{{'m', 800, 300}, {'d', 800, 300}, {'m', 850, 340}, {'u', 850, 340}},
+       "d", "d", QRectF(600, 100, 250, 240)},
+      {"top-left corner without shift follows the pointer on each axis", 5,
+       Click(700, 200) +
+           std::vector<TStep>{{'m', 600, 100}, {'d', 600, 100}, {'m', 540, 80}, {'u', 540, 80}},
+       "d", "d", QRectF(540, 80, 260, 220)},
+      {"top-left corner with shift keeps the proportions, the far corner stays", 5,
+       Click(700, 200) + std::vector<TStep>{{'m', 600, 100, shift},
+                                            {'d', 600, 100, shift},
+                                            {'m', 570, 90, shift},
+                                            {'m', 540, 80, shift},
+                                            {'u', 540, 80, shift}},
+       "d", "d", QRectF(540, 40, 260, 260)},
+      {"bottom-left corner with shift takes the larger of the two sizes", 5,
+       Click(700, 200) + std::vector<TStep>{{'m', 600, 300, shift},
+                                            {'d', 600, 300, shift},
+                                            {'m', 610, 380, shift},
+                                            {'u', 610, 380, shift}},
+       "d", "d", QRectF(520, 100, 280, 280)},
       {"bottom edge resize on the grid", 20,
        Click(700, 200) +
            std::vector<TStep>{{'m', 700, 300}, {'d', 700, 300}, {'m', 700, 375}, {'u', 700, 375}},
@@ -197,7 +218,7 @@ TEST_F(InteractionTest, PointerSequences) {
   }
 }
 
-TEST_F(InteractionTest, HoverShowsEdgeCursorsOverTheSelection) {
+TEST_F(InteractionTest, HoverShowsEdgeAndCornerCursorsOverTheSelection) {
   Run(Click(700, 200));
   const struct {
     int X, Y;
@@ -207,6 +228,8 @@ TEST_F(InteractionTest, HoverShowsEdgeCursorsOverTheSelection) {
       {1500, 1500, TDrawerCursor::Default, 0}, {700, 200, TDrawerCursor::Hand, 0},
       {600, 200, TDrawerCursor::SizeWE, 4},    {800, 200, TDrawerCursor::SizeWE, 6},
       {700, 100, TDrawerCursor::SizeNS, 8},    {700, 300, TDrawerCursor::SizeNS, 2},
+      {600, 100, TDrawerCursor::SizeNWSE, 7},  {800, 300, TDrawerCursor::SizeNWSE, 3},
+      {800, 100, TDrawerCursor::SizeNESW, 9},  {600, 300, TDrawerCursor::SizeNESW, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);

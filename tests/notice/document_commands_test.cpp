@@ -5,6 +5,7 @@
 
 #include "base/data_folders.h"
 #include "document/image_object.h"
+#include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "notice/autosave.h"
@@ -301,6 +302,57 @@ TEST_F(DocumentCommands, ChangesAreDetectedByContentAndUndoRestoresTheDesign) {
   ASSERT_TRUE(editor.commands->Redo());
   EXPECT_EQ(editor.painter.DrawList().Count(), 1);
   EXPECT_TRUE(editor.commands->Modified());
+}
+
+TEST_F(DocumentCommands, UndoKeepsTheSelectionOfItemsThatAreStillThere) {
+  TEditor editor(settings);
+  editor.painter.SetEditing(true);
+  editor.painter.SetEditingLayer(2);
+  for (int i = 0; i < 3; ++i) {
+    auto* item = editor.painter.Add<TTextObject>(true);
+    item->SetBounds(100, 100 + 300 * i, 500, 200);
+    item->LayerIndex = 2;
+  }
+  editor.commands->CheckDocumentChange(); // the first look only takes the state in
+  editor.commands->StoreUndo();
+  auto item = [&](int i) { return editor.painter.DrawList().Items(i); };
+  auto selected = [&] {
+    QString result;
+    for (int i = 0; i < editor.painter.DrawList().Count(); ++i)
+      if (editor.painter.Selected(item(i))) result += QString::number(i);
+    return result;
+  };
+
+  // Moved, then undone: the same item stays selected, back in its place.
+  editor.painter.ChangeSelection(item(1));
+  item(1)->Move(40, 0);
+  ASSERT_TRUE(editor.commands->CheckDocumentChange().NewChange);
+  editor.commands->StoreUndo();
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(selected(), "1");
+  EXPECT_DOUBLE_EQ(item(1)->X, 100);
+  ASSERT_TRUE(editor.commands->Redo());
+  EXPECT_EQ(selected(), "1");
+  EXPECT_DOUBLE_EQ(item(1)->X, 140);
+
+  // The first item deleted, the last one selected: undoing the deletion keeps
+  // the last one, which is now third again.
+  editor.painter.SelectNone();
+  editor.painter.Delete(item(0));
+  ASSERT_TRUE(editor.commands->CheckDocumentChange().NewChange);
+  editor.commands->StoreUndo();
+  editor.painter.ChangeSelection(item(1));
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(selected(), "2");
+
+  // An added item undone: it is gone, nothing else gets selected.
+  editor.painter.SelectNone();
+  auto* added = AddClassedItem(editor.painter, TTextObject::StaticClass());
+  ASSERT_NE(added, nullptr);
+  ASSERT_TRUE(editor.commands->CheckDocumentChange().NewChange);
+  editor.commands->StoreUndo();
+  ASSERT_TRUE(editor.commands->Undo());
+  EXPECT_EQ(selected(), "");
 }
 
 TEST_F(DocumentCommands, UndoKeepsThePicturesALoadedDocumentEmbeds) {

@@ -9,6 +9,7 @@
 #include "graphics/bitmap32.h"
 #include "notice/document_commands.h"
 #include "notice/notice_pictures.h"
+#include "ui/editor/auto_zoom.h"
 #include "ui/editor/magnifier_overlay.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
@@ -152,6 +153,36 @@ TEST_F(AutoZoomForm, FollowsTheFieldAndRestsOnTheEditingPages) {
   EXPECT_EQ(QApplication::focusWidget(), form->FieldWidget(u"eJmeno")->Editor());
   ASSERT_TRUE(Settle());
   EXPECT_LT(form->PageZoom(), 100);
+}
+
+TEST_F(AutoZoomForm, ZoomStepsGoFromTheZoomOnScreen) {
+  // Automatic zoom has shown the name up close, then the whole sheet.
+  ASSERT_TRUE(form->AutoZoomDown());
+  form->ProcessButton(10)->click();
+  form->FieldWidget(u"eJmeno")->Editor()->setFocus();
+  ASSERT_TRUE(Settle());
+  ASSERT_LT(form->PageZoom(), 100);
+  form->PageTarget(nullptr);
+  ASSERT_TRUE(Settle());
+  const int shown = form->PageZoom();
+  const int width = view->width();
+
+  Button("bZoomMinus")->click();
+  EXPECT_FALSE(form->AutoZoomDown());
+  EXPECT_EQ(form->PageZoom(), shown + 1);
+  EXPECT_LT(view->width(), width) << "\"- 1%\" makes the sheet smaller";
+  EXPECT_EQ(Button("bZoomCurrent")->text(), QStringLiteral("[%1]").arg(ZoomPercent(shown + 1)));
+  Button("bZoomPlus")->click();
+  Button("bZoomPlus")->click();
+  EXPECT_EQ(form->PageZoom(), shown - 1);
+  EXPECT_GT(view->width(), width) << "\"+ 1%\" makes it larger";
+
+  // A view that shows another size than the stored zoom (its layout still to
+  // come): the step starts from what is on the screen.
+  view->resize(view->width() / 2, view->height() / 2);
+  const int onScreen = int(std::lround(ShownZoom(view->width(), width * shown / 100.0)));
+  Button("bZoomMinus")->click();
+  EXPECT_NEAR(form->PageZoom(), onScreen + 1, 1);
 }
 
 TEST_F(AutoZoomForm, MagnifierShowsTheSheetUnderThePointerAndHides) {

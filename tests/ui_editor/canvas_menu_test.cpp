@@ -3,12 +3,15 @@
 #include "ui_test_support.h"
 
 #include "document/image_object.h"
+#include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "graphics/bitmap32.h"
 #include "notice/document_commands.h"
+#include "ui/controls/nice_edit.h"
 #include "ui/editor/canvas_edit_dialogs.h"
 #include "ui/editor/font_styles_page.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/value_field_widget.h"
@@ -111,21 +114,58 @@ TEST(CanvasMenu, ItemsAreEnabledByTheSelection) {
   EXPECT_EQ(b->X, x);
 }
 
-TEST(CanvasMenu, ShortcutsWorkWhileTheCanvasHasTheFocus) {
+TEST(CanvasMenu, KeysWorkWhileTheCanvasHasTheFocus) {
   TEditorSandbox box;
   auto form = EditingForm(box);
   TDrawObject* a = AddText(*form, 100, 100, QStringLiteral("A"));
+  TDrawObject* b = AddText(*form, 300, 400, QStringLiteral("B"));
   Select(*form, {a});
   form->activateWindow();
-  form->PaperView()->setFocus();
+  QWidget* view = form->PaperView();
+  view->setFocus();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
 
-  QTest::keyClick(form->PaperView(),
-                  Qt::Key_C); // "Vycentrovat": one item goes to the paper's middle
+  QTest::keyClick(view, Qt::Key_C); // "Vycentrovat": one item goes to the paper's middle
   EXPECT_DOUBLE_EQ(a->X + a->Width / 2, form->Painter()->InnerWidth() / 2.0);
-  const double y = a->Y;
-  QTest::keyClick(form->PaperView(), Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_GT(a->Y, y);
+  // Plain arrows nudge by the small step, Ctrl by the larger one (the pauses
+  // keep the steps from counting as a held key).
+  const double x = a->X, y = a->Y;
+  QTest::qWait(200);
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(a->X, x + KeyNudgeStep);
+  QTest::qWait(200);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(a->Y, y + KeyLargeStep);
+  // A field keeps its own arrows.
+  TNiceEdit* name = form->EditPanel()->Field(u"eEditingName");
+  name->LineBox()->setFocus();
+  QTest::qWait(200);
+  QTest::keyClick(name->LineBox(), Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(a->X, x + KeyNudgeStep);
+
+  // A group moves and centres as one piece.
+  a->SetBounds(100, 100, 600, 120);
+  b->SetBounds(300, 400, 600, 120);
+  Select(*form, {a, b});
+  Trigger(*form, "miGroup");
+  form->processTimers();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_C);
+  EXPECT_DOUBLE_EQ(a->X, 650); // the group's extent 100..900 centred on 1050
+  EXPECT_DOUBLE_EQ(b->X, 850);
+  QTest::qWait(200);
+  QTest::keyClick(view, Qt::Key_Up);
+  EXPECT_DOUBLE_EQ(a->Y, 100 - KeyNudgeStep);
+  EXPECT_DOUBLE_EQ(b->Y, 400 - KeyNudgeStep);
+
+  // Undo keeps the selection of the items that are still there.
+  form->processTimers();
+  form->bUndoClick();
+  form->processTimers();
+  const TDrawList& items = form->Painter()->DrawList();
+  ASSERT_EQ(items.Count(), 2);
+  EXPECT_TRUE(form->Painter()->Selected(items[0]));
+  EXPECT_TRUE(form->Painter()->Selected(items[1]));
 }
 
 TEST(CanvasMenu, AlignTopsFollowsTheFirstSelectedItemAndIsOneUndoStep) {

@@ -5,6 +5,7 @@
 
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "ui/editor/auto_zoom.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 
@@ -150,7 +151,7 @@ TEST_F(CanvasView, ZoomButtonsClampAndLayOutThePaper) {
   EXPECT_TRUE(Button("bZoom100")->isChecked());
   EXPECT_EQ(Button("bZoomCurrent")->text(), QStringLiteral("[100]"));
   // A step lets go of "100%"; the current zoom's button is pressed.
-  Button("bZoomMinus")->click();
+  Button("bZoomPlus")->click();
   EXPECT_EQ(form->PageZoom(), 99);
   EXPECT_FALSE(Button("bZoom100")->isChecked());
   EXPECT_TRUE(Button("bZoomCurrent")->isChecked());
@@ -158,13 +159,14 @@ TEST_F(CanvasView, ZoomButtonsClampAndLayOutThePaper) {
   struct TCase {
     int Asked, Zoom;
     bool MinusEnabled, PlusEnabled;
-  } cases[] = {{14, 15, false, true}, {501, 500, true, false}, {50, 50, true, true}};
+  } cases[] = {{14, 15, true, false}, {501, 500, false, true}, {50, 50, true, true}};
   for (const TCase& c : cases) {
     form->SetPageZoom(c.Asked);
     EXPECT_EQ(form->PageZoom(), c.Zoom) << c.Asked;
     EXPECT_EQ(Button("bZoomMinus")->isEnabled(), c.MinusEnabled) << c.Asked;
     EXPECT_EQ(Button("bZoomPlus")->isEnabled(), c.PlusEnabled) << c.Asked;
-    EXPECT_EQ(Button("bZoomCurrent")->text(), QStringLiteral("[%1]").arg(c.Zoom));
+    // The sheet's size on screen in percent of the whole-sheet view.
+    EXPECT_EQ(Button("bZoomCurrent")->text(), QStringLiteral("[%1]").arg(ZoomPercent(c.Zoom)));
     EXPECT_NEAR(view->height(), form->GetPaperHeight() * fit * 100 / c.Zoom, 1) << c.Asked;
     // At least 8 pixels of room around the paper, centred when it is smaller.
     const QPoint at = view->mapTo(scBox->viewport(), QPoint(0, 0));
@@ -183,7 +185,7 @@ TEST_F(CanvasView, ZoomButtonsClampAndLayOutThePaper) {
   };
   const double before = centre();
   Button("bZoomPlus")->click();
-  EXPECT_EQ(form->PageZoom(), 31);
+  EXPECT_EQ(form->PageZoom(), 29);
   EXPECT_NEAR(centre(), before, 0.01);
 
   Button("bZoom50")->click();

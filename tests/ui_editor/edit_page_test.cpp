@@ -18,11 +18,16 @@
 #include "ui/editor/parte_form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QIcon>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +83,7 @@ protected:
   // Chooses an item in "Aktuální prvek" as the user does.
   void Choose(TDrawObject* aItem) {
     TNiceEdit* list = Field("eEditingItem");
-    const QString name = aItem->TechnicalName().left(64);
+    const QString name = aItem->DisplayName().left(64);
     const int i = int(list->Items().indexOf(name));
     ASSERT_GT(i, 0) << name.toStdString();
     list->SetItemIndex(i);
@@ -204,13 +209,16 @@ TEST_F(EditPage, AddButtonsPlaceNewItemsAndDeleteAsks) {
   QAbstractButton* addText = form->CommandButton(u"bAddText");
   ASSERT_TRUE(addText);
 
-  // Nothing selected, the mouse never over the canvas: 200, 200, 100 x 100, opaque black.
+  // Nothing selected, the mouse never over the canvas: at 200, 200, opaque
+  // black, with a text to write over in a box that holds it.
   QTest::mouseClick(addText, Qt::LeftButton);
   ASSERT_EQ(Drawer().DrawList().Count(), count + 1);
   TDrawObject* first = Drawer().FirstSelected();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->ClassType(), TTextObject::StaticClass());
-  EXPECT_EQ(QRectF(first->X, first->Y, first->Width, first->Height), QRectF(200, 200, 100, 100));
+  EXPECT_EQ(QPointF(first->X, first->Y), QPointF(200, 200));
+  EXPECT_EQ(first->PrimaryCaption, QStringLiteral("Nový text"));
+  EXPECT_GT(first->Width, first->Height);
   EXPECT_EQ(first->Color, clBlack32);
   EXPECT_EQ(first->LayerIndex, Drawer().EditingLayer());
   first->PrimaryCaption = QStringLiteral("kopie");
@@ -260,9 +268,9 @@ TEST_F(EditPage, QuickStripMirrorsTheSelectedItem) {
   EXPECT_TRUE(
       strip->eFastInput1->Caption().contains(QString::asprintf("%.0fx%.0f | ", item->X, item->Y)));
 
-  Type(strip->eFastColor, QStringLiteral("65280")); // $00FF00: green
+  Type(strip->eFastColor, QStringLiteral("#00FF00")); // green
   EXPECT_EQ(item->Color & 0x00FFFFFFu, 0x0000FF00u);
-  EXPECT_EQ(Field("eEditingColor")->DisplayText(), QStringLiteral("65280"));
+  EXPECT_EQ(Field("eEditingColor")->DisplayText(), QStringLiteral("#00FF00"));
 
   form->SetFastPanelShown(false);
   EXPECT_FALSE(strip->isVisible());
@@ -299,6 +307,64 @@ TEST_F(EditPage, FontFieldFollowsItsStyleFieldAndTheFontDialog) {
   EXPECT_EQ(item->PrimaryFont.Name, QStringLiteral("Liberation Serif"));
   EXPECT_EQ(item->PrimaryFont.Size, 31);
   EXPECT_EQ(font->DisplayText(), QStringLiteral("31 - Liberation Serif"));
+}
+
+TEST_F(EditPage, FieldsShowWholeNumbersTheColourAsSwatchAndHexAndTheItemsFont) {
+  TDrawObject* item = FirstTextItem();
+  ASSERT_TRUE(item);
+  item->SetBounds(279.5, 100.25, 300.5, 60.75);
+  item->Color = 0xFF701F2Fu;
+  item->PrimaryFontStyle.clear();
+  item->PrimaryFont.Name = QStringLiteral("Times New Roman");
+  item->PrimaryFont.Size = 36;
+  item->PrimaryFont.Style = fsBold | fsItalic;
+  Choose(item);
+
+  const struct {
+    const char* Field;
+    const char* Shown;
+  } numbers[] = {{"eEditingX", "280"},
+                 {"eEditingY", "100"},
+                 {"eEditingWidth", "300"},
+                 {"eEditingHeight", "61"}};
+  for (const auto& n : numbers)
+    EXPECT_EQ(Field(n.Field)->DisplayText(), QString::fromLatin1(n.Shown)) << n.Field;
+
+  // The colour as #RRGGBB beside a swatch of it; #RRGGBB is taken when typed,
+  // an unreadable colour changes nothing and the field tells how to write it.
+  TNiceEdit* colour = Field("eEditingColor");
+  EXPECT_EQ(colour->DisplayText(), QStringLiteral("#701F2F"));
+  auto swatch = [&] {
+    const QIcon icon = colour->ButtonByStyle(bsColor)->icon();
+    return icon.isNull() ? QColor() : QColor(icon.pixmap(12, 12).toImage().pixel(6, 6));
+  };
+  EXPECT_EQ(swatch(), QColor(0x70, 0x1F, 0x2F));
+  Type(colour, QStringLiteral("#102030"));
+  EXPECT_EQ(item->Color, 0xFF102030u);
+  EXPECT_EQ(swatch(), QColor(0x10, 0x20, 0x30));
+  Type(colour, QStringLiteral("modra"));
+  EXPECT_EQ(item->Color, 0xFF102030u);
+  EXPECT_TRUE(colour->CaptionOptions().InnerCaption.contains(QStringLiteral("#RRGGBB")));
+
+  // The font dialog opens on the item's face, style and size.
+  QFont started;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+      started = dialog->currentFont();
+      dialog->reject();
+    }
+  });
+  poll.start(20);
+  TNiceEdit* font = Field("eEditingPrimaryFont");
+  ASSERT_TRUE(font->isEnabled());
+  font->PressButton(font->CisButtons()[0]);
+  poll.stop();
+  EXPECT_EQ(started.family(), QFontInfo(QFont(QStringLiteral("Times New Roman"))).family());
+  EXPECT_TRUE(started.bold());
+  EXPECT_TRUE(started.italic());
+  EXPECT_EQ(started.pointSize(), 36);
+  EXPECT_EQ(item->PrimaryFont.Name, QStringLiteral("Times New Roman")); // cancelled
 }
 
 TEST_F(EditPage, DragOnTheCanvasIsOneUndoStep) {

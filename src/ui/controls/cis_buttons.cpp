@@ -37,7 +37,9 @@ void TCisButton::SetShownInField(bool b) {
 }
 
 int TCisButton::PreferredWidth(int aFieldHeight) const {
-  return std::max(QFontMetrics(font()).horizontalAdvance(fHint) + 8, aFieldHeight);
+  // An icon (a colour field's swatch) stands before the caption.
+  const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 4;
+  return std::max(QFontMetrics(font()).horizontalAdvance(fHint) + 8 + iconWidth, aFieldHeight);
 }
 
 void TCisButton::UpdateLook() {

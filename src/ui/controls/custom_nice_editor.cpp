@@ -239,11 +239,11 @@ void TCustomNiceEditor::RunDefaultFunction(TCisButton* aButton) {
     break;
   case bsColor: {
     if (ValueKind() != TNiceValueKind::Color) break;
-    // The text holds a platform colour number: blue in the high byte, red low.
-    const uint v = uint(Text().trimmed().toLongLong());
+    // The value is a platform colour number: blue in the high byte, red low.
+    const uint v = uint(NiceColorValue(Text()).value_or(0));
     const QColor start(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
-    const QColor c = QColorDialog::getColor(start, this);
-    if (c.isValid()) SetText(QString::number(c.red() | (c.green() << 8) | (c.blue() << 16)));
+    const QColor c = QColorDialog::getColor(start, this, QStringLiteral("Barva"));
+    if (c.isValid()) SetText(NiceColorText(c.red() | (c.green() << 8) | (c.blue() << 16)));
     break;
   }
   default:

@@ -6,8 +6,11 @@
 #include "ui/controls/nice_dates.h"
 #include "ui/controls/nice_popups.h"
 
+#include <QIcon>
 #include <QLocale>
 #include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <cmath>
 
@@ -72,7 +75,10 @@ QString GroupedDigits(qint64 aValue) {
 TCustomNiceEdit::TCustomNiceEdit(QWidget* aParent) : TCustomNiceEditor(aParent) {
   fLineBox = new TNiceLineBox(this);
   SetBox(fLineBox);
-  connect(fLineBox, &QLineEdit::textChanged, this, [this] { BoxTextChanged(); });
+  connect(fLineBox, &QLineEdit::textChanged, this, [this] {
+    UpdateColorSwatch();
+    BoxTextChanged();
+  });
 
   fListButton = new QToolButton(fLineBox);
   fListButton->setArrowType(Qt::DownArrow);
@@ -498,10 +504,58 @@ void TCustomNiceEdit::SetAsInnerTime(double t) {
   SetAsTime(t);
 }
 
-int TCustomNiceEdit::AsColor() const {
+QString NiceColorText(int aWinColor) {
+  const uint v = uint(aWinColor);
+  return QStringLiteral("#%1%2%3")
+      .arg(v & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((v >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((v >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+      .toUpper();
+}
+
+std::optional<int> NiceColorValue(const QString& aText) {
+  QString t = aText.trimmed();
   bool ok = false;
-  const qint64 v = TrimBlanks(Text()).toString().toLongLong(&ok);
-  return ok ? int(v) : 0;
+  const bool hash = t.startsWith(u'#');
+  if (hash) t.remove(0, 1);
+  if (t.size() == 6) {
+    const uint rgb = t.toUInt(&ok, 16);
+    // Six decimal digits without "#" are a platform number, not a hex colour.
+    if (ok && (hash || t.contains(QRegularExpression(QStringLiteral("[A-Fa-f]")))))
+      return int(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+  }
+  if (hash) return std::nullopt;
+  const qint64 v = t.toLongLong(&ok);
+  if (!ok || v < 0 || v > 0xFFFFFF) return std::nullopt;
+  return int(v);
+}
+
+int TCustomNiceEdit::AsColor() const {
+  return NiceColorValue(Text()).value_or(0);
+}
+
+void TCustomNiceEdit::UpdateColorSwatch() {
+  TCisButton* button = ButtonByStyle(bsColor);
+  if (!button || ValueKind() != TNiceValueKind::Color) return;
+  const std::optional<int> value = NiceColorValue(Text());
+  const bool hadIcon = !button->icon().isNull();
+  if (!value) {
+    button->setIcon(QIcon());
+    if (hadIcon) CisButtonsChanged();
+    return;
+  }
+  const uint v = uint(*value);
+  constexpr int side = 12;
+  QPixmap swatch(side, side);
+  swatch.fill(QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+  QPainter p(&swatch);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(0, 0, side - 1, side - 1);
+  p.end();
+  button->setIcon(QIcon(swatch));
+  button->setIconSize(QSize(side, side));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  if (!hadIcon) CisButtonsChanged();
 }
 
 void TCustomNiceEdit::SetAsInnerColor(int aColor) {

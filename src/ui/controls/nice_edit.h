@@ -138,7 +138,9 @@ public:
   double AsDateTime() const;
   void SetAsDateTime(double d);
   int AsColor() const;
-  void SetAsColor(int aColor) { SetText(QString::number(aColor)); }
+  // A platform colour number, written "#RRGGBB"; an unreadable text gives 0
+  // (NiceColorValue tells such a text apart).
+  void SetAsColor(int aColor) { SetText(NiceColorText(aColor)); }
   bool AsBoolean() const;
   void SetAsBoolean(bool b) { SetText(b ? QStringLiteral("1") : QStringLiteral("0")); }
   void SetAsInnerString(const QString& s) { SetInnerText(s); }
@@ -191,6 +193,8 @@ protected:
 
 private:
   friend class TNiceLineBox;
+  // A colour field's colour button shows the colour of the text.
+  void UpdateColorSwatch();
   // Box events; true when the field handled them.
   bool BoxKeyPress(QKeyEvent* e);
   bool BoxWheel(QWheelEvent* e);

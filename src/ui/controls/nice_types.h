@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QString>
 
+#include <optional>
+
 // What the inner end of a one-line field does.
 enum TInnerButtonStyle { ibsNone, ibsCustom, ibsSpinEdit, ibsComboList, ibsPeriod, ibsComboCheck };
 
@@ -66,3 +68,11 @@ struct TCaptionOptions {
 inline constexpr char16_t kNiceDateFormat[] = u"dd.MM.yyyy";
 inline constexpr char16_t kNiceTimeFormat[] = u"HH:mm";
 inline constexpr char16_t kNiceDateTimeFormat[] = u"dd.MM.yyyy HH:mm";
+
+// The text form of a colour field: "#RRGGBB". The value behind it is a platform
+// colour number (red in the low byte, blue in the high byte).
+QString NiceColorText(int aWinColor);
+// A colour field's text as a platform colour number: "#RRGGBB" (the "#" may be
+// left out, upper or lower case), or a plain decimal platform number as older
+// fields wrote it; nothing for anything else.
+std::optional<int> NiceColorValue(const QString& aText);

@@ -33,6 +33,22 @@ QPointF CentreOf(const QRect& aRect) {
 
 } // namespace
 
+double ShownZoom(int aShownWidth, double aFitWidth) {
+  if (aShownWidth <= 0 || !(aFitWidth > 0)) return 100;
+  return 100.0 * aFitWidth / aShownWidth;
+}
+
+int ZoomStep(double aShownZoom, bool bLarger) {
+  // A smaller zoom value shows the sheet larger.
+  const double z = std::clamp(aShownZoom, double(kMinPageZoom), double(kMaxPageZoom));
+  const int next = bLarger ? int(std::ceil(z)) - 1 : int(std::floor(z)) + 1;
+  return std::clamp(next, kMinPageZoom, kMaxPageZoom);
+}
+
+int ZoomPercent(int aZoom) {
+  return aZoom > 0 ? Rnd(10000.0 / aZoom) : 100;
+}
+
 QRect ComputeAutoTarget(const std::optional<QRect>& aItemRect, QSize aBoxSize, QSize aPaperSize) {
   if (!aItemRect)
     return QRect(QPoint(0, 0), aPaperSize)

@@ -28,6 +28,17 @@
 inline constexpr int kMinPageZoom = 15;
 inline constexpr int kMaxPageZoom = 500;
 
+// The zoom value that shows the paper aShownWidth pixels wide when the whole
+// paper fits at aFitWidth pixels (zoom 100); not rounded.
+double ShownZoom(int aShownWidth, double aFitWidth);
+// The zoom after one step of "- 1%" (bLarger false: the sheet gets smaller) or
+// "+ 1%" (bLarger true: larger) from the zoom on screen aShownZoom. Every step
+// changes the view by at least one zoom unit and stays in kMinPageZoom..kMaxPageZoom.
+int ZoomStep(double aShownZoom, bool bLarger);
+// What the zoom shows, for the user: the sheet's size on screen in percent of
+// the whole-sheet view (zoom 100 is 100 %, zoom 50 twice as large: 200 %).
+int ZoomPercent(int aZoom);
+
 // The view of the paper after a zoom was applied, in pixels of the scroll box.
 struct TAutoZoomLayout {
   QSize Viewport;   // visible part of the scroll box

@@ -72,7 +72,7 @@ QString TFastEditPanel::ItemValue(const TMirror& aMirror, const TDrawObject& aIt
   if (aMirror.Fast == eFastInput1) return aItem.PrimaryCaption;
   if (aMirror.Fast == eFastInput2) return aItem.SecondaryCaption;
   if (aMirror.Fast == eFastInput3) return aItem.ImageName;
-  return QString::number(WinColorFromColor32(aItem.Color));
+  return NiceColorText(int(WinColorFromColor32(aItem.Color)));
 }
 
 void TFastEditPanel::Follow(TCustomRuzozaDrawer& aDrawer) {
@@ -127,11 +127,11 @@ void TFastEditPanel::Changed(TNiceEdit* aFast) {
   if (value == ItemValue(*m, *items.front())) return;
   FillEdit(m->Big, value);
   if (aFast == eFastColor) {
-    bool ok = false;
-    const uint color = value.trimmed().toUInt(&ok);
-    if (!ok) return;
+    const std::optional<int> color = NiceColorValue(value);
+    if (!color) return;
     const int alpha = AlphaComponent(items.front()->Color);
-    ApplyToItems(d, items, [&] { ApplyItemColor(d, Color32FromWinColor(color), alpha); });
+    ApplyToItems(d, items,
+                 [&] { ApplyItemColor(d, Color32FromWinColor(uint32_t(*color)), alpha); });
     return;
   }
   const TItemProperty property = aFast == eFastInput1   ? TItemProperty::PrimaryCaption

@@ -1,5 +1,8 @@
 #include "ui/editor/font_convert.h"
 
+#include <QFontDialog>
+#include <QFontInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,4 +44,25 @@ TFont FontFromQFont(const QFont& aFont, const TFont& aBase) {
   font.SetStyle(fsUnderline, aFont.underline());
   font.SetStyle(fsStrikeOut, aFont.strikeOut());
   return font;
+}
+
+QFont DialogStartFont(const TFont& aFont) {
+  QFont font = QFontFromFont(aFont);
+  const QString shown = QFontInfo(font).family();
+  if (!shown.isEmpty()) font.setFamily(shown);
+  return font;
+}
+
+TFont FontFromDialog(const QFont& aChosen, const TFont& aBase) {
+  TFont font = FontFromQFont(aChosen, aBase);
+  if (aChosen.family() == DialogStartFont(aBase).family()) font.Name = aBase.Name;
+  return font;
+}
+
+std::optional<TFont> ChooseFontDialog(QWidget* aParent, const TFont& aFont) {
+  QFontDialog dialog(DialogStartFont(aFont), aParent);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(QStringLiteral("Písmo"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return FontFromDialog(dialog.selectedFont(), aFont);
 }

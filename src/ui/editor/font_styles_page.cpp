@@ -4,7 +4,6 @@
 #include "document/ruzoza_drawer.h"
 #include "ui/editor/font_convert.h"
 
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -56,14 +55,6 @@ protected:
   }
 };
 
-std::optional<TFont> DialogFont(QWidget* aParent, const TFont& aFont) {
-  QFontDialog dialog(QFontFromFont(aFont), aParent);
-  dialog.setOption(QFontDialog::DontUseNativeDialog);
-  dialog.setWindowTitle(QStringLiteral("Písmo"));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return FontFromQFont(dialog.selectedFont(), aFont);
-}
-
 } // namespace
 
 QString FontStyleCaption(const QString& aStyle) {
@@ -84,7 +75,7 @@ QString StyleFontDescription(const TFont& aFont) {
 
 TFontStylesPage::TFontStylesPage(QWidget* aParent) : QWidget(aParent) {
   setObjectName(QStringLiteral("tsStyl"));
-  FChooseFont = DialogFont;
+  FChooseFont = ChooseFontDialog;
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(4, 4, 4, 4);
   auto* row = new QHBoxLayout();

@@ -1,6 +1,7 @@
 #include "ui/editor/item_edit_panel.h"
 
 #include "base/debug_log.h"
+#include "base/rounding.h"
 #include "document/frame.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -57,16 +57,12 @@ const QStringList& DesignedStyleNames() {
   return names;
 }
 
+// Positions and sizes are shown in whole units.
 QString Number(double aValue) {
-  return QString::number(aValue, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+  return QString::number(Rnd(std::clamp(aValue, -1e9, 1e9)));
 }
 
-std::optional<TFont> DefaultChooseFont(QWidget* aParent, const TFont& aFont) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, QFontFromFont(aFont), aParent);
-  if (!ok) return std::nullopt;
-  return FontFromQFont(chosen, aFont);
-}
+constexpr char kBadColour[] = " zadejte barvu jako #RRGGBB";
 
 } // namespace
 
@@ -374,7 +370,11 @@ void TItemEditPanel::ApplyField(TNiceEdit* aField) {
 
   if (aField == eEditingColor || aField == eEditingAlpha) {
     if (eEditingColor->DisplayText().trimmed().isEmpty()) return;
-    const TColor32 color = Color32FromWinColor(uint32_t(eEditingColor->AsColor()));
+    // A colour that cannot be read changes nothing; the field says how to write it.
+    const std::optional<int> typed = NiceColorValue(eEditingColor->Text());
+    ShowColourHint(!typed);
+    if (!typed) return;
+    const TColor32 color = Color32FromWinColor(uint32_t(*typed));
     const int alpha = eEditingAlpha->DisplayText().trimmed().isEmpty()
                           ? AlphaComponent(items.front()->Color)
                           : eEditingAlpha->AsInteger();
@@ -414,6 +414,14 @@ void TItemEditPanel::ApplyField(TNiceEdit* aField) {
     return;
   }
   ApplyToItems(*d, items, [&] { ApplyItemProperty(*d, *b->Property, value); });
+}
+
+void TItemEditPanel::ShowColourHint(bool bShown) {
+  TCaptionOptions o = eEditingColor->CaptionOptions();
+  const QString hint = bShown ? QString::fromUtf8(kBadColour) : QString();
+  if (o.InnerCaption == hint) return;
+  o.InnerCaption = hint;
+  eEditingColor->SetCaptionOptions(o);
 }
 
 void TItemEditPanel::CommitPending() {
@@ -495,6 +503,7 @@ void TItemEditPanel::ClearFields() {
     b.Edit->setEnabled(false);
     FillField(b.Edit, QString());
   }
+  ShowColourHint(false);
   TCaptionOptions o = eEditingAlpha->CaptionOptions();
   o.InnerCaption.clear();
   eEditingAlpha->SetCaptionOptions(o);
@@ -513,7 +522,7 @@ void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
     int chosen = 0;
     for (TDrawObject* each : aDrawer.DrawList()) {
       if (each->LayerIndex != layer) continue;
-      QString name = each->TechnicalName();
+      QString name = each->DisplayName();
       name.replace(QStringLiteral("\r\n"), QStringLiteral(", "));
       name.replace(u'\n', QStringLiteral(", ")).replace(u'\r', QStringLiteral(", "));
       fListedItems.push_back(each);
@@ -545,7 +554,8 @@ void TItemEditPanel::FillFromDrawer(TCustomRuzozaDrawer& aDrawer) {
     FillField(eEditingY, Number(item->Y));
     FillField(eEditingWidth, Number(item->Width));
     FillField(eEditingHeight, Number(item->Height));
-    FillField(eEditingColor, QString::number(WinColorFromColor32(item->Color)));
+    FillField(eEditingColor, NiceColorText(int(WinColorFromColor32(item->Color))));
+    if (!FocusWithin(eEditingColor)) ShowColourHint(false);
     FillField(eEditingAlpha, QString::number(AlphaComponent(item->Color)));
     TCaptionOptions o = eEditingAlpha->CaptionOptions();
     o.InnerCaption = QStringLiteral(" #%1").arg(item->Color, 8, 16, QLatin1Char('0')).toUpper();
@@ -638,7 +648,7 @@ void TItemEditPanel::EditFont(bool bPrimary) {
   TFont& working = bPrimary ? fPrimFont : fSecFont;
   const auto& choose = ItemEditDialogs().ChooseFont;
   const std::optional<TFont> font =
-      choose ? choose(this, working) : DefaultChooseFont(this, working);
+      choose ? choose(this, working) : ChooseFontDialog(this, working);
   if (!font) return;
   working = *font;
   ApplyItemFont(*d, bPrimary, working);

@@ -112,6 +112,8 @@ private:
   void FillStyleList(TNiceEdit* aEdit, const QStringList& aStyles, const QString& aText);
   void FillFontField(TNiceEdit* aEdit, const QString& aStyle, const TFont& aFont);
   void ClearFields();
+  // The colour field tells inside its box that its text is no colour.
+  void ShowColourHint(bool bShown);
   TCustomRuzozaDrawer* Drawer() const;
 
   void EditFont(bool bPrimary);

@@ -293,6 +293,12 @@ void TPaperView::SetCursor(TDrawerCursor aCursor) {
   case TDrawerCursor::SizeNS:
     setCursor(Qt::SizeVerCursor);
     break;
+  case TDrawerCursor::SizeNWSE:
+    setCursor(Qt::SizeFDiagCursor);
+    break;
+  case TDrawerCursor::SizeNESW:
+    setCursor(Qt::SizeBDiagCursor);
+    break;
   case TDrawerCursor::Hand:
     setCursor(Qt::PointingHandCursor);
     break;

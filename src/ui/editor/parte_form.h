@@ -194,6 +194,11 @@ public:
   // Sizes and centres the paper panel for the zoom; only when the scroll box's
   // size or the zoom changed, unless forced.
   void LayoutPaper(bool bForce);
+  // The scale at which the whole paper fits the scroll box (zoom 100).
+  double FitScale() const;
+  // The zoom the screen shows: the stored one, or what the paper view's size
+  // says while its layout has not caught up.
+  double ScreenZoom() const;
   // Cloud status in the status line (the last cloud message under a minute old).
   void UpdatePositionCaption();
 
@@ -238,9 +243,9 @@ public:
   QAction* CanvasAction(QStringView aName) const;
   // Enables the canvas menu's items for the selection and checks the toggles.
   void popEditorPopup();
-  // Nudges the selection by aStepX, aStepY steps of 4 units (doubled while a
-  // key is held); false when nothing moved.
-  bool MoveItems(int aStepX, int aStepY);
+  // Nudges the selection by aStepX, aStepY nudge steps (KeyNudgeStep units, or
+  // KeyLargeStep with bLarge; doubled while a key is held); false when nothing moved.
+  bool MoveItems(int aStepX, int aStepY, bool bLarge = false);
   void ClipCopy();
   void ClipCut();
   void ClipPaste();

@@ -167,9 +167,23 @@ void TfParteForm::CreateCanvasMenu() {
                 {"miMoveDown", "Kousek dolů", Qt::Key_Down, 0, 1},
                 {"miMoveLeft", "Kousek doleva", Qt::Key_Left, -1, 0},
                 {"miMoveRight", "Kousek doprava", Qt::Key_Right, 1, 0}};
+  // Plain arrows nudge by the small step while the canvas has the focus (lists
+  // and fields keep their arrows, InitCanvasEditing); Ctrl moves farther.
   for (const auto& m : kMoves)
-    add(moving, {m.Name, m.Caption, ctrl | m.Key, cnSelection},
+    add(moving, {m.Name, m.Caption, QKeySequence(m.Key), cnSelection},
         [this, x = m.X, y = m.Y] { MoveItems(x, y); });
+  const struct {
+    const char* Name;
+    const char* Caption;
+    Qt::Key Key;
+    int X, Y;
+  } kFarMoves[] = {{"miMoveUpFar", "Víc nahoru", Qt::Key_Up, 0, -1},
+                   {"miMoveDownFar", "Víc dolů", Qt::Key_Down, 0, 1},
+                   {"miMoveLeftFar", "Víc doleva", Qt::Key_Left, -1, 0},
+                   {"miMoveRightFar", "Víc doprava", Qt::Key_Right, 1, 0}};
+  for (const auto& m : kFarMoves)
+    add(moving, {m.Name, m.Caption, ctrl | m.Key, cnSelection},
+        [this, x = m.X, y = m.Y] { MoveItems(x, y, true); });
   moving->addSeparator();
   const struct {
     const char* Name;
@@ -306,10 +320,10 @@ void TfParteForm::CanvasChanged() {
   tmrChanging->start();
 }
 
-bool TfParteForm::MoveItems(int aStepX, int aStepY) {
+bool TfParteForm::MoveItems(int aStepX, int aStepY, bool bLarge) {
   if (!fPainter) return false;
   if (!fKeyClock.isValid()) fKeyClock.start();
-  const bool moved = fKeyMoving.MoveItems(*fPainter, aStepX, aStepY, fKeyClock.elapsed());
+  const bool moved = fKeyMoving.MoveItems(*fPainter, aStepX, aStepY, fKeyClock.elapsed(), bLarge);
   if (moved) CanvasChanged();
   return moved;
 }
@@ -398,6 +412,14 @@ void TfParteForm::EditItemContent(TDrawObject* aItem) {
 
 void TfParteForm::InitCanvasEditing() {
   fKeyClock.start();
+  // The plain arrows belong to the canvas only: everywhere else they move in
+  // lists, fields and scroll boxes.
+  for (const char* name : {"miMoveUp", "miMoveDown", "miMoveLeft", "miMoveRight"})
+    if (QAction* a = CanvasAction(QString::fromLatin1(name))) {
+      removeAction(a);
+      fPaperView->addAction(a);
+      a->setShortcutContext(Qt::WidgetShortcut);
+    }
   if (miZoomWindow)
     for (QAction* a : popEditor->actions())
       if (a->objectName() == QStringLiteral("miShowLupaPlace")) {

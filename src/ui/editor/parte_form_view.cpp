@@ -8,6 +8,7 @@
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/value_fields.h"
+#include "ui/editor/auto_zoom.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -154,9 +155,7 @@ void TfParteForm::LayoutPaper(bool bForce) {
   const int paperWidth = GetPaperWidth(), paperHeight = GetPaperHeight();
   if (box.width() < 17 || box.height() < 17 || paperWidth <= 0 || paperHeight <= 0) return;
 
-  const double fit = std::min((box.height() - 2.0 * kPaperMargin) / paperHeight,
-                              (box.width() - 2.0 * kPaperMargin) / paperWidth);
-  const double scale = 100.0 / fPageZoom * fit;
+  const double scale = 100.0 / fPageZoom * FitScale();
   const QSize panel(std::max(1, Rnd(paperWidth * scale)), std::max(1, Rnd(paperHeight * scale)));
   if (panel == fPaperView->size()) return;
 
@@ -176,6 +175,23 @@ void TfParteForm::LayoutPaper(bool bForce) {
 }
 
 // ---- zoom ----------------------------------------------------------------------------------
+
+double TfParteForm::FitScale() const {
+  const QSize box = scBox ? scBox->size() : QSize();
+  const int paperWidth = GetPaperWidth(), paperHeight = GetPaperHeight();
+  if (paperWidth <= 0 || paperHeight <= 0) return 1;
+  return std::min((box.height() - 2.0 * kPaperMargin) / paperHeight,
+                  (box.width() - 2.0 * kPaperMargin) / paperWidth);
+}
+
+double TfParteForm::ScreenZoom() const {
+  if (!fPaperView) return fPageZoom;
+  const double fitWidth = GetPaperWidth() * FitScale();
+  // The paper laid out for the stored zoom is what the screen shows; otherwise
+  // (a layout still to come) the view's own size tells.
+  if (fPaperView->width() == std::max(1, Rnd(fitWidth * 100.0 / fPageZoom))) return fPageZoom;
+  return ShownZoom(fPaperView->width(), fitWidth);
+}
 
 bool TfParteForm::AutoZoomDown() const {
   return bZoomAuto && bZoomAuto->isEnabled() && bZoomAuto->isChecked();
@@ -205,14 +221,14 @@ void TfParteForm::UpdateZoomButtons() {
   if (AutoZoomDown()) {
     bZoomCurrent->setText(QStringLiteral("auto"));
   } else {
-    bZoomCurrent->setText(QStringLiteral("[%1]").arg(fPageZoom));
+    bZoomCurrent->setText(QStringLiteral("[%1]").arg(ZoomPercent(fPageZoom)));
     if (!bZoom50->isChecked() && !bZoom100->isChecked()) {
       bZoomCurrent->setChecked(true);
       for (QToolButton* b : {bZoomOriginal, bZoomAuto}) b->setChecked(false);
     }
   }
-  bZoomMinus->setEnabled(fPageZoom > kMinZoom);
-  bZoomPlus->setEnabled(fPageZoom < kMaxZoom);
+  bZoomMinus->setEnabled(fPageZoom < kMaxZoom);
+  bZoomPlus->setEnabled(fPageZoom > kMinZoom);
 }
 
 void TfParteForm::InitZoomButtons() {
@@ -245,6 +261,7 @@ void TfParteForm::InitZoomButtons() {
 }
 
 void TfParteForm::ZoomButtonClick(QToolButton* aButton) {
+  const double screenZoom = ScreenZoom();
   const std::initializer_list<QToolButton*> group = {bZoom100, bZoom50, bZoomCurrent, bZoomOriginal,
                                                      bZoomAuto};
   if (aButton != bZoomAuto) bZoomAuto->setChecked(false);
@@ -263,10 +280,10 @@ void TfParteForm::ZoomButtonClick(QToolButton* aButton) {
     SetPageZoom(Rnd(box.width() * 100.0 / GetPaperWidth()));
   else if (aButton == bZoomOriginal)
     SetPageZoom(Rnd(box.height() * 100.0 / GetPaperHeight()));
-  else if (aButton == bZoomMinus)
-    SetPageZoom(fPageZoom - 1);
-  else if (aButton == bZoomPlus)
-    SetPageZoom(fPageZoom + 1);
+  else if (aButton == bZoomMinus || aButton == bZoomPlus)
+    // One step from what the screen shows (automatic zoom may have moved it):
+    // "- 1%" makes the sheet smaller, "+ 1%" larger.
+    SetPageZoom(ZoomStep(screenZoom, aButton == bZoomPlus));
   // The zoom may not have changed, the buttons' state has.
   UpdateZoomButtons();
 }
@@ -345,7 +362,8 @@ bool TfParteForm::PainterWheel(bool bTowardUser, Qt::KeyboardModifiers aModifier
   const bool zoom = (!autoDown && !editing) ||
                     (ClientMode() && !autoDown && fPainter->SelectionCount() == 0) || editing;
   if (!zoom) return false;
-  QToolButton* b = bTowardUser ? bZoomPlus : bZoomMinus;
+  // Toward the user the sheet goes farther away.
+  QToolButton* b = bTowardUser ? bZoomMinus : bZoomPlus;
   for (int i = 0; i < kWheelZoomSteps; ++i) b->click();
   LateRefresh(true);
   fPaperView->setFocus(Qt::OtherFocusReason);
@@ -354,7 +372,7 @@ bool TfParteForm::PainterWheel(bool bTowardUser, Qt::KeyboardModifiers aModifier
 
 bool TfParteForm::ScrollBoxWheel(bool bTowardUser) {
   if (!ClientMode() || IsDesignPage()) return false;
-  (bTowardUser ? bZoomMinus : bZoomPlus)->click();
+  (bTowardUser ? bZoomPlus : bZoomMinus)->click();
   return true;
 }
 
@@ -372,7 +390,7 @@ void TfParteForm::UpdatePositionLabel() {
     item = fPainter->DrawList().Find(position->x(), position->y(), nullptr, true);
   QString name;
   if (item) {
-    name = item->TechnicalName();
+    name = item->DisplayName();
     if (name.isEmpty()) name = item->Name;
   }
   if (name.isEmpty() || !position) {
