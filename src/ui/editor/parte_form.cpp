@@ -12,6 +12,7 @@
 #include "library/parte_library.h"
 #include "notice/document_commands.h"
 #include "notice/value_fields.h"
+#include "ui/controls/wheel_guard.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
 #include "ui/editor/paper_view.h"
@@ -103,6 +104,8 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   InitCommands();
   InitAutoZoom();
   InitPictures(); // pictures and nudge buttons
+  // Lists and sliders of the data panels take the wheel only when focused.
+  GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
   UpdateFileName();
   DebugLog(u"ParteForm", u"FormCreate.Finish");

@@ -1,6 +1,7 @@
 #include "ui/editor/value_field_widget.h"
 
 #include "notice/notice_values.h"
+#include "ui/controls/wheel_guard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -72,6 +73,7 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
       Q_EMIT UserChanged(this);
     });
     connect(fCombo, &QComboBox::editTextChanged, this, [this] { OnTyped(); });
+    GuardWheel(fCombo); // the data panels scroll under the wheel
     if (field.Kind() == TValueKind::Picture) {
       fSideRow = new QHBoxLayout();
       fSideRow->setSpacing(2);
