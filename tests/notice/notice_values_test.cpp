@@ -53,7 +53,7 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   EXPECT_EQ(V("DNES.DATUM"), "15.03.2024");
   EXPECT_EQ(V("DNES.DATUM.MESIC"), "březen");
   EXPECT_EQ(V("DNES.HODINA"), "10:00");
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
   EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
   // Typing a female surname makes the deceased a woman at once; the next
   // storing refills the lists for a woman and switches the captions.
@@ -62,8 +62,8 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   values.StoreValues();
   EXPECT_EQ(V("UDAJE.TITUL"), "paní");
   EXPECT_EQ(values.LastLibrarySex(), 1);
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulé:");
-  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé:");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulé");
+  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé");
   EXPECT_EQ(F("eJmenoPribehSel").Caption, "Úvod nad jménem zesnulé");
   EXPECT_FALSE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
   EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("učitelka v. v.")));
@@ -74,7 +74,45 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   // Back to the man by choosing the title.
   values.SetItemIndex(F("eTitul"), 0);
   values.StoreValues();
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
+}
+
+TEST_F(NoticeValues, ANewNoticeHoldsNoEnteredData) {
+  values.StoreValues(); // the lists filled from the library
+  EXPECT_FALSE(values.HasEnteredData());
+  Set("eDatUmrti", QStringLiteral("28.11.2026"));
+  EXPECT_TRUE(values.HasEnteredData());
+}
+
+TEST_F(NoticeValues, TextsFollowTheSexOfANewNoticeWithoutTitle) {
+  // A woman's notice, then the data cleared: the title is blank, the next
+  // notice is a man's. His name decides; the woman's texts do not stay.
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  values.StoreValues();
+  ASSERT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulé");
+  values.ClearValues();
+  values.StoreValues();
+  EXPECT_EQ(F("eTitul").Text, "");
+  Set("eJmeno", QStringLiteral("Josef Dvořák"));
+  values.StoreValues();
+  EXPECT_EQ(values.DeceasedSex(), 0);
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
+  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulého");
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
+
+  const struct {
+    const char* Title;
+    const char* Name;
+    int Sex;
+  } cases[] = {
+      {"Ing.", "Jana Černá", 1}, {"Ing.", "Jan Černý", 0}, {"paní", "", 1},
+      {"pan Mgr.", "", 0},       {"", "Eva Malá", 1},      {"", "Lukáš Skála", 0},
+  };
+  for (const auto& c : cases) {
+    Set("eTitul", QString::fromUtf8(c.Title));
+    Set("eJmeno", QString::fromUtf8(c.Name));
+    EXPECT_EQ(values.DeceasedSex(), c.Sex) << c.Title << " " << c.Name;
+  }
 }
 
 TEST_F(NoticeValues, EscapingLineBreaksEmptyValuesAndEmptyDates) {
@@ -152,6 +190,8 @@ TEST_F(NoticeValues, ComposedSentences) {
       {{QStringLiteral("..."), QStringLiteral("otec ,"), QStringLiteral("<nic>"),
         QStringLiteral("děd .")},
        "otec, děd."},
+      // A name keeps its capitals inside the sentence.
+      {{QStringLiteral("zemřel"), QStringLiteral("Ing. Jan Novák")}, "zemřel Ing. Jan Novák"},
       {{QStringLiteral("Oznamujeme,"), QStringLiteral("a přátelé")}, "Oznamujeme a přátelé"},
   };
   for (const auto& c : cases) {
@@ -159,6 +199,12 @@ TEST_F(NoticeValues, ComposedSentences) {
     for (int i = 0; i < 5; ++i) Set(names[i], i < c.Parts.size() ? c.Parts[i] : QString());
     EXPECT_EQ(F("eOznameni").Text, c.Sentence);
   }
+  // The funeral place typed as a proper name comes into the farewell as typed.
+  values.StoreValues();
+  values.SetItemIndex(F("ePohrebUvod"), 1);
+  Set("ePohrebMisto", QStringLiteral("Obřadní síň Ústředního hřbitova v Brně"));
+  EXPECT_EQ(F("ePohrebText").Text,
+            F("ePohrebUvod").Text + QStringLiteral(" Obřadní síň Ústředního hřbitova v Brně"));
   // A sentence typed by hand stays when its parts change, until recomposed.
   Set("eOznameni", QStringLiteral("Vlastní text"));
   Set("eOznameni1", QStringLiteral("Jiný začátek"));

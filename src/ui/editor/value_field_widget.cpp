@@ -110,6 +110,10 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
     layout->addWidget(fLine);
     break;
   }
+  if (!field.Def->Example.isEmpty()) {
+    if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->setPlaceholderText(field.Def->Example);
+    if (fLine) fLine->setPlaceholderText(field.Def->Example);
+  }
   Editor()->installEventFilter(this);
   if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->installEventFilter(this);
   UpdateFromModel(fcText | fcItems | fcCaption | fcVisible);
@@ -136,7 +140,8 @@ void TValueFieldWidget::UpdateCaption() {
   fLabel->setText(caption);
   fLabel->setVisible(!caption.isEmpty());
   fLabel->setStyleSheet(fMissing ? QStringLiteral("color: #d00000;") : QString());
-  Editor()->setToolTip(caption);
+  const QString& hint = Field().Def->Hint;
+  Editor()->setToolTip(hint.isEmpty() ? caption : hint);
 }
 
 void TValueFieldWidget::UpdateFromModel(unsigned aChanges) {
