@@ -167,9 +167,9 @@ std::vector<TValueFieldDef> BuildDefs() {
                         QString::fromUtf8(kOrdinals[n - 1]) + QStringLiteral(" jméno"), K::Line,
                         panel});
         defs.push_back({QStringLiteral("ePoz") + digit + QStringLiteral("Vztah"),
-                        code + QStringLiteral(".VZTAH"), QStringLiteral("vztah"), K::List, panel});
+                        code + QStringLiteral(".VZTAH"), QStringLiteral("Vztah"), K::List, panel});
         defs.push_back({QStringLiteral("ePoz") + digit + QStringLiteral("Vztah2"),
-                        code + QStringLiteral(".VZTAH2"), QStringLiteral("druhý vztah"), K::List,
+                        code + QStringLiteral(".VZTAH2"), QStringLiteral("Druhý vztah"), K::List,
                         panel});
       }
     }

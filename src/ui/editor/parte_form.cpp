@@ -482,7 +482,8 @@ void TfParteForm::CreatePages() {
 }
 
 void TfParteForm::CreateMenus() {
-  popMainPopup = new QMenu(QStringLiteral("Design"), this);
+  // The title stays whatever page is shown: a menu bar does not rename itself.
+  popMainPopup = new QMenu(QStringLiteral("Design obsahu"), this);
   for (int i = 0; i < kProcessStepCount; ++i) {
     QAction* a = popMainPopup->addAction(QString());
     a->setObjectName(QStringLiteral("miF%1").arg(i + 1));
