@@ -43,3 +43,10 @@ QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString&
   const auto& f = EditorDialogs().SaveFile;
   return f ? f(aParent, aCaption, aStart, aFilter) : QString();
 }
+
+QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                           const TThumbnailPictures& aPictures) {
+  const auto& f = EditorDialogs().ChooseSample;
+  return f ? f(aParent, aCaption, aStartFolder, aPictures)
+           : EditorOpenFile(aParent, aCaption, aStartFolder);
+}

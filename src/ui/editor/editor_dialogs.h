@@ -8,6 +8,7 @@
 #pragma once
 
 #include "notice/document_commands.h"
+#include "notice/notice_thumbnails.h"
 
 #include <QString>
 
@@ -25,6 +26,11 @@ struct TEditorDialogs {
   std::function<QString(QWidget*aParent, const QString&aCaption, const QString&aStart,
                         const QString&aFilter)>
       OpenFile, SaveFile;
+  // A notice document chosen from the documents of a folder, shown with their
+  // pictures (TSampleChooser); the pictures are looked up by aPictures.
+  std::function<QString(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                        const TThumbnailPictures& aPictures)>
+      ChooseSample;
 };
 
 // The installed functions (one set for the program).
@@ -40,3 +46,7 @@ QString TemplateFileFilter();
 QString EditorOpenFile(QWidget* aParent, const QString& aCaption, const QString& aStart);
 QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString& aStart,
                        const QString& aFilter);
+// A notice document chosen among those of aStartFolder, with their pictures;
+// without an installed chooser the plain open dialog is asked.
+QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                           const TThumbnailPictures& aPictures = {});

@@ -159,14 +159,15 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
   bar->addWidget(lbCurrentFileName);
   add("bBrowse", QStringLiteral("Ze vzoru"), [this] {
-    const QString file = EditorOpenFile(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory);
+    const QString file =
+        EditorChooseSample(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory, Pictures());
     if (!file.isEmpty()) LoadFromFile(file, true);
   });
   add("bNapoveda", QStringLiteral("Nápověda"),
       [this] { ShowNote(QStringLiteral("Nápověda bude doplněna v další verzi.")); });
   add("bDocuments", QStringLiteral("Dokument"), [this] {
-    const QString file =
-        EditorOpenFile(this, QStringLiteral("Převzít design"), fSettings.ePathVzory);
+    const QString file = EditorChooseSample(this, QStringLiteral("Převzít design"),
+                                            fSettings.ePathVzory, Pictures());
     if (!file.isEmpty()) TakeOverDesign(file);
   })->setToolTip(QStringLiteral("Převzít design z jiného souboru, údaje zůstanou"));
   bar->addStretch(1);
