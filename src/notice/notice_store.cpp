@@ -92,6 +92,12 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
       DebugLogCurrentException(u"NoticeValues.LoadStoredValues.EXCEPTION");
     }
   }
+  // A composed sentence that its parts do not give was written by hand (or
+  // came so in a sample): it stays when a part changes, until recomposed.
+  for (TValueField& f : fFields)
+    if (IsComposedField(f) && IsNotBlank(f.Text) &&
+        !SameTextTrimmed(SlozVetu(f).toLower(), f.Text.toLower()))
+      f.Tag = 1;
 }
 
 void TNoticeValues::ClearValues() {

@@ -77,6 +77,34 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
 }
 
+TEST_F(NoticeValues, ALoadedSentenceWithoutItsPartsStaysWhenAPartIsSet) {
+  // A sample may hold the farewell sentence alone, without the lists it could
+  // be composed of; typing the place must not replace it by the place.
+  const QString farewell =
+      QStringLiteral("Poslední rozloučení se uskuteční v pátek 4. prosince 2026 v kostele.");
+  TKalenoDrawer sample;
+  TNoticeValues written;
+  written.SetPainter(&sample);
+  written.SetText(*written.FindEditorByName(u"ePohrebText"), farewell, TTextSource::User);
+  QStringList stored;
+  written.SaveStoredValues(stored);
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(F("ePohrebText").Text, farewell);
+  Set("ePohrebMisto", QStringLiteral("v kostele sv. Jakuba v Brně"));
+  EXPECT_EQ(F("ePohrebText").Text, farewell);
+  EXPECT_EQ(F("ePohrebText").Tag, 1);
+  // A loaded sentence that its parts give stays automatic.
+  TNoticeValues composed;
+  composed.SetPainter(&sample);
+  composed.SetText(*composed.FindEditorByName(u"ePohrebMisto"),
+                   QStringLiteral("v kostele sv. Jakuba v Brně"), TTextSource::User);
+  ASSERT_EQ(composed.FindEditorByName(u"ePohrebText")->Text, "v kostele sv. Jakuba v Brně");
+  stored.clear();
+  composed.SaveStoredValues(stored);
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(F("ePohrebText").Tag, 0);
+}
+
 TEST_F(NoticeValues, ANewNoticeHoldsNoEnteredData) {
   values.StoreValues(); // the lists filled from the library
   EXPECT_FALSE(values.HasEnteredData());
