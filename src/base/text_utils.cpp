@@ -2,7 +2,9 @@
 
 #include "base/rounding.h"
 
+#include <QList>
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -245,6 +247,63 @@ QString Capitalize(QStringView s) {
 QString LowerFirst(QStringView s) {
   QString r = TrimBlanks(s).toString();
   if (!r.isEmpty()) r[0] = r[0].toLower();
+  return r;
+}
+
+namespace {
+
+// The small words a place or a phrase begins with; "V kostele sv. Jakuba"
+// is a phrase with a name in it, not a name.
+bool IsLeadingSmallWord(QStringView aWord) {
+  static const QStringList kWords{
+      QStringLiteral("a"),   QStringLiteral("do"),   QStringLiteral("k"),    QStringLiteral("ke"),
+      QStringLiteral("na"),  QStringLiteral("nad"),  QStringLiteral("o"),    QStringLiteral("od"),
+      QStringLiteral("po"),  QStringLiteral("pod"),  QStringLiteral("před"), QStringLiteral("při"),
+      QStringLiteral("s"),   QStringLiteral("se"),   QStringLiteral("u"),    QStringLiteral("v"),
+      QStringLiteral("ve"),  QStringLiteral("z"),    QStringLiteral("za"),   QStringLiteral("ze"),
+      QStringLiteral("dne"), QStringLiteral("mezi"), QStringLiteral("ode"),  QStringLiteral("i")};
+  return kWords.contains(aWord.toString().toLower());
+}
+
+// True when the part reads as a name: its first word is in capitals, or a later
+// word of its first sentence begins with a capital while the first word is no
+// small leading word.
+bool BeginsWithName(QStringView aPart) {
+  const QList<QStringView> words = aPart.split(u' ', Qt::SkipEmptyParts);
+  if (words.isEmpty()) return false;
+  const QStringView first = words.front();
+  int letters = 0, capitals = 0;
+  for (QChar c : first) {
+    if (!c.isLetter()) continue;
+    ++letters;
+    if (c.isUpper()) ++capitals;
+  }
+  if (letters > 1 && capitals == letters) return true;
+  if (IsLeadingSmallWord(first)) return false;
+  for (qsizetype i = 1; i < words.size(); ++i) {
+    const QStringView before = words[i - 1];
+    if (before.endsWith(u'.') || before.endsWith(u'!') || before.endsWith(u'?')) {
+      // A capital after a full stop begins a sentence, unless the stop ends
+      // a short abbreviation: "sv. Jakuba", "nám. Míru", "Ing. Jan" are names.
+      const bool abbreviation = before.endsWith(u'.') && before.size() <= 5;
+      if (!abbreviation) break;
+    }
+    if (!words[i].isEmpty() && words[i].front().isUpper()) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+QString FitSentencePart(QStringView aPart, bool bSentenceStart) {
+  QString r = aPart.toString();
+  qsizetype at = 0;
+  while (at < r.size() && r[at].isSpace()) ++at;
+  if (at == r.size()) return r;
+  if (bSentenceStart)
+    r[at] = r[at].toUpper();
+  else if (!BeginsWithName(aPart))
+    r[at] = r[at].toLower();
   return r;
 }
 

@@ -82,6 +82,13 @@ QString RemoveAmpersands(QStringView s);
 QString Capitalize(QStringView s);
 // s trimmed with its first character lower-cased.
 QString LowerFirst(QStringView s);
+// A part joined into a composed sentence, with at most its first letter
+// changed: a capital at the start of a sentence; inside a sentence a small
+// letter, unless the part begins with a name as the user wrote it - a word in
+// capitals ("ČSAD Brno"), or a first word that is no preposition followed by
+// further words with capitals ("Obřadní síň Ústředního hřbitova"). Every other
+// letter stays as written.
+QString FitSentencePart(QStringView aPart, bool bSentenceStart);
 // Only the ASCII digits of s.
 QString DigitsOnly(QStringView s);
 // The digits of s read as one number; 0 without digits, saturated at the

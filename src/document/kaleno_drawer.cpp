@@ -6,7 +6,7 @@ const std::array<QString, KalenoLayerCount>& KalenoLayerNames() {
   static const std::array<QString, KalenoLayerCount> names{
       QStringLiteral("Papír v pozadí"),       QStringLiteral("Rámeček - vrstva 1"),
       QStringLiteral("Styl - vrstva 2"),      QStringLiteral("Obrázek - vrstva 3"),
-      QStringLiteral("Pozústalí - vrstva 4"), QStringLiteral("Překryv - vrstva 5"),
+      QStringLiteral("Pozůstalí - vrstva 4"), QStringLiteral("Překryv - vrstva 5"),
   };
   return names;
 }

@@ -118,6 +118,18 @@ QString TempFolderOrEmpty() {
 
 } // namespace
 
+QString CurrentNoticeSummary(QStringView aTitle, QStringView aName, QStringView aDeath) {
+  QString summary;
+  const QString name = aName.toString().simplified();
+  if (!name.isEmpty()) {
+    const QString title = aTitle.toString().simplified();
+    summary = title.isEmpty() ? name : title + u' ' + name;
+  }
+  const QString death = aDeath.toString().simplified();
+  if (!death.isEmpty()) AddWithSeparator(QStringLiteral("datum úmrtí ") + death, summary, u", ");
+  return summary;
+}
+
 TCloseAnswer CloseAnswerFromDialog(int aResult) {
   switch (aResult) {
   case mrYes:
@@ -305,14 +317,18 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   }
 
   bool restore = true;
-  if (bAskRestoreValues) {
-    QString current;
-    for (const char* code : {"UDAJE.TITUL", "UDAJE.JMENO", "UDAJE.UMRTI"})
-      if (const TValueField* f = fValues.FindEditByCode(QString::fromLatin1(code)))
-        if (IsNotBlank(f->Text)) AddWithSeparator(f->Text.trimmed(), current, u", ");
-    restore = !Ask(T(QStringLiteral("ClearParte.ConfirmLoad"),
-                     QStringLiteral("Chcete ponechat současné údaje?")) +
-                   QStringLiteral("\r\n\r\n") + current);
+  // Without any data of its own the notice has nothing to keep: no question.
+  if (bAskRestoreValues && fValues.HasEnteredData()) {
+    auto text = [this](const char* aCode) {
+      const TValueField* f = fValues.FindEditByCode(QString::fromLatin1(aCode));
+      return f ? f->Text : QString();
+    };
+    const QString current =
+        CurrentNoticeSummary(text("UDAJE.TITUL"), text("UDAJE.JMENO"), text("UDAJE.UMRTI"));
+    QString question = T(QStringLiteral("ClearParte.ConfirmLoad"),
+                         QStringLiteral("Chcete ponechat současné údaje?"));
+    if (!current.isEmpty()) question += QStringLiteral("\r\n\r\n") + current;
+    restore = !Ask(question);
   }
   if (restore) fValues.LoadStoredValues(fPainter.FStoredVariables);
   fPainter.FStoredVariables.clear();

@@ -67,6 +67,12 @@ enum class TCloseAnswer { Save, Discard, Cancel };
 // "Ano" (mrYes, mrOk) saves, "Ne" (mrNo) discards, anything else cancels.
 TCloseAnswer CloseAnswerFromDialog(int aResult);
 
+// The current notice as the question "keep the current data?" names it: the
+// title with the name ("pan Josef Dvořák"), then the date of death ("datum
+// úmrtí 28.11.2026"), joined with ", ". Blank parts are left out, and a title
+// without a name says nothing, so it is left out too; empty when nothing is left.
+QString CurrentNoticeSummary(QStringView aTitle, QStringView aName, QStringView aDeath);
+
 // What a file dialog is asked to show.
 struct TFileDialogRequest {
   QString Folder;   // start folder

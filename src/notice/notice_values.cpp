@@ -190,6 +190,10 @@ TValueField& TNoticeValues::ByName(QStringView aName) {
   return fFields.at(fByName.value(aName.toString().toUpper()));
 }
 
+const TValueField& TNoticeValues::ByName(QStringView aName) const {
+  return fFields.at(fByName.value(aName.toString().toUpper()));
+}
+
 QString TNoticeValues::T(const QString& aKey, const QString& aDefault) const {
   return fTranslate ? fTranslate(aKey, aDefault) : aDefault;
 }
@@ -390,10 +394,9 @@ QString TNoticeValues::SlozVetu(const TValueField& aComposed) const {
       result = part;
       continue;
     }
-    QString next = part;
+    // Only the first letter follows the sentence; names keep their capitals.
     const bool sentenceEnd = TrimBlanks(result).endsWith(u'.');
-    next[0] = sentenceEnd ? next[0].toUpper() : next[0].toLower();
-    result += u' ' + next;
+    result += u' ' + FitSentencePart(part, sentenceEnd);
   }
   const std::pair<const char16_t*, const char16_t*> passes[] = {
       {u" <nic> ", u" "}, {u"  ", u" "},   {u" ,", u","}, {u", a", u" a"},
@@ -498,9 +501,9 @@ void TNoticeValues::UpdateSexCaptions(bool aForced) {
     const char* Man;
     const char* Woman;
   } captions[] = {
-      {u"eJmeno", "Jmeno", "Jméno a přijmení zesnulého", "Jméno a přijmení zesnulé:"},
+      {u"eJmeno", "Jmeno", "Jméno a příjmení zesnulého", "Jméno a příjmení zesnulé"},
       {u"eJmenoDodatekSel", "Dodatek", "Dodatečný text pod jménem zesnulého",
-       "Dodatečný text pod jménem zesnulé:"},
+       "Dodatečný text pod jménem zesnulé"},
       {u"eJmenoPribehSel", "Uvod", "Úvod nad jménem zesnulého", "Úvod nad jménem zesnulé"},
   };
   for (const auto& c : captions) {
@@ -542,10 +545,37 @@ void TNoticeValues::StoreValues() {
   fStorePending = false;
 }
 
+bool TNoticeValues::HasEnteredData() const {
+  for (const TValueField& f : fFields) {
+    if (f.Name() == u"eTitul" || (f.Kind() == TValueKind::Picture && f.Code().isEmpty())) continue;
+    if (IsBlank(f.Text)) continue;
+    // A list with a single text shows it chosen by itself (the firm's e-mail).
+    const bool onlyChoice =
+        f.IsList() && f.ItemsStored.size() == 2 && SameTextTrimmed(f.Text, f.ItemsStored[1]);
+    if (!onlyChoice) return true;
+  }
+  return false;
+}
+
+int TNoticeValues::DeceasedSex() const {
+  const TValueField& titul = ByName(u"eTitul");
+  if (titul.ItemIndex == 0 || titul.ItemIndex == 1) return titul.ItemIndex;
+  const QString title = SearchForm(titul.Text).trimmed();
+  if (title == u"pani" || title.startsWith(u"pani ")) return 1;
+  if (title == u"pan" || title.startsWith(u"pan ")) return 0;
+  const QStringList words = ByName(u"eJmeno").Text.simplified().split(u' ', Qt::SkipEmptyParts);
+  if (!words.isEmpty()) {
+    for (const QString& word : words)
+      if (word.size() > 2 && word.endsWith(u'á', Qt::CaseInsensitive)) return 1;
+    return 0;
+  }
+  return fLastLibrarySex == 1 ? 1 : 0;
+}
+
 void TNoticeValues::StoreValuesOnce() {
-  TValueField& titul = ByName(u"eTitul");
-  if (titul.ItemIndex >= 0 && titul.ItemIndex != fLastLibrarySex)
-    RefreshLibraryTexts(titul.ItemIndex < 1, true);
+  // A blank or typed title does not leave the texts of the previous notice's
+  // sex in place: the name decides then ("zesnulé" never shows for a man).
+  if (const int sex = DeceasedSex(); sex != fLastLibrarySex) RefreshLibraryTexts(sex == 0, true);
   UpdateSexCaptions(false);
 
   const QString before = fPainter->FTextVariables.join(u'\n');

@@ -156,6 +156,11 @@ public:
   std::function<void()> FOnDataChanged;
   bool StorePending() const { return fStorePending; }
 
+  // True when any field holds a value the user gave, apart from what a new
+  // notice holds by itself: the title, the pictures of the design and a list's
+  // only library text, which shows chosen.
+  bool HasEnteredData() const;
+
   // -- storing into the drawer --
   void StoreValues();
   void RequestStoreValues();
@@ -163,6 +168,11 @@ public:
   // -- sex of the deceased --
   // 0 man, 1 woman, -1 lists not filled yet.
   int LastLibrarySex() const { return fLastLibrarySex; }
+  // The sex the texts of the notice follow (0 man, 1 woman): the title's
+  // choice; for a typed or blank title the title's own word ("pan", "paní"),
+  // else the name (a female surname: "Nováková", "Černá"); with nothing to go
+  // by, the sex of the lists filled last, a man at first.
+  int DeceasedSex() const;
   void RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh);
   void UpdateSexCaptions(bool aForced);
 
@@ -208,6 +218,7 @@ private:
                           const QStringList& aStored);
   QString T(const QString& aKey, const QString& aDefault) const;
   TValueField& ByName(QStringView aName);
+  const TValueField& ByName(QStringView aName) const;
   double FieldDate(const TValueField& aField) const;
 
   std::vector<TValueField> fFields;

@@ -49,7 +49,7 @@ struct TRow {
 // clang-format off
 const TRow kRows[] = {
   {"eTitul", "UDAJE.TITUL", "Titul", K::List, pOsobni},
-  {"eJmeno", "UDAJE.JMENO", "Přijmení a jméno zesnulého", K::Line, pOsobni},
+  {"eJmeno", "UDAJE.JMENO", "Příjmení a jméno zesnulého", K::Line, pOsobni},
   {"eDatUmrti", "UDAJE.UMRTI", "Datum úmrtí", K::Date, pOsobni},
   {"eDatNarozeni", "UDAJE.NAROZENI", "Datum narození", K::Date, pOsobni},
   {"eVek", "UDAJE.VEK", "Věk", K::Digits, pOsobni},
@@ -106,14 +106,14 @@ const TRow kRows[] = {
   {"eZaverStred", "ZAVER.STRED", "", K::List, pDodatkyZaJmeny},
   {"eZaverKonec", "ZAVER.KONEC", "", K::List, pDodatkyZaJmeny},
   {"eZaverDetailne", "ZAVER.TEXTEM", "", K::Lines, pDodatkyZaJmeny},
-  {"eZaverDodatek1", "ZAVER.DODATEK1", "Dodatek obvykle za jmény pozústalých", K::List, pZaverecnaVeta},
+  {"eZaverDodatek1", "ZAVER.DODATEK1", "Dodatek obvykle za jmény pozůstalých", K::List, pZaverecnaVeta},
   {"eZaverDodatek2", "ZAVER.DODATEK2", "", K::List, pZaverecnaVeta},
   {"ePataStranky", "PRINT.PATA", "Pata stránky", K::List, pPata},
   {"eDruhyObrazek", "", "Druhý obrázek", K::Picture, pDruhyObrazek},
   {"eTretiObrazek", "", "Třetí obrázek", K::Picture, pTretiObrazek},
   {"eCtvrtyObrazek", "", "Čtvrtý obrázek", K::Picture, pCtvrtyObrazek},
   {"ePatyObrazek", "", "Pátý obrázek", K::Picture, pPatyObrazek},
-  {"eObjednavatelJmeno", "OBJ.JMENO", "Přijmení a jméno objednavatele", K::Line, pObjednavatel},
+  {"eObjednavatelJmeno", "OBJ.JMENO", "Příjmení a jméno objednavatele", K::Line, pObjednavatel},
   {"eObjednavatelNarozeni", "OBJ.NAROZENI", "Datum narození", K::Date, pObjednavatel},
   {"eObjednavatelDoklad", "OBJ.DOKLAD", "Číslo dokladu", K::Line, pObjednavatel},
   {"eObjednavatelAdresa", "OBJ.ADRESA", "Adresa", K::Line, pObjednavatel},
@@ -122,7 +122,7 @@ const TRow kRows[] = {
   {"eObjednavatelRodneCislo", "OBJ.RODCIS", "Rodné číslo", K::Line, pObjednavatel},
   {"ePohrebDatumSpalu", "POHREB.DATUMSPALU", "Datum spalu/uložení", K::Date, pSpal},
   {"ePohrebMistoSpalu", "POHREB.MISTOSPALU", "Místo spalu / uložení do hrobu", K::List, pSpal},
-  {"eUdajeRozena", "UDAJE.ROZENA", "Rodné přijmení", K::Line, pRozsirene},
+  {"eUdajeRozena", "UDAJE.ROZENA", "Rodné příjmení", K::Line, pRozsirene},
   {"eUdajeRodCis", "UDAJE.RODCIS", "Rodné číslo", K::Line, pRozsirene},
   {"eUdajeMistoNarozeni", "UDAJE.MISTONAROZENI", "Místo narození", K::List, pRozsirene},
   {"eUdajeMistoUmrti", "UDAJE.MISTOUMRTI", "Místo úmrtí - přesně", K::List, pRozsirene},
@@ -130,7 +130,7 @@ const TRow kRows[] = {
   {"eUdajeZamestnani", "UDAJE.ZAMESTNANI", "Zaměstnání", K::List, pRozsirene},
   {"eUdajeCisloDokladu", "UDAJE.CISLOOP", "Číslo OP zesnulého", K::Line, pRozsirene},
   {"eUdajeStavOP", "UDAJE.STAVOP", "Stav OP zesnulého", K::List, pRozsirene},
-  {"ePartnerRozena", "PARTNER.ROZENA", "Rodné přijmení", K::Line, pRodina},
+  {"ePartnerRozena", "PARTNER.ROZENA", "Rodné příjmení", K::Line, pRodina},
   {"ePartnerRodCis", "PARTNER.RODCIS", "Rodné číslo manžela/ky", K::Line, pRodina},
   {"eUdajeRodinnyVztah", "UDAJE.RODVZTAH", "Rodinný stav", K::List, pRodina},
   {"ePartnerDatNar", "PARTNER.NAROZENI", "Datum narození", K::Date, pRodina},
@@ -169,9 +169,10 @@ std::vector<TValueFieldDef> BuildDefs() {
                         QString::fromUtf8(kOrdinals[n - 1]) + QStringLiteral(" jméno"), K::Line,
                         panel});
         defs.push_back({QStringLiteral("ePoz") + digit + QStringLiteral("Vztah"),
-                        code + QStringLiteral(".VZTAH"), QStringLiteral("vztah"), K::List, panel});
+                        code + QStringLiteral(".VZTAH"), QStringLiteral("Vztah"), K::List, panel});
         defs.push_back({QStringLiteral("ePoz") + digit + QStringLiteral("Vztah2"),
-                        code + QStringLiteral(".VZTAH2"), QStringLiteral("vztah"), K::List, panel});
+                        code + QStringLiteral(".VZTAH2"), QStringLiteral("Druhý vztah"), K::List,
+                        panel});
       }
     }
     if (r.Panel == pObjednavatel && defs.back().Panel == pPatyObrazek) {
@@ -182,6 +183,20 @@ std::vector<TValueFieldDef> BuildDefs() {
       }
     }
     add(r);
+  }
+  // Fields without a caption of their own say what they are for; the place
+  // goes into the farewell sentence as typed, so it shows how it should read.
+  for (TValueFieldDef& d : defs) {
+    if (d.Name == u"ePohrebMisto") {
+      d.Hint = QStringLiteral("Místo konání pohřbu / rozloučení, i s předložkou");
+      d.Example = QStringLiteral("např. v kostele sv. Jakuba v Brně");
+    } else if (d.Name == u"ePohrebDenKonani") {
+      d.Hint = QStringLiteral("Uvádět datum konání jako");
+    } else if (d.Name == u"ePohrebCasKonani") {
+      d.Hint = QStringLiteral("Uvádět čas konání jako");
+    } else if (d.Name.startsWith(u"ePoz") && d.Name.contains(u"Vztah")) {
+      d.Hint = QStringLiteral("Vztah pozůstalého k zesnulému");
+    }
   }
   return defs;
 }

@@ -31,7 +31,9 @@ struct TValueFieldDef {
   QString Code;    // value code, "UDAJE.JMENO"; empty for none
   QString Caption; // the label shown with the field
   TValueKind Kind = TValueKind::Line;
-  int Panel = 0; // index into ValuePanelCaptions()
+  int Panel = 0;   // index into ValuePanelCaptions()
+  QString Hint;    // what the field is for, shown when the pointer rests on it
+  QString Example; // shown inside the empty field: how a value should read
 };
 
 // Every value field, in list order.

@@ -138,6 +138,35 @@ TEST_F(TextUtils, NumbersForPeople) {
             u"Times New Roman, 9 b., Kurzívou");
 }
 
+TEST_F(TextUtils, SentencePartChangesOnlyItsFirstLetter) {
+  const struct {
+    const char16_t* Part;
+    bool SentenceStart;
+    const char16_t* Expected;
+  } cases[] = {
+      // Inside a sentence an ordinary phrase begins small...
+      {u"Náš otec", false, u"náš otec"},
+      {u"Urna bude uložena", false, u"urna bude uložena"},
+      {u"V kostele sv. Jakuba v Brně", false, u"v kostele sv. Jakuba v Brně"},
+      {u"Ve smuteční síni", false, u"ve smuteční síni"},
+      {u"Po obřadu. Urna bude uložena", false, u"po obřadu. Urna bude uložena"},
+      // ...a name keeps every capital as typed...
+      {u"Obřadní síň Ústředního hřbitova v Brně", false, u"Obřadní síň Ústředního hřbitova v Brně"},
+      {u"Kostel sv. Jakuba", false, u"Kostel sv. Jakuba"},
+      {u"ČSAD Brno", false, u"ČSAD Brno"},
+      {u"Ing. Jan Novák", false, u"Ing. Jan Novák"},
+      {u"v obřadní síni Ústředního hřbitova", false, u"v obřadní síni Ústředního hřbitova"},
+      // ...and a sentence begins with a capital.
+      {u"náš otec", true, u"Náš otec"},
+      {u"ústřední hřbitov", true, u"Ústřední hřbitov"},
+      {u" dne 12. dubna", false, u" dne 12. dubna"},
+      {u"", false, u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FitSentencePart(c.Part, c.SentenceStart), QString::fromUtf16(c.Expected))
+        << QString::fromUtf16(c.Part).toStdString();
+}
+
 TEST_F(TextUtils, SearchFormWithoutDiacritics) {
   EXPECT_EQ(SearchForm(u"Žluťoučký KŮŇ", true), u"zlutoucky kun");
   EXPECT_EQ(SearchForm(u"Žluťoučký KŮŇ", false), u"Zlutoucky KUN");

@@ -598,4 +598,44 @@ TEST_F(DocumentCommands, TheDefaultSaveNameNeverLeadsIntoAnotherFolder) {
   EXPECT_EQ(editor.commands->DefaultSaveName(), "2024-03-05-brezen-Jiri-Cerny-..-..-etc");
 }
 
+TEST(CurrentNoticeSummary, NamesTheNoticeWithoutDanglingParts) {
+  const struct {
+    const char16_t *Title, *Name, *Death, *Expected;
+  } cases[] = {
+      {u"pan", u"", u"", u""}, // a title alone says nothing
+      {u"pan", u"Josef Dvořák", u"", u"pan Josef Dvořák"},
+      {u"", u"Josef Dvořák", u"28.11.2026", u"Josef Dvořák, datum úmrtí 28.11.2026"},
+      {u"pan", u" ", u"28.11.2026", u"datum úmrtí 28.11.2026"},
+      {u" paní ", u" Marie  Nováková ", u"", u"paní Marie Nováková"},
+      {u"", u"", u"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CurrentNoticeSummary(c.Title, c.Name, c.Death), QString::fromUtf16(c.Expected))
+        << QString::fromUtf16(c.Name).toStdString();
+}
+
+TEST_F(DocumentCommands, TheKeepDataQuestionNamesTheNoticeAndComesOnlyWithData) {
+  TEditor source(settings);
+  source.AddDesign();
+  source.SetName(QStringLiteral("Josef Dvořák"));
+  const QString sample = settings.ePathVzory + QStringLiteral("/vzor1.kaleno");
+  ASSERT_TRUE(source.commands->SaveCopyToFile(sample, true, false));
+
+  // A new notice holds only its title: nothing to keep, nothing asked.
+  TEditor fresh(settings);
+  ASSERT_TRUE(fresh.commands->LoadFromFile(sample, true));
+  EXPECT_TRUE(fresh.questions.isEmpty()) << qPrintable(fresh.questions.join(u'|'));
+  EXPECT_EQ(fresh.Name(), "Josef Dvořák");
+
+  TEditor typed(settings);
+  typed.SetName(QStringLiteral("Jan Novák"));
+  typed.threeWay = {mrNo}; // the typed data need not be saved first...
+  typed.yesNo = {true};    // ...but stay in the opened design
+  ASSERT_TRUE(typed.commands->LoadFromFile(sample, true));
+  ASSERT_EQ(typed.questions.size(), 2);
+  EXPECT_EQ(typed.questions.back(),
+            QStringLiteral("Chcete ponechat současné údaje?\r\n\r\npan Jan Novák"));
+  EXPECT_EQ(typed.Name(), "Jan Novák");
+}
+
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   EXPECT_EQ(V("DNES.DATUM"), "15.03.2024");
   EXPECT_EQ(V("DNES.DATUM.MESIC"), "březen");
   EXPECT_EQ(V("DNES.HODINA"), "10:00");
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
   EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
   // Typing a female surname makes the deceased a woman at once; the next
   // storing refills the lists for a woman and switches the captions.
@@ -62,8 +62,8 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   values.StoreValues();
   EXPECT_EQ(V("UDAJE.TITUL"), "paní");
   EXPECT_EQ(values.LastLibrarySex(), 1);
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulé:");
-  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé:");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulé");
+  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé");
   EXPECT_EQ(F("eJmenoPribehSel").Caption, "Úvod nad jménem zesnulé");
   EXPECT_FALSE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
   EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("učitelka v. v.")));
@@ -74,7 +74,73 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   // Back to the man by choosing the title.
   values.SetItemIndex(F("eTitul"), 0);
   values.StoreValues();
-  EXPECT_EQ(F("eJmeno").Caption, "Jméno a přijmení zesnulého");
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
+}
+
+TEST_F(NoticeValues, ALoadedSentenceWithoutItsPartsStaysWhenAPartIsSet) {
+  // A sample may hold the farewell sentence alone, without the lists it could
+  // be composed of; typing the place must not replace it by the place.
+  const QString farewell =
+      QStringLiteral("Poslední rozloučení se uskuteční v pátek 4. prosince 2026 v kostele.");
+  TKalenoDrawer sample;
+  TNoticeValues written;
+  written.SetPainter(&sample);
+  written.SetText(*written.FindEditorByName(u"ePohrebText"), farewell, TTextSource::User);
+  QStringList stored;
+  written.SaveStoredValues(stored);
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(F("ePohrebText").Text, farewell);
+  Set("ePohrebMisto", QStringLiteral("v kostele sv. Jakuba v Brně"));
+  EXPECT_EQ(F("ePohrebText").Text, farewell);
+  EXPECT_EQ(F("ePohrebText").Tag, 1);
+  // A loaded sentence that its parts give stays automatic.
+  TNoticeValues composed;
+  composed.SetPainter(&sample);
+  composed.SetText(*composed.FindEditorByName(u"ePohrebMisto"),
+                   QStringLiteral("v kostele sv. Jakuba v Brně"), TTextSource::User);
+  ASSERT_EQ(composed.FindEditorByName(u"ePohrebText")->Text, "v kostele sv. Jakuba v Brně");
+  stored.clear();
+  composed.SaveStoredValues(stored);
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(F("ePohrebText").Tag, 0);
+}
+
+TEST_F(NoticeValues, ANewNoticeHoldsNoEnteredData) {
+  values.StoreValues(); // the lists filled from the library
+  EXPECT_FALSE(values.HasEnteredData());
+  Set("eDatUmrti", QStringLiteral("28.11.2026"));
+  EXPECT_TRUE(values.HasEnteredData());
+}
+
+TEST_F(NoticeValues, TextsFollowTheSexOfANewNoticeWithoutTitle) {
+  // A woman's notice, then the data cleared: the title is blank, the next
+  // notice is a man's. His name decides; the woman's texts do not stay.
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  values.StoreValues();
+  ASSERT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulé");
+  values.ClearValues();
+  values.StoreValues();
+  EXPECT_EQ(F("eTitul").Text, "");
+  Set("eJmeno", QStringLiteral("Josef Dvořák"));
+  values.StoreValues();
+  EXPECT_EQ(values.DeceasedSex(), 0);
+  EXPECT_EQ(F("eJmeno").Caption, "Jméno a příjmení zesnulého");
+  EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulého");
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
+
+  const struct {
+    const char* Title;
+    const char* Name;
+    int Sex;
+  } cases[] = {
+      {"Ing.", "Jana Černá", 1}, {"Ing.", "Jan Černý", 0}, {"paní", "", 1},
+      {"pan Mgr.", "", 0},       {"", "Eva Malá", 1},      {"", "Lukáš Skála", 0},
+  };
+  for (const auto& c : cases) {
+    Set("eTitul", QString::fromUtf8(c.Title));
+    Set("eJmeno", QString::fromUtf8(c.Name));
+    EXPECT_EQ(values.DeceasedSex(), c.Sex) << c.Title << " " << c.Name;
+  }
 }
 
 TEST_F(NoticeValues, EscapingLineBreaksEmptyValuesAndEmptyDates) {
@@ -152,6 +218,8 @@ TEST_F(NoticeValues, ComposedSentences) {
       {{QStringLiteral("..."), QStringLiteral("otec ,"), QStringLiteral("<nic>"),
         QStringLiteral("děd .")},
        "otec, děd."},
+      // A name keeps its capitals inside the sentence.
+      {{QStringLiteral("zemřel"), QStringLiteral("Ing. Jan Novák")}, "zemřel Ing. Jan Novák"},
       {{QStringLiteral("Oznamujeme,"), QStringLiteral("a přátelé")}, "Oznamujeme a přátelé"},
   };
   for (const auto& c : cases) {
@@ -159,6 +227,12 @@ TEST_F(NoticeValues, ComposedSentences) {
     for (int i = 0; i < 5; ++i) Set(names[i], i < c.Parts.size() ? c.Parts[i] : QString());
     EXPECT_EQ(F("eOznameni").Text, c.Sentence);
   }
+  // The funeral place typed as a proper name comes into the farewell as typed.
+  values.StoreValues();
+  values.SetItemIndex(F("ePohrebUvod"), 1);
+  Set("ePohrebMisto", QStringLiteral("Obřadní síň Ústředního hřbitova v Brně"));
+  EXPECT_EQ(F("ePohrebText").Text,
+            F("ePohrebUvod").Text + QStringLiteral(" Obřadní síň Ústředního hřbitova v Brně"));
   // A sentence typed by hand stays when its parts change, until recomposed.
   Set("eOznameni", QStringLiteral("Vlastní text"));
   Set("eOznameni1", QStringLiteral("Jiný začátek"));

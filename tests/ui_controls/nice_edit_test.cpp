@@ -101,7 +101,7 @@ TEST_F(NiceEditTest, ThrowingHandlerDoesNotStopTheField) {
 
 TEST_F(NiceEditTest, StoredValuesOfAChoiceList) {
   fEdit->SetInnerButtonStyle(ibsComboList);
-  fEdit->SetItems({QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Nastřed")});
+  fEdit->SetItems({QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Na střed")});
   fEdit->SetItemsStored({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
   Spies spy(fEdit);
   QSignalSpy select(fEdit, &TCustomNiceEdit::OnSelect);
@@ -118,7 +118,7 @@ TEST_F(NiceEditTest, StoredValuesOfAChoiceList) {
   EXPECT_EQ(spy.Change.count(), 1);
 
   fEdit->SetText(QStringLiteral("2"));
-  EXPECT_EQ(fEdit->DisplayText(), QStringLiteral("Nastřed"));
+  EXPECT_EQ(fEdit->DisplayText(), QStringLiteral("Na střed"));
   fEdit->SetText(QStringLiteral("vlevo")); // a display text is taken too
   EXPECT_EQ(fEdit->Text(), QStringLiteral("0"));
   fEdit->SetText(QStringLiteral("9"));
@@ -132,7 +132,7 @@ TEST_F(NiceEditTest, StoredValuesOfAChoiceList) {
   QTest::keyClick(fEdit->LineBox(), Qt::Key_Up);
   EXPECT_EQ(fEdit->Text(), QStringLiteral("1"));
   TypeText(fEdit->LineBox(), QStringLiteral("n"));
-  EXPECT_EQ(fEdit->DisplayText(), QStringLiteral("Nastřed"));
+  EXPECT_EQ(fEdit->DisplayText(), QStringLiteral("Na střed"));
 }
 
 TEST_F(NiceEditTest, ListIsFilledJustBeforeItOpens) {

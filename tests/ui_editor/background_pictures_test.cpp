@@ -73,7 +73,7 @@ TEST_F(TBackgroundForm, ScreenOnlyPictureIsShownReducedAndNeverPrinted) {
   QTRY_VERIFY_WITH_TIMEOUT(form.BackgroundImage() != nullptr, 5000);
   EXPECT_EQ(form.BackgroundImage()->Size(), QSize(1200, 900));
   form.processTimers();
-  EXPECT_EQ(label->text(), QStringLiteral("průhlednost obrázku:"));
+  EXPECT_EQ(label->text(), QStringLiteral("Průhlednost obrázku:"));
   EXPECT_TRUE(slider->isVisible());
   EXPECT_TRUE(slider->isEnabled());
   EXPECT_EQ(slider->value(), 100);
@@ -111,7 +111,7 @@ TEST_F(TBackgroundForm, PrintUnderPictureTravelsWithTheDocument) {
   EXPECT_EQ(form.Painter()->fBackgroundImageAlpha, 60);
   EXPECT_TRUE(slider->isVisible());
   EXPECT_EQ(Child<QLabel>("lbImageLoadingBackPrint")->text(),
-            QStringLiteral("sytost (průhlednost) obrázku:"));
+            QStringLiteral("Sytost (průhlednost) obrázku:"));
 
   const QString saved = box.Root() + QStringLiteral("s_podkladem.kaleno");
   ASSERT_TRUE(form.SaveToFile(saved, true, false));

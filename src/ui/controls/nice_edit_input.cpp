@@ -267,8 +267,17 @@ bool TCustomNiceEdit::BoxWheel(QWheelEvent* e) {
     return true;
   }
   if (fReadOnly) return false;
-  const int direction = dy > 0 ? 1 : -1;
   const TNiceValueKind kind = ValueKind();
+  const bool takesWheel = IsList() || IsCheckList() || IsSpin() || kind == TNiceValueKind::Date ||
+                          kind == TNiceValueKind::DateTime;
+  if (!takesWheel) return false;
+  // Without the focus the turn belongs to the panel the field lies in, which
+  // scrolls; the value changes only in the field the user is working in.
+  if (!fLineBox->hasFocus()) {
+    e->ignore();
+    return true;
+  }
+  const int direction = dy > 0 ? 1 : -1;
   if (IsList() || IsCheckList()) {
     MoveSelection(-direction);
   } else if (IsSpin()) {

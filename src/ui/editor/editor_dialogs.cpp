@@ -49,3 +49,10 @@ std::optional<QString> EditorInputText(QWidget* aParent, const QString& aQuestio
   const auto& f = EditorDialogs().InputText;
   return f ? f(aParent, aQuestion, aDefault) : std::optional<QString>(aDefault);
 }
+
+QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                           const QString& aTemplatesFolder, const TThumbnailPictures& aPictures) {
+  const auto& f = EditorDialogs().ChooseSample;
+  return f ? f(aParent, aCaption, aStartFolder, aTemplatesFolder, aPictures)
+           : EditorOpenFile(aParent, aCaption, aStartFolder);
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "notice/document_commands.h"
+#include "notice/notice_thumbnails.h"
 
 #include <QString>
 
@@ -30,6 +31,12 @@ struct TEditorDialogs {
   std::function<std::optional<QString>(QWidget* aParent, const QString& aQuestion,
                                        const QString& aDefault)>
       InputText;
+  // A notice document chosen from the documents of a folder and the firm's
+  // own templates, shown with their pictures (TSampleChooser); the pictures
+  // are looked up by aPictures.
+  std::function<QString(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                        const QString& aTemplatesFolder, const TThumbnailPictures& aPictures)>
+      ChooseSample;
 };
 
 // The installed functions (one set for the program).
@@ -48,3 +55,8 @@ QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString&
 // Without an installed function the proposed text is taken as it is.
 std::optional<QString> EditorInputText(QWidget* aParent, const QString& aQuestion,
                                        const QString& aDefault);
+// A notice document chosen among those of aStartFolder, with their pictures;
+// without an installed chooser the plain open dialog is asked.
+QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
+                           const QString& aTemplatesFolder = QString(),
+                           const TThumbnailPictures& aPictures = {});

@@ -290,7 +290,7 @@ void TItemEditPanel::CreateFields() {
   eEditingAlignment =
       AddField("eEditingAlignment", QStringLiteral(" Zarovnání textu"), P::Alignment);
   eEditingAlignment->SetItems(
-      {QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Nastřed")});
+      {QStringLiteral("Vlevo"), QStringLiteral("Vpravo"), QStringLiteral("Na střed")});
   eEditingAlignment->SetItemsStored(
       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
   eEditingAlignment->SetStyle(csDropDownList);

@@ -12,6 +12,7 @@
 #include "library/parte_library.h"
 #include "notice/document_commands.h"
 #include "notice/value_fields.h"
+#include "ui/controls/wheel_guard.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
 #include "ui/editor/paper_view.h"
@@ -103,6 +104,8 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   InitCommands();
   InitAutoZoom();
   InitPictures(); // pictures and nudge buttons
+  // Lists and sliders of the data panels take the wheel only when focused.
+  GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
   UpdateFileName();
   DebugLog(u"ParteForm", u"FormCreate.Finish");
@@ -158,14 +161,16 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
   bar->addWidget(lbCurrentFileName);
   add("bBrowse", QStringLiteral("Ze vzoru"), [this] {
-    const QString file = EditorOpenFile(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory);
+    const QString file = EditorChooseSample(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory,
+                                            fSettings.ePathTemplate, Pictures());
     if (!file.isEmpty()) LoadFromFile(file, true);
   });
   add("bNapoveda", QStringLiteral("Nápověda"),
       [this] { ShowNote(QStringLiteral("Nápověda bude doplněna v další verzi.")); });
   add("bDocuments", QStringLiteral("Dokument"), [this] {
     const QString file =
-        EditorOpenFile(this, QStringLiteral("Převzít design"), fSettings.ePathVzory);
+        EditorChooseSample(this, QStringLiteral("Převzít design"), fSettings.ePathVzory,
+                           fSettings.ePathTemplate, Pictures());
     if (!file.isEmpty()) TakeOverDesign(file);
   })->setToolTip(QStringLiteral("Převzít design z jiného souboru, údaje zůstanou"));
   bar->addStretch(1);
@@ -481,7 +486,8 @@ void TfParteForm::CreatePages() {
 }
 
 void TfParteForm::CreateMenus() {
-  popMainPopup = new QMenu(QStringLiteral("Design"), this);
+  // The title stays whatever page is shown: a menu bar does not rename itself.
+  popMainPopup = new QMenu(QStringLiteral("Design obsahu"), this);
   for (int i = 0; i < kProcessStepCount; ++i) {
     QAction* a = popMainPopup->addAction(QString());
     a->setObjectName(QStringLiteral("miF%1").arg(i + 1));

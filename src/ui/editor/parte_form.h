@@ -21,6 +21,7 @@
 #include "document/item_arrangement.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
+#include "notice/notice_thumbnails.h"
 #include "notice/notice_values.h"
 #include "notice/screen_picture.h"
 #include "ui/editor/auto_zoom.h"
@@ -208,6 +209,8 @@ public:
   // The field of picture 1..6, or null.
   TValueFieldWidget* PictureField(int aNumber) const;
   TNoticePictureFiles& PictureFiles() { return fPictureFiles; }
+  // The picture lookup of the editor for thumbnails drawn on other threads.
+  TThumbnailPictures Pictures();
   // Changes one item of the canvas (nothing for null): repaints it, schedules
   // an undo state and asks for a refresh; with bAim automatic zoom aims at it.
   void ApplyItemChange(TDrawObject* aItem, const std::function<void(TDrawObject&)>& aChange,

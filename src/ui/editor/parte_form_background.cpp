@@ -134,14 +134,14 @@ bool TfParteForm::CheckBackgroundImage() {
   QString state;
   if (present && fBackgroundImage->State() == TScreenPicture::TState::Loading)
     state =
-        T(QStringLiteral("lbImageLoading.Loading"), QStringLiteral("...načítání souboru obrázku"));
+        T(QStringLiteral("lbImageLoading.Loading"), QStringLiteral("Načítání souboru obrázku..."));
   else if (present && fBackgroundImage->Bitmap())
-    state = T(QStringLiteral("lbImageLoading.Caption"), QStringLiteral("průhlednost obrázku:"));
+    state = T(QStringLiteral("lbImageLoading.Caption"), QStringLiteral("Průhlednost obrázku:"));
   if (lbImageLoading->text() != state) lbImageLoading->setText(state);
   const QString backPrint = eDesignBackPrint->Text().trimmed().isEmpty()
                                 ? QString()
                                 : T(QStringLiteral("lbImageLoadingBackPrint.Caption"),
-                                    QStringLiteral("sytost (průhlednost) obrázku:"));
+                                    QStringLiteral("Sytost (průhlednost) obrázku:"));
   if (lbImageLoadingBackPrint->text() != backPrint) lbImageLoadingBackPrint->setText(backPrint);
   return present;
 }

@@ -65,6 +65,13 @@ QString PictureFilter() {
 
 } // namespace
 
+TThumbnailPictures TfParteForm::Pictures() {
+  // The lookup keeps its own lock; the form outlives every dialog that uses it.
+  return [this](const QString& aImageName, QSize aSize, bool bGray, TBitmap32& aBitmap) {
+    return fPictureFiles.LoadPicture(aImageName, aSize, bGray, aBitmap);
+  };
+}
+
 void TfParteForm::InitPictures() {
   for (int n = 0; n < NoticePictureSlotCount; ++n) {
     const TPicturePanelDef& def = kPicturePanelDefs[n];

@@ -94,7 +94,6 @@ void TfParteForm::PagerChange(QObject* Sender) {
   try {
     if (auto* b = findChild<QToolButton*>(QStringLiteral("bDesign")))
       b->setVisible(!IsDesignPage());
-    popMainPopup->setTitle(fTabButtons[size_t(Pager->currentIndex())]->text());
   } catch (...) {
     DebugLogCurrentException(u"PagerChange.EXCEPTION2");
   }
@@ -278,11 +277,16 @@ void TfParteForm::UpdateProcessButtons() {
     std::vector<QToolButton*> sorted = fProcessButtons;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](auto* a, auto* b) { return a->x() < b->x(); });
+    // The check box marks the pressed step; the step's own caption goes
+    // without the button's completeness mark.
     const QList<QAction*> actions = popMainPopup->actions();
-    for (int i = 0; i < kProcessStepCount && i < actions.size(); ++i)
+    for (int i = 0; i < kProcessStepCount && i < actions.size(); ++i) {
+      const auto at = std::find(fProcessButtons.begin(), fProcessButtons.end(), sorted[size_t(i)]);
+      const TProcessStep& step = ProcessSteps()[size_t(at - fProcessButtons.begin())];
       actions[i]->setText(
-          QStringLiteral("Design obsahu - %1").arg(sorted[size_t(i)]->text().trimmed())),
-          actions[i]->setChecked(sorted[size_t(i)]->isChecked());
+          QStringLiteral("Design obsahu - %1").arg(QString::fromUtf8(step.Caption)));
+      actions[i]->setChecked(sorted[size_t(i)]->isChecked());
+    }
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.UpdateProcessButtons.EXCEPTION");
   }

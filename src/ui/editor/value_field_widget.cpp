@@ -1,6 +1,7 @@
 #include "ui/editor/value_field_widget.h"
 
 #include "notice/notice_values.h"
+#include "ui/controls/wheel_guard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -72,6 +73,7 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
       Q_EMIT UserChanged(this);
     });
     connect(fCombo, &QComboBox::editTextChanged, this, [this] { OnTyped(); });
+    GuardWheel(fCombo); // the data panels scroll under the wheel
     if (field.Kind() == TValueKind::Picture) {
       fSideRow = new QHBoxLayout();
       fSideRow->setSpacing(2);
@@ -108,6 +110,10 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
     layout->addWidget(fLine);
     break;
   }
+  if (!field.Def->Example.isEmpty()) {
+    if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->setPlaceholderText(field.Def->Example);
+    if (fLine) fLine->setPlaceholderText(field.Def->Example);
+  }
   Editor()->installEventFilter(this);
   if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->installEventFilter(this);
   UpdateFromModel(fcText | fcItems | fcCaption | fcVisible);
@@ -134,7 +140,8 @@ void TValueFieldWidget::UpdateCaption() {
   fLabel->setText(caption);
   fLabel->setVisible(!caption.isEmpty());
   fLabel->setStyleSheet(fMissing ? QStringLiteral("color: #d00000;") : QString());
-  Editor()->setToolTip(caption);
+  const QString& hint = Field().Def->Hint;
+  Editor()->setToolTip(hint.isEmpty() ? caption : hint);
 }
 
 void TValueFieldWidget::UpdateFromModel(unsigned aChanges) {

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/sample_chooser.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -159,6 +160,10 @@ void InstallShellDialogs() {
   d.YesNoCancel = [](const QString& t) { return MessageDlgProc(t); };
   d.OpenFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
     return QFileDialog::getOpenFileName(p, c, s, f);
+  };
+  d.ChooseSample = [](QWidget* p, const QString& c, const QString& s, const QString& t,
+                      const TThumbnailPictures& aPictures) {
+    return TSampleChooser::Choose(p, c, s, aPictures, t);
   };
   // The extension and the question before replacing a file are the caller's:
   // a document and an exported picture need different ones.
