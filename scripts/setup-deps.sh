@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
   # Qt 6 (Core, Gui, Widgets, Network, PrintSupport)
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   # codecs, compression, TLS, HTTP client
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   # tests and benchmarks

@@ -90,3 +90,12 @@ TEST(Shell, TenthUnexpectedExceptionSavesAndEnds) {
   EXPECT_EQ(emergencies, 1);
   app.FOnEmergency = nullptr;
 }
+
+// Qt's own dialogs and buttons speak Czech, not English.
+TEST(Shell, QtsOwnTextsAreCzech) {
+  ASSERT_TRUE(TestApp().QtTranslated());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušit"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
+            QStringLiteral("Název QStringLiteral(" & Název souboru
+                           : "));souboru:"));
+}

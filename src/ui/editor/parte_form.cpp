@@ -279,8 +279,8 @@ QWidget* TfParteForm::CreateRightSide() {
                                {"bZoomCurrent", "[100]"},
                                {"bZoomOriginal", "Orig"},
                                {"bZoomAuto", "Automatické přiblížení"},
-                               {"bUndo", "Undo"},
-                               {"bRedo", "Redo"},
+                               {"bUndo", "Zpět"},
+                               {"bRedo", "Znovu"},
                                {"bKlient", "Klient"}}) {
     auto* b = new QToolButton(tools);
     b->setObjectName(QString::fromLatin1(name));

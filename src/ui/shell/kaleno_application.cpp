@@ -2,6 +2,9 @@
 
 #include "base/debug_log.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdlib>
@@ -9,6 +12,15 @@
 
 TKalenoApplication::TKalenoApplication(int& argc, char** argv) : QApplication(argc, argv) {
   FExit = [](int aCode) { std::_Exit(aCode); };
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      installTranslator(translator.get()))
+    fQtTranslator = std::move(translator);
+}
+
+TKalenoApplication::~TKalenoApplication() {
+  if (fQtTranslator) removeTranslator(fQtTranslator.get());
 }
 
 bool TKalenoApplication::notify(QObject* aReceiver, QEvent* aEvent) {

@@ -3,12 +3,16 @@
 // handler: each is logged ("%d: %s" under "Application.Exception.Message",
 // ".SenderClass", ".ControlName"/".ComponentName"), nothing is shown. After the
 // tenth, the emergency hook runs (it saves the typed data and tells the user)
-// and the program ends.
+// and the program ends. Qt's own dialogs (files, printing, fonts, colours)
+// speak Czech through Qt's translations when they are installed.
 #pragma once
 
 #include <QApplication>
 
 #include <functional>
+#include <memory>
+
+class QTranslator;
 
 class TKalenoApplication : public QApplication {
   Q_OBJECT
@@ -16,6 +20,9 @@ public:
   static constexpr int kMaxExceptions = 10;
 
   TKalenoApplication(int& argc, char** argv);
+  ~TKalenoApplication() override;
+  // Whether Qt's Czech texts were found and are in use.
+  bool QtTranslated() const { return bool(fQtTranslator); }
   bool notify(QObject* aReceiver, QEvent* aEvent) override;
 
   // Logs one unexpected exception (the one being handled) for a receiver.
@@ -27,6 +34,7 @@ public:
   std::function<void(int)> FExit;
 
 private:
+  std::unique_ptr<QTranslator> fQtTranslator;
   int fExceptions = 0;
   bool fEnding = false;
 };
