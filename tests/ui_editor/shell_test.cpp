@@ -96,6 +96,5 @@ TEST(Shell, QtsOwnTextsAreCzech) {
   ASSERT_TRUE(TestApp().QtTranslated());
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušit"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"),
-            QStringLiteral("Název QStringLiteral(" & Název souboru
-                           : "));souboru:"));
+            QStringLiteral("Název &souboru:"));
 }
