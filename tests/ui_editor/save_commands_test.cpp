@@ -157,8 +157,10 @@ TEST(SaveCommands, AnOpenedNoticeIsShownOnItsOwnPaper) {
   ASSERT_NE(form, nullptr);
   for (const QString& file : {wide, box.Sample()}) {
     SCOPED_TRACE(file.toStdString());
+    form->SetPageZoom(30); // close up on a part of the previous notice
     ASSERT_TRUE(form->LoadFromFile(file, false));
     form->processTimers();
+    EXPECT_EQ(form->PageZoom(), 100) << "the opened notice is shown whole";
     const QSize shown = form->PaperView()->size();
     const double paper = double(form->Painter()->InnerWidth()) / form->Painter()->InnerHeight();
     EXPECT_NEAR(double(shown.width()) / shown.height(), paper, 0.02);

@@ -366,6 +366,8 @@ private:
   void UpdateDesignChoosers();
   // The design choosers show no file (a new document, another document).
   void ClearDesignChoosers();
+  // A document just opened is shown whole, whatever the zoom was before.
+  void ShowWholePaper();
   void DesignChooserChanged(int aLayer, const QString& aFile);
   void OnFieldEntered(TValueFieldWidget* aField);
   // The caption a user knows a field by (its own, else its panel's).

@@ -73,10 +73,12 @@ void TfParteForm::InitCommands() {
   h.AfterLoad = [this] {
     ClearDesignChoosers();
     AfterDocumentChange();
+    ShowWholePaper();
   };
   h.AfterTakeOver = [this] {
     ClearDesignChoosers();
     AfterDocumentChange();
+    ShowWholePaper();
   };
   h.AfterNew = [this] { AfterDocumentChange(); };
   h.AfterUndo = [this] { AfterDocumentChange(); };
@@ -102,6 +104,16 @@ void TfParteForm::AfterDocumentChange() {
   tmrCheckProcBtns->start();
   UpdateSaveState();
   LateRefresh(false);
+}
+
+void TfParteForm::ShowWholePaper() {
+  // The zoom and the place aimed at belonged to the previous document (or
+  // its paper): the new one starts whole in view.
+  fAutoZoom.Stop();
+  tmrAutoZoom->stop();
+  PageTarget(nullptr);
+  SetPageZoom(100);
+  LayoutPaper(true);
 }
 
 void TfParteForm::ClearDesignChoosers() {

@@ -66,7 +66,7 @@ TSampleChooser::TSampleChooser(const QString& aCaption, const QString& aStartFol
   fList = new QListWidget(this);
   fList->setViewMode(QListView::IconMode);
   fList->setIconSize(QSize(kThumbSide, kThumbSide));
-  fList->setGridSize(QSize(kThumbSide + 60, kThumbSide + 56));
+  fList->setGridSize(QSize(kThumbSide + 70, kThumbSide + 86));
   fList->setResizeMode(QListView::Adjust);
   fList->setMovement(QListView::Static);
   fList->setWordWrap(true);
