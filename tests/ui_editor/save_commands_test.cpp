@@ -4,6 +4,7 @@
 // the data, a template keeps the design alone, an export holds the picture.
 #include "ui_test_support.h"
 
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/notice_values.h"
@@ -165,6 +166,28 @@ TEST(SaveCommands, AnOpenedNoticeIsShownOnItsOwnPaper) {
     const double paper = double(form->Painter()->InnerWidth()) / form->Painter()->InnerHeight();
     EXPECT_NEAR(double(shown.width()) / shown.height(), paper, 0.02);
   }
+}
+
+// A notice whose photograph was deleted says so when it is opened.
+TEST(SaveCommands, OpeningNamesThePicturesThatAreGone) {
+  TEditorSandbox box;
+  TKalenoDrawer design;
+  ASSERT_TRUE(design.LoadFromFile(box.Sample()));
+  TDrawObject* photo = design.Add(TImageObject::StaticClass());
+  photo->Name = QStringLiteral("foto");
+  photo->LayerIndex = 3;
+  photo->ImageName = QStringLiteral("smazana-fotka-dedecka.png");
+  photo->SetBounds(100, 100, 320, 400);
+  const QString file = box.Root() + QStringLiteral("dedecek.kaleno");
+  design.SaveToFile(file);
+  auto form = ShowEditor(box);
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->LoadFromFile(file, false));
+  form->processTimers();
+  const QLabel* status = form->findChild<QLabel*>(QStringLiteral("lbPosition"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().contains(u"smazana-fotka-dedecka.png"))
+      << status->text().toStdString();
 }
 
 } // namespace

@@ -368,6 +368,9 @@ private:
   void ClearDesignChoosers();
   // A document just opened is shown whole, whatever the zoom was before.
   void ShowWholePaper();
+  // Names in the status line the pictures of the opened document whose files
+  // cannot be found.
+  void NoteMissingPictures();
   void DesignChooserChanged(int aLayer, const QString& aFile);
   void OnFieldEntered(TValueFieldWidget* aField);
   // The caption a user knows a field by (its own, else its panel's).

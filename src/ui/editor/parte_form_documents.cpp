@@ -5,6 +5,7 @@
 #include "base/debug_log.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
@@ -74,6 +75,7 @@ void TfParteForm::InitCommands() {
     ClearDesignChoosers();
     AfterDocumentChange();
     ShowWholePaper();
+    NoteMissingPictures();
   };
   h.AfterTakeOver = [this] {
     ClearDesignChoosers();
@@ -104,6 +106,16 @@ void TfParteForm::AfterDocumentChange() {
   tmrCheckProcBtns->start();
   UpdateSaveState();
   LateRefresh(false);
+}
+
+void TfParteForm::NoteMissingPictures() {
+  QStringList names;
+  for (const TMissingPicture& m : MissingPictures(*fPainter, fPictureFiles))
+    if (!names.contains(m.Name)) names << m.Name;
+  if (names.isEmpty()) return;
+  ShowNote(T(QStringLiteral("LoadFromFile.PicturesNotFound"),
+             QStringLiteral("Nenalezené obrázky: %1 (najdete je v kroku Obrázek)"))
+               .arg(names.join(QStringLiteral(", "))));
 }
 
 void TfParteForm::ShowWholePaper() {
