@@ -525,7 +525,7 @@ bool TDocumentCommands::SaveAsTemplate() {
   if (Hooks.TemplateSaved) Hooks.TemplateSaved(file);
   if (Hooks.ShowStatus)
     Hooks.ShowStatus(FormatS(T(QStringLiteral("SaveTemplate.Done"),
-                               QStringLiteral("Šablona \"%s\" je uložena jen jako design, bez "
+                               QStringLiteral("Šablona „%s“ je uložena jen jako design, bez "
                                               "osobních údajů a bez fotografie.")),
                              FileNamePart(file)));
   if (fDataChanged && HasData() &&

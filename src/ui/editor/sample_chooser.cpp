@@ -70,7 +70,8 @@ TSampleChooser::TSampleChooser(const QString& aCaption, const QString& aStartFol
   fList->setResizeMode(QListView::Adjust);
   fList->setMovement(QListView::Static);
   fList->setWordWrap(true);
-  fList->setUniformItemSizes(true);
+  // Names grow to three lines once a description arrives.
+  fList->setUniformItemSizes(false);
   fList->setSelectionMode(QAbstractItemView::SingleSelection);
   col->addWidget(fList, 1);
 
