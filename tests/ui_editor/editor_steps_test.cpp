@@ -7,6 +7,7 @@
 #include "ui/editor/process_steps.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -94,6 +95,31 @@ TEST(EditorSteps, EachStepShowsItsOwnPanels) {
   QCoreApplication::processEvents(); // the moved scroll box shows on the next turn
   EXPECT_TRUE(form.DataPanel(u"panOsobniUdaje")->isVisible());
   form.FormClose();
+}
+
+// With every step complete (bold, marked) the captions still fit their
+// buttons in the narrowest left column: none is cut at its sides.
+TEST(EditorSteps, CompleteStepCaptionsFitTheirButtons) {
+  TEditorSandbox box;
+  TfParteForm form(nullptr, box.Root());
+  form.resize(1280, 720);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(form.LoadFromFile(box.Sample(), false)); // a filled sample: the steps complete
+  form.processTimers();
+  QTest::qWait(50);
+  int complete = 0;
+  for (const TProcessStep& s : ProcessSteps()) {
+    const QAbstractButton* b = form.ProcessButton(s.Step);
+    ASSERT_NE(b, nullptr);
+    complete += b->text().contains(u'✓');
+    QFont bold = b->font();
+    bold.setBold(true);
+    const QString caption = b->text().section(u'\n', 0, 0);
+    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(caption), b->width())
+        << caption.toStdString() << " in " << b->width() << " px";
+  }
+  EXPECT_GE(complete, 3);
 }
 
 TEST(EditorSteps, UpdateBracketNestsAndLateRefreshWorksFromAnotherThread) {

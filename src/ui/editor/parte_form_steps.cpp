@@ -299,12 +299,14 @@ void TfParteForm::PaintProcessButton(int aIndex) {
   const bool complete = has && fProcessTag[size_t(aIndex)] == 1;
   const unsigned color = ProcessButtonColor(has, complete);
   b->setStyleSheet(
-      QStringLiteral("QToolButton { color: #%1; font-weight: %2; padding: 3px; }"
+      QStringLiteral("QToolButton { color: #%1; font-weight: %2; padding: 2px 0px; }"
                      "QToolButton:checked { background: #dde8f6; border: 1px solid #7a9cc6; }")
           .arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0'))
           .arg(complete ? QStringLiteral("bold") : QStringLiteral("normal")));
+  // The mark goes under the caption: beside it, the bold captions of seven
+  // steps no longer fit the column and were cut on both sides.
   b->setText(QString::fromUtf8(ProcessSteps()[size_t(aIndex)].Caption) +
-             (complete ? QStringLiteral(" ✓") : QString()));
+             (complete ? QStringLiteral("\n✓") : QString()));
   if (b->isChecked()) {
     const TProcessStep& s = ProcessSteps()[size_t(aIndex)];
     lbProcess->setText(QStringLiteral("  %1\n%2")
