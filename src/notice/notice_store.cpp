@@ -12,6 +12,7 @@
 #include "notice/stored_value.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -158,10 +159,27 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
   const auto filled = [](QStringView s) {
     return ContainsAnyChar(SearchForm(s), u"aeiouylrts0123456789.,");
   };
+  // Survivor rows: POZUSTnn.JMENO/.VZTAH/.VZTAH2. A design offers more rows
+  // than most families fill; the rows after the last survivor (the first row
+  // when there is none yet) are never missing, nor is a second relation.
+  const auto survivorRow = [](const QString& aCode) {
+    static const QRegularExpression re(QStringLiteral("^POZUST(\\d\\d)\\.(\\w+)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(aCode);
+    return m.hasMatch() ? std::pair(m.captured(1).toInt(), m.captured(2).toUpper())
+                        : std::pair(0, QString());
+  };
+  int lastSurvivor = 1;
+  for (const TValueField& f : fFields)
+    if (const auto [row, part] = survivorRow(f.Code().trimmed()); row > 0 && part == u"JMENO")
+      if (filled(f.Text)) lastSurvivor = std::max(lastSurvivor, row);
   bool result = true;
   for (const TValueField& f : fFields) {
     const QString code = f.Code().trimmed();
     if (code.isEmpty()) continue;
+    if (const auto [row, part] = survivorRow(code);
+        row > 0 && (row > lastSurvivor || part == u"VZTAH2"))
+      continue;
     const bool used = document.contains(u'%' + code + u'%', Qt::CaseInsensitive) ||
                       document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
                       FindItemForCode(code);

@@ -347,6 +347,38 @@ TEST_F(NoticeValues, MissingFieldsOfTheDesign) {
   EXPECT_TRUE(values.CheckStoringState(message));
 }
 
+// A survivors block with eight rows and four survivors: the empty rows after
+// the last survivor are not missing, a forgotten name between them is.
+TEST_F(NoticeValues, EmptySurvivorRowsAfterTheLastAreNotMissing) {
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  QString rows;
+  for (int n = 1; n <= 8; ++n)
+    rows += QStringLiteral("%POZUST0%1.VZTAH% %POZUST0%1.VZTAH2% %POZUST0%1.JMENO%\r\n").arg(n);
+  item->PrimaryCaption = rows;
+  const auto missingCodes = [&] {
+    values.StoreValues();
+    QString message;
+    QList<const TValueField*> missing;
+    values.CheckStoringState(message, &missing);
+    QStringList codes;
+    for (const TValueField* f : missing) codes << f->Code();
+    return codes;
+  };
+  EXPECT_EQ(missingCodes(), QStringList({"POZUST01.JMENO", "POZUST01.VZTAH"}))
+      << "with no survivor yet the first row is asked for";
+  const char* relations[] = {"manželka", "syn", "dcera", "vnučka"};
+  const char* names[] = {"Marie", "Petr s rodinou", "Jana s rodinou", "Eliška"};
+  for (int n = 1; n <= 4; ++n) {
+    values.SetText(*values.FindEditByCode(QStringLiteral("POZUST0%1.VZTAH").arg(n)),
+                   QString::fromUtf8(relations[n - 1]), TTextSource::User);
+    values.SetText(*values.FindEditByCode(QStringLiteral("POZUST0%1.JMENO").arg(n)),
+                   QString::fromUtf8(names[n - 1]), TTextSource::User);
+  }
+  EXPECT_EQ(missingCodes(), QStringList());
+  values.SetText(*values.FindEditByCode(u"POZUST03.JMENO"), QString(), TTextSource::User);
+  EXPECT_EQ(missingCodes(), QStringList({"POZUST03.JMENO"}));
+}
+
 TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {
   values.FillRandomData(42);
   const QString name = F("eJmeno").Text;
