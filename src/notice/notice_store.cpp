@@ -173,6 +173,22 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
   for (const TValueField& f : fFields)
     if (const auto [row, part] = survivorRow(f.Code().trimmed()); row > 0 && part == u"JMENO")
       if (filled(f.Text)) lastSurvivor = std::max(lastSurvivor, row);
+  // Dates: one that does not exist ("31. 2. 2026") and the order of birth,
+  // death and funeral; such a date is as good as missing, with its reason.
+  const auto dateProblem = [this](const TValueField& aField) -> QString {
+    if (aField.Kind() != TValueKind::Date || IsBlank(aField.Text)) return {};
+    const double date = ReadFieldDate(aField.Text);
+    if (date <= 0) return QStringLiteral("neplatné datum");
+    const auto other = [this](const char* aName) {
+      return ReadFieldDate(ByName(QString::fromLatin1(aName)).Text);
+    };
+    const QString& name = aField.Name();
+    if (name == u"eDatUmrti" && other("eDatNarozeni") > date)
+      return QStringLiteral("úmrtí před narozením");
+    if (name == u"ePohrebDatum" && other("eDatUmrti") > date)
+      return QStringLiteral("pohřeb před úmrtím");
+    return {};
+  };
   bool result = true;
   for (const TValueField& f : fFields) {
     const QString code = f.Code().trimmed();
@@ -184,18 +200,21 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
                       document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
                       FindItemForCode(code);
     if (!used) continue;
-    if (filled(f.Text) ||
-        filled(fPainter
-                   ->EqualizeTextValue(nullptr,
-                                       QString(QStringLiteral(" %") + code + QStringLiteral("% ")))
-                   .trimmed()))
+    const QString dateIssue = dateProblem(f);
+    if (dateIssue.isEmpty() &&
+        (filled(f.Text) ||
+         filled(fPainter
+                    ->EqualizeTextValue(nullptr,
+                                        QString(QStringLiteral(" %") + code + QStringLiteral("% ")))
+                    .trimmed())))
       continue;
     if (aMissing) aMissing->append(&f);
     if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
     const QString& panel = ValuePanelCaptions().at(f.Def->Panel);
-    const QString line = IsBlank(panel)
-                             ? f.Caption.trimmed()
-                             : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
+    QString line = IsBlank(panel)
+                       ? f.Caption.trimmed()
+                       : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
+    if (!dateIssue.isEmpty()) line += QStringLiteral(": ") + dateIssue;
     if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
     xMsg += QStringLiteral(" - ") + line;
     result = false;

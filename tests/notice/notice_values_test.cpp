@@ -379,6 +379,36 @@ TEST_F(NoticeValues, EmptySurvivorRowsAfterTheLastAreNotMissing) {
   EXPECT_EQ(missingCodes(), QStringList({"POZUST03.JMENO"}));
 }
 
+// A date that does not exist, or dates in an impossible order, count as
+// missing with their reason, so the step is not complete and printing asks.
+TEST_F(NoticeValues, ImpossibleDatesAreReported) {
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption =
+      QStringLiteral("%UDAJE.NAROZENI.TEXT% %UDAJE.UMRTI.TEXT% %POHREB.DATUM.TEXT%");
+  const struct {
+    const char *birth, *death, *funeral;
+    const char* problem; // empty: nothing missing
+  } cases[] = {
+      {"3.4.1940", "27.2.2026", "6.3.2026", ""},
+      {"3.4.1940", "31.2.2026", "6.3.2026",
+       "Datum úmrtí v části Osobní údaje zemřelého: neplatné datum"},
+      {"3.4.1940", "30. 2. 2026", "6.3.2026", "neplatné datum"},
+      {"3.4.2027", "27.2.2026", "6.3.2026", "úmrtí před narozením"},
+      {"3.4.1940", "27.2.2026", "20.2.2026", "pohřeb před úmrtím"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.death);
+    Set("eDatNarozeni", QString::fromUtf8(c.birth));
+    Set("eDatUmrti", QString::fromUtf8(c.death));
+    Set("ePohrebDatum", QString::fromUtf8(c.funeral));
+    values.StoreValues();
+    QString message;
+    const bool complete = values.CheckStoringState(message);
+    EXPECT_EQ(complete, *c.problem == 0) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.problem))) << message.toStdString();
+  }
+}
+
 TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {
   values.FillRandomData(42);
   const QString name = F("eJmeno").Text;
