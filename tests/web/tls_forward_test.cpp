@@ -123,7 +123,12 @@ TEST_F(TlsForwardTest, ForwarderRelaysOneExchangeToAnotherServer) {
   EXPECT_EQ(reply->StatusLine, "HTTP/1.0 200 OK");
   EXPECT_EQ(reply->Body, "got body from test");
   EXPECT_TRUE(client.WaitClosed(3000)); // one exchange per connection
-  EXPECT_TRUE(relay.Log().join(u'\n').contains("F(127.0.0.1->127.0.0.1:"));
+  // The relay's thread writes its log line as it finishes the exchange, which
+  // may be a moment after the client saw the connection close.
+  const auto logged = [&] { return relay.Log().join(u'\n').contains("F(127.0.0.1->127.0.0.1:"); };
+  for (int waited = 0; !logged() && waited < 3000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(logged());
 
   // A body above 4 MiB is not relayed.
   TRawClient big(forward);
