@@ -249,8 +249,11 @@ TEST_F(EditPage, AddButtonsPlaceNewItemsAndDeleteAsks) {
 
   // On the background paper nothing is added; the layer list opens instead.
   Field("eEditingLayer")->SetText(QStringLiteral("0"));
-  QTest::qWait(300);
-  form->processTimers();
+  // The field reports its change after a quiet moment, later on a busy machine.
+  for (int waited = 0; Drawer().EditingLayer() != 0 && waited < 5000; waited += 50) {
+    QTest::qWait(50);
+    form->processTimers();
+  }
   ASSERT_EQ(Drawer().EditingLayer(), 0);
   QTest::mouseClick(addText, Qt::LeftButton);
   EXPECT_EQ(Drawer().DrawList().Count(), count + 2);
