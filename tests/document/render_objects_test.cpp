@@ -106,6 +106,29 @@ TEST(RenderShapes, RectangleOutlineCoversTheInnerEdgePixelsOnce) {
   EXPECT_NEAR(GreenComponent(fill.Pixel(1, 1)), 127.5, 1);
 }
 
+TEST(RenderShapes, FramesFarBeyondTheSheetKeepTheirPlace) {
+  // 1000 + 40000 units is past what 32-bit 16.16 numbers hold; the frame's
+  // lines must still start at its left edge and nothing may appear left of it.
+  TKalenoDrawer drawer;
+  drawer.SetInnerSize(1200, 60);
+  auto* frame = drawer.Add<TFrame>(true);
+  frame->SetBounds(1000, 10, 40000, 30);
+  frame->Color = 0xFF000000u;
+  frame->InSize = 0;
+  frame->OutSize = 2;
+  const TBitmap32 sheet = RenderSheet(drawer);
+  for (int x = 0; x < 990; ++x) ASSERT_EQ(sheet.Pixel(x, 10), clWhite32) << x;
+  EXPECT_NE(sheet.Pixel(1000, 25), clWhite32); // left edge
+  EXPECT_NE(sheet.Pixel(1100, 10), clWhite32); // top edge
+  EXPECT_EQ(sheet.Pixel(1100, 25), clWhite32); // inside
+  // Growing and moving such rectangles stays exact.
+  const TFixedRect wide = Fixed(1000, 10, 41000, 40);
+  EXPECT_EQ(GrowFixedRect(wide, 2).Right, ToFixed(41002));
+  EXPECT_EQ(OffsetFixedRect(wide, 0.5, 0).Right, ToFixed(41000.5));
+  EXPECT_EQ(ToFixed(1e12), ToFixed(2e12)); // clamped, not wrapped
+  EXPECT_GT(ToFixed(1e12), 0);
+}
+
 // ---- pictures ---------------------------------------------------------------
 
 TEST(RenderPictures, FittingKeepsTheAspectAndFollowsTheAlignment) {
