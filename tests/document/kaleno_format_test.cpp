@@ -266,6 +266,18 @@ TEST(KalenoFormat, HostilePicturesAreRefusedAndTheRestLoads) {
   EXPECT_NE(d.FPictureStore.Bitmap(d.FPictureStore.IndexOf(u"good.png")), nullptr);
 }
 
+TEST(KalenoFormat, PicturesAboveWhatANoticeNeedsAreRefusedUnread) {
+  // A 966-byte document with a 7000 x 7000 picture of zeros: 49 megapixels,
+  // 196 MB once decoded. Refused on sight; the rest of the document stands.
+  TKalenoDrawer d;
+  int handed = 0;
+  d.FOnLoadImage = [&](TCustomRuzozaDrawer*, const QString&, TBitmap32&) { ++handed; };
+  ASSERT_TRUE(d.LoadFromFile(Fixture("picture_49mpx.kaleno")));
+  EXPECT_EQ(d.DrawList().Count(), 1);
+  EXPECT_EQ(d.FPictureStore.Count(), 0);
+  EXPECT_EQ(handed, 0);
+}
+
 TEST(KalenoFormat, PicturesFromTheHandlerAreEmbeddedAndReadBack) {
   TBitmap32 picture(3, 2);
   for (int y = 0; y < 2; ++y)

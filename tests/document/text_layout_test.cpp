@@ -275,6 +275,16 @@ TEST(TextLayout, HugeTextsAreLaidOutOnlyAsFarAsTheyCanBeDrawn) {
   // 1000 / 19 whole lines, starting at the top as the block is taller than the rectangle.
   ASSERT_EQ(layout.Lines.size(), 52);
   EXPECT_EQ(layout.Lines[0].Y, 0);
+
+  // One line of ten million characters (a value from a damaged file): only
+  // the first MaxLayoutTextChars are measured and wrapped.
+  const QString endless = QString("slovo ").repeated(2'000'000);
+  const TTextBlockLayout wide =
+      LayoutTextBlock(kFont, 0, 0, false, 0, 0, endless, QRect(0, 0, 20000, 20000), kBigClip);
+  qsizetype laidOut = 0;
+  for (const TLaidOutLine& line : wide.Lines) laidOut += line.Text.size();
+  EXPECT_GT(laidOut, 0);
+  EXPECT_LE(laidOut, MaxLayoutTextChars);
 }
 
 } // namespace
