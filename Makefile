@@ -63,7 +63,7 @@ build-fuzz/build.ninja:
 	  -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_FUZZ=ON -DKALENO_SANITIZE=address,undefined
 
 fuzz: build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target kaleno_fuzzers
 	@for f in build-fuzz/fuzz/*_fuzz; do \
 	  name=$$(basename $$f); mkdir -p build-fuzz/corpus/$$name; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \

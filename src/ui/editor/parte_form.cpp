@@ -114,6 +114,12 @@ TfParteForm::~TfParteForm() {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
     focused->clearFocus();
   CloseTimers(false);
+  // The base class's destructor still sends the child widgets events (focus,
+  // deactivation) and the children may signal as they go; by then this form's
+  // members are gone. So the hooks that call into the form are removed first,
+  // and the children's connections to the form with them.
+  qDeleteAll(findChildren<QObject*>(kEventHookName));
+  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
   fCommands.reset();
   fValues.RemoveObserver(fObserverId);
   fValues.FOnRequestStore = nullptr;
@@ -444,7 +450,7 @@ void TfParteForm::CreatePages() {
   for (const auto& [caption, member] : kFolders) {
     set->addWidget(new QLabel(QString::fromUtf8(caption), tsSettings));
     auto* edit = new QLineEdit(fSettings.*member, tsSettings);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member] {
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member = member] {
       fSettings.*member = edit->text().trimmed();
       fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
     });

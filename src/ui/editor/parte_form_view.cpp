@@ -49,7 +49,9 @@ qint64 NowMs() {
 class TEventHook : public QObject {
 public:
   TEventHook(QObject* aParent, std::function<bool(QObject*, QEvent*)> aFilter)
-      : QObject(aParent), fFilter(std::move(aFilter)) {}
+      : QObject(aParent), fFilter(std::move(aFilter)) {
+    setObjectName(TfParteForm::kEventHookName);
+  }
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override { return fFilter(aWatched, aEvent); }
 
 private:
