@@ -42,7 +42,10 @@ build-bench/build.ninja:
 
 bench: build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@for b in build-bench/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" --benchmark_min_time=0.2 || exit 1; \
+	done
 
 build-asan/build.ninja:
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined

@@ -39,3 +39,12 @@ function(kaleno_layer_tests name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# kaleno_beside_content(): links the bundled content (data/) beside the programs
+# of the calling folder, so a build folder anywhere, inside the source tree or
+# not, runs on the content of its own checkout.
+function(kaleno_beside_content)
+  if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/data ${CMAKE_CURRENT_BINARY_DIR}/data SYMBOLIC)
+  endif()
+endfunction()

@@ -1,12 +1,43 @@
 // kaleno-cli entry: picks the command, runs it, maps failures to exit codes.
 #include "cli.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
+
+// Without a session's runtime folder (a login over ssh, a container, a build
+// machine) Qt complains about it on stderr, which must carry nothing but this
+// program's own messages. Gives Qt a private folder, as a session would: owned
+// by the user and closed to everybody else, made anew when the usual one is
+// not like that.
+void EnsureRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  const auto isPrivate = [](const QByteArray& aPath) {
+    struct stat st {};
+    return ::lstat(aPath.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
+  };
+  const QByteArray temp = QFile::encodeName(QDir::tempPath());
+  QByteArray path = temp + "/kaleno-runtime-" + QByteArray::number(::getuid());
+  ::mkdir(path.constData(), 0700);
+  if (!isPrivate(path)) {
+    QByteArray pattern = temp + "/kaleno-runtime-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return; // Qt then says why on its own
+    path = pattern;
+  }
+  qputenv("XDG_RUNTIME_DIR", path);
+}
 
 const cli::Command kCommands[] = {
     {"info", "info FILE.kaleno", cli::RunInfo},
@@ -16,7 +47,8 @@ const cli::Command kCommands[] = {
     {"date", "date TEXT", cli::RunDate},
     {"library", "library [--gender m|f] [--list CODE]", cli::RunLibrary},
     {"render",
-     "render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q] [--set CODE=VALUE]... "
+     "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
+     "CODE=VALUE]... "
      "[--values FILE.json]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
@@ -34,6 +66,7 @@ void PrintUsage() {
 int main(int argc, char* argv[]) {
   // The engine draws text and pictures without any display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  EnsureRuntimeFolder();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName("Kaleno");
   QGuiApplication::setOrganizationName("Dorvala");
