@@ -56,9 +56,10 @@ const cli::Command kCommands[] = {
      cli::RunServe},
 };
 
-void PrintUsage() {
-  std::fputs("usage:\n", stderr);
-  for (const auto& c : kCommands) std::fprintf(stderr, "  kaleno-cli %s\n", c.usage);
+// On stdout when asked for (--help succeeds), on stderr after a wrong call.
+void PrintUsage(std::FILE* aOut = stderr) {
+  std::fputs("usage:\n", aOut);
+  for (const auto& c : kCommands) std::fprintf(aOut, "  kaleno-cli %s\n", c.usage);
 }
 
 } // namespace
@@ -73,7 +74,7 @@ int main(int argc, char* argv[]) {
 
   QStringList args = QGuiApplication::arguments().mid(1);
   if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
-    PrintUsage();
+    PrintUsage(args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;
   }
   const QString name = args.takeFirst();
