@@ -14,7 +14,9 @@
 #include "notice/value_fields.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
+#include "ui/editor/picture_controls.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -119,7 +121,12 @@ TfParteForm::~TfParteForm() {
   // members are gone. So the hooks that call into the form are removed first,
   // and the children's connections to the form with them.
   qDeleteAll(findChildren<QObject*>(kEventHookName));
-  for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+  const QList<QObject*> children = findChildren<QObject*>();
+  for (QObject* child : children) child->disconnect(this);
+  // The panels that hold the form watch widgets of their own the same way.
+  for (QObject* panel : children)
+    if (qobject_cast<TPictureControls*>(panel) || qobject_cast<TItemEditPanel*>(panel))
+      for (QObject* watched : panel->findChildren<QObject*>()) watched->removeEventFilter(panel);
   fCommands.reset();
   fValues.RemoveObserver(fObserverId);
   fValues.FOnRequestStore = nullptr;
