@@ -35,8 +35,11 @@ function(kaleno_layer_tests name)
   target_compile_definitions(kaleno_${name}_tests PRIVATE
     KALENO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KALENO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Cases of parameterised tests are named by the tests (tests/support/param_names.h),
+  # not by the bytes of their values.
   gtest_discover_tests(kaleno_${name}_tests
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    NO_PRETTY_VALUES TRUE
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,6 +1,7 @@
 // Drawing of the objects: shapes, picture fitting and colouring, object
 // colours, the picture cache, fonts, and reference pictures of small sheets
 // that each show one feature.
+#include "../support/param_names.h"
 #include "render_test_support.h"
 
 #include "document/font_resolve.h"
@@ -313,6 +314,7 @@ TEST_P(RenderReference, SheetMatchesItsReferencePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RenderReference,
-                         ::testing::Values("frame", "cells", "pictures", "layers", "text"));
+                         ::testing::Values("frame", "cells", "pictures", "layers", "text"),
+                         NamedCases([](const char* aName) { return std::string(aName); }));
 
 } // namespace
