@@ -42,7 +42,10 @@ build-bench/build.ninja:
 
 bench: build-bench/build.ninja
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	@for b in build-bench/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; "$$b" --benchmark_min_time=0.2 || exit 1; \
+	done
 
 build-asan/build.ninja:
 	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined
@@ -63,7 +66,7 @@ build-fuzz/build.ninja:
 	  -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_FUZZ=ON -DKALENO_SANITIZE=address,undefined
 
 fuzz: build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target kaleno_fuzzers
 	@for f in build-fuzz/fuzz/*_fuzz; do \
 	  name=$$(basename $$f); mkdir -p build-fuzz/corpus/$$name; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \

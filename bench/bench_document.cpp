@@ -102,6 +102,24 @@ void BM_LoadItems(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * Items().size());
 }
 
+// Plain cells by the thousand: loading must grow linearly with their number.
+QByteArray CellsDocument(int aCount) {
+  QByteArray xml = "<RuzozaIcon innerWidth=\"2100\" innerHeight=\"2970\">";
+  for (int i = 0; i < aCount; ++i)
+    xml += "<Item class=\"cell\" X=\"" + QByteArray::number(i % 2000) + "\" Y=\"" +
+           QByteArray::number(i / 20) + "\" Width=\"20\" Height=\"20\"/>";
+  return xml + "</RuzozaIcon>";
+}
+
+void BM_LoadCells(benchmark::State& state) {
+  const QByteArray bytes = CellsDocument(int(state.range(0)));
+  for (auto _ : state) {
+    TKalenoDrawer d;
+    Load(d, bytes);
+    benchmark::DoNotOptimize(d.DrawList().Count());
+  }
+}
+
 void BM_SaveItems(benchmark::State& state) {
   TKalenoDrawer d;
   Load(d, Items());
@@ -160,6 +178,7 @@ void BM_DecodeFivePictures(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCells)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFivePictures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPictures)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,19 @@ function(kaleno_layer_tests name)
   target_compile_definitions(kaleno_${name}_tests PRIVATE
     KALENO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     KALENO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Cases of parameterised tests are named by the tests (tests/support/param_names.h),
+  # not by the bytes of their values.
   gtest_discover_tests(kaleno_${name}_tests
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    NO_PRETTY_VALUES TRUE
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kaleno_beside_content(): links the bundled content (data/) beside the programs
+# of the calling folder, so a build folder anywhere, inside the source tree or
+# not, runs on the content of its own checkout.
+function(kaleno_beside_content)
+  if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/data ${CMAKE_CURRENT_BINARY_DIR}/data SYMBOLIC)
+  endif()
 endfunction()

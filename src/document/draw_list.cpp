@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,7 @@ std::unique_ptr<TDrawObject> TDrawList::Extract(TDrawObject* aItem) {
   const int index = IndexOf(aItem);
   if (index < 0) return nullptr;
   FItems.erase(FItems.begin() + index);
+  NoteRemoved(aItem);
   return FOwnsObjects ? std::unique_ptr<TDrawObject>(aItem) : nullptr;
 }
 
@@ -62,8 +64,28 @@ void TDrawList::Clear() {
   while (!FItems.empty()) {
     TDrawObject* item = FItems.back();
     FItems.pop_back(); // out of the list before it is destroyed
+    NoteRemoved(item);
     if (FOwnsObjects) std::unique_ptr<TDrawObject>{item};
   }
+}
+
+void TDrawList::NoteRemoved(const TDrawObject* aItem) {
+  for (TRemovalWatch* watch = FWatch; watch; watch = watch->FPrevious)
+    watch->FRemoved.push_back(aItem);
+}
+
+TDrawList::TRemovalWatch::TRemovalWatch(const TDrawList& aList)
+    : FList(aList), FPrevious(aList.FWatch) {
+  aList.FWatch = this;
+}
+
+TDrawList::TRemovalWatch::~TRemovalWatch() {
+  // Watches end in the reverse order they began (they live on the stack).
+  FList.FWatch = FPrevious;
+}
+
+std::vector<const TDrawObject*> TDrawList::TRemovalWatch::TakeRemoved() {
+  return std::exchange(FRemoved, {});
 }
 
 void TDrawList::Sort(const std::function<bool(const TDrawObject*, const TDrawObject*)>& aLess) {

@@ -60,6 +60,24 @@ public:
   bool Remove(TDrawObject* aItem);
   // Empties the list (an owning list destroys its objects, last first).
   void Clear();
+  // While a watch lives, every object taken out of the list (Extract, Remove,
+  // Clear) is recorded in it, so a caller walking a snapshot of the list can
+  // skip removed objects without searching the list for each one.
+  class TRemovalWatch {
+  public:
+    explicit TRemovalWatch(const TDrawList& aList);
+    ~TRemovalWatch();
+    TRemovalWatch(const TRemovalWatch&) = delete;
+    TRemovalWatch& operator=(const TRemovalWatch&) = delete;
+    // The objects removed since the last call (or since the watch began).
+    std::vector<const TDrawObject*> TakeRemoved();
+
+  private:
+    friend class TDrawList;
+    const TDrawList& FList;
+    TRemovalWatch* FPrevious;
+    std::vector<const TDrawObject*> FRemoved;
+  };
   // Stable sort by the given order.
   void Sort(const std::function<bool(const TDrawObject*, const TDrawObject*)>& aLess);
 
@@ -100,6 +118,12 @@ public:
   static bool DrawOrderLess(const TDrawObject* a, const TDrawObject* b);
   static bool HitOrderLess(const TDrawObject* a, const TDrawObject* b);
 
+  // Whether Find may return the object: visible when asked, and of the editing
+  // layer while the canvas edits a chosen one.
+  bool Pickable(const TDrawObject* aItem, bool aVisibleOnly) const {
+    return PassesPickFilter(aItem, aVisibleOnly);
+  }
+
 private:
   bool PassesPickFilter(const TDrawObject* aItem, bool aVisibleOnly) const;
   // Stable-sorts aItems (taken from this list, so list order breaks ties) in hit order.
@@ -107,5 +131,7 @@ private:
 
   TCustomRuzozaDrawer* FDrawer;
   bool FOwnsObjects;
-  std::vector<TDrawObject*> FItems; // owned ones are released into unique_ptr on removal
+  std::vector<TDrawObject*> FItems;        // owned ones are released into unique_ptr on removal
+  mutable TRemovalWatch* FWatch = nullptr; // innermost watch; each one chains to the previous
+  void NoteRemoved(const TDrawObject* aItem);
 };

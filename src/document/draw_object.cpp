@@ -30,7 +30,9 @@ bool RectContains(const QRect& aRect, int aX, int aY) {
 }
 
 TFixed ToFixed(double aValue) {
-  return Rnd(aValue * 65536.0);
+  constexpr double kLimit = double(1 << 30);
+  if (std::isnan(aValue)) return 0;
+  return Rnd64(std::clamp(aValue, -kLimit, kLimit) * 65536.0);
 }
 
 TColor32 JitterColor(TColor32 aColor) {

@@ -67,7 +67,11 @@ inline QRect InflateRect(const QRect& aRect, int aDx, int aDy) {
 }
 
 // 16.16 fixed-point values and rectangles, as the shape routines take them.
-using TFixed = int32_t;
+// Held in 64 bits: documents may place objects a million units out, which is
+// past what 32 bits hold at this precision, and the shape routines add and
+// subtract them freely. ToFixed clamps to +-2^30 units, so sums of a few such
+// values stay far inside the range.
+using TFixed = int64_t;
 struct TFixedRect {
   TFixed Left = 0, Top = 0, Right = 0, Bottom = 0;
   friend bool operator==(const TFixedRect&, const TFixedRect&) = default;

@@ -2,6 +2,7 @@
 // (one pixel per unit), for printing, export, previews and thumbnails.
 #include "document/ruzoza_drawer.h"
 
+#include "base/file_replace.h"
 #include "base/rounding.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
@@ -96,7 +97,8 @@ bool TCustomRuzozaDrawer::RenderToPNGFile(const QString& aFileName, int aSize, b
   const QFileInfo target(aFileName);
   // The file is replaced atomically (written beside it, then renamed over it),
   // so an existing file stays whole when the render or the write fails.
-  if (target.exists() && (!target.isFile() || !QFileInfo(target.absolutePath()).isWritable()))
+  if (ExistingFileRefusesReplace(aFileName) ||
+      (target.exists() && !QFileInfo(target.absolutePath()).isWritable()))
     throw std::runtime_error(
         QStringLiteral("Cannot override file %1").arg(aFileName).toStdString());
   if (!ValidOutputSide(aSize)) return false;

@@ -80,12 +80,13 @@ bool PeekEmbeddedPictureSize(QStringView aData, int& aWidth, int& aHeight) {
 }
 
 void DecodeEmbeddedPicture(QStringView aData, int aWidth, int aHeight, TBitmap32& aBitmap) {
-  CheckPictureSize(aWidth, aHeight, kMaxPicturePixels);
+  CheckPictureSize(aWidth, aHeight, kMaxEmbeddedPicturePixels);
   int w = 0, h = 0;
   if (!PeekEmbeddedPictureSize(aData, w, h)) throw std::runtime_error("Picture data is not a PNG");
   if (w != aWidth || h != aHeight) throw std::runtime_error("Picture size differs from its header");
   const QByteArray png = DecompressTextToBytes(aData, PngByteBound(aWidth, aHeight));
-  TRawPicture raw = DecodePNG(png, qint64(aWidth) * aHeight);
+  TRawPicture raw =
+      DecodePNG(png, std::min<qint64>(qint64(aWidth) * aHeight, kMaxEmbeddedPicturePixels));
   if (raw.Width != aWidth || raw.Height != aHeight)
     throw std::runtime_error("Picture size differs from its header");
   aBitmap.SetSize(raw.Width, raw.Height);
@@ -113,7 +114,7 @@ bool TPictureStore::Add(TEmbeddedPicture aPicture, QString* aError) {
   if (aPicture.Name.trimmed().isEmpty()) return fail("Picture has no name");
   if (aPicture.Data.trimmed().isEmpty()) return fail("Picture has no data");
   try {
-    CheckPictureSize(aPicture.Width, aPicture.Height, kMaxPicturePixels);
+    CheckPictureSize(aPicture.Width, aPicture.Height, kMaxEmbeddedPicturePixels);
   } catch (const std::exception& e) {
     if (aError) *aError = QString::fromStdString(e.what());
     return false;

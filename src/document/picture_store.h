@@ -7,8 +7,8 @@
 //
 // Promises:
 // - Add checks an entry cheaply before keeping it: the Data must begin with a PNG
-//   whose header size equals the entry's Width x Height, within the picture size
-//   limit of the readers. Nothing is allocated for the pixels at that point, so a
+//   whose header size equals the entry's Width x Height, within
+//   kMaxEmbeddedPicturePixels. Nothing is allocated for the pixels at that point, so a
 //   forged header (100,000 x 100,000 pixels) costs nothing.
 // - Decoding bounds the decompressed size by what a PNG of that size can need
 //   (a zlib bomb behind a small header is refused) and checks the decoded size
@@ -21,11 +21,18 @@
 
 #include "graphics/bitmap32.h"
 
+#include <cstdint>
+
 #include <QString>
 #include <QStringView>
 
 #include <memory>
 #include <vector>
+
+// Pictures inside a notice document are refused above this many pixels: a
+// printed notice needs no more than about 40 megapixels, and each such picture
+// costs four bytes a pixel once decoded.
+inline constexpr int64_t kMaxEmbeddedPicturePixels = 40'000'000;
 
 struct TEmbeddedPicture {
   QString Name; // as written in the document, e.g. "kvetina.png"

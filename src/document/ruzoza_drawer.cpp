@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <unordered_set>
 
 TCustomRuzozaDrawer::TCustomRuzozaDrawer() : fCreationDate(QDateTime::currentDateTime()) {}
 
@@ -42,15 +43,20 @@ TDrawObject* TCustomRuzozaDrawer::Add(TDrawObjectClass aDrawObjectClass, bool bI
   const bool fromSelection = !FSelection.IsEmpty();
   const QPoint reference = fromSelection ? FSelection.CenterPoint() : CenterPoint();
   const int topZOrder = fromSelection ? FSelection.TopZOrder() : FDrawList.TopZOrder();
+  return AddPlaced(aDrawObjectClass, reference, topZOrder, bInternal);
+}
 
+TDrawObject* TCustomRuzozaDrawer::AddPlaced(TDrawObjectClass aDrawObjectClass, QPoint aReference,
+                                            int aTopZOrder, bool bInternal) {
+  if (!aDrawObjectClass) aDrawObjectClass = TDrawObject::StaticClass();
   TDrawObject* item = FDrawList.Add(aDrawObjectClass->Create(this));
   item->FDrawer = this;
   item->Init();
   item->ZOrder = FDrawList.Count() - 1;
 
   BeginUpdate(); // one repaint for the whole creation
-  item->SetCenter(reference.x(), reference.y(), item->Width, item->Height);
-  item->ZOrder = topZOrder == INT_MAX ? INT_MAX : topZOrder + 1;
+  item->SetCenter(aReference.x(), aReference.y(), item->Width, item->Height);
+  item->ZOrder = aTopZOrder == INT_MAX ? INT_MAX : aTopZOrder + 1;
   item->LayerIndex = FEditingLayer;
   if (!bInternal && FEditing) {
     FSelection.Clear();
@@ -143,8 +149,13 @@ QPoint TCustomRuzozaDrawer::CenterPoint() const {
 void TCustomRuzozaDrawer::ProcessEx(const TDrawObjectFunction& aFunction) {
   // A snapshot, so the function may remove objects; removed ones are skipped.
   const std::vector<TDrawObject*> items(FDrawList.begin(), FDrawList.end());
-  for (TDrawObject* item : items)
-    if (FDrawList.Contains(item)) aFunction(item);
+  TDrawList::TRemovalWatch watch(FDrawList);
+  std::unordered_set<const TDrawObject*> removed;
+  for (TDrawObject* item : items) {
+    if (removed.count(item)) continue;
+    aFunction(item);
+    for (const TDrawObject* gone : watch.TakeRemoved()) removed.insert(gone);
+  }
   Invalidate();
 }
 
@@ -282,6 +293,14 @@ void TCustomRuzozaDrawer::SetEditingLayer(int Value) {
   if (Value == FEditingLayer) return;
   FEditingLayer = Value;
   SelectNone();
+  // The hovered object was picked under the previous layer; pick again at the
+  // pointer, so a click right after the switch cannot take an object of another layer.
+  if (FMousePosition && !FMouseDownPosition) {
+    const QPoint pointer = *FMousePosition;
+    FMousePosition.reset();
+    SetMousePosition(pointer);
+  }
+  if (FMouseItem && !FDrawList.Pickable(FMouseItem, false)) SetMouseItem(nullptr);
   if (FEditing) {
     RequestFullRedraw();
     if (FOnEditingLayerChange) FOnEditingLayerChange(this);

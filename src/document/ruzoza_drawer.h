@@ -101,6 +101,10 @@ public:
   template <class T> T* Add(bool bInternal = false) {
     return static_cast<T*>(Add(T::StaticClass(), bInternal));
   }
+  // Add with the placement already known: centred on aReference, stacked at
+  // aTopZOrder + 1. Costs nothing per existing object, unlike Add.
+  TDrawObject* AddPlaced(TDrawObjectClass aDrawObjectClass, QPoint aReference, int aTopZOrder,
+                         bool bInternal);
   // Takes the object out of the document, the selection and the remembered
   // objects and hands it to the caller (nullptr when it was not in the document,
   // which then changes nothing). Requests a full redraw; while editing fires

@@ -9,6 +9,7 @@
 
 #include "base/code_page.h"
 #include "base/date_utils.h"
+#include "base/file_replace.h"
 #include "graphics/bitmap32.h"
 #include "graphics/picture_cache.h"
 #include "xml/xml_data.h"
@@ -225,6 +226,21 @@ void WriteImage(TXmlData& aXml, const QString& aName, int aWidth, int aHeight,
   aXml.CloseSection();
 }
 
+// The stored creation date, or an invalid date-time when there is none or it
+// could not be written and read back as the same moment (a bare day number far
+// past the years dates are read in, say). Refusing it at the first read keeps
+// a load-save-load-save cycle stable.
+QDateTime ReadCreationDate(const TElement* aRoot) {
+  const double created = ReadDateTimeFlexible(XmlReadString(aRoot, u"creationDate"), std::nan(""));
+  if (std::isnan(created)) return QDateTime();
+  const QDateTime result = XmlDayNumberToDateTime(created);
+  if (!result.isValid()) return QDateTime();
+  const double again =
+      ReadDateTimeFlexible(XmlFormatDateTime(result, kDateTimeFormat), std::nan(""));
+  if (std::isnan(again) || XmlDayNumberToDateTime(again) != result) return QDateTime();
+  return result;
+}
+
 } // namespace
 
 void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages) {
@@ -329,12 +345,7 @@ namespace {
 // Written beside the target and renamed over it, so a failed save leaves the
 // previous file whole. A read-only target is refused as it could not be deleted.
 template <class TWrite> void SaveAtomically(const QString& aFileName, TWrite aWrite) {
-  const QFileInfo info(aFileName);
-  constexpr auto kAnyWrite =
-      QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-  // A file without any write permission counts as read-only even for root.
-  if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & kAnyWrite)))
-    Fail("Cannot override file %s", aFileName);
+  if (ExistingFileRefusesReplace(aFileName)) Fail("Cannot override file %s", aFileName);
   QSaveFile file(aFileName);
   if (!file.open(QIODevice::WriteOnly))
     Fail("Cannot create file %s", aFileName + QStringLiteral(": ") + file.errorString());
@@ -384,8 +395,7 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
   Clear();
   FPictureStore.Clear();
 
-  const double created = ReadDateTimeFlexible(XmlReadString(root, u"creationDate"), std::nan(""));
-  if (!std::isnan(created)) fCreationDate = XmlDayNumberToDateTime(created);
+  if (const QDateTime created = ReadCreationDate(root); created.isValid()) fCreationDate = created;
   const int width = XmlReadInteger(root, u"innerWidth", FInnerWidth);
   const int height = XmlReadInteger(root, u"innerHeight", FInnerHeight);
   if (width > 0 && height > 0 && width <= kMaxInnerSide && height <= kMaxInnerSide)
@@ -394,9 +404,11 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
   fBackgroundImageName = XmlReadString(root, u"backgroundImage");
   fBackgroundImageAlpha = std::clamp(XmlReadInteger(root, u"backgroundAlpha", 127), 0, 255);
 
+  // ReadItem starts every object from Init, so the placement Add works out
+  // (walking all objects read so far, per object) would be thrown away.
   for (const TElement* node = XmlFindElement(root, u"Item"); node; node = XmlNextSibling(node)) {
     const TDrawObjectClass cls = DrawObjectClassFromName(XmlReadString(node, u"class"));
-    TDrawObject* item = Add(cls, true);
+    TDrawObject* item = AddPlaced(cls, QPoint(0, 0), -1, true);
     ReadItem(node, *item);
     if (InheritsFrom(cls, TImageObject::StaticClass()) && item->Color == 0xFFC0C0C0u)
       item->Color = 0xFF000000u;

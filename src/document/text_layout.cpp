@@ -268,24 +268,25 @@ int DrawableLineCap(int aRectHeight, int aLineHeight) {
 } // namespace
 
 TTextBlockLayout LayoutTextBlock(const TLayoutFont& aFont, int aX, int aY, bool bCenterVertically,
-                                 int aAlignment, int aAALevel, const QString& aText,
+                                 int aAlignment, int aAALevel, const QString& aWholeText,
                                  const QRect& aRect, const QRect& aBitmapClip) {
+  const QString capped = aWholeText.left(MaxLayoutTextChars);
   TTextBlockLayout layout;
-  if (IsBlank(aText) || aRect.width() < 4 || aRect.height() < 4 || !aRect.intersects(aBitmapClip))
+  if (IsBlank(capped) || aRect.width() < 4 || aRect.height() < 4 || !aRect.intersects(aBitmapClip))
     return layout;
   const int rectLeft = aRect.x(), rectTop = aRect.y();
   const int rectRight = rectLeft + aRect.width(), rectBottom = rectTop + aRect.height();
   const double centerY = rectTop + aRect.height() / 2.0;
-  const bool hasBold = aText.contains(BoldMarker);
+  const bool hasBold = capped.contains(BoldMarker);
   const double margin = aFont.Margin();
   layout.LineHeight = aFont.LineHeight();
 
   // A short single line.
-  if (!HasLineBreak(aText) && !hasBold) {
-    const double width = aFont.Width(aText);
+  if (!HasLineBreak(capped) && !hasBold) {
+    const double width = aFont.Width(capped);
     if (width < aRect.width() - margin) {
       TLaidOutLine line;
-      line.Text = aText;
+      line.Text = capped;
       line.X = AlignedX(aAlignment, aX, rectLeft, rectRight, width);
       line.Y = bCenterVertically ? std::max(rectTop, Rnd(centerY - aFont.TextHeight() / 2.0)) : aY;
       layout.Lines << line;
@@ -294,10 +295,10 @@ TTextBlockLayout LayoutTextBlock(const TLayoutFont& aFont, int aX, int aY, bool 
     }
   }
 
-  const QStringList sourceLines = SplitTextLines(aText);
+  const QStringList sourceLines = SplitTextLines(capped);
   int h = aFont.LineHeight();
   bool trim = true;
-  if (aText.contains(u'\t') && sourceLines.size() > 1) {
+  if (capped.contains(u'\t') && sourceLines.size() > 1) {
     // Table rows are spread over the rectangle and keep their blanks.
     h = Rnd(std::max(double(aRect.height()) / double(sourceLines.size()), double(h))) - 1;
     trim = false;
@@ -373,19 +374,20 @@ private:
 void RenderTextLine(TBitmap32& aBitmap, int aX, int aY, TColor32 aColor, int aAALevel,
                     const QString& aText) {
   if (IsBlank(aText) || AlphaComponent(aColor) == 0) return;
-  aBitmap.RenderText(aX, aY, aText, aAALevel, aColor);
+  aBitmap.RenderText(aX, aY, aText.left(MaxLayoutTextChars), aAALevel, aColor);
 }
 
 void RenderBoldRun(TBitmap32& aBitmap, int aX, int aY, TColor32 aColor, int aAALevel, int aStart,
-                   int aEnd, const QString& aText) {
-  if (aText.isEmpty() || AlphaComponent(aColor) == 0) return;
-  const qsizetype start = std::clamp<qsizetype>(aStart, 0, aText.size());
-  const qsizetype end = std::clamp<qsizetype>(aEnd, start, aText.size());
+                   int aEnd, const QString& aWholeText) {
+  if (aWholeText.isEmpty() || AlphaComponent(aColor) == 0) return;
+  const QString text = aWholeText.left(MaxLayoutTextChars);
+  const qsizetype start = std::clamp<qsizetype>(aStart, 0, text.size());
+  const qsizetype end = std::clamp<qsizetype>(aEnd, start, text.size());
   const TBitmapStateKeeper keeper(aBitmap);
   QFont regular = keeper.Font();
   regular.setBold(false);
   const TQtLayoutFont measures(regular);
-  const QString parts[3] = {aText.left(start), aText.mid(start, end - start), aText.mid(end)};
+  const QString parts[3] = {text.left(start), text.mid(start, end - start), text.mid(end)};
   double x = aX;
   for (int i = 0; i < 3; ++i) {
     if (parts[i].isEmpty()) continue;

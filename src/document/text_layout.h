@@ -54,6 +54,10 @@ inline constexpr QChar CaptionBoldSign(0x00A7); // "§" as typed in a primary ca
 inline constexpr int MaxLayoutFontSize = 1500; // points
 inline constexpr int MaxTableRows = 1000;
 inline constexpr int MaxLayoutSourceLines = 10000;
+// Characters of one text the routines look at; the rest is not laid out. A
+// notice's text is a few kilobytes, and measuring or drawing a text costs in
+// proportion to its length.
+inline constexpr int MaxLayoutTextChars = 65536;
 
 // ---- fonts ----------------------------------------------------------------
 

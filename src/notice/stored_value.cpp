@@ -44,7 +44,7 @@ std::optional<QByteArray> FromBase64Loose(QStringView aText) {
 std::optional<QString> InflateToText(const QByteArray& aZlib) {
   QByteArray bytes;
   try {
-    bytes = DecompressTextToBytes(QString::fromLatin1(aZlib.toBase64()));
+    bytes = DecompressTextToBytes(QString::fromLatin1(aZlib.toBase64()), kMaxStoredTextBytes);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -9,7 +9,8 @@
 // look different in the file; it is dropped on reading.
 //
 // Decoding is total: it never throws and never crashes on any input. A value
-// that is not Base64, not zlib, larger than the decompression limit, or not
+// that is not Base64, not zlib, larger than kMaxStoredTextBytes once
+// decompressed (a notice's text is a few kilobytes), or not
 // text of the code page (bytes the code page does not define, which the
 // encoder never writes) is reported as unreadable (std::nullopt), so the
 // caller can tell "empty" from "could not be read".
@@ -20,6 +21,9 @@
 
 #include <optional>
 #include <random>
+
+// The most decompressed bytes a stored value may hold, filler included.
+inline constexpr qint64 kMaxStoredTextBytes = 256 * 1024;
 
 // Steps 2 to 4 (no filler): the scrambled, compressed text with its "$".
 QString EncodeScrambledText(QStringView aText);

@@ -8,6 +8,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 class TXmlReader {
@@ -232,10 +233,16 @@ bool TXmlReader::Load(TXmlData& aXml, const QByteArray& aData) {
   if (bom || aData.count('\0') > 3) {
     QString wide(aData.size() / 2, Qt::Uninitialized);
     qFromLittleEndian<char16_t>(bytes, wide.size(), wide.data());
-    // Without a byte-order mark, UTF-16 shows itself by the zero high bytes of
-    // its ASCII characters near the start.
-    const qsizetype probe = std::min<qsizetype>(wide.size(), 129) * 2;
-    const bool looksWide = wide[0] == QChar(0xFEFF) || aData.left(probe).count('\0') > 3;
+    // Without a byte-order mark, UTF-16 shows itself by more than three whole
+    // zero code units among the first 129, or by a document that opens with "<"
+    // as one code unit (an 8-bit "<" is followed by its name, not by a zero
+    // byte). Stray zero bytes of 8-bit text make neither.
+    const qsizetype probe = std::min<qsizetype>(wide.size(), 129);
+    const auto first =
+        std::find_if(wide.cbegin(), wide.cbegin() + probe, [](QChar c) { return !c.isSpace(); });
+    const bool looksWide = wide[0] == QChar(0xFEFF) ||
+                           (first != wide.cbegin() + probe && *first == u'<') ||
+                           std::count(wide.cbegin(), wide.cbegin() + probe, QChar(0)) > 3;
     if (looksWide) {
       aXml.FTriedLoadingW = true;
       const qsizetype skip = wide[0] == QChar(0xFEFF) ? 1 : 0;

@@ -38,4 +38,11 @@ done
 expect_exit 2 "$cli" date
 expect_exit 2 "$cli" date a b
 
+# Help that was asked for is a result: on stdout, stderr clean. Without a
+# command the usage is an error.
+expect_exit 0 "$cli" --help
+grep -q "kaleno-cli render" "$work/out" || fail "--help does not list the commands"
+expect_exit 2 "$cli"
+grep -q "usage:" "$work/err" || fail "no usage after a call without a command"
+
 finish

@@ -5,6 +5,10 @@ source "$(dirname "$0")/lib.sh"
 unset KALENO_CONTENT_DIR
 user="$KALENO_DATA_DIR"
 
+# The build places the bundled content beside the program, so a build folder
+# outside the source tree runs on it too.
+[ -f "$(dirname "$cli")/data/Library.xml" ] || fail "no bundled content beside $cli"
+
 # First run: the bundled library is installed and read.
 expect_exit 0 "$cli" library --list udaje.titul
 expect_eq "$(cat "$work/out")" "$(printf '{\n  "UDAJE.TITUL": [\n    "pan",\n    "paní"\n  ]\n}')" "bundled title list"

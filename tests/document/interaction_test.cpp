@@ -255,6 +255,25 @@ TEST_F(InteractionTest, ClickWithinTheIgnoreTimeIsDroppedAndOutsideEditingNothin
   EXPECT_EQ(SelectedNames(), "");
 }
 
+TEST_F(InteractionTest, ClickAfterALayerSwitchPicksInTheNewLayer) {
+  // The pointer rests while the layer changes; the press comes at the same point.
+  const struct {
+    int X, Y;
+    std::string Selection;
+  } cases[] = {{700, 200, ""}, {700, 700, "e"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    drawer.SetEditingLayer(2);
+    Run({{'m', c.X, c.Y}});
+    drawer.SetEditingLayer(3);
+    EXPECT_TRUE(!drawer.MouseItem() || drawer.MouseItem()->LayerIndex == 3);
+    Run({{'d', c.X, c.Y}, {'u', c.X, c.Y}});
+    EXPECT_EQ(SelectedNames(), c.Selection);
+    drawer.SelectNone();
+    drawer.MouseLeave();
+  }
+}
+
 TEST_F(InteractionTest, DragRepaintsOnlyTheDamagedArea) {
   Run(Click(700, 200) + std::vector<TStep>{{'m', 700, 200}, {'d', 700, 200}});
   drawer.FBufferRects.clear();

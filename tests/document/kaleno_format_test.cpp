@@ -120,6 +120,32 @@ TEST(KalenoFormat, StoredValuesKeepTheirShapeThroughSaves) {
   EXPECT_EQ(again.SaveToString(), d.SaveToString());
 }
 
+TEST(KalenoFormat, CreationDatesThatCannotBeWrittenBackAreRefused) {
+  // The first one (found by the document fuzzer) is a day number in the 25th
+  // century: written as a date the reader does not take, so the second save
+  // would differ. It is refused at the first read and the date stays as it was.
+  const struct {
+    const char* Stored;
+    const char* Read; // nullptr: refused
+  } cases[] = {{"202314 10:20:30:123", nullptr},
+               {"-5000 10:20:30:123", nullptr},
+               {"045060 10:20:30:123", "2023-05-14 10:20:30.123"},
+               {"2023-05-14 10:20:30:123", "2023-05-14 10:20:30.123"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TKalenoDrawer first;
+    first.fCreationDate = QDateTime(QDate(2020, 2, 3), QTime(4, 5, 6));
+    LoadBytes(first, QByteArray("<RuzozaIcon creationDate=\"") + c.Stored +
+                         "\" innerWidth=\"2100\" innerHeight=\"2970\"/>");
+    EXPECT_EQ(first.fCreationDate.toString("yyyy-MM-dd hh:mm:ss.zzz"),
+              c.Read ? c.Read : "2020-02-03 04:05:06.000");
+    const QByteArray written = SaveAll(first);
+    TKalenoDrawer second;
+    LoadBytes(second, written);
+    EXPECT_EQ(SaveAll(second), written);
+  }
+}
+
 TEST(KalenoFormat, CommaDecimalSeparatorReadsTheSameNumbers) {
   TKalenoDrawer d;
   d.LoadFromFile(Fixture("comma.kaleno"));
@@ -238,6 +264,18 @@ TEST(KalenoFormat, HostilePicturesAreRefusedAndTheRestLoads) {
   ASSERT_EQ(d.FPictureStore.Count(), 2);
   EXPECT_EQ(d.FPictureStore.Bitmap(d.FPictureStore.IndexOf(u"bomb.png")), nullptr);
   EXPECT_NE(d.FPictureStore.Bitmap(d.FPictureStore.IndexOf(u"good.png")), nullptr);
+}
+
+TEST(KalenoFormat, PicturesAboveWhatANoticeNeedsAreRefusedUnread) {
+  // A 966-byte document with a 7000 x 7000 picture of zeros: 49 megapixels,
+  // 196 MB once decoded. Refused on sight; the rest of the document stands.
+  TKalenoDrawer d;
+  int handed = 0;
+  d.FOnLoadImage = [&](TCustomRuzozaDrawer*, const QString&, TBitmap32&) { ++handed; };
+  ASSERT_TRUE(d.LoadFromFile(Fixture("picture_49mpx.kaleno")));
+  EXPECT_EQ(d.DrawList().Count(), 1);
+  EXPECT_EQ(d.FPictureStore.Count(), 0);
+  EXPECT_EQ(handed, 0);
 }
 
 TEST(KalenoFormat, PicturesFromTheHandlerAreEmbeddedAndReadBack) {

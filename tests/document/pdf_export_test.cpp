@@ -2,6 +2,7 @@
 // size, extracted text, pictures) and its rasterised page is compared with the
 // picture export of the same notice.
 #include "../support/image_diff.h"
+#include "../support/param_names.h"
 #include "../support/poppler_tool.h"
 #include "document/pdf_export.h"
 #include "render_test_support.h"
@@ -134,7 +135,8 @@ TEST_P(PdfLooksLikePictureTest, RasterisedPageMatchesThePictureExport) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PdfLooksLikePictureTest,
                          ::testing::Values("notice", "text", "frame", "cells", "pictures",
-                                           "layers"));
+                                           "layers"),
+                         NamedCases([](const char* aName) { return std::string(aName); }));
 
 TEST_F(PdfExportTest, ExportIntoAMissingFolderThrowsAndWritesNothing) {
   auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));

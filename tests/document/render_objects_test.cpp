@@ -1,6 +1,7 @@
 // Drawing of the objects: shapes, picture fitting and colouring, object
 // colours, the picture cache, fonts, and reference pictures of small sheets
 // that each show one feature.
+#include "../support/param_names.h"
 #include "render_test_support.h"
 
 #include "document/font_resolve.h"
@@ -104,6 +105,29 @@ TEST(RenderShapes, RectangleOutlineCoversTheInnerEdgePixelsOnce) {
   DrawRectShape(fill, Fixed(1.5, 1, 4, 3), smFill, clBlack32);
   EXPECT_EQ(fill.Pixel(2, 1), clBlack32);
   EXPECT_NEAR(GreenComponent(fill.Pixel(1, 1)), 127.5, 1);
+}
+
+TEST(RenderShapes, FramesFarBeyondTheSheetKeepTheirPlace) {
+  // 1000 + 40000 units is past what 32-bit 16.16 numbers hold; the frame's
+  // lines must still start at its left edge and nothing may appear left of it.
+  TKalenoDrawer drawer;
+  drawer.SetInnerSize(1200, 60);
+  auto* frame = drawer.Add<TFrame>(true);
+  frame->SetBounds(1000, 10, 40000, 30);
+  frame->Color = 0xFF000000u;
+  frame->InSize = 0;
+  frame->OutSize = 2;
+  const TBitmap32 sheet = RenderSheet(drawer);
+  for (int x = 0; x < 990; ++x) ASSERT_EQ(sheet.Pixel(x, 10), clWhite32) << x;
+  EXPECT_NE(sheet.Pixel(1000, 25), clWhite32); // left edge
+  EXPECT_NE(sheet.Pixel(1100, 10), clWhite32); // top edge
+  EXPECT_EQ(sheet.Pixel(1100, 25), clWhite32); // inside
+  // Growing and moving such rectangles stays exact.
+  const TFixedRect wide = Fixed(1000, 10, 41000, 40);
+  EXPECT_EQ(GrowFixedRect(wide, 2).Right, ToFixed(41002));
+  EXPECT_EQ(OffsetFixedRect(wide, 0.5, 0).Right, ToFixed(41000.5));
+  EXPECT_EQ(ToFixed(1e12), ToFixed(2e12)); // clamped, not wrapped
+  EXPECT_GT(ToFixed(1e12), 0);
 }
 
 // ---- pictures ---------------------------------------------------------------
@@ -290,6 +314,7 @@ TEST_P(RenderReference, SheetMatchesItsReferencePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RenderReference,
-                         ::testing::Values("frame", "cells", "pictures", "layers", "text"));
+                         ::testing::Values("frame", "cells", "pictures", "layers", "text"),
+                         NamedCases([](const char* aName) { return std::string(aName); }));
 
 } // namespace

@@ -60,6 +60,21 @@ TEST(RenderOutput, PngExportIsScaledToTheAskedWidthAndReplacesTheFileWhole) {
   EXPECT_TRUE(LoadPNG(file, written));
   // A target that cannot be replaced is reported.
   EXPECT_THROW(drawer.RenderToPNGFile(folder.path(), 100, false), std::runtime_error);
+  // So is a read-only file, which stays as it was.
+  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+  QFile before(file);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray old = before.readAll();
+  before.close();
+  try {
+    drawer.RenderToPNGFile(file, 100, false);
+    ADD_FAILURE() << "replaced a read-only file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Cannot override file ") + file);
+  }
+  QFile after(file);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), old);
 }
 
 TEST(RenderOutput, ThumbnailIsCachedBesideTheDesignAndReadBackLater) {

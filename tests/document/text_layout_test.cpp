@@ -2,6 +2,7 @@
 // block layout (alignment, line height, bold runs, cutting), and the pure parts
 // of the block renderer. Widths come from a fixed-pitch fake font so every
 // position is exact.
+#include "../support/param_names.h"
 #include "document/text_layout.h"
 
 #include <QGuiApplication>
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The first word of a line is taken even when too wide.
         TWrapCase{"Nejupřímnější díky", 50, {"Nejupřímnější", "díky"}},
         // No-break spaces hold words together; runs of blanks collapse.
-        TWrapCase{"Jan_Novák  st.", 100, {"Jan_Novák", "st."}}, TWrapCase{"   ", 100, {}}));
+        TWrapCase{"Jan_Novák  st.", 100, {"Jan_Novák", "st."}}, TWrapCase{"   ", 100, {}}),
+    NamedCases([](const TWrapCase& c) { return c.Line + (" " + std::to_string(int(c.Width))); }));
 
 TEST(TextLayout, WrapStopsAtTheLineLimit) {
   const QString words = QString("slovo ").repeated(1000);
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTabCase{"\tx", 4, 0, "    x   "}, TTabCase{"x\t", 4, 0, "x       "},
         // Lines without tabs stay as they are; the column width is clamped to 2..20.
         TTabCase{"nadpis\r\na\tb", 1, 0, "nadpis\t\r\na b "},
-        TTabCase{"a\tb", 99, 0, "a                   b                   "}));
+        TTabCase{"a\tb", 99, 0, "a                   b                   "}),
+    NamedCases([](const TTabCase& c) {
+      return c.Text + (" " + std::to_string(c.ColumnWidth) + " " + std::to_string(c.MinRows));
+    }));
 
 TEST(TextLayout, TabLayoutCapsRows) {
   EXPECT_EQ(SplitTextLines(TabLayout("a\tb", 4, 2000000000)).size(), MaxTableRows);
@@ -275,6 +280,16 @@ TEST(TextLayout, HugeTextsAreLaidOutOnlyAsFarAsTheyCanBeDrawn) {
   // 1000 / 19 whole lines, starting at the top as the block is taller than the rectangle.
   ASSERT_EQ(layout.Lines.size(), 52);
   EXPECT_EQ(layout.Lines[0].Y, 0);
+
+  // One line of ten million characters (a value from a damaged file): only
+  // the first MaxLayoutTextChars are measured and wrapped.
+  const QString endless = QString("slovo ").repeated(2'000'000);
+  const TTextBlockLayout wide =
+      LayoutTextBlock(kFont, 0, 0, false, 0, 0, endless, QRect(0, 0, 20000, 20000), kBigClip);
+  qsizetype laidOut = 0;
+  for (const TLaidOutLine& line : wide.Lines) laidOut += line.Text.size();
+  EXPECT_GT(laidOut, 0);
+  EXPECT_LE(laidOut, MaxLayoutTextChars);
 }
 
 } // namespace

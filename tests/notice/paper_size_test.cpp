@@ -2,6 +2,8 @@
 // to three decimals, and nothing changes for a refused size.
 #include "notice/paper_size.h"
 
+#include "../support/param_names.h"
+
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Items, PaperSize,
                              TItemCase{"fractions rounded to three decimals", 123.4, 1234.5, 100,
                                        100, 2970 * 0.059, 2100 * 0.416, 2970 * 0.106, 2100 * 0.449},
                              TItemCase{"partly off the paper", -210, 2673, 420, 594, 2970 * -0.1,
-                                       2100 * 0.9, 2970 * 0.1, 2100 * 1.1}));
+                                       2100 * 0.9, 2970 * 0.1, 2100 * 1.1}),
+                         NamedCases([](const TItemCase& c) { return std::string(c.What); }));
 
 TEST(PaperSizeRoundTrip, PositionsSurviveToAThousandthOfThePaper) {
   TKalenoDrawer drawer;

@@ -11,9 +11,12 @@ namespace {
 
 TEST(StoredValue, RoundTripsTextsWithRandomFiller) {
   std::mt19937 random(7);
-  const QString texts[] = {QString(), QStringLiteral("Jan Novák"), QStringLiteral("a: b: c"),
+  const QString texts[] = {QString(),
+                           QStringLiteral("Jan Novák"),
+                           QStringLiteral("a: b: c"),
                            QStringLiteral("Žluťoučký kůň\r\núpěl ďábelské ódy"),
-                           QString(5000, u'ř')};
+                           QString(5000, u'ř'),
+                           QString(kMaxStoredTextBytes - 64, u'x')};
   for (const QString& text : texts) {
     const QString encoded = EncodeStoredValue(text, random);
     ASSERT_TRUE(encoded.startsWith(u'$'));
@@ -64,6 +67,10 @@ TEST(StoredValue, DamagedValuesAreUnreadable) {
       {"bytes the code page does not define",
        u'$' + QString::fromLatin1(undefinedBytes.toBase64())},
       {"no filler separator", u'$' + QString::fromLatin1(noColon.toBase64())},
+      // A notice's text is kilobytes; a few hundred bytes in the file must not
+      // become hundreds of megabytes of text to lay out.
+      {"more than a notice's text may hold",
+       EncodeStoredValue(QString(kMaxStoredTextBytes, u'x'), random)},
   };
   for (const auto& c : cases) EXPECT_FALSE(DecodeStoredValue(c.Value).has_value()) << c.Why;
 }

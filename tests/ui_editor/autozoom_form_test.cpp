@@ -61,7 +61,8 @@ protected:
   // Runs the zoom animation to its end.
   bool Settle() {
     form->ComputeAutoTarget();
-    return QTest::qWaitFor([&] { return !Timer("tmrAutoZoom")->isActive(); }, 8000);
+    // Generous: a sanitizer build on a busy machine paints each step slowly.
+    return QTest::qWaitFor([&] { return !Timer("tmrAutoZoom")->isActive(); }, 30000);
   }
   void MoveOver(QPoint aPoint, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
     QMouseEvent e(QEvent::MouseMove, QPointF(aPoint), QPointF(view->mapToGlobal(aPoint)),

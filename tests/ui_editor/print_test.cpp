@@ -3,6 +3,7 @@
 // export), the missing-values question, the JPEG export with its proposed name
 // and overwrite question, save-and-print, and turning the paper from the menu.
 #include "../support/image_diff.h"
+#include "../support/param_names.h"
 #include "../support/poppler_tool.h"
 #include "ui_test_support.h"
 
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Papers, EditorPrint,
                          ::testing::Values(TPrintCase{"vzor01.kaleno", QPageLayout::Portrait, 210,
                                                       297, "Anežka Šťastná"},
                                            TPrintCase{"vzor05.kaleno", QPageLayout::Landscape, 297,
-                                                      210, "Anežka Šťastná"}));
+                                                      210, "Anežka Šťastná"}),
+                         NamedCases([](const TPrintCase& c) { return std::string(c.Sample); }));
 
 TEST_F(EditorPrint, MissingValuesAreListedAndNoStopsThePrint) {
   auto form = OpenSample(QStringLiteral("vzor01.kaleno"));

@@ -179,6 +179,19 @@ TEST(XmlTree, ReadsUtf16WithAndWithoutByteOrderMark) {
   }
 }
 
+TEST(XmlTree, ZeroBytesInEightBitTextDoNotMakeItUtf16) {
+  // Zero bytes that do not pair up into zero code units, near the start and
+  // past the first 129 code units' worth: still 8-bit text.
+  const QByteArray text = QByteArray("<r v=\"1\"><t>a\0b\0c\0d\0e</t>", 25) + QByteArray(200, ' ') +
+                          QByteArray("<u>\0x\0y\0z\0</u></r>", 18);
+  ASSERT_EQ(text.count('\0'), 8);
+  TXmlData x;
+  ASSERT_TRUE(x.LoadFromString(text));
+  EXPECT_EQ(x.Encoding(), TXmlEncoding::Ansi);
+  EXPECT_EQ(XmlReadString(x.RootSection(), u"v"), u"1");
+  EXPECT_EQ(XmlElementName(XmlFindElement(x.RootSection(), u"u")), u"u");
+}
+
 TEST(XmlTree, BadInputFailsCleanly) {
   struct Case {
     const char* name;

@@ -1,12 +1,43 @@
 // kaleno-cli entry: picks the command, runs it, maps failures to exit codes.
 #include "cli.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
+
+// Without a session's runtime folder (a login over ssh, a container, a build
+// machine) Qt complains about it on stderr, which must carry nothing but this
+// program's own messages. Gives Qt a private folder, as a session would: owned
+// by the user and closed to everybody else, made anew when the usual one is
+// not like that.
+void EnsureRuntimeFolder() {
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+  const auto isPrivate = [](const QByteArray& aPath) {
+    struct stat st {};
+    return ::lstat(aPath.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 0777) == 0700;
+  };
+  const QByteArray temp = QFile::encodeName(QDir::tempPath());
+  QByteArray path = temp + "/kaleno-runtime-" + QByteArray::number(::getuid());
+  ::mkdir(path.constData(), 0700);
+  if (!isPrivate(path)) {
+    QByteArray pattern = temp + "/kaleno-runtime-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return; // Qt then says why on its own
+    path = pattern;
+  }
+  qputenv("XDG_RUNTIME_DIR", path);
+}
 
 const cli::Command kCommands[] = {
     {"info", "info FILE.kaleno", cli::RunInfo},
@@ -16,7 +47,8 @@ const cli::Command kCommands[] = {
     {"date", "date TEXT", cli::RunDate},
     {"library", "library [--gender m|f] [--list CODE]", cli::RunLibrary},
     {"render",
-     "render IN.kaleno --out OUT.png|OUT.jpg [--width W] [--quality Q] [--set CODE=VALUE]... "
+     "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
+     "CODE=VALUE]... "
      "[--values FILE.json]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
@@ -24,9 +56,10 @@ const cli::Command kCommands[] = {
      cli::RunServe},
 };
 
-void PrintUsage() {
-  std::fputs("usage:\n", stderr);
-  for (const auto& c : kCommands) std::fprintf(stderr, "  kaleno-cli %s\n", c.usage);
+// On stdout when asked for (--help succeeds), on stderr after a wrong call.
+void PrintUsage(std::FILE* aOut = stderr) {
+  std::fputs("usage:\n", aOut);
+  for (const auto& c : kCommands) std::fprintf(aOut, "  kaleno-cli %s\n", c.usage);
 }
 
 } // namespace
@@ -34,13 +67,14 @@ void PrintUsage() {
 int main(int argc, char* argv[]) {
   // The engine draws text and pictures without any display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  EnsureRuntimeFolder();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName("Kaleno");
   QGuiApplication::setOrganizationName("Dorvala");
 
   QStringList args = QGuiApplication::arguments().mid(1);
   if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
-    PrintUsage();
+    PrintUsage(args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;
   }
   const QString name = args.takeFirst();

@@ -15,7 +15,9 @@
 #include "ui/controls/wheel_guard.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
+#include "ui/editor/picture_controls.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -117,6 +119,17 @@ TfParteForm::~TfParteForm() {
   if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
     focused->clearFocus();
   CloseTimers(false);
+  // The base class's destructor still sends the child widgets events (focus,
+  // deactivation) and the children may signal as they go; by then this form's
+  // members are gone. So the hooks that call into the form are removed first,
+  // and the children's connections to the form with them.
+  qDeleteAll(findChildren<QObject*>(kEventHookName));
+  const QList<QObject*> children = findChildren<QObject*>();
+  for (QObject* child : children) child->disconnect(this);
+  // The panels that hold the form watch widgets of their own the same way.
+  for (QObject* panel : children)
+    if (qobject_cast<TPictureControls*>(panel) || qobject_cast<TItemEditPanel*>(panel))
+      for (QObject* watched : panel->findChildren<QObject*>()) watched->removeEventFilter(panel);
   fCommands.reset();
   fValues.RemoveObserver(fObserverId);
   fValues.FOnRequestStore = nullptr;
@@ -449,7 +462,7 @@ void TfParteForm::CreatePages() {
   for (const auto& [caption, member] : kFolders) {
     set->addWidget(new QLabel(QString::fromUtf8(caption), tsSettings));
     auto* edit = new QLineEdit(fSettings.*member, tsSettings);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member] {
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member = member] {
       fSettings.*member = edit->text().trimmed();
       fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
     });

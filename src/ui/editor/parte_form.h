@@ -76,6 +76,9 @@ public:
   // aRootPath: the editor's root folder (empty = EditorRootPath()).
   explicit TfParteForm(QWidget* aParent = nullptr, const QString& aRootPath = QString());
   ~TfParteForm() override;
+  // The object name of the event hooks that call into the form; the destructor
+  // removes them before the form's members go.
+  static inline const QString kEventHookName = QStringLiteral("parteFormEventHook");
 
   // -- model --
   TKalenoDrawer* Painter() const { return fPainter.get(); }

@@ -37,6 +37,7 @@ class TEventHook : public QObject {
 public:
   TEventHook(QObject* aWatched, std::function<bool(QEvent*)> aHook)
       : QObject(aWatched), fHook(std::move(aHook)) {
+    setObjectName(TfParteForm::kEventHookName);
     aWatched->installEventFilter(this);
   }
 

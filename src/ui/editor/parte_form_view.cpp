@@ -50,7 +50,9 @@ qint64 NowMs() {
 class TEventHook : public QObject {
 public:
   TEventHook(QObject* aParent, std::function<bool(QObject*, QEvent*)> aFilter)
-      : QObject(aParent), fFilter(std::move(aFilter)) {}
+      : QObject(aParent), fFilter(std::move(aFilter)) {
+    setObjectName(TfParteForm::kEventHookName);
+  }
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override { return fFilter(aWatched, aEvent); }
 
 private:
