@@ -100,8 +100,10 @@ void DrawNoticeOnPage(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, const QR
   DrawDocumentVector(aDrawer, aPainter);
 }
 
-bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName) {
-  const int maxWidth = aDrawer.InnerWidth() / 2, maxHeight = aDrawer.InnerHeight() / 2;
+bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,
+                        TJpegExportSize aSize) {
+  const int divisor = aSize == TJpegExportSize::Full ? 1 : 2;
+  const int maxWidth = aDrawer.InnerWidth() / divisor, maxHeight = aDrawer.InnerHeight() / divisor;
   if (maxWidth < 1 || maxHeight < 1) return false;
   TBitmap32 sheet;
   {
@@ -110,5 +112,7 @@ bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName) 
     // the full-size sheet afterwards.
     if (!aDrawer.RenderSheetTo(sheet, maxWidth, clWhite32, true)) return false;
   }
-  return SaveJPEG(sheet, aFileName, kExportJpegQuality, kExportJpegMaxKB, maxHeight, maxWidth);
+  return SaveJPEG(sheet, aFileName, kExportJpegQuality,
+                  aSize == TJpegExportSize::Full ? kExportJpegFullMaxKB : kExportJpegMaxKB,
+                  maxHeight, maxWidth);
 }

@@ -56,10 +56,17 @@ void DrawNoticeOnPage(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, const QR
 // JPEG quality and size of the picture export.
 constexpr int kExportJpegQuality = 90;
 constexpr int kExportJpegMaxKB = 500;
+// The full sheet is for a print shop: one pixel per paper unit, and the size
+// bound only keeps a damaged render from filling the disk.
+constexpr int kExportJpegFullMaxKB = 8192;
+
+enum class TJpegExportSize { Half, Full };
 
 // Renders the sheet in output mode and writes it with SaveJPEG at
-// kExportJpegQuality, aiming below kExportJpegMaxKB and at most half the paper's
-// width and height. Returns whether the file was written; a failure leaves no
-// new file (an old one stays whole). Throws like SaveJPEG when an existing file
-// cannot be replaced.
-bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
+// kExportJpegQuality: Half (for e-mail) aims below kExportJpegMaxKB at half the
+// paper's width and height, Full (for printing) is the whole paper, one pixel
+// per unit (2100 px wide for A4). Returns whether the file was written; a
+// failure leaves no new file (an old one stays whole). Throws like SaveJPEG
+// when an existing file cannot be replaced.
+bool ExportNoticeToJpeg(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,
+                        TJpegExportSize aSize = TJpegExportSize::Half);

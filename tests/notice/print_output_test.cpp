@@ -88,6 +88,15 @@ TEST_F(JpegExport, HalfThePaperLooksLikeTheSheetAndLeavesOutputMode) {
   EXPECT_LT(MeanGreyDifference(jpeg, drawer.Buffer().Image().copy(0, 0, 2100, 2970)), 3.0);
 }
 
+// For a print shop the whole sheet, one pixel per paper unit.
+TEST_F(JpegExport, TheFullSheetIsThePapersSizeForPrinting) {
+  const QString file = dir.filePath(QStringLiteral("tisk.jpg"));
+  ASSERT_TRUE(ExportNoticeToJpeg(drawer, file, TJpegExportSize::Full));
+  EXPECT_FALSE(drawer.fPrinting);
+  const QImage jpeg(file);
+  EXPECT_EQ(jpeg.size(), QSize(2100, 2970));
+}
+
 TEST_F(JpegExport, AFailedWriteLeavesNoFileAndAnOldOneWhole) {
   const QString missing = dir.filePath(QStringLiteral("no-such-folder/notice.jpg"));
   EXPECT_FALSE(ExportNoticeToJpeg(drawer, missing));

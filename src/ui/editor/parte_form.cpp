@@ -549,10 +549,15 @@ void TfParteForm::CreateMenus() {
   connect(print, &QAction::triggered, this, [this] {
     if (QAbstractButton* b = CommandButton(u"bPrint"); b && b->isEnabled()) bPrintClick();
   });
-  QAction* toJpeg = popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku"));
+  QAction* toJpeg =
+      popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku (poloviční, pro e-mail)"));
   toJpeg->setObjectName(QStringLiteral("miPrintToJpeg"));
   toJpeg->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
-  connect(toJpeg, &QAction::triggered, this, [this] { miPrintToJpegClick(); });
+  connect(toJpeg, &QAction::triggered, this, [this] { miPrintToJpegClick(false); });
+  QAction* toJpegFull =
+      popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku (celý arch, pro tisk)"));
+  toJpegFull->setObjectName(QStringLiteral("miPrintToJpegFull"));
+  connect(toJpegFull, &QAction::triggered, this, [this] { miPrintToJpegClick(true); });
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PDF")), &QAction::triggered, this,

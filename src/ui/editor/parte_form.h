@@ -167,7 +167,9 @@ public:
   void bPrintClick();
   // Saves; after a successful save prints.
   void bPrintAndSaveClick();
-  void miPrintToJpegClick();
+  // "Vytisknout do obrázku": half the sheet (for e-mail); with bFullSize the
+  // whole sheet at one pixel per paper unit (for printing).
+  void miPrintToJpegClick(bool bFullSize = false);
   void miSaveAsPngClick();
   void miSaveAsPdfClick();
   // The printer set up for the notice before its dialog: full page, the

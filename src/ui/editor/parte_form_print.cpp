@@ -168,7 +168,7 @@ QString TfParteForm::ExportFile(const QString& aCaption, QStringView aExtension,
                             QStringLiteral("Chcete přepsat existující soubor?")));
 }
 
-void TfParteForm::miPrintToJpegClick() {
+void TfParteForm::miPrintToJpegClick(bool bFullSize) {
   try {
     const QString file = ExportFile(QStringLiteral("Vytisknout do obrázku"), u"jpg",
                                     QStringLiteral("Obrázek JPEG (*.jpg *.jpeg)"));
@@ -176,7 +176,8 @@ void TfParteForm::miPrintToJpegClick() {
     bool written;
     {
       const TWaitCursor wait;
-      written = ExportNoticeToJpeg(*fPainter, file);
+      written = ExportNoticeToJpeg(*fPainter, file,
+                                   bFullSize ? TJpegExportSize::Full : TJpegExportSize::Half);
     }
     if (!written)
       EditorWarning(QStringLiteral("Obrázek se nepodařilo uložit do souboru %1.").arg(file));
