@@ -16,9 +16,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -89,7 +91,16 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
     if (a->menu()) SaveActionsOf(a->menu(), actions);
   for (QAction* a : actions)
     commands.push_back({QStringLiteral("menu ") + a->text(), [a] { a->trigger(); }});
-  ASSERT_GE(commands.size(), size_t(9));
+  // The exports of the top bar's "Export" go through the same check.
+  QAbstractButton* exportButton = form.CommandButton(u"bExport");
+  ASSERT_NE(exportButton, nullptr);
+  ASSERT_NE(static_cast<QPushButton*>(exportButton)->menu(), nullptr);
+  for (QAction* a : static_cast<QPushButton*>(exportButton)->menu()->actions()) {
+    QString label = QStringLiteral("Export ") + a->text();
+    label.replace(QStringLiteral("JPEG"), QStringLiteral("JPG"));
+    commands.push_back({label, [a] { a->trigger(); }});
+  }
+  ASSERT_GE(commands.size(), size_t(13));
 
   int n = 0;
   for (const TCommand& c : commands) {
@@ -101,9 +112,11 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
     box.SaveFileAnswer = box.Root() + QStringLiteral("Parte/soubor%1").arg(n);
     c.Run();
     form.processTimers();
-    const bool png = c.Label.contains(u"PNG"), pdf = c.Label.contains(u"PDF");
+    const bool png = c.Label.contains(u"PNG"), pdf = c.Label.contains(u"PDF"),
+               jpg = c.Label.contains(u"JPG");
     QString written = box.SaveFileAnswer + QString::fromLatin1(png   ? ".png"
                                                                : pdf ? ".pdf"
+                                                               : jpg ? ".jpg"
                                                                      : ".kaleno");
     if (!QFileInfo::exists(written)) written = form.CurrentFileName(); // straight into its file
     ASSERT_TRUE(QFileInfo::exists(written)) << "nothing written";
@@ -115,7 +128,10 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
     else
       EXPECT_TRUE(status->text().contains(QFileInfo(written).fileName()))
           << status->text().toStdString();
-    if (png) {
+    if (jpg) {
+      EXPECT_EQ(Head(written, 3), QByteArray("\xFF\xD8\xFF"));
+      EXPECT_EQ(QImage(written).width(), c.Label.contains(u"celý arch") ? 2100 : 1050);
+    } else if (png) {
       EXPECT_EQ(Head(written, 4), QByteArray("\x89PNG"));
     } else if (pdf) {
       EXPECT_EQ(Head(written, 4), QByteArray("%PDF"));

@@ -167,6 +167,21 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   add("bOpen", QStringLiteral("Načíst starý ze souboru"), [this] { bOpenClick(); });
   add("bNew", QStringLiteral("Nový"), [this] { bNewClick(); });
   add("bPrint", QStringLiteral("Tisk"), [this] { bPrintClick(); });
+  // The exports beside printing, where people look for them.
+  QPushButton* exportButton = TopButton(panTop, "bExport", QStringLiteral("Export"));
+  exportButton->setToolTip(QStringLiteral("Uložit parte jako obrázek nebo PDF"));
+  auto* exports = new QMenu(exportButton);
+  exports->setObjectName(QStringLiteral("popExport"));
+  connect(exports->addAction(QStringLiteral("Obrázek JPEG (poloviční, pro e-mail)")),
+          &QAction::triggered, this, [this] { miPrintToJpegClick(false); });
+  connect(exports->addAction(QStringLiteral("Obrázek JPEG (celý arch, pro tisk)")),
+          &QAction::triggered, this, [this] { miPrintToJpegClick(true); });
+  connect(exports->addAction(QStringLiteral("Obrázek PNG")), &QAction::triggered, this,
+          [this] { miSaveAsPngClick(); });
+  connect(exports->addAction(QStringLiteral("Dokument PDF")), &QAction::triggered, this,
+          [this] { miSaveAsPdfClick(); });
+  exportButton->setMenu(exports);
+  bar->addWidget(exportButton);
   add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
     bSaveAsClick();
   })->setToolTip(QStringLiteral("Uloží jen design, bez osobních údajů a bez fotografie"));
