@@ -31,7 +31,11 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "bench_canvas_view";
   static char* argv[] = {name, nullptr};
-  static const std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+  // Kept to the end of the process, as the test programs keep theirs: a static
+  // owner would destroy it at exit after Qt's own globals are gone, which
+  // crashed the benchmark after its last result.
+  static QApplication* const app = new QApplication(argc, argv);
+  Q_UNUSED(app);
 }
 
 // Adds up the area of the paint events the view receives.
