@@ -36,9 +36,7 @@ protected:
   }
 
   std::unique_ptr<TfParteForm> OpenSample(const QString& aSample) {
-    const QString file = box.Root() + QStringLiteral("Vzory/") + aSample;
-    if (!QFileInfo::exists(file))
-      QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/") + aSample, file);
+    const QString file = box.BundledSample(aSample);
     auto form = ShowEditor(box);
     EXPECT_TRUE(form);
     if (!form) return form;

@@ -41,9 +41,7 @@ class EditorPrint : public ::testing::TestWithParam<TPrintCase> {
 protected:
   // An editor showing the sample with its saved values and a Czech name.
   std::unique_ptr<TfParteForm> OpenSample(const QString& aSample) {
-    const QString file = box.Root() + QStringLiteral("Vzory/") + aSample;
-    if (!QFileInfo::exists(file))
-      QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/") + aSample, file);
+    const QString file = box.BundledSample(aSample);
     auto form = ShowEditor(box);
     EXPECT_TRUE(form);
     form->Commands().SetNewKalenoPending(false);

@@ -168,8 +168,8 @@ TEST(SaveCommands, DataKeptOverAnotherDesignCanBeSaved) {
 // not stretched into the upright panel until the window is resized.
 TEST(SaveCommands, AnOpenedNoticeIsShownOnItsOwnPaper) {
   TEditorSandbox box;
-  const QString wide = box.Root() + QStringLiteral("Vzory/vzor05.kaleno");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor05.kaleno"), wide));
+  const QString wide = box.BundledSample(QStringLiteral("vzor05.kaleno"));
+  ASSERT_TRUE(QFileInfo::exists(wide));
   auto form = ShowEditor(box);
   ASSERT_NE(form, nullptr);
   for (const QString& file : {wide, box.Sample()}) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -46,6 +47,13 @@ TEditorSandbox::TEditorSandbox() {
   d.OpenFile = [this](QWidget*, const QString&, const QString&, const QString&) {
     return OpenFileAnswer;
   };
+}
+
+QString TEditorSandbox::BundledSample(const QString& aName) const {
+  const QString file = Root() + QStringLiteral("Vzory/") + aName;
+  if (!QFileInfo::exists(file))
+    QFile::copy(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/") + aName, file);
+  return file;
 }
 
 TEditorSandbox::~TEditorSandbox() {

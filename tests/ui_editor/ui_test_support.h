@@ -22,6 +22,9 @@ public:
   ~TEditorSandbox();
   QString Root() const { return fDir.path() + u'/'; }
   QString Sample() const { return Root() + QStringLiteral("Vzory/vzor01.kaleno"); }
+  // A bundled sample ("vzor05.kaleno") copied into the sandbox's "Vzory" when
+  // it is not there yet; its path there.
+  QString BundledSample(const QString& aName) const;
   // Answers the editor's questions and file dialogs.
   int YesNoCancelAnswer = 2;
   bool YesNoAnswer = false;
