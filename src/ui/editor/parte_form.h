@@ -369,6 +369,9 @@ private:
   // steps (parte_form_steps.cpp)
   void PaintProcessButton(int aIndex);
   void UpdateDesignChoosers();
+  // The file label of the top bar, at most kFileLabelWidth pixels wide.
+  static constexpr int kFileLabelWidth = 240;
+  void ShowFileLabel();
   // The design choosers show no file (a new document, another document).
   void ClearDesignChoosers();
   // A document just opened is shown whole, whatever the zoom was before.

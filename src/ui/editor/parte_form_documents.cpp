@@ -149,14 +149,23 @@ void TfParteForm::UpdateSaveState() {
   if (QAbstractButton* b = CommandButton(u"bPrintAndSave")) b->setEnabled(canSave);
   if (QAbstractButton* b = CommandButton(u"bUndo")) b->setEnabled(fCommands->CanUndo());
   if (QAbstractButton* b = CommandButton(u"bRedo")) b->setEnabled(fCommands->CanRedo());
-  lbCurrentFileName->setText(fCommands->FileLabel());
+  ShowFileLabel();
+}
+
+void TfParteForm::ShowFileLabel() {
+  // A long file name is shortened in the middle, so the top bar keeps
+  // "Ukončit" on a 1280 px screen; the whole name is the tooltip.
+  const QString label = fCommands->FileLabel();
+  lbCurrentFileName->setText(
+      lbCurrentFileName->fontMetrics().elidedText(label, Qt::ElideMiddle, kFileLabelWidth));
+  lbCurrentFileName->setToolTip(label);
 }
 
 void TfParteForm::UpdateFileName() {
   if (!fCommands) return;
   fCaption =
       fCommands->FormCaption(T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno")));
-  lbCurrentFileName->setText(fCommands->FileLabel());
+  ShowFileLabel();
   setWindowTitle(fCaption);
   UpdateSaveState();
   if (FOnFileChange) FOnFileChange();
