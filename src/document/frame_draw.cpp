@@ -12,13 +12,15 @@ void TFrame::DrawTo(TBitmap32& ABuffer) {
   if (InSize <= 0) {
     // A frame line of outlines 0.8 pixels apart: inwards for a negative
     // OutSize, outwards for a positive one.
-    DrawRectShape(ABuffer, r, smOutline, c);
     const double step = OutSize < 0 ? -0.8 : 0.8;
     const int count = OutSize == 0 ? 0 : CappedLoopCount(std::abs((long long)OutSize) + 1);
+    std::vector<TFixedRect> outlines{r};
+    outlines.reserve(size_t(count) + 1);
     for (int i = 0; i < count; ++i) {
       r = GrowFixedRect(r, step);
-      DrawRectShape(ABuffer, r, smOutline, c);
+      outlines.push_back(r);
     }
+    DrawRectOutlines(ABuffer, outlines, c);
   } else {
     DrawRectShape(ABuffer, GrowFixedRect(r, OutSize), smFill, c);
   }

@@ -210,6 +210,8 @@ TBitmap32* TCustomRuzozaDrawer::SetImageCachedBuffer(const QString& aImageBuffer
     if (FImagesBuffer.size() > kMaxCachedPictures) FImagesBuffer.erase(FImagesBuffer.begin());
     FImagesBuffer.emplace_back(aImageBufferName, std::make_unique<TBitmap32>());
     it = FImagesBuffer.end() - 1;
+    // Each repaint and print draws the picture at the same size again.
+    it->second->SetKeepStretched(true);
   }
   it->second->Assign(aBuffer);
   return it->second.get();

@@ -173,22 +173,56 @@ void DrawRoundRect(TBitmap32& aBitmap, const TFixedRect& aRect, TFixed aRadius, 
   DrawPolygonShape(aBitmap, RoundRectPolygon(aRect, aRadius, aBitmap.ClipRect()), aMode, aColor);
 }
 
-void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode, TColor32 aColor) {
-  if (AlphaComponent(aColor) == 0 || aBitmap.ClipRect().isEmpty()) return;
-  const double l = std::min(aRect.Left, aRect.Right) / kFixedOne;
-  const double r = std::max(aRect.Left, aRect.Right) / kFixedOne;
-  const double t = std::min(aRect.Top, aRect.Bottom) / kFixedOne;
-  const double b = std::max(aRect.Top, aRect.Bottom) / kFixedOne;
-  if (aMode & 4) FillCoverage(aBitmap, l, t, r, b, aColor);
-  if (aMode == smFill) return;
-  // A one-pixel line just inside each edge; the four bands do not overlap, so
-  // corners are not blended twice.
-  if (r - l <= 2 || b - t <= 2) {
-    if (aMode == smOutline) FillCoverage(aBitmap, l, t, r, b, aColor);
+namespace {
+
+struct TEdges {
+  double L, T, R, B;
+  // Too small for four bands: the outline is the filled rectangle.
+  bool Tiny() const { return R - L <= 2 || B - T <= 2; }
+};
+
+TEdges Edges(const TFixedRect& aRect) {
+  return {
+      std::min(aRect.Left, aRect.Right) / kFixedOne, std::min(aRect.Top, aRect.Bottom) / kFixedOne,
+      std::max(aRect.Left, aRect.Right) / kFixedOne, std::max(aRect.Top, aRect.Bottom) / kFixedOne};
+}
+
+// The rectangles (drawing units) an outline is drawn as: a one-pixel line just
+// inside each edge; the four bands do not overlap, so corners are not blended
+// twice.
+template <typename TAdd> void OutlineBands(const TEdges& e, TAdd aAdd) {
+  if (e.Tiny()) {
+    aAdd(e.L, e.T, e.R, e.B);
     return;
   }
-  FillCoverage(aBitmap, l, t, r, t + 1, aColor);
-  FillCoverage(aBitmap, l, b - 1, r, b, aColor);
-  FillCoverage(aBitmap, l, t + 1, l + 1, b - 1, aColor);
-  FillCoverage(aBitmap, r - 1, t + 1, r, b - 1, aColor);
+  aAdd(e.L, e.T, e.R, e.T + 1);
+  aAdd(e.L, e.B - 1, e.R, e.B);
+  aAdd(e.L, e.T + 1, e.L + 1, e.B - 1);
+  aAdd(e.R - 1, e.T + 1, e.R, e.B - 1);
+}
+
+} // namespace
+
+void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode, TColor32 aColor) {
+  if (AlphaComponent(aColor) == 0 || aBitmap.ClipRect().isEmpty()) return;
+  const TEdges e = Edges(aRect);
+  if (aMode & 4) FillCoverage(aBitmap, e.L, e.T, e.R, e.B, aColor);
+  if (aMode == smFill || (aMode != smOutline && e.Tiny())) return;
+  OutlineBands(e, [&](double x0, double y0, double x1, double y1) {
+    FillCoverage(aBitmap, x0, y0, x1, y1, aColor);
+  });
+}
+
+void DrawRectOutlines(TBitmap32& aBitmap, const std::vector<TFixedRect>& aRects, TColor32 aColor) {
+  if (AlphaComponent(aColor) == 0 || aBitmap.ClipRect().isEmpty()) return;
+  const double s = aBitmap.DrawScale();
+  const double limit = double(MaxBitmap32Side) * 2;
+  auto px = [&](double v) { return std::clamp(v * s, -limit, limit); };
+  std::vector<QRectF> bands;
+  bands.reserve(aRects.size() * 4);
+  for (const TFixedRect& rect : aRects)
+    OutlineBands(Edges(rect), [&](double x0, double y0, double x1, double y1) {
+      if (x1 > x0 && y1 > y0) bands.emplace_back(QPointF(px(x0), px(y0)), QPointF(px(x1), px(y1)));
+    });
+  aBitmap.FillCoverageRects(bands, aColor);
 }

@@ -17,6 +17,8 @@
 // the whole sheet and are drawn many times over.
 #pragma once
 
+#include <vector>
+
 #include "document/draw_object.h"
 #include "graphics/color32.h"
 
@@ -55,3 +57,6 @@ void DrawRoundRect(TBitmap32& aBitmap, const TFixedRect& aRect, TFixed aRadius, 
                    TColor32 aColor);
 // The axis-aligned rectangle outline or fill.
 void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode, TColor32 aColor);
+// DrawRectShape(smOutline) of each rectangle in turn, with the same pixels, in one
+// pass over the bitmap (a frame's nested outlines).
+void DrawRectOutlines(TBitmap32& aBitmap, const std::vector<TFixedRect>& aRects, TColor32 aColor);

@@ -4,9 +4,29 @@
 #include "graphics/resamplers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+// The last resampled copy of a bitmap kept for drawing it again (SetKeepStretched).
+// Drawing is const and a shared picture may be drawn from two threads at once, so
+// the copy has its own lock.
+struct TBitmap32::TStretchMemo {
+  std::mutex Lock;
+  qint64 ContentKey = 0;
+  QRect Source;
+  QSize Target;
+  QString Resampler;
+  std::vector<TColor32> Pixels; // Target, row-major
+};
+
+namespace {
+// Larger targets (a picture under a strong zoom) are resampled each time: most of
+// them lies outside the view, and keeping them would cost more memory than it saves.
+constexpr qint64 kMaxKeptStretchPixels = 4 * 1024 * 1024;
+} // namespace
 
 TBitmap32::TBitmap32() : fResampler(std::make_unique<TNearestResampler>()) {}
 
@@ -28,7 +48,8 @@ TBitmap32::TBitmap32(TBitmap32&& aOther) noexcept
       fOuterColor(aOther.fOuterColor), fDrawMode(aOther.fDrawMode),
       fCombineMode(aOther.fCombineMode), fMasterAlpha(aOther.fMasterAlpha),
       fDrawScale(aOther.fDrawScale), fOnPixelCombine(std::move(aOther.fOnPixelCombine)),
-      fResampler(std::move(aOther.fResampler)), fFont(std::move(aOther.fFont)) {
+      fResampler(std::move(aOther.fResampler)), fFont(std::move(aOther.fFont)),
+      fStretchMemo(std::move(aOther.fStretchMemo)) {
   // The moved-from bitmap stays usable: empty, with a resampler.
   aOther.fImage = QImage();
   aOther.fClipRect = QRect();
@@ -48,6 +69,7 @@ TBitmap32& TBitmap32::operator=(TBitmap32&& aOther) noexcept {
   fOnPixelCombine = std::move(aOther.fOnPixelCombine);
   fResampler = std::move(aOther.fResampler);
   fFont = std::move(aOther.fFont);
+  fStretchMemo = std::move(aOther.fStretchMemo);
   aOther.fImage = QImage();
   aOther.fClipRect = QRect();
   aOther.fDrawScale = 1.0;
@@ -56,6 +78,13 @@ TBitmap32& TBitmap32::operator=(TBitmap32&& aOther) noexcept {
 }
 
 TBitmap32::~TBitmap32() = default;
+
+void TBitmap32::SetKeepStretched(bool bKeep) {
+  if (!bKeep)
+    fStretchMemo.reset();
+  else if (!fStretchMemo)
+    fStretchMemo = std::make_unique<TStretchMemo>();
+}
 
 void TBitmap32::SetSize(int aWidth, int aHeight) {
   aWidth = std::max(aWidth, 0);
@@ -228,54 +257,113 @@ QRect TBitmap32::ToDrawing(const QRect& aPixels) const {
                QPoint(int(std::ceil(r)) - 1, int(std::ceil(b)) - 1));
 }
 
+namespace {
+
+// One rectangle of a coverage fill, cut to the clip rectangle: its pixel rows and
+// columns and how much of each column it covers (0..255).
+struct TCoverageSpan {
+  double X0, Y0, X1, Y1;
+  int Left, Right, Top, Bottom;
+  std::vector<uint32_t> Columns;
+};
+
+double CoverPixel(int aPixel, double aFrom, double aTo) {
+  return std::clamp(std::min(aPixel + 1.0, aTo) - std::max(double(aPixel), aFrom), 0.0, 1.0);
+}
+
+bool MakeCoverageSpan(double aX0, double aY0, double aX1, double aY1, const QRect& aClip,
+                      TCoverageSpan& aSpan) {
+  aX0 = std::max(aX0, double(aClip.left()));
+  aY0 = std::max(aY0, double(aClip.top()));
+  aX1 = std::min(aX1, double(aClip.left() + aClip.width()));
+  aY1 = std::min(aY1, double(aClip.top() + aClip.height()));
+  if (!(aX1 > aX0) || !(aY1 > aY0)) return false;
+  aSpan.X0 = aX0;
+  aSpan.Y0 = aY0;
+  aSpan.X1 = aX1;
+  aSpan.Y1 = aY1;
+  aSpan.Left = int(std::floor(aX0));
+  aSpan.Right = int(std::ceil(aX1));
+  aSpan.Top = int(std::floor(aY0));
+  aSpan.Bottom = int(std::ceil(aY1));
+  aSpan.Columns.resize(size_t(aSpan.Right - aSpan.Left));
+  for (int x = aSpan.Left; x < aSpan.Right; ++x)
+    aSpan.Columns[size_t(x - aSpan.Left)] = uint32_t(std::lround(CoverPixel(x, aX0, aX1) * 255));
+  return true;
+}
+
+// Blends aColor over row y of the span (y within its rows); aRow points at the
+// span's first column in that row.
+void BlendCoverageRow(const TCoverageSpan& aSpan, int aY, TColor32* aRow, TColor32 aColor,
+                      bool bMerge) {
+  const uint32_t rowCover = uint32_t(std::lround(CoverPixel(aY, aSpan.Y0, aSpan.Y1) * 255));
+  if (rowCover == 0) return;
+  const bool opaque = AlphaComponent(aColor) == 255;
+  const int count = aSpan.Right - aSpan.Left;
+  const uint32_t* columns = aSpan.Columns.data();
+  if (rowCover == 255) {
+    // Whole rows (the bulk of a filled rectangle): the column weights as they are.
+    for (int i = 0; i < count; ++i) {
+      const uint32_t weight = columns[i];
+      if (weight == 255 && opaque) {
+        int run = i + 1;
+        while (run < count && columns[run] == 255) ++run;
+        std::fill(aRow + i, aRow + run, aColor);
+        i = run - 1;
+      } else if (weight != 0) {
+        aRow[i] =
+            bMerge ? MergeRegEx(aColor, aRow[i], weight) : BlendRegEx(aColor, aRow[i], weight);
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const uint32_t weight = (columns[i] * rowCover + 127) / 255;
+    if (weight == 0) continue;
+    if (weight == 255 && opaque)
+      aRow[i] = aColor;
+    else
+      aRow[i] = bMerge ? MergeRegEx(aColor, aRow[i], weight) : BlendRegEx(aColor, aRow[i], weight);
+  }
+}
+
+} // namespace
+
 void TBitmap32::FillCoverageRect(double aX0, double aY0, double aX1, double aY1, TColor32 aColor) {
   if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty()) return;
-  const QRect clip = fClipRect;
-  aX0 = std::max(aX0, double(clip.left()));
-  aY0 = std::max(aY0, double(clip.top()));
-  aX1 = std::min(aX1, double(clip.left() + clip.width()));
-  aY1 = std::min(aY1, double(clip.top() + clip.height()));
-  if (!(aX1 > aX0) || !(aY1 > aY0)) return;
-  const int left = int(std::floor(aX0)), right = int(std::ceil(aX1));
-  const int top = int(std::floor(aY0)), bottom = int(std::ceil(aY1));
-  auto cover = [](int aPixel, double aFrom, double aTo) {
-    return std::clamp(std::min(aPixel + 1.0, aTo) - std::max(double(aPixel), aFrom), 0.0, 1.0);
-  };
-  // Coverage in 0..255 per column; rows scale it by their own coverage.
-  std::vector<uint32_t> columns(size_t(right - left));
-  for (int x = left; x < right; ++x)
-    columns[size_t(x - left)] = uint32_t(std::lround(cover(x, aX0, aX1) * 255));
+  TCoverageSpan span;
+  if (!MakeCoverageSpan(aX0, aY0, aX1, aY1, fClipRect, span)) return;
+  // One writable pointer for the whole fill (each Bits() call checks for sharing).
+  TColor32* const first = PixelPtr(span.Left, span.Top);
+  const qsizetype stride = Width();
   const bool merge = fCombineMode == cmMerge;
-  const bool opaque = AlphaComponent(aColor) == 255;
-  const int count = right - left;
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t rowCover = uint32_t(std::lround(cover(y, aY0, aY1) * 255));
-    if (rowCover == 0) continue;
-    TColor32* row = PixelPtr(left, y);
-    if (rowCover == 255) {
-      // Whole rows (the bulk of a filled rectangle): the column weights as they are.
-      for (int i = 0; i < count; ++i) {
-        const uint32_t weight = columns[size_t(i)];
-        if (weight == 255 && opaque) {
-          int run = i + 1;
-          while (run < count && columns[size_t(run)] == 255) ++run;
-          std::fill(row + i, row + run, aColor);
-          i = run - 1;
-        } else if (weight != 0) {
-          row[i] = merge ? MergeRegEx(aColor, row[i], weight) : BlendRegEx(aColor, row[i], weight);
-        }
-      }
-      continue;
-    }
-    for (int i = 0; i < count; ++i) {
-      const uint32_t weight = (columns[size_t(i)] * rowCover + 127) / 255;
-      if (weight == 0) continue;
-      if (weight == 255 && opaque)
-        row[i] = aColor;
-      else
-        row[i] = merge ? MergeRegEx(aColor, row[i], weight) : BlendRegEx(aColor, row[i], weight);
-    }
+  for (int y = span.Top; y < span.Bottom; ++y)
+    BlendCoverageRow(span, y, first + (y - span.Top) * stride, aColor, merge);
+}
+
+void TBitmap32::FillCoverageRects(const std::vector<QRectF>& aRects, TColor32 aColor) {
+  if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty()) return;
+  std::vector<TCoverageSpan> spans;
+  spans.reserve(aRects.size());
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const QRectF& r : aRects) {
+    TCoverageSpan span;
+    if (!MakeCoverageSpan(r.left(), r.top(), r.right(), r.bottom(), fClipRect, span)) continue;
+    top = std::min(top, span.Top);
+    bottom = std::max(bottom, span.Bottom);
+    spans.push_back(std::move(span));
   }
+  if (spans.empty()) return;
+  TColor32* const bits = Bits();
+  const qsizetype stride = Width();
+  const bool merge = fCombineMode == cmMerge;
+  // Row by row, each row's rectangles in the given order: every pixel sees the same
+  // blends in the same order as separate fills, while a tall thin rectangle's rows
+  // are visited once for all rectangles instead of once per rectangle.
+  for (int y = top; y < bottom; ++y)
+    for (const TCoverageSpan& span : spans)
+      if (y >= span.Top && y < span.Bottom)
+        BlendCoverageRow(span, y, bits + y * stride + span.Left, aColor, merge);
 }
 
 void TBitmap32::SetResampler(std::unique_ptr<TCustomResampler> aResampler) {
@@ -385,6 +473,34 @@ void TBitmap32::DrawToPixels(TBitmap32& aDst, const QRect& aDstRect, const QRect
                   QPoint(int(std::lround(dstF.right())) - 1, int(std::lround(dstF.bottom())) - 1));
   const QRect area = dst.intersected(aDst.fClipRect);
   if (area.isEmpty()) return;
+  if (fStretchMemo && qint64(dst.width()) * dst.height() <= kMaxKeptStretchPixels) {
+    TStretchMemo& memo = *fStretchMemo;
+    const std::lock_guard lock(memo.Lock);
+    const QString resampler = fResampler->ClassName();
+    const qint64 key = fImage.cacheKey();
+    if (memo.ContentKey != key || memo.Source != src || memo.Target != dst.size() ||
+        memo.Resampler != resampler) {
+      // The whole target, so any later clip is served; resampled pixels depend only
+      // on their place within the target rectangle, not on where it lies.
+      const QRect whole(QPoint(0, 0), dst.size());
+      memo.Pixels.resize(size_t(dst.width()) * size_t(dst.height()));
+      fResampler->Stretch(
+          *this, src, whole, whole, [&](int aY, int aX, const TColor32* aRow, int aCount) {
+            std::copy_n(aRow, aCount, memo.Pixels.data() + size_t(aY) * dst.width() + aX);
+          });
+      memo.ContentKey = key;
+      memo.Source = src;
+      memo.Target = dst.size();
+      memo.Resampler = resampler;
+    }
+    TColor32* target = aDst.PixelPtr(area.left(), area.top());
+    const TColor32* kept = memo.Pixels.data() + size_t(area.top() - dst.top()) * dst.width() +
+                           (area.left() - dst.left());
+    for (int y = 0; y < area.height(); ++y)
+      CombinePixels(target + qsizetype(y) * aDst.Width(), kept + size_t(y) * dst.width(),
+                    area.width());
+    return;
+  }
   fResampler->Stretch(*this, src, dst, area, [&](int aY, int aX, const TColor32* aRow, int aCount) {
     CombinePixels(aDst.PixelPtr(aX, aY), aRow, aCount);
   });

@@ -40,6 +40,13 @@
 //
 // A bitmap is not shared between threads while it is written; separate bitmaps
 // may be used on separate threads.
+//
+// Kept stretch: a bitmap drawn again and again at one size (a notice's picture on
+// every repaint, every print) may keep its last resampled copy (SetKeepStretched);
+// drawing it at the same size, source rectangle and resampler then only combines
+// the kept pixels. The copy is keyed by the pixels' content key, which changes
+// whenever Bits() hands out a writable pointer, so a changed picture is resampled
+// again. Results are identical to resampling each time.
 #pragma once
 
 #include "graphics/color32.h"
@@ -50,12 +57,14 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCustomResampler;
 class TAffineTransformation;
@@ -197,6 +206,11 @@ public:
   }
   void StretchDraw(const QRect& aDstRect, const TBitmap32& aSrc) { aSrc.DrawTo(*this, aDstRect); }
 
+  // Keeps the last resampled copy of this bitmap (see the header comment); off by
+  // default, and switching it off frees the copy.
+  void SetKeepStretched(bool bKeep);
+  bool KeepStretched() const { return fStretchMemo != nullptr; }
+
   // --- lines, polygons ------------------------------------------------------
   // Aliased line (Bresenham), blended; the last point is drawn when bL is set.
   void LineS(int aX1, int aY1, int aX2, int aY2, TColor32 aColor, bool bL = false);
@@ -238,6 +252,10 @@ public:
   // (fractional pixels, clipped), each pixel weighted by how much of it is
   // covered; the way rectangles are drawn under a drawing scale.
   void FillCoverageRect(double aX0, double aY0, double aX1, double aY1, TColor32 aColor);
+  // FillCoverageRect for each rectangle (left, top, right, bottom as fractional
+  // pixels) in turn, with the same result, but walking the bitmap once: many thin
+  // rectangles over a large bitmap (a frame's outlines) cost far less.
+  void FillCoverageRects(const std::vector<QRectF>& aRects, TColor32 aColor);
 
 private:
   // Pixel-unit forms of the drawing operations.
@@ -259,6 +277,8 @@ private:
   TPixelCombineEvent fOnPixelCombine;
   std::unique_ptr<TCustomResampler> fResampler;
   QFont fFont;
+  struct TStretchMemo;
+  std::unique_ptr<TStretchMemo> fStretchMemo;
 };
 
 // Draws aSrc (its properties apply, aSrcRect defaults to the whole bitmap)
