@@ -79,18 +79,23 @@ bool PeekEmbeddedPictureSize(QStringView aData, int& aWidth, int& aHeight) {
   return true;
 }
 
-void DecodeEmbeddedPicture(QStringView aData, int aWidth, int aHeight, TBitmap32& aBitmap) {
+void DecodeEmbeddedPicture(QStringView aData, int aWidth, int aHeight, TBitmap32& aBitmap,
+                           bool bVerifyOnly) {
   CheckPictureSize(aWidth, aHeight, kMaxEmbeddedPicturePixels);
   int w = 0, h = 0;
   if (!PeekEmbeddedPictureSize(aData, w, h)) throw std::runtime_error("Picture data is not a PNG");
   if (w != aWidth || h != aHeight) throw std::runtime_error("Picture size differs from its header");
   const QByteArray png = DecompressTextToBytes(aData, PngByteBound(aWidth, aHeight));
-  TRawPicture raw =
-      DecodePNG(png, std::min<qint64>(qint64(aWidth) * aHeight, kMaxEmbeddedPicturePixels));
-  if (raw.Width != aWidth || raw.Height != aHeight)
+  const int64_t limit = std::min<qint64>(qint64(aWidth) * aHeight, kMaxEmbeddedPicturePixels);
+  if (bVerifyOnly) {
+    VerifyPNG(png, limit);
+    return;
+  }
+  DecodePNGToBitmap(png, aBitmap, limit);
+  if (aBitmap.Width() != aWidth || aBitmap.Height() != aHeight) {
+    aBitmap.Delete();
     throw std::runtime_error("Picture size differs from its header");
-  aBitmap.SetSize(raw.Width, raw.Height);
-  std::memcpy(aBitmap.Bits(), raw.Pixels.data(), raw.Pixels.size() * sizeof(uint32_t));
+  }
 }
 
 QString EncodeEmbeddedPicture(const TBitmap32& aBitmap) {
@@ -177,4 +182,19 @@ const TBitmap32* TPictureStore::Bitmap(int aIndex) const {
     }
   }
   return e.Decoded.get();
+}
+
+bool TPictureStore::CanShow(int aIndex) const {
+  if (aIndex < 0 || aIndex >= Count()) return false;
+  const TEntry& e = *fEntries[size_t(aIndex)];
+  if (e.Tried) return e.Decoded != nullptr;
+  if (e.Verified) return *e.Verified;
+  try {
+    TBitmap32 unused;
+    DecodeEmbeddedPicture(e.Picture.Data, e.Picture.Width, e.Picture.Height, unused, true);
+    e.Verified = true;
+  } catch (const std::exception&) {
+    e.Verified = false;
+  }
+  return *e.Verified;
 }

@@ -27,6 +27,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Pictures inside a notice document are refused above this many pixels: a
@@ -65,12 +66,16 @@ public:
   // The decoded picture, or null when it cannot be decoded. Decoded on the first
   // call and kept.
   const TBitmap32* Bitmap(int aIndex) const;
+  // Whether Bitmap would give the picture, found out by decoding it row by row
+  // without keeping its pixels (listing a document's pictures costs no memory).
+  bool CanShow(int aIndex) const;
 
 private:
   struct TEntry {
     TEmbeddedPicture Picture;
     mutable std::unique_ptr<TBitmap32> Decoded;
     mutable bool Tried = false;
+    mutable std::optional<bool> Verified;
   };
   std::vector<std::unique_ptr<TEntry>> fEntries;
 };
@@ -83,6 +88,8 @@ QString PictureNameAsPng(const QString& aName);
 bool PeekEmbeddedPictureSize(QStringView aData, int& aWidth, int& aHeight);
 // Decodes a picture's compressed text into a bitmap; throws std::runtime_error with
 // an English message when the data is damaged, too large or not aWidth x aHeight.
-void DecodeEmbeddedPicture(QStringView aData, int aWidth, int aHeight, TBitmap32& aBitmap);
+// With bVerifyOnly every row is decoded and none kept; aBitmap stays untouched.
+void DecodeEmbeddedPicture(QStringView aData, int aWidth, int aHeight, TBitmap32& aBitmap,
+                           bool bVerifyOnly = false);
 // The compressed text of a bitmap as a 32-bit PNG with alpha, in lines of 76.
 QString EncodeEmbeddedPicture(const TBitmap32& aBitmap);

@@ -465,6 +465,7 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
         if (FImagesBuffer.size() > 32) FImagesBuffer.erase(FImagesBuffer.begin());
         FImagesBuffer.emplace_back(name, std::make_unique<TBitmap32>());
         cached = FImagesBuffer.end() - 1;
+        cached->second->SetKeepStretched(true);
       }
       cached->second->Assign(*decoded);
     } catch (const std::exception&) {

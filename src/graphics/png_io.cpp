@@ -7,7 +7,9 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/debug_log.h"
 #include "base/job_queue.h"
@@ -94,32 +96,122 @@ QByteArray EncodePNG(const uint32_t* aBits, int aWidth, int aHeight, qsizetype a
   return out;
 }
 
-TRawPicture DecodePNG(QByteArrayView aData, int64_t aMaxPixels) {
+namespace {
+
+// Decodes into the buffer aAllocate(width, height) returns (rows of width words), after
+// the header's size has passed the limit.
+template <typename TAllocate>
+void DecodePNGInto(QByteArrayView aData, int64_t aMaxPixels, TAllocate aAllocate) {
   if (!IsPNGData(aData)) throw std::runtime_error("Not a PNG file");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, aData.data(), size_t(aData.size())))
     throw std::runtime_error(std::string("Invalid PNG file: ") + image.message);
+  uint32_t* pixels = nullptr;
   try {
     CheckPictureSize(image.width, image.height, aMaxPixels);
+    pixels = aAllocate(int(image.width), int(image.height));
   } catch (...) {
     png_image_free(&image);
     throw;
   }
   // 8-bit BGRA in memory is exactly a row of 0xAARRGGBB words with straight alpha.
   image.format = PNG_FORMAT_BGRA;
-  TRawPicture result;
-  result.Pixels.resize(size_t(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), png_int_32(image.width * 4),
-                             nullptr)) {
+  if (!png_image_finish_read(&image, nullptr, pixels, png_int_32(image.width * 4), nullptr)) {
     std::string message = image.message;
     png_image_free(&image);
     throw std::runtime_error("Invalid PNG file: " + message);
   }
-  result.Width = int(image.width);
-  result.Height = int(image.height);
+}
+
+struct TPngReadState {
+  QByteArrayView Data;
+  qsizetype Position = 0;
+  char Message[256] = {};
+};
+
+void PngReadFromView(png_structp aPng, png_bytep aOut, png_size_t aLength) {
+  auto* state = static_cast<TPngReadState*>(png_get_io_ptr(aPng));
+  if (qsizetype(aLength) > state->Data.size() - state->Position)
+    png_error(aPng, "Unexpected end of data");
+  std::memcpy(aOut, state->Data.data() + state->Position, aLength);
+  state->Position += qsizetype(aLength);
+}
+
+void PngReadError(png_structp aPng, png_const_charp aMessage) {
+  auto* state = static_cast<TPngReadState*>(png_get_error_ptr(aPng));
+  std::snprintf(state->Message, sizeof state->Message, "%s", aMessage);
+  png_longjmp(aPng, 1);
+}
+
+// Reads the whole PNG through one row buffer: every row is decoded (checksums,
+// filters, the compressed stream) and then forgotten. No C++ object lives in this
+// frame, since a libpng error jumps back into it.
+bool ReadEveryRow(TPngReadState& aState) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &aState, PngReadError, PngWarningIgnored);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  png_bytep volatile row = nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    if (row) png_free(png, row);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &aState, PngReadFromView);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
+  png_read_end(png, nullptr);
+  png_free(png, row);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+} // namespace
+
+TRawPicture DecodePNG(QByteArrayView aData, int64_t aMaxPixels) {
+  TRawPicture result;
+  DecodePNGInto(aData, aMaxPixels, [&](int aWidth, int aHeight) {
+    result.Pixels.resize(size_t(aWidth) * size_t(aHeight));
+    result.Width = aWidth;
+    result.Height = aHeight;
+    return result.Pixels.data();
+  });
   return result;
+}
+
+void DecodePNGToBitmap(QByteArrayView aData, TBitmap32& aBitmap, int64_t aMaxPixels) {
+  try {
+    DecodePNGInto(aData, aMaxPixels, [&](int aWidth, int aHeight) {
+      aBitmap.SetSize(aWidth, aHeight);
+      return aBitmap.Bits();
+    });
+    aBitmap.SetOuterColor(0xFFFFFFFFu);
+  } catch (...) {
+    aBitmap.Delete();
+    throw;
+  }
+}
+
+void VerifyPNG(QByteArrayView aData, int64_t aMaxPixels) {
+  if (!IsPNGData(aData)) throw std::runtime_error("Not a PNG file");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, aData.data(), size_t(aData.size())))
+    throw std::runtime_error(std::string("Invalid PNG file: ") + image.message);
+  png_image_free(&image);
+  CheckPictureSize(image.width, image.height, aMaxPixels);
+  TPngReadState state;
+  state.Data = aData;
+  if (!ReadEveryRow(state))
+    throw std::runtime_error(std::string("Invalid PNG file: ") + state.Message);
 }
 
 // --- TBitmap32 level --------------------------------------------------------------
@@ -160,7 +252,7 @@ bool SavePNG(const QString& aFileName, const TBitmap32& aBitmap, bool bAlpha) {
 
 bool PNGToBitmap(QByteArrayView aPng, TBitmap32& aBitmap, int64_t aMaxPixels) {
   try {
-    RawPictureToBitmap(DecodePNG(aPng, aMaxPixels), aBitmap);
+    DecodePNGToBitmap(aPng, aBitmap, aMaxPixels);
     return true;
   } catch (const std::exception& e) {
     DebugLog(u"PNGToBitmap", QString::fromUtf8(e.what()));

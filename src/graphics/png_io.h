@@ -28,6 +28,10 @@ QByteArray EncodePNG(const uint32_t* aBits, int aWidth, int aHeight, qsizetype a
 
 TRawPicture DecodePNG(QByteArrayView aData, int64_t aMaxPixels = kMaxPicturePixels);
 
+// Decodes every row of the PNG and keeps none, so a picture can be checked for
+// damage without the memory of its pixels. Throws like DecodePNG.
+void VerifyPNG(QByteArrayView aData, int64_t aMaxPixels = kMaxPicturePixels);
+
 // --- TBitmap32 level --------------------------------------------------------------
 //
 // These never throw: failure is the result false (and an emptied bitmap for readers).
@@ -44,6 +48,10 @@ bool BitmapToPNG(QByteArray& aPng, const TBitmap32& aBitmap, bool bAlpha);
 // for a missing, unreadable or oversized file; the bitmap is then empty.
 bool LoadPNG(const QString& aFileName, TBitmap32& aBitmap, int64_t aMaxPixels = kMaxPicturePixels);
 bool PNGToBitmap(QByteArrayView aPng, TBitmap32& aBitmap, int64_t aMaxPixels = kMaxPicturePixels);
+// DecodePNG straight into the bitmap's own pixels (no second copy of a large
+// picture); throws like DecodePNG and leaves the bitmap empty then.
+void DecodePNGToBitmap(QByteArrayView aData, TBitmap32& aBitmap,
+                       int64_t aMaxPixels = kMaxPicturePixels);
 
 // Saves in the background: takes the bitmap (the caller's pointer becomes null), queues
 // the save on the job queue and frees the bitmap afterwards. Errors go to the debug log.

@@ -366,6 +366,12 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   ClearUndo();
   StoreUndo();
   Changed();
+  if (restore && !fValues.UnreadableFields().isEmpty() && Hooks.ShowMessage)
+    Hooks.ShowMessage(FormatS(
+        T(QStringLiteral("LoadFromFile.Unreadable"),
+          QStringLiteral("Některé údaje se ze souboru nepodařilo přečíst (poškozené nebo příliš "
+                         "dlouhé): %s.\r\nV souboru zůstávají beze změny, dokud je nepřepíšete.")),
+        fValues.UnreadableFields().join(QStringLiteral(", "))));
   return true;
 }
 

@@ -81,7 +81,13 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
           text = *decoded;
         } else {
           text.clear();
-          fUnreadable << f.Name();
+          // The user knows the field by its label, not by its code.
+          QString caption = f.Caption.trimmed();
+          while (caption.endsWith(u':')) caption.chop(1);
+          if (caption.isEmpty() && f.Def->Panel >= 0 &&
+              size_t(f.Def->Panel) < ValuePanelCaptions().size())
+            caption = ValuePanelCaptions()[size_t(f.Def->Panel)].trimmed();
+          fUnreadable << (caption.isEmpty() ? f.Name() : caption);
           fKeptStored.emplace_back(f.Name(), nv.Value);
           DebugLogFmt(u"NoticeValues.LoadStoredValues", QStringLiteral("unreadable value of %1"),
                       f.Name());

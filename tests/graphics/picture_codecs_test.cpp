@@ -186,6 +186,11 @@ TEST(PictureReaderTest, CorruptDataFailsCleanly) {
       {"bmp header only", Encoded(picture, "bmp").left(30)},
   };
   for (const auto& c : cases) EXPECT_ANY_THROW(DecodePicture(c.data)) << c.what;
+  // Checking a PNG without keeping its pixels finds the same damage.
+  for (const auto& c : cases)
+    if (QByteArray(c.what).startsWith("png")) EXPECT_ANY_THROW(VerifyPNG(c.data)) << c.what;
+  EXPECT_NO_THROW(VerifyPNG(png));
+  EXPECT_THROW(VerifyPNG(png, 30 * 20 - 1), PictureTooLargeError);
 
   QTemporaryDir dir;
   const QString path = dir.filePath("broken.png");

@@ -12,6 +12,7 @@
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
 #include "notice/recent_files.h"
+#include "notice/stored_value.h"
 
 #include <QDir>
 #include <QFile>
@@ -639,3 +640,33 @@ TEST_F(DocumentCommands, TheKeepDataQuestionNamesTheNoticeAndComesOnlyWithData) 
 }
 
 } // namespace
+
+TEST_F(DocumentCommands, AValueThatCannotBeReadIsNamedAndKeptAsItWas) {
+  TEditor writer(settings);
+  writer.AddDesign();
+  writer.SetName(QStringLiteral("Božena Vrbová"));
+  const QString file = settings.ePathParte + QStringLiteral("/vrbova.kaleno");
+  ASSERT_TRUE(writer.commands->SaveToFile(file, true, false));
+  // A poem far longer than any notice holds (the reader refuses it), as a damaged
+  // or hostile file would carry it.
+  TKalenoDrawer damaged;
+  ASSERT_TRUE(damaged.LoadFromFile(file));
+  const QString huge = EncodeStoredValue(QString(300'000, u'x'));
+  damaged.FStoredVariables << QStringLiteral("eBasen=") + huge;
+  damaged.SaveToFile(file);
+
+  TEditor reader(settings);
+  ASSERT_TRUE(reader.commands->LoadFromFile(file, false));
+  EXPECT_EQ(reader.Name(), "Božena Vrbová");
+  ASSERT_EQ(reader.messages.size(), 1);
+  EXPECT_TRUE(reader.messages[0].contains(QStringLiteral("nepodařilo přečíst")));
+  EXPECT_TRUE(reader.messages[0].contains(QStringLiteral("Báseň")));
+  // Saved again, the unread value is still there for a later program to read.
+  ASSERT_TRUE(reader.commands->SaveToFile(file, true, false));
+  TKalenoDrawer reread;
+  ASSERT_TRUE(reread.LoadFromFile(file));
+  const QStringList poem =
+      reread.FStoredVariables.filter(QRegularExpression(QStringLiteral("^eBasen=")));
+  ASSERT_EQ(poem.size(), 1);
+  EXPECT_GT(poem[0].size(), 1000);
+}

@@ -317,7 +317,8 @@ TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
     if (line.startsWith(QStringLiteral("eBasen="))) line = QStringLiteral("eBasen=$Zm9vYmFy");
   stored << QStringLiteral("eNeznamy=") + EncodeStoredValue(u"cizí");
   loaded.LoadStoredValues(stored);
-  EXPECT_EQ(loaded.UnreadableFields(), QStringList{QStringLiteral("eBasen")});
+  // Named for the user: the field's label, else its panel's.
+  EXPECT_EQ(loaded.UnreadableFields(), QStringList{QStringLiteral("Báseň")});
   EXPECT_EQ(loaded.FindEditorByName(u"eBasen")->Text, "");
   EXPECT_EQ(loaded.FindEditorByName(u"eJmeno")->Text, "Marie Nováková");
   QStringList resaved;

@@ -89,7 +89,7 @@ QByteArray cli::RunInfo(const QStringList& aArgs) {
 
   JsonValue::Array images;
   for (int n = 0; n < drawer.FPictureStore.Count(); ++n) {
-    if (!drawer.FPictureStore.Bitmap(n)) continue; // listed only when it can be shown
+    if (!drawer.FPictureStore.CanShow(n)) continue; // listed only when it can be shown
     const TEmbeddedPicture& p = drawer.FPictureStore.At(n);
     images.push_back(JsonValue(JsonValue::Object{{"Name", JsonValue(p.Name)},
                                                  {"Width", JsonValue(p.Width)},
