@@ -7,17 +7,20 @@
 #include "document/kaleno_drawer.h"
 #include "document/kept_selection.h"
 #include "notice/backups.h"
+#include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
 #include "notice/print_output.h"
 #include "notice/recent_files.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cctype>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -29,6 +32,10 @@ constexpr qint64 kAutoSaveIntervalMs = 60 * 1000;
 
 const QString kKalenoFilter =
     QStringLiteral("Soubor Kaleno (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*");
+// Opening also takes a picture, which goes onto the sheet.
+const QString kOpenFilter = QStringLiteral(
+    "Soubor Kaleno (*.kaleno)|*.kaleno|Obrázek (*.jpg;*.jpeg;*.png;*.bmp)|*.jpg;*.jpeg;*.png;*.bmp|"
+    "Všechny soubory (*.*)|*.*");
 const QString kTemplateFilter =
     QStringLiteral("Soubor šablony (*.kaleno)|*.kaleno|Všechny soubory (*.*)|*.*");
 
@@ -553,7 +560,7 @@ bool TDocumentCommands::Open() {
       fOpenDialogFolder.isEmpty()
           ? (fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder)
           : fOpenDialogFolder;
-  const QString file = Hooks.ChooseOpenFile({folder, QString(), kKalenoFilter});
+  const QString file = Hooks.ChooseOpenFile({folder, QString(), kOpenFilter});
   return !file.trimmed().isEmpty() && LoadFromFile(file, false);
 }
 
@@ -565,6 +572,29 @@ bool TDocumentCommands::NewDocument() {
   fPainter.Clear();
   fPainter.FPictureStore.Clear();
   RunHook(Hooks.AfterNew, u"ParteForm.bNewClick.EXCEPTION");
+  fNewKalenoPending = false;
+  fLastAutoSaveTime = {};
+  fAutoSavePending = false;
+  TakeReference();
+  fCanvasChanged = false;
+  fDataChanged = false;
+  ClearUndo();
+  StoreUndo();
+  Changed();
+  return true;
+}
+
+bool TDocumentCommands::StartNewNotice() {
+  if (!CloseQuery()) return false;
+  fFileName.clear();
+  fSaveDialogFileName.clear();
+  RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
+  fValues.ClearValues();
+  if (TValueField* titul = fValues.FindEditByName(u"eTitul"); titul && !titul->Items.isEmpty())
+    fValues.SetText(*titul, titul->Items.first());
+  // The photograph was the previous person's; the design's own pictures stay.
+  if (TDrawObject* photo = FindImageObject(fPainter, NoticePhotoNumber)) photo->ImageName.clear();
+  fValues.StoreValues();
   fNewKalenoPending = false;
   fLastAutoSaveTime = {};
   fAutoSavePending = false;
@@ -746,6 +776,25 @@ bool TDocumentCommands::OfferRecovery() {
 
 // -- undo --
 
+namespace {
+
+// An undo state: the drawn document and the data of the value fields, so
+// that a typed value is undone like a moved item.
+QByteArray UndoState(const QByteArray& aDocument, const QByteArray& aValues) {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s << aDocument << aValues;
+  return out;
+}
+
+bool SplitUndoState(const QByteArray& aState, QByteArray& aDocument, QByteArray& aValues) {
+  QDataStream s(aState);
+  s >> aDocument >> aValues;
+  return s.status() == QDataStream::Ok;
+}
+
+} // namespace
+
 void TDocumentCommands::StoreUndo() {
   if (fUndoing) return;
   fLastAutoSaveTime = {};
@@ -756,7 +805,7 @@ void TDocumentCommands::StoreUndo() {
       TStoredGuard stored(fPainter);
       fPainter.SaveToStream(buffer);
     }
-    fUndo.Store(buffer.data());
+    fUndo.Store(UndoState(buffer.data(), fValues.ValuesState()));
   } catch (...) {
     DebugLogCurrentException(u"tmrStoreUndo.EXCEPTION");
   }
@@ -781,8 +830,12 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
   for (int i = 0; i < fPainter.FPictureStore.Count(); ++i)
     pictures.push_back(fPainter.FPictureStore.At(i));
   bool ok = false;
+  bool valuesChanged = false;
   try {
-    LoadDocument(fPainter, *state);
+    QByteArray document, values;
+    if (!SplitUndoState(*state, document, values)) throw std::runtime_error("Damaged undo state");
+    LoadDocument(fPainter, document);
+    valuesChanged = fValues.RestoreValuesState(values);
     ok = true;
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.GotoUndo.EXCEPTION");
@@ -796,6 +849,8 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
   fUndoing = false;
   fLastPainterXML = Fingerprint();
   fCanvasChanged = fLastPainterXML != fCurrentPainterXML;
+  // Data put back by an undo are in no file yet.
+  if (valuesChanged) fDataChanged = true;
   fAutoSavePending = true;
   Changed();
   return ok;

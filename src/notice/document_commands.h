@@ -5,7 +5,8 @@
 // without any widget. The editor form owns one, wires THooks to its dialogs
 // and refresh code, and routes its buttons and menu items here:
 //
-//   "Nový" -> NewDocument()          "Načíst starý ze souboru" -> Open()
+//   "Nový" -> StartNewNotice()       "Načíst starý ze souboru" -> Open()
+//   an empty sheet (the program's own use) -> NewDocument()
 //   "Uložit" -> Save()               "Uložit jako..." -> SaveAs()
 //   "Uložit i s obrázky" -> SaveWithPictures()
 //   "Uložit jako šablonu (bez údajů)" -> SaveAsTemplate()
@@ -41,7 +42,8 @@
 //   value changes, and stay listed after a clean close; after a crash the
 //   next start offers them.
 // - Change detection compares SHA-1 fingerprints of the written document;
-//   the undo list keeps at most 100 states.
+//   the undo list keeps at most 100 states. A state holds the drawn document
+//   and the data of the value fields, so undo takes back a typed value too.
 // Everything runs on the user-interface thread.
 #pragma once
 
@@ -189,6 +191,12 @@ public:
   bool SaveAsTemplate();
   bool Open();
   bool NewDocument();
+  // "Nový": after the close question, the next notice starts in the current
+  // design with nothing of the previous one: every value field empty (the
+  // title back to "pan"), no photograph of the deceased, no undo history, no
+  // file name; the layers keep the designs recorded for them. The editor
+  // refreshes itself afterwards. False when the user refused the close question.
+  bool StartNewNotice();
   bool TakeOverDesign(const QString& aFileName);
   bool ClearData(TClearRequest aRequest);
   // The default name "yyyy-mm-dd-<month>-<name>" (no extension, no folder,

@@ -48,3 +48,8 @@ QStringList TLayerDesigns::Files(const QString& aFolder, int aLayer, bool bLands
   });
   return files;
 }
+
+TLayerDesigns& SharedLayerDesigns() {
+  static TLayerDesigns designs;
+  return designs;
+}

@@ -41,3 +41,6 @@ public:
 private:
   QHash<QString, TDesign> fDesigns;
 };
+
+// The index of the template designs, shared by every editor of the program.
+TLayerDesigns& SharedLayerDesigns();

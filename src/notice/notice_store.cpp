@@ -11,6 +11,7 @@
 #include "document/ruzoza_drawer.h"
 #include "notice/stored_value.h"
 
+#include <QDataStream>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -50,6 +51,29 @@ void RemoveLine(QStringList& aLines, const QString& aName) {
 
 } // namespace
 
+const QStringList& TNoticeValues::DesignChooserNames() {
+  static const QStringList names = {QStringLiteral("eDesignVrstvaRamecek"),
+                                    QStringLiteral("eDesignVrstvaStyl"),
+                                    QStringLiteral("eDesignVrstvaPozustali")};
+  return names;
+}
+
+QString TNoticeValues::DesignChoice(QStringView aChooserName) const {
+  for (auto it = fDesignChoices.cbegin(); it != fDesignChoices.cend(); ++it)
+    if (SameTextTrimmed(it.key(), aChooserName)) return it.value();
+  return QString();
+}
+
+void TNoticeValues::SetDesignChoice(const QString& aChooserName, const QString& aDesign) {
+  for (const QString& name : DesignChooserNames())
+    if (SameTextTrimmed(name, aChooserName)) {
+      if (IsBlank(aDesign))
+        fDesignChoices.remove(name);
+      else
+        fDesignChoices.insert(name, aDesign.trimmed());
+    }
+}
+
 void TNoticeValues::SaveStoredValues(QStringList& aStored) const {
   for (const TValueField& f : fFields) {
     if (f.Name().isEmpty()) continue;
@@ -62,15 +86,23 @@ void TNoticeValues::SaveStoredValues(QStringList& aStored) const {
   }
   for (const auto& [name, raw] : fKeptStored)
     if (!fByName.contains(name.toUpper())) SetLine(aStored, name, raw);
+  for (auto it = fDesignChoices.cbegin(); it != fDesignChoices.cend(); ++it)
+    SetLine(aStored, it.key(), EncodeStoredValue(it.value()));
 }
 
 void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   fKeptStored.clear();
   fUnreadable.clear();
+  fDesignChoices.clear();
   const QList<TNameValue> stored = SplitLines(aStored);
-  for (const TNameValue& nv : stored)
-    if (IsNotBlank(nv.Value) && !fByName.contains(nv.Name.toUpper()))
-      fKeptStored.emplace_back(nv.Name, nv.Value);
+  for (const TNameValue& nv : stored) {
+    if (IsBlank(nv.Value) || fByName.contains(nv.Name.toUpper())) continue;
+    if (DesignChooserNames().contains(nv.Name, Qt::CaseInsensitive)) {
+      SetDesignChoice(nv.Name, DecodeStoredValue(nv.Value).value_or(QString()));
+      continue;
+    }
+    fKeptStored.emplace_back(nv.Name, nv.Value);
+  }
 
   for (TValueField& f : fFields) {
     try {
@@ -116,6 +148,67 @@ void TNoticeValues::ClearValues() {
   fKeptStored.clear();
   fUnreadable.clear();
   RequestStoreValues();
+}
+
+namespace {
+constexpr quint32 kValuesStateMagic = 0x4b564131; // "KVA1"
+}
+
+QByteArray TNoticeValues::ValuesState() const {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s.setVersion(QDataStream::Qt_6_0);
+  s << kValuesStateMagic;
+  for (const TValueField& f : fFields) {
+    if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
+    const qint32 tag = IsComposedField(f) ? f.Tag : 0;
+    if (f.Text.isEmpty() && tag == 0) continue;
+    s << f.Name() << f.Text << tag;
+  }
+  s << QString() << quint32(fKeptStored.size());
+  for (const auto& [name, raw] : fKeptStored) s << name << raw;
+  s << fDesignChoices;
+  return out;
+}
+
+bool TNoticeValues::RestoreValuesState(const QByteArray& aState) {
+  QDataStream s(aState);
+  s.setVersion(QDataStream::Qt_6_0);
+  quint32 magic = 0;
+  s >> magic;
+  if (magic != kValuesStateMagic) return false;
+  QHash<QString, std::pair<QString, qint32>> texts;
+  for (;;) {
+    QString name, text;
+    qint32 tag = 0;
+    s >> name;
+    if (s.status() != QDataStream::Ok) return false;
+    if (name.isEmpty()) break;
+    s >> text >> tag;
+    texts.insert(name.toUpper(), {text, tag});
+  }
+  quint32 kept = 0;
+  s >> kept;
+  std::vector<std::pair<QString, QString>> keptStored;
+  for (quint32 i = 0; i < kept && s.status() == QDataStream::Ok; ++i) {
+    QString name, raw;
+    s >> name >> raw;
+    keptStored.emplace_back(name, raw);
+  }
+  QMap<QString, QString> designs;
+  s >> designs;
+  if (s.status() != QDataStream::Ok) return false;
+  fDesignChoices = std::move(designs);
+  bool changed = false;
+  for (TValueField& f : fFields) {
+    if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
+    const auto value = texts.value(f.Name().toUpper());
+    if (IsComposedField(f)) f.Tag = value.second;
+    changed = changed || f.Text != NormalizeLineBreaks(value.first);
+    AssignText(f, value.first);
+  }
+  fKeptStored = std::move(keptStored);
+  return changed;
 }
 
 void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {

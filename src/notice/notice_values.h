@@ -25,6 +25,7 @@
 
 #include "notice/value_fields.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -191,6 +192,22 @@ public:
   const QStringList& UnreadableFields() const { return fUnreadable; }
   // Empties every field except the pictures; forgets kept stored values.
   void ClearValues();
+  // The layer designs the notice was made of, as its choosers name them
+  // (eDesignVrstvaRamecek, eDesignVrstvaStyl, eDesignVrstvaPozustali ->
+  // the design's name). A document saved with its data records them among
+  // its stored values; loading reads them back; clearing the data keeps them.
+  static const QStringList& DesignChooserNames();
+  QString DesignChoice(QStringView aChooserName) const;
+  void SetDesignChoice(const QString& aChooserName, const QString& aDesign);
+  void ClearDesignChoices() { fDesignChoices.clear(); }
+  // The data as an undo state holds them: the text of every field except the
+  // pictures (they live in the drawn items), whether a composed sentence was
+  // typed by hand, the kept stored values and the layer designs. Equal data give equal bytes.
+  QByteArray ValuesState() const;
+  // Puts the data of ValuesState back (fields it does not name are emptied)
+  // without running the fields' rules; false (nothing changes) for bytes that
+  // are no such state. True when a field's text changed.
+  bool RestoreValuesState(const QByteArray& aState);
   // Moves stored values of a document into another drawer's text variables
   // (catalogue printing), without touching the fields.
   void TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const;
@@ -239,6 +256,7 @@ private:
   // (until the user sets a text) and values of names no field has.
   std::vector<std::pair<QString, QString>> fKeptStored;
   QStringList fUnreadable;
+  QMap<QString, QString> fDesignChoices; // chooser name -> design name
   std::mt19937 fRandom{std::random_device{}()};
 };
 

@@ -69,6 +69,7 @@ TPanelHostDialog::TPanelHostDialog(QWidget* aParent, QWidget* aPanel, const QStr
     resize(size.width() + 20, size.height() + 200);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  fButtons = buttons;
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QDialogButtonBox;
 class QLabel;
 
 // The text editor captioned aCaption; with bMultiLine line breaks are kept,
@@ -33,8 +34,11 @@ public:
   ~TPanelHostDialog() override;
 
   QWidget* Panel() const { return fPanel; }
+  // "OK" and "Storno"; a dialog built on this one may add its own buttons.
+  QDialogButtonBox* Buttons() const { return fButtons; }
 
 private:
+  QDialogButtonBox* fButtons = nullptr;
   QPointer<QWidget> fPanel;
   QPointer<QWidget> fOldParent;
   QPointer<QBoxLayout> fOldLayout;

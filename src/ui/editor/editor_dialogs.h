@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // The three-way question returns a TDialogResult (mrYes, mrNo, mrCancel).
@@ -37,6 +38,9 @@ struct TEditorDialogs {
   std::function<QString(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,
                         const QString& aTemplatesFolder, const TThumbnailPictures& aPictures)>
       ChooseSample;
+  // Runs the new-document window (TfNew) and returns its result; without it
+  // the window is not shown and the new notice starts as after "OK".
+  std::function<int(QDialog& aDialog)> NewDocument;
 };
 
 // The installed functions (one set for the program).

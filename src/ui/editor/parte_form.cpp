@@ -146,11 +146,13 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   panTop = new QWidget(this);
   panTop->setObjectName(QStringLiteral("panTop"));
   panTop->setAutoFillBackground(true);
-  panTop->setStyleSheet(QStringLiteral("#panTop { background: #303030; } #panTop QPushButton { "
-                                       "color: white; padding: 6px 9px; border: none; }"
-                                       "#panTop QPushButton:hover { background: #484848; } #panTop "
-                                       "QPushButton:disabled { color: #8f8f8f; }"
-                                       "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"));
+  panTop->setStyleSheet(
+      QStringLiteral("#panTop { background: #303030; } #panTop QPushButton, #panTop QToolButton { "
+                     "color: white; padding: 6px 9px; border: none; }"
+                     "#panTop QPushButton:hover, #panTop QToolButton:hover { "
+                     "background: #484848; } #panTop "
+                     "QPushButton:disabled { color: #8f8f8f; }"
+                     "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"));
   auto* bar = new QHBoxLayout(panTop);
   bar->setContentsMargins(4, 2, 4, 2);
   bar->setSpacing(2);
@@ -195,12 +197,32 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   });
   add("bNapoveda", QStringLiteral("Nápověda"),
       [this] { ShowNote(QStringLiteral("Nápověda bude doplněna v další verzi.")); });
-  add("bDocuments", QStringLiteral("Dokument"), [this] {
-    const QString file =
-        EditorChooseSample(this, QStringLiteral("Převzít design"), fSettings.ePathVzory,
-                           fSettings.ePathTemplate, Pictures());
-    if (!file.isEmpty()) TakeOverDesign(file);
-  })->setToolTip(QStringLiteral("Převzít design z jiného souboru, údaje zůstanou"));
+  // "Dokument" takes over the design of another document; its arrow offers
+  // where that document comes from.
+  auto* bDocuments = new QToolButton(panTop);
+  bDocuments->setObjectName(QStringLiteral("bDocuments"));
+  bDocuments->setText(QStringLiteral("Dokument"));
+  bDocuments->setToolTip(QStringLiteral("Převzít design z jiného souboru, údaje zůstanou"));
+  bDocuments->setCursor(Qt::PointingHandCursor);
+  bDocuments->setPopupMode(QToolButton::MenuButtonPopup);
+  connect(bDocuments, &QToolButton::clicked, this,
+          [this] { bLoadDesignClick(TDesignSource::Samples); });
+  popDesign = new QMenu(bDocuments);
+  popDesign->setObjectName(QStringLiteral("popDesign"));
+  const struct {
+    const char* Name;
+    const char* Caption;
+    TDesignSource Source;
+  } kSources[] = {{"miDesignFromFile", "Ze souboru z disku", TDesignSource::File},
+                  {"miDesignFromVzory", "Z náhledu vzorů", TDesignSource::Samples},
+                  {"miDesignFromTemplate", "Z náhledu šablon", TDesignSource::Templates}};
+  for (const auto& source : kSources) {
+    QAction* a = popDesign->addAction(QString::fromUtf8(source.Caption));
+    a->setObjectName(QString::fromLatin1(source.Name));
+    connect(a, &QAction::triggered, this, [this, from = source.Source] { bLoadDesignClick(from); });
+  }
+  bDocuments->setMenu(popDesign);
+  bar->addWidget(bDocuments);
   bar->addStretch(1);
   add("bExit", QStringLiteral("Ukončit"), [this] { bExitClick(); });
   aRoot->addWidget(panTop);
@@ -260,6 +282,11 @@ QWidget* TfParteForm::CreateLeftColumn() {
   fPanel10Layout = new QVBoxLayout(Panel10);
   fPanel10Layout->setContentsMargins(0, 0, 0, 0);
   design->addWidget(Panel10, 1);
+  auto* bDeleteContent = new QPushButton(QStringLiteral("Vymazat obsah"), tsDesign);
+  bDeleteContent->setObjectName(QStringLiteral("bDeleteContent"));
+  bDeleteContent->setToolTip(QStringLiteral("Vymazat obsah, ale ponechat design"));
+  connect(bDeleteContent, &QPushButton::clicked, this, [this] { miClearClick(true); });
+  design->addWidget(bDeleteContent, 0, Qt::AlignRight);
   Pager->addWidget(tsDesign);
 
   auto* tsUdaje = new QWidget(Pager);

@@ -154,6 +154,11 @@ public:
   // and the main window's, so both always show the same state.
   QList<QAction*> SaveActions() const { return fSaveActions; }
   void bExitClick();
+  // "Dokument" and its pop-up: takes over the design of a document chosen
+  // from the samples, the templates or any file; the data stay.
+  enum class TDesignSource { Samples, Templates, File };
+  void bLoadDesignClick(TDesignSource aSource);
+  QMenu* DesignPopup() const { return popDesign; }
   void bUndoClick();
   void bRedoClick();
   void miClearClick(bool bAsk);
@@ -242,6 +247,11 @@ public:
   // A file the user chose, taken into the pictures folder (TakeChosenPicture);
   // a file that cannot be taken is named in a warning and gives no name.
   TChosenPicture TakePictureFile(const QString& aFile);
+  // A picture file opened or dropped: a new picture item on the editing
+  // layer, 1000 units wide at 200, 200 (switching to " Editace " first). On
+  // the background paper the user is told to choose a layer and the layer
+  // list opens; a file that cannot be taken is named with the reason.
+  bool AddPictureFile(const QString& aFile);
 
   // -- canvas menu, clipboard, double-click and font styles
   //    (parte_form_canvas_menu.cpp, parte_form_clipboard.cpp, font_styles_page.h) --
@@ -393,6 +403,8 @@ private:
   void UpdateSaveState();
   void CheckDocumentChange();
   void AfterDocumentChange();
+  // TfNew with the personal data panel; "Ze vzoru" goes on to "Dokument".
+  void ShowNewDocumentDialog();
   // timers (parte_form_refresh.cpp)
   QTimer* AddTimer(const char* aName, int aInterval, std::function<void()> aWork);
   void RunTimer(QTimer* aTimer, const std::function<void()>& aWork);
@@ -485,6 +497,7 @@ private:
   QLabel* lbPosition = nullptr;
   QLabel* lbProcessing = nullptr;
   QMenu* popMainPopup = nullptr;
+  QMenu* popDesign = nullptr;
   QList<QAction*> fSaveActions;
   std::vector<TPanel> fPanels; // value panels then design panels
   std::vector<TValueFieldWidget*> fBoxDesignControls;
@@ -599,6 +612,14 @@ private:
   void CommitEditingFields();
   TItemEditPanel* fEditPanel = nullptr;
   TFastEditPanel* panFastEdit = nullptr;
+  // "Vlož jinou vrstvu" and its list of designs for the current layer.
+  void bEditSwitchLayerClick(bool bDown);
+  void UpdateSwitchLayerChooser();
+  QPushButton* bEditSwitchLayer = nullptr;
+  QComboBox* eEditSwitchLayer = nullptr;
+  int fSwitchLayerFor = -1;       // the layer the button was pressed for
+  int fSwitchLayerFilled = -1;    // the layer the list was filled for
+  bool fSwitchLayerAsked = false; // the layer list was opened for the button
   QTimer* tmrUpdating = nullptr;
 
   // timers (one-shot)

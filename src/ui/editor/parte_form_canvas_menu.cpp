@@ -83,10 +83,11 @@ bool TfParteForm::CanvasActionAllowed(const QAction* aAction) const {
     return selected >= 1;
   case cnSelection2:
     return selected >= 2;
+  // Undo takes back typed values too, so it is there on every page.
   case cnUndo:
-    return editing && buttonEnabled("bUndo");
+    return fCommands && fCommands->CanUndo();
   case cnRedo:
-    return editing && buttonEnabled("bRedo");
+    return fCommands && fCommands->CanRedo();
   case cnDelete:
     return editing && buttonEnabled("bDelete");
   case cnUnavailable:
@@ -304,7 +305,8 @@ void TfParteForm::SyncCanvasShortcuts() {
   for (QAction* a : popEditor->findChildren<QAction*>()) {
     const auto need = TCanvasNeed(a->data().toInt());
     if (need == cnUnavailable) continue;
-    const bool selective = need == cnEditing || need == cnSelection || need == cnSelection2;
+    const bool selective = need == cnEditing || need == cnSelection || need == cnSelection2 ||
+                           need == cnUndo || need == cnRedo;
     a->setEnabled(!selective || CanvasActionAllowed(a));
   }
 }

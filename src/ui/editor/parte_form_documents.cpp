@@ -7,17 +7,23 @@
 #include "notice/document_commands.h"
 #include "notice/notice_pictures.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/new_document_dialog.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/value_field_widget.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTimer>
+
+#include <tuple>
 
 namespace {
 
@@ -41,9 +47,36 @@ QString StartPath(const TFileDialogRequest& aRequest) {
   return QDir(aRequest.Folder).filePath(aRequest.FileName);
 }
 
+// Lets Ctrl+Z and Ctrl+Y in a value field reach the editor's undo instead of
+// the field's own: a typed value is one step of the notice's undo list.
+class TUndoKeyHook : public QObject {
+public:
+  explicit TUndoKeyHook(QObject* aParent) : QObject(aParent) {
+    setObjectName(TfParteForm::kEventHookName);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(aEvent);
+    const QKeySequence pressed(key->keyCombination());
+    for (const QKeySequence& undo :
+         {QKeySequence(QKeySequence::Undo), QKeySequence(QKeySequence::Redo),
+          QKeySequence(Qt::CTRL | Qt::Key_Y)})
+      if (pressed.matches(undo) == QKeySequence::ExactMatch) {
+        aEvent->ignore(); // not the field's: the editor's short-cut takes it
+        return true;
+      }
+    return false;
+  }
+};
+
 } // namespace
 
 void TfParteForm::InitCommands() {
+  auto* undoKeys = new TUndoKeyHook(this);
+  for (TValueFieldWidget* w : fBoxDesignControls)
+    for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(undoKeys);
   fCommands = std::make_unique<TDocumentCommands>(*fPainter, fValues, fSettings);
   TDocumentCommands::THooks& h = fCommands->Hooks;
   h.T = [this](const QString& k, const QString& d) { return T(k, d); };
@@ -78,12 +111,15 @@ void TfParteForm::InitCommands() {
     NoteMissingPictures();
   };
   h.AfterTakeOver = [this] {
+    // Another design: the layers recorded before are no longer its layers.
+    fValues.ClearDesignChoices();
     ClearDesignChoosers();
     AfterDocumentChange();
     ShowWholePaper();
   };
   h.AfterNew = [this] { AfterDocumentChange(); };
   h.AfterUndo = [this] { AfterDocumentChange(); };
+  h.AddPicture = [this](const QString& aFile) { return AddPictureFile(aFile); };
   h.FileChanged = [this] { UpdateFileName(); };
   h.StateChanged = [this] { UpdateSaveState(); };
 }
@@ -147,8 +183,14 @@ void TfParteForm::UpdateSaveState() {
   const bool canSave = fCommands->CanSave();
   if (QAbstractButton* b = CommandButton(u"bSave")) b->setEnabled(canSave);
   if (QAbstractButton* b = CommandButton(u"bPrintAndSave")) b->setEnabled(canSave);
-  if (QAbstractButton* b = CommandButton(u"bUndo")) b->setEnabled(fCommands->CanUndo());
-  if (QAbstractButton* b = CommandButton(u"bRedo")) b->setEnabled(fCommands->CanRedo());
+  // Every undo control shows the same state: the buttons, the menu items
+  // "Krok zpět"/"Krok vpřed" and their keys.
+  for (const auto& [button, action, can] :
+       {std::tuple{u"bUndo", u"miUndo", fCommands->CanUndo()},
+        std::tuple{u"bRedo", u"miRedo", fCommands->CanRedo()}}) {
+    if (QAbstractButton* b = CommandButton(button)) b->setEnabled(can);
+    if (QAction* a = CanvasAction(action)) a->setEnabled(can);
+  }
   ShowFileLabel();
 }
 
@@ -232,8 +274,45 @@ void TfParteForm::FormClose() {
 
 void TfParteForm::bNewClick() {
   processTimers();
-  if (fCommands->NewDocument()) ClearDesignChoosers();
+  if (!fCommands->StartNewNotice()) return;
+  AfterDocumentChange();
+  ShowWholePaper();
+  ShowNewDocumentDialog();
+}
+
+void TfParteForm::ShowNewDocumentDialog() {
+  int result = TfNew::Ok;
+  if (QWidget* panel = DataPanel(u"panOsobniUdaje"); panel && EditorDialogs().NewDocument) {
+    TfNew dialog(this, panel);
+    if (TValueFieldWidget* name = FieldWidget(u"eJmeno"))
+      name->Editor()->setFocus(Qt::OtherFocusReason);
+    result = EditorDialogs().NewDocument(dialog);
+    // Typing that still waits for its delayed change belongs to the notice.
+    for (TValueFieldWidget* w : fBoxDesignControls) w->CommitNow();
+  }
+  StoreValues();
   PagerChange(nullptr);
+  LateRefresh(false);
+  if (result == TfNew::FromSample)
+    if (QAbstractButton* b = CommandButton(u"bDocuments")) b->click();
+}
+
+void TfParteForm::bLoadDesignClick(TDesignSource aSource) {
+  const QString caption = QStringLiteral("Převzít design");
+  QString file;
+  switch (aSource) {
+  case TDesignSource::Samples:
+    file = EditorChooseSample(this, caption, fSettings.ePathVzory, fSettings.ePathTemplate,
+                              Pictures());
+    break;
+  case TDesignSource::Templates:
+    file = EditorChooseSample(this, caption, fSettings.ePathTemplate, QString(), Pictures());
+    break;
+  case TDesignSource::File:
+    file = EditorOpenFile(this, caption, fSettings.ePathParte);
+    break;
+  }
+  if (!file.trimmed().isEmpty()) TakeOverDesign(file);
 }
 
 void TfParteForm::bOpenClick() {

@@ -2,6 +2,7 @@
 // quick-edit strip above the canvas.
 #include "base/debug_log.h"
 #include "document/kaleno_drawer.h"
+#include "notice/layer_designs.h"
 #include "notice/notice_pictures.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/fast_edit_panel.h"
@@ -9,7 +10,10 @@
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,10 +28,30 @@ void TfParteForm::CreateEditPage() {
   auto* ed = new QVBoxLayout(tsEditor);
   ed->setContentsMargins(4, 4, 4, 4);
   fEditPanel = new TItemEditPanel(*this, tsEditor);
-  auto* swap = new QPushButton(QStringLiteral("Vlož jinou vrstvu"), tsEditor);
-  swap->setObjectName(QStringLiteral("bEditSwitchLayer"));
-  swap->setEnabled(false);
-  ed->addWidget(swap);
+  // "Vlož jinou vrstvu": the current layer taken over from another design.
+  auto* swapRow = new QHBoxLayout();
+  bEditSwitchLayer = new QPushButton(QStringLiteral("Vlož jinou vrstvu"), tsEditor);
+  bEditSwitchLayer->setObjectName(QStringLiteral("bEditSwitchLayer"));
+  bEditSwitchLayer->setCheckable(true);
+  bEditSwitchLayer->setToolTip(
+      QStringLiteral("Nahradit prvky aktuální vrstvy stejnou vrstvou jiného designu"));
+  QFont big = bEditSwitchLayer->font();
+  big.setPointSize(12);
+  bEditSwitchLayer->setFont(big);
+  connect(bEditSwitchLayer, &QPushButton::clicked, this,
+          [this](bool bDown) { bEditSwitchLayerClick(bDown); });
+  eEditSwitchLayer = new QComboBox(tsEditor);
+  eEditSwitchLayer->setObjectName(QStringLiteral("eEditSwitchLayer"));
+  eEditSwitchLayer->setToolTip(QStringLiteral("Design, jehož vrstva nahradí aktuální vrstvu"));
+  eEditSwitchLayer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  eEditSwitchLayer->setEnabled(false);
+  connect(eEditSwitchLayer, &QComboBox::activated, this, [this](int aIndex) {
+    if (aIndex <= 0 || !fPainter) return;
+    DesignChooserChanged(fPainter->EditingLayer(), eEditSwitchLayer->itemData(aIndex).toString());
+  });
+  swapRow->addWidget(bEditSwitchLayer);
+  swapRow->addWidget(eEditSwitchLayer, 1);
+  ed->addLayout(swapRow);
   ed->addWidget(fEditPanel, 1);
   Pager->addWidget(tsEditor);
 
@@ -39,6 +63,63 @@ void TfParteForm::CreateEditPage() {
       panFastEdit->setParent(tools->parentWidget());
       box->insertWidget(box->indexOf(tools) + 1, panFastEdit);
     }
+  }
+}
+
+void TfParteForm::UpdateSwitchLayerChooser() {
+  if (!eEditSwitchLayer || !fPainter) return;
+  const int layer = fPainter->EditingLayer();
+  if (fSwitchLayerAsked && layer > 0) {
+    // The layer was chosen because "Vlož jinou vrstvu" asked for one.
+    fSwitchLayerAsked = false;
+    bEditSwitchLayerClick(true);
+    return;
+  }
+  // Another layer than the one the button was pressed for starts again.
+  if (bEditSwitchLayer->isChecked() && layer != fSwitchLayerFor)
+    bEditSwitchLayer->setChecked(false);
+  if (layer <= 0 || !bEditSwitchLayer->isChecked()) {
+    eEditSwitchLayer->clear();
+    eEditSwitchLayer->setEnabled(false);
+    fSwitchLayerFilled = -1;
+    return;
+  }
+  if (eEditSwitchLayer->view()->isVisible()) return;
+  if (fSwitchLayerFilled != layer) {
+    eEditSwitchLayer->clear();
+    eEditSwitchLayer->addItem(QString());
+    const bool landscape = GetPaperWidth() > GetPaperHeight();
+    for (const QString& f : SharedLayerDesigns().Files(fSettings.ePathTemplate, layer, landscape))
+      eEditSwitchLayer->addItem(QFileInfo(f).completeBaseName(), f);
+    fSwitchLayerFilled = layer;
+  }
+  eEditSwitchLayer->setEnabled(eEditSwitchLayer->count() > 1);
+}
+
+void TfParteForm::bEditSwitchLayerClick(bool bDown) {
+  if (!fPainter) return;
+  if (!bDown) {
+    UpdateSwitchLayerChooser();
+    return;
+  }
+  if (fPainter->EditingLayer() <= 0) {
+    // The background paper is never replaced: the user picks a layer first,
+    // and the list of designs opens once it is chosen.
+    bEditSwitchLayer->setChecked(false);
+    fSwitchLayerAsked = true;
+    fEditPanel->AskForLayer();
+    return;
+  }
+  bEditSwitchLayer->setChecked(true);
+  fSwitchLayerFor = fPainter->EditingLayer();
+  fSwitchLayerFilled = -1;
+  UpdateSwitchLayerChooser();
+  if (eEditSwitchLayer->isEnabled()) {
+    eEditSwitchLayer->setCurrentIndex(0);
+    eEditSwitchLayer->setFocus(Qt::OtherFocusReason);
+    if (isVisible()) eEditSwitchLayer->showPopup();
+  } else {
+    ShowNote(QStringLiteral("Pro tuto vrstvu nejsou k dispozici žádné jiné designy."));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "base/debug_log.h"
 #include "base/rounding.h"
 #include "document/draw_object.h"
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "notice/layer_nudges.h"
 #include "notice/notice_pictures.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLayout>
 #include <QPushButton>
 #include <QThread>
@@ -387,6 +389,42 @@ void TfParteForm::FillPictureLists() {
     f.ItemIndex = -1;
     w->UpdateFromModel(fcItems);
   }
+}
+
+bool TfParteForm::AddPictureFile(const QString& aFile) {
+  if (!fPainter) return false;
+  // A picture file opened or dropped becomes a picture item of the sheet,
+  // which is edited on " Editace ".
+  if (!fPainter->Editing()) {
+    SetActivePage(pgEditor);
+    processTimers();
+  }
+  if (!fPainter->Editing()) return false;
+  if (fPainter->EditingLayer() <= 0) {
+    ShowNote(T(QStringLiteral("AddPicture.ChooseLayer"),
+               QStringLiteral("Obrázek nelze vložit do papíru v pozadí: zvolte vrstvu, do které "
+                              "ho chcete vložit, a otevřete ho znovu.")));
+    AskForEditingLayer();
+    return false;
+  }
+  const TChosenPicture chosen = TakePictureFile(aFile); // names the reason when it fails
+  if (chosen.Name.isEmpty()) return false;
+  const QSize size = QImageReader(chosen.File).size();
+  if (size.width() <= 0 || size.height() <= 0) {
+    EditorWarning(
+        QStringLiteral("Obrázek \"%1\" se nepodařilo přečíst.").arg(QFileInfo(aFile).fileName()));
+    return false;
+  }
+  if (fPainter->SelectionCount() > 0) fPainter->SelectNone();
+  TDrawObject* item = AddClassedItem(TImageObject::StaticClass());
+  if (!item) return false;
+  item->DoInvalidate(true);
+  item->SetBounds(200, 200, 1000, Rnd(1000.0 * size.height() / size.width()));
+  item->ImageName = chosen.Name;
+  item->DoInvalidate(true);
+  CanvasChanged();
+  ShowNote(QStringLiteral("Obrázek \"%1\" je vložený do parte.").arg(QFileInfo(aFile).fileName()));
+  return true;
 }
 
 TChosenPicture TfParteForm::TakePictureFile(const QString& aFile) {

@@ -124,10 +124,6 @@ void TfParteForm::LateRefresh(bool bImminent) {
     return;
   }
   if (Terminating()) return;
-  const bool editorPage = Pager->currentIndex() == pgEditor;
-  for (const char* n : {"bUndo", "bRedo"})
-    if (QAbstractButton* b = CommandButton(QString::fromLatin1(n)))
-      b->setVisible(editorPage || SaveEnabled());
   tmrButtons->start();
   tmrRefresh->stop();
   if (bImminent || (fRefreshed && fLastRefreshTick.elapsed() > kRefreshQuietMs)) {

@@ -37,12 +37,6 @@ namespace {
 // The picture panels of the cascade and the picture item each one needs.
 const char* const kPicturePanels[] = {"panImage", "panDruhy", "panTreti", "panCtvrty", "panPaty"};
 
-// The index of the template designs, shared by every editor of the program.
-TLayerDesigns& LayerDesigns() {
-  static TLayerDesigns designs;
-  return designs;
-}
-
 } // namespace
 
 bool TfParteForm::IsDesignPage() const {
@@ -329,19 +323,36 @@ bool TfParteForm::StepComplete(int aStep) const {
 void TfParteForm::UpdateDesignChoosers() {
   // Each chooser offers the template designs of its layer made for the
   // paper's orientation (layer_designs.h).
+  // A chooser shows the design the notice records for its layer (the last
+  // one chosen, or what the opened document names), also when that design
+  // is not among this computer's templates.
   const bool landscape = GetPaperWidth() > GetPaperHeight();
   const std::pair<QComboBox*, int> choosers[] = {
       {eDesignVrstvaRamecek, 1}, {eDesignVrstvaStyl, 2}, {eDesignVrstvaPozustali, 4}};
   for (const auto& [c, layer] : choosers) {
     if (c->hasFocus() || c->view()->isVisible()) continue;
-    const QString current = c->currentText();
     c->clear();
     c->addItem(QString());
-    for (const QString& f : LayerDesigns().Files(fSettings.ePathTemplate, layer, landscape))
-      c->addItem(QFileInfo(f).completeBaseName(), f);
-    const int at = c->findText(current);
-    c->setCurrentIndex(at > 0 ? at : 0);
+    QStringList files = SharedLayerDesigns().Files(fSettings.ePathTemplate, layer, landscape);
+    if (layer == 4) {
+      // The chosen style's own survivor layouts (in a folder of its name) first.
+      const QString style = fValues.DesignChoice(eDesignVrstvaStyl->objectName());
+      const auto own = [&style](const QString& f) {
+        return QDir::fromNativeSeparators(f).contains(u'/' + style + u'/', Qt::CaseInsensitive);
+      };
+      if (!style.isEmpty() && std::any_of(files.cbegin(), files.cend(), own))
+        std::stable_partition(files.begin(), files.end(), own);
+    }
+    for (const QString& f : files) c->addItem(QFileInfo(f).completeBaseName(), f);
+    const QString recorded = fValues.DesignChoice(c->objectName());
+    int at = recorded.isEmpty() ? 0 : c->findText(recorded, Qt::MatchFixedString);
+    if (at < 0) {
+      c->addItem(recorded);
+      at = c->count() - 1;
+    }
+    c->setCurrentIndex(at);
   }
+  UpdateSwitchLayerChooser();
 }
 
 void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
@@ -350,7 +361,21 @@ void TfParteForm::DesignChooserChanged(int aLayer, const QString& aFile) {
   BeginUpdates();
   try {
     TKalenoDrawer source;
-    if (source.LoadFromFile(aFile)) {
+    const bool loaded = source.LoadFromFile(aFile);
+    // Taking over a layer never leaves it empty: a file without items there
+    // changes nothing.
+    if (loaded &&
+        std::none_of(source.DrawList().begin(), source.DrawList().end(),
+                     [aLayer](const TDrawObject* i) { return i->LayerIndex == aLayer; })) {
+      ShowNote(T(QStringLiteral("DesignChooser.EmptyLayer"),
+                 QStringLiteral("Soubor \"%1\" nemá v této vrstvě žádné prvky, design zůstává."))
+                   .arg(QFileInfo(aFile).completeBaseName()));
+    } else if (loaded) {
+      for (const auto& [chooser, layer] : {std::pair{eDesignVrstvaRamecek, 1},
+                                           {eDesignVrstvaStyl, 2},
+                                           {eDesignVrstvaPozustali, 4}})
+        if (layer == aLayer && chooser)
+          fValues.SetDesignChoice(chooser->objectName(), QFileInfo(aFile).completeBaseName());
       fPainter->BeginUpdate();
       if (aLayer == 2 || fPainter->FontStyles().empty()) fPainter->AssignFontStyles(source);
       // A style brings its picture places (the photograph, the symbol) from

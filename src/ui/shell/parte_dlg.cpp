@@ -161,6 +161,7 @@ void InstallShellDialogs() {
   d.OpenFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
     return QFileDialog::getOpenFileName(p, c, s, f);
   };
+  d.NewDocument = [](QDialog& aDialog) { return aDialog.exec(); };
   d.ChooseSample = [](QWidget* p, const QString& c, const QString& s, const QString& t,
                       const TThumbnailPictures& aPictures) {
     return TSampleChooser::Choose(p, c, s, aPictures, t);
