@@ -45,5 +45,6 @@ QByteArray RunRender(const QStringList& aArgs);
 QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
+QByteArray RunCatalog(const QStringList& aArgs);
 
 } // namespace cli

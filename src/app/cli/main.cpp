@@ -52,6 +52,9 @@ const cli::Command kCommands[] = {
      "[--values FILE.json]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
+    {"catalog",
+     "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno",
+     cli::RunCatalog},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
 };

@@ -1,5 +1,6 @@
 // TfParteForm: construction of the form, its pages and panels, and its start.
 #include "ui/editor/parte_form.h"
+#include "ui/editor/katalog_editor.h"
 
 #include "base/app_version.h"
 #include "base/content_install.h"
@@ -104,6 +105,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   InitPainter();
   InitBackground();
   InitCommands();
+  fKatalogEditor = new TKatalogEditor(*this, root, split);
   InitAutoZoom();
   InitPictures(); // pictures and nudge buttons
   // Lists and sliders of the data panels take the wheel only when focused.

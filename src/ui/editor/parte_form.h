@@ -58,6 +58,7 @@ class TItemEditPanel;
 class TFontStylesPage;
 class TDrawObject;
 class TKalenoDrawer;
+class TKatalogEditor;
 class TPaperView;
 class TPictureControls;
 class TParteLibrary;
@@ -127,6 +128,8 @@ public:
 
   // -- documents --
   TDocumentCommands& Commands() { return *fCommands; }
+  // Catalogue mode (katalog_editor.h).
+  TKatalogEditor* KatalogEditor() const { return fKatalogEditor; }
   bool LoadFromFile(const QString& aFileName, bool bAskRestoreValues);
   bool SaveToFile(const QString& aFileName, bool aData, bool aAll);
   // Replaces the design with the file's design; the data stay.
@@ -544,6 +547,8 @@ private:
   bool fFirstPaintReported = false;
   QString fCaption;
   std::unique_ptr<TDocumentCommands> fCommands;
+  friend class TKatalogEditor;
+  TKatalogEditor* fKatalogEditor = nullptr;
 
   // pictures of the notice and the nudge buttons (parte_form_pictures.cpp)
   void InitPictures();

@@ -1,5 +1,7 @@
 #include "ui/shell/main_form.h"
 
+#include "ui/editor/katalog_editor.h"
+
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/job_queue.h"
@@ -156,14 +158,7 @@ void TfMainForm::CreateMenus() {
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
   QMenu* katalog = menuBar()->addMenu(QStringLiteral("Katalog"));
-  for (const char* caption : {"Nový katalog", "Načíst katalog ze souboru", "Uložit katalog",
-                              "Uložit katalog do souboru", "Zavřít katalog", "Vytisknout katalog",
-                              "Generovat katalog básní", "Generovat katalog manuálu"}) {
-    QAction* a = katalog->addAction(QString::fromUtf8(caption));
-    a->setEnabled(false);
-  }
-  katalog->addSeparator();
-  katalog->addAction(QStringLiteral("(katalogy budou doplněny v další verzi)"))->setEnabled(false);
+  fParteForm->KatalogEditor()->FillMenu(katalog);
 
   // The editor's own menus, shared, so they always show its current state.
   menuBar()->addMenu(fParteForm->MainPopup());

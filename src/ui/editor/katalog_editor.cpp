@@ -1,0 +1,766 @@
+#include "ui/editor/katalog_editor.h"
+
+#include "base/data_folders.h"
+#include "base/date_utils.h"
+#include "base/debug_log.h"
+#include "notice/backups.h"
+#include "notice/document_commands.h"
+#include "notice/notice_values.h"
+#include "notice/recent_files.h"
+#include "ui/controls/nice_buttons_panel.h"
+#include "ui/controls/nice_label.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/parte_form.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLaterNote =
+    QStringLiteral("Tisk a generování katalogů budou doplněny v další verzi.");
+const QString kKatalogFilter = QStringLiteral("Soubor Kaleno (*.katalog);;Všechny soubory (*)");
+
+QString SizeText(qint64 aBytes) {
+  // "### ##0": thousands separated by a space.
+  QString digits = QString::number(aBytes);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u' ');
+  return digits;
+}
+
+QPushButton* SmallButton(const QString& aCaption, const QString& aHint, QWidget* aParent) {
+  auto* b = new QPushButton(aCaption, aParent);
+  b->setToolTip(aHint);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+} // namespace
+
+TKatalogEditor::TKatalogEditor(TfParteForm& aForm, QVBoxLayout* aRoot, QWidget* aWorkArea)
+    : QObject(&aForm), fForm(aForm), fWorkArea(aWorkArea) {
+  setObjectName(QStringLiteral("katalogEditor"));
+  CreateStrip(aRoot);
+  CreatePanel(aRoot);
+  TDocumentCommands::THooks& h = fForm.Commands().Hooks;
+  h.KatalogOpen = [this] { return IsOpen(); };
+  h.OpenKatalog = [this](const QString& aFile) { return OpenKatalog(aFile); };
+  h.SaveKatalogPage = [this] {
+    StorePage();
+    return true;
+  };
+  // The catalogue's question comes before the notice's: asking writes the
+  // edited page into the catalogue first, so the page is no longer unsaved.
+  fForm.Commands().CloseChecks.push_back(
+      {[this] {
+         if (!IsOpen()) return false;
+         StorePage();
+         return fUnsaved;
+       },
+       QStringLiteral("Katalog.CloseQuery"),
+       QStringLiteral("Katalog není uložený, chcete změny uložit?"),
+       [this] { return SaveKatalog(false); }, [this] { fUnsaved = false; }});
+  RebuildStrip();
+}
+
+TKatalogEditor::~TKatalogEditor() {
+  if (fKatalog) fKatalog->OnChange = nullptr;
+}
+
+QString TKatalogEditor::T(const QString& aKey, const QString& aDefault) const {
+  return fForm.T(aKey, aDefault);
+}
+
+QWidget* TKatalogEditor::Strip() const {
+  return fStripBar;
+}
+
+// -- widgets --
+
+void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
+  fStripBar = new QWidget(&fForm);
+  fStripBar->setObjectName(QStringLiteral("panKatalogTabs"));
+  auto* row = new QHBoxLayout(fStripBar);
+  row->setContentsMargins(2, 2, 2, 2);
+  fStrip = new TNiceButtonsPanel(fStripBar);
+  fStrip->setObjectName(QStringLiteral("KatalogTabs"));
+  fStrip->SetOptions(boDisplaySecond);
+  fStrip->HtmlHint = false;
+  fStrip->ButtonFlat = true;
+  fStrip->setFixedHeight(fStrip->fontMetrics().height() * 2 + 14);
+  fStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fStrip->OnButtonClick = [this](QObject*, PNButton b) {
+    const int id = b->Id;
+    if (TKalenoKatalogPage* page = fKatalog ? fKatalog->PageNumber(id) : nullptr)
+      page->SetTabVisible(true);
+    fPressedId = id;
+    RebuildStrip();
+    // The click returns first; the page loads afterwards.
+    QTimer::singleShot(1, this, [this, id] { ChooseTab(id); });
+  };
+  row->addWidget(fStrip, 1);
+  bSaveKatalog = SmallButton(QStringLiteral("Uložit katalog"),
+                             QStringLiteral("Uloží katalog (Ctrl+Alt+S)"), fStripBar);
+  bZeVzoru = SmallButton(QStringLiteral("Ze vzoru"), QStringLiteral("Vloží další stránku ze vzoru"),
+                         fStripBar);
+  bTiskKatalogu = SmallButton(QStringLiteral("Tisk katalogu"), kLaterNote, fStripBar);
+  bTiskKatalogu->setEnabled(false);
+  bObsahKatalogu = SmallButton(QStringLiteral("Obsah katalogu"),
+                               QStringLiteral("Nastavení katalogu"), fStripBar);
+  for (QPushButton* b : {bSaveKatalog, bZeVzoru, bTiskKatalogu, bObsahKatalogu}) row->addWidget(b);
+  connect(bSaveKatalog, &QPushButton::clicked, this, [this] { SaveKatalog(false); });
+  connect(bZeVzoru, &QPushButton::clicked, this, [this] {
+    const QString file =
+        EditorChooseSample(&fForm, QStringLiteral("Ze vzoru"), fForm.Settings().ePathVzory,
+                           fForm.Settings().ePathTemplate, {});
+    if (!file.isEmpty()) AddPagesFromFiles({file});
+  });
+  connect(bObsahKatalogu, &QPushButton::clicked, this, [this] { ChooseTab(kSettingsTabId); });
+  aRoot->insertWidget(1, fStripBar);
+}
+
+void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
+  fPanel = new QWidget(&fForm);
+  fPanel->setObjectName(QStringLiteral("panKatalog"));
+  auto* col = new QVBoxLayout(fPanel);
+  lbKatalog = new TNiceLabel(fPanel);
+  lbKatalog->setToolTip(QStringLiteral("Kliknutím katalog uložíte"));
+  lbKatalog->OnClick = [this] {
+    if (fUnsaved) SaveKatalog(true);
+  };
+  col->addWidget(lbKatalog);
+
+  auto* form = new QFormLayout();
+  eKatalogCaption = new QLineEdit(fPanel);
+  eKatalogVerze = new QLineEdit(fPanel);
+  eKatalogAuthor = new QLineEdit(fPanel);
+  eKatalogPopis = new QPlainTextEdit(fPanel);
+  eKatalogPopis->setMaximumHeight(80);
+  form->addRow(QStringLiteral("Název katalogu"), eKatalogCaption);
+  form->addRow(QStringLiteral("Verze katalogu"), eKatalogVerze);
+  form->addRow(QStringLiteral("Autor"), eKatalogAuthor);
+  form->addRow(QStringLiteral("Popis"), eKatalogPopis);
+  col->addLayout(form);
+  auto edited = [this](auto aSetter) {
+    return [this, aSetter](const QString& aText) {
+      if (fFilling || !fKatalog) return;
+      (fKatalog.get()->*aSetter)(aText);
+    };
+  };
+  connect(eKatalogCaption, &QLineEdit::textEdited, this, edited(&TKalenoKatalog::SetCaption));
+  connect(eKatalogVerze, &QLineEdit::textEdited, this, edited(&TKalenoKatalog::SetVersion));
+  connect(eKatalogAuthor, &QLineEdit::textEdited, this, edited(&TKalenoKatalog::SetAuthor));
+  connect(eKatalogPopis, &QPlainTextEdit::textChanged, this, [this] {
+    if (!fFilling && fKatalog) fKatalog->SetPopis(eKatalogPopis->toPlainText());
+  });
+
+  lbKatalogPageCaption = new TNiceLabel(fPanel);
+  lbKatalogPageCaption->setToolTip(QStringLiteral("Kliknutím vložíte další stránku ze vzoru"));
+  lbKatalogPageCaption->OnClick = [this] { bZeVzoru->click(); };
+  col->addWidget(lbKatalogPageCaption);
+  eKatalogPageCaption = new QLineEdit(fPanel);
+  eKatalogPageCaption->setPlaceholderText(QStringLiteral("Název stránky"));
+  col->addWidget(eKatalogPageCaption);
+  connect(eKatalogPageCaption, &QLineEdit::textEdited, this, [this](const QString& aText) {
+    const int row = SelectedRow();
+    if (!fKatalog || row < 0) return;
+    if (TKalenoKatalogItem* item = fKatalog->Item(row)) item->SetCaption(aText);
+    fFilling = true;
+    if (QTableWidgetItem* cell = gridPages->item(row, 1)) cell->setText(aText);
+    fFilling = false;
+  });
+
+  gridPages = new QTableWidget(0, 3, fPanel);
+  gridPages->setObjectName(QStringLiteral("gridPages"));
+  gridPages->setHorizontalHeaderLabels(
+      {QStringLiteral("Stránka"), QStringLiteral("Nadpis"), QStringLiteral("Velikost")});
+  gridPages->verticalHeader()->hide();
+  gridPages->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridPages->setSelectionMode(QAbstractItemView::SingleSelection);
+  gridPages->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  gridPages->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+  col->addWidget(gridPages, 1);
+  connect(gridPages, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+  connect(gridPages, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* aCell) {
+    if (fFilling || !fKatalog || aCell->column() != 1) return;
+    if (TKalenoKatalogItem* item = fKatalog->Item(aCell->row())) item->SetCaption(aCell->text());
+    UpdateButtons();
+  });
+  connect(gridPages, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int aColumn) {
+    if (aColumn == 1 || !fKatalog) return;
+    if (TKalenoKatalogItem* item = fKatalog->Item(aRow); item && item->IsPage()) {
+      item->SetTabVisible(true);
+      fPressedId = aRow + 1;
+      ChooseTab(aRow + 1);
+    }
+  });
+  gridPages->installEventFilter(this);
+
+  auto* buttons = new QHBoxLayout();
+  bUp =
+      SmallButton(QStringLiteral("↑"), QStringLiteral("Posune stránku o jedno místo výš"), fPanel);
+  bDown =
+      SmallButton(QStringLiteral("↓"), QStringLiteral("Posune stránku o jedno místo níž"), fPanel);
+  bAdd =
+      SmallButton(QStringLiteral("+"), QStringLiteral("Vložíte novou stránku z nabídky"), fPanel);
+  bAddMany = SmallButton(QStringLiteral("+++"),
+                         QStringLiteral("Vložíte nové stránky z nabídky hromadně"), fPanel);
+  bAddOpen = SmallButton(QStringLiteral("+ otevřené parte"),
+                         QStringLiteral("Vloží otevřené parte jako novou stránku"), fPanel);
+  bDelete = SmallButton(QStringLiteral("del"), QStringLiteral("Ctrl+DEL"), fPanel);
+  bToggleTab = SmallButton(QStringLiteral("zobraz"), QStringLiteral("SPACE"), fPanel);
+  bAllTabs = SmallButton(QStringLiteral("vše"), QStringLiteral("Zobrazí všechny záložky"), fPanel);
+  bNoTabs = SmallButton(QStringLiteral("žádná"), QStringLiteral("Schová všechny záložky"), fPanel);
+  bGenerate = SmallButton(QStringLiteral("vytvoř"), kLaterNote, fPanel);
+  bGenerate->setEnabled(false);
+  for (QPushButton* b :
+       {bUp, bDown, bAdd, bAddMany, bAddOpen, bDelete, bToggleTab, bAllTabs, bNoTabs, bGenerate})
+    buttons->addWidget(b);
+  buttons->addStretch(1);
+  col->addLayout(buttons);
+  connect(bUp, &QPushButton::clicked, this, [this] { MovePage(-1); });
+  connect(bDown, &QPushButton::clicked, this, [this] { MovePage(1); });
+  connect(bAdd, &QPushButton::clicked, this, [this] { bZeVzoru->click(); });
+  connect(bAddMany, &QPushButton::clicked, this, [this] {
+    const auto& open = EditorDialogs().OpenFile;
+    if (!open) return;
+    const QString files =
+        open(&fForm, QStringLiteral("Vložit stránky"), fForm.Settings().ePathParte,
+             QStringLiteral("Soubor Kaleno (*.kaleno);;Všechny soubory (*)"));
+    // The dialog gives several files separated by new lines.
+    if (!files.isEmpty()) AddPagesFromFiles(files.split(u'\n', Qt::SkipEmptyParts));
+  });
+  connect(bAddOpen, &QPushButton::clicked, this, [this] { AddPageFromOpenNotice(); });
+  connect(bDelete, &QPushButton::clicked, this, [this] { DeleteSelectedPage(true); });
+  connect(bToggleTab, &QPushButton::clicked, this, [this] {
+    const int row = SelectedRow();
+    if (TKalenoKatalogItem* item = fKatalog ? fKatalog->Item(row) : nullptr) {
+      item->SetTabVisible(!item->TabVisible());
+      FillGrid();
+      SelectRow(row);
+    }
+  });
+  connect(bAllTabs, &QPushButton::clicked, this, [this] { SetAllTabs(true); });
+  connect(bNoTabs, &QPushButton::clicked, this, [this] { SetAllTabs(false); });
+
+  lbKatalogObsah = new TNiceLabel(fPanel);
+  lbKatalogObsah->SetCaption(QStringLiteral("Obsah katalogu"));
+  lbKatalogObsah->setToolTip(kLaterNote);
+  col->addWidget(lbKatalogObsah);
+  aRoot->insertWidget(aRoot->indexOf(fWorkArea) + 1, fPanel, 1);
+  fPanel->hide();
+}
+
+bool TKatalogEditor::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  // While a caption is edited in place the keys go to the cell's editor.
+  if (aWatched == gridPages && aEvent->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(aEvent);
+    if (key->key() == Qt::Key_Delete) {
+      DeleteSelectedPage(true);
+      return true;
+    }
+    if (key->key() == Qt::Key_Space) {
+      bToggleTab->click();
+      return true;
+    }
+  }
+  return QObject::eventFilter(aWatched, aEvent);
+}
+
+// -- state --
+
+QByteArray TKatalogEditor::Fingerprint() const {
+  return fKatalog ? QCryptographicHash::hash(fKatalog->SaveToBytes(), QCryptographicHash::Sha1)
+                  : QByteArray();
+}
+
+void TKatalogEditor::MarkSaved() {
+  fKatalogLastHash = Fingerprint();
+  fUnsaved = false;
+  UpdateButtons();
+}
+
+void TKatalogEditor::KatalogChanged() {
+  if (!fUnsaved && Fingerprint() != fKatalogLastHash) fUnsaved = true;
+  RebuildStrip();
+  UpdateButtons();
+  ApplyKatalogValues();
+}
+
+void TKatalogEditor::Attach(std::unique_ptr<TKalenoKatalog> aKatalog) {
+  fKatalog = std::move(aKatalog);
+  fKatalogCurrentFileName.clear();
+  fKatalogCurrentCaption.clear();
+  fKatalog->OnChange = [this] { KatalogChanged(); };
+  fPressedId = kSettingsTabId;
+  MarkSaved();
+  ShowSettings();
+}
+
+int TKatalogEditor::CurrentPageNumber() const {
+  if (!fKatalog || fKatalogCurrentFileName.isEmpty()) return 0;
+  TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
+  return page ? page->GetPageNumber() : 0;
+}
+
+// -- commands --
+
+bool TKatalogEditor::NewKatalog() {
+  if (!fForm.CloseQuery()) return false;
+  QString folder;
+  try {
+    folder = TempFolder();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.NewKatalog.EXCEPTION");
+  }
+  auto k = std::make_unique<TKalenoKatalog>(
+      folder + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+      QStringLiteral(" novykatalog.katalog"));
+  k->SetCaption(QStringLiteral("Nový katalog"));
+  k->SetChanged(false);
+  fHasFile = false;
+  Attach(std::move(k));
+  return true;
+}
+
+bool TKatalogEditor::OpenKatalogDialog() {
+  const auto& open = EditorDialogs().OpenFile;
+  if (!open) return false;
+  const QString file = open(&fForm, QStringLiteral("Načíst katalog ze souboru"),
+                            fForm.Settings().ePathKatalogy, kKatalogFilter);
+  return !file.trimmed().isEmpty() && OpenKatalog(file);
+}
+
+bool TKatalogEditor::OpenKatalog(const QString& aFileName) {
+  // Read whole into a catalogue of its own first: a damaged file changes nothing.
+  auto k = std::make_unique<TKalenoKatalog>();
+  if (!k->LoadFromFile(aFileName)) {
+    EditorWarning(
+        T(QStringLiteral("Katalog.LoadFailed"), QStringLiteral("Katalog se nepodařilo načíst!")) +
+        QStringLiteral("\n\n") + QFileInfo(aFileName).fileName() + QStringLiteral("\n") +
+        k->LastError());
+    return false;
+  }
+  if (!fForm.CloseQuery()) return false;
+  fHasFile = true;
+  AddRecentFile(aFileName);
+  Attach(std::move(k));
+  return true;
+}
+
+bool TKatalogEditor::SaveKatalog(bool bAlwaysAsk) {
+  if (!fKatalog) return false;
+  StorePage();
+  QString file = fKatalog->FileName();
+  if (!fHasFile || bAlwaysAsk) {
+    const auto& save = EditorDialogs().SaveFile;
+    if (!save) return false;
+    const QString caption = fKatalog->Caption().trimmed().isEmpty() ? QStringLiteral("Nový Katalog")
+                                                                    : fKatalog->Caption().trimmed();
+    file = save(&fForm, QStringLiteral("Uložit katalog"),
+                QDir(fForm.Settings().ePathKatalogy)
+                    .filePath(FileNamePart(caption) + QStringLiteral(".katalog")),
+                kKatalogFilter);
+    if (file.trimmed().isEmpty()) return false;
+    if (!file.endsWith(QStringLiteral(".katalog"), Qt::CaseInsensitive))
+      file += QStringLiteral(".katalog");
+    if (QFileInfo::exists(file) &&
+        !EditorYesNo(T(QStringLiteral("Katalog.Replace"),
+                       QStringLiteral("Opravdu chcete přepsat katalog %1?"))
+                         .arg(QFileInfo(file).fileName())))
+      return false;
+  }
+  try {
+    MakeBackupCopy(file, TempFolder(), QDateTime::currentDateTime());
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.SaveKatalog.EXCEPTION");
+  }
+  if (!fKatalog->SaveToFile(file)) {
+    EditorWarning(fKatalog->LastError());
+    return false;
+  }
+  fHasFile = true;
+  AddRecentFile(file);
+  MarkSaved();
+  RebuildStrip();
+  FillFields();
+  UpdateCaption();
+  return true;
+}
+
+bool TKatalogEditor::CloseKatalog() {
+  if (!fKatalog) return false;
+  if (!fForm.CloseQuery()) return false;
+  fKatalog->OnChange = nullptr;
+  fKatalog.reset();
+  fKatalogCurrentFileName.clear();
+  fUnsaved = false;
+  fForm.Values().SetKatalog(std::nullopt);
+  ShowPanel(false);
+  RebuildStrip();
+  // The page shown last belongs to the closed catalogue.
+  fForm.Commands().SetModified(false);
+  fForm.Commands().NewDocument();
+  for (const auto& a : fOpenOnlyActions)
+    if (a) a->setEnabled(false);
+  return true;
+}
+
+void TKatalogEditor::StorePage() {
+  if (!fKatalog || fKatalogCurrentFileName.isEmpty()) return;
+  TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
+  if (!page) return;
+  TDocumentCommands& docs = fForm.Commands();
+  if (docs.Modified() && !docs.SaveToFile(fKatalogCurrentFileName, true, false)) return;
+  QFile file(fKatalogCurrentFileName);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  // Compared exactly: an edit that only changes letter case is an edit too.
+  if (!bytes.isEmpty() && bytes != page->PageData()) page->SetPageData(bytes);
+}
+
+void TKatalogEditor::ChooseTab(int aId) {
+  if (!fKatalog) return;
+  try {
+    StorePage();
+    fKatalogCurrentFileName.clear();
+    fPressedId = aId;
+    if (aId == kSettingsTabId) {
+      ShowSettings();
+      return;
+    }
+    TKalenoKatalogPage* page = fKatalog->PageNumber(aId);
+    if (!page) return;
+    page->SetTabVisible(true);
+    fKatalogCurrentCaption = page->Caption();
+    const QString copy = page->GetLocalFileName();
+    if (copy.isEmpty()) return;
+    fPanel->hide();
+    if (fForm.LoadFromFile(copy, false)) {
+      fKatalogCurrentFileName = copy;
+      ShowPanel(false);
+      ApplyKatalogValues();
+      fForm.StoreValues();
+    }
+    RebuildStrip();
+    UpdateCaption();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.ChooseKatalogTab.EXCEPTION");
+  }
+}
+
+bool TKatalogEditor::AddPagesFromFiles(const QStringList& aFiles) {
+  if (!fKatalog) return false;
+  StorePage();
+  bool ok = true;
+  int added = 0;
+  for (const QString& raw : aFiles) {
+    const QString file = raw.trimmed();
+    auto* page = fKatalog->AddPage();
+    QString reason;
+    if (!page->LoadFromFile(file, &reason)) {
+      fKatalog->Delete(fKatalog->IndexOf(page));
+      EditorWarning(
+          T(QStringLiteral("Katalog.AddFailed"), QStringLiteral("Stránku se nepodařilo vložit!")) +
+          QStringLiteral("\n\n") + QFileInfo(file).fileName() + QStringLiteral("\n") + reason);
+      ok = false;
+      break;
+    }
+    page->SetTabVisible(true);
+    ++added;
+  }
+  if (added > 0) {
+    const int last = fKatalog->Count();
+    fPressedId = last;
+    FillGrid();
+    ChooseTab(last);
+  }
+  return ok;
+}
+
+bool TKatalogEditor::AddPageFromOpenNotice() {
+  if (!fKatalog) return false;
+  QString folder;
+  try {
+    folder = TempFolder();
+  } catch (...) {
+    return false;
+  }
+  const QString name = fForm.CurrentFileName().isEmpty()
+                           ? QStringLiteral("parte.kaleno")
+                           : QFileInfo(fForm.CurrentFileName()).fileName();
+  const QString file = folder + QStringLiteral("katalog-") + name;
+  if (!fForm.Commands().SaveCopyToFile(file, true, false)) return false;
+  const bool ok = AddPagesFromFiles({file});
+  QFile::remove(file);
+  return ok;
+}
+
+void TKatalogEditor::MovePage(int aDelta) {
+  const int row = SelectedRow();
+  if (!fKatalog || row < 0 || !fKatalog->Move(row, row + aDelta)) return;
+  FillGrid();
+  SelectRow(row + aDelta);
+}
+
+void TKatalogEditor::DeleteSelectedPage(bool bAsk) {
+  const int row = SelectedRow();
+  TKalenoKatalogItem* item = fKatalog ? fKatalog->Item(row) : nullptr;
+  if (!item) return;
+  QString name = item->Caption().trimmed();
+  if (name.isEmpty() && item->IsPage())
+    name = QFileInfo(static_cast<TKalenoKatalogPage*>(item)->LocalFileName()).fileName();
+  if (bAsk && !EditorYesNo(T(QStringLiteral("Katalog.Delete"),
+                             QStringLiteral("Opravdu chcete smazat stránku \"%1\"?"))
+                               .arg(name)))
+    return;
+  if (item->IsPage() &&
+      static_cast<TKalenoKatalogPage*>(item)->LocalFileName() == fKatalogCurrentFileName)
+    fKatalogCurrentFileName.clear();
+  fKatalog->Delete(row);
+  FillGrid();
+  SelectRow(std::min(row, gridPages->rowCount() - 1));
+}
+
+void TKatalogEditor::SetAllTabs(bool bVisible) {
+  if (!fKatalog) return;
+  fKatalog->BeginUpdate();
+  for (int i = 0; i < fKatalog->Count(); ++i) fKatalog->Item(i)->SetTabVisible(bVisible);
+  fKatalog->EndUpdate();
+  KatalogChanged();
+  const int row = SelectedRow();
+  FillGrid();
+  SelectRow(row);
+}
+
+// -- views --
+
+void TKatalogEditor::ShowPanel(bool bSettings) {
+  fPanel->setVisible(bSettings && fKatalog);
+  fWorkArea->setVisible(!bSettings || !fKatalog);
+}
+
+void TKatalogEditor::ShowSettings() {
+  fPressedId = kSettingsTabId;
+  FillFields();
+  FillGrid();
+  ShowPanel(true);
+  RebuildStrip();
+  UpdateCaption();
+  UpdateButtons();
+  for (const auto& a : fOpenOnlyActions)
+    if (a) a->setEnabled(true);
+}
+
+void TKatalogEditor::UpdateCaption() {
+  if (!fKatalog) return;
+  const QString base = T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno"));
+  if (fPressedId == kSettingsTabId)
+    fForm.setWindowTitle(QStringLiteral("%1 - %2").arg(base, fKatalog->Caption()));
+  else
+    fForm.setWindowTitle(
+        QStringLiteral("%1 - %2 - %3").arg(base, fKatalog->Caption(), fKatalogCurrentCaption));
+}
+
+void TKatalogEditor::FillFields() {
+  if (!fKatalog) return;
+  fFilling = true;
+  lbKatalog->SetCaption(fKatalog->Caption());
+  lbKatalog->SetSubCaption(fHasFile ? fKatalog->FileName() : QStringLiteral("..."));
+  eKatalogCaption->setText(fKatalog->Caption());
+  eKatalogVerze->setText(fKatalog->Version());
+  eKatalogAuthor->setText(fKatalog->Author());
+  if (eKatalogPopis->toPlainText() != fKatalog->Popis())
+    eKatalogPopis->setPlainText(fKatalog->Popis());
+  fFilling = false;
+}
+
+void TKatalogEditor::FillGrid() {
+  fFilling = true;
+  const int count = fKatalog ? fKatalog->Count() : 0;
+  gridPages->setRowCount(count);
+  for (int i = 0; i < count; ++i) {
+    TKalenoKatalogItem* item = fKatalog->Item(i);
+    auto* number = new QTableWidgetItem(QStringLiteral("%1.").arg(i + 1));
+    number->setFlags(number->flags() & ~Qt::ItemIsEditable);
+    auto* caption = new QTableWidgetItem(item->Caption());
+    const qint64 size =
+        item->IsPage() ? static_cast<TKalenoKatalogPage*>(item)->PageData().size() : 0;
+    auto* bytes = new QTableWidgetItem(SizeText(size));
+    bytes->setFlags(bytes->flags() & ~Qt::ItemIsEditable);
+    bytes->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QTableWidgetItem* cell : {number, caption, bytes}) {
+      QFont f = cell->font();
+      f.setBold(item->TabVisible());
+      cell->setFont(f);
+    }
+    gridPages->setItem(i, 0, number);
+    gridPages->setItem(i, 1, caption);
+    gridPages->setItem(i, 2, bytes);
+  }
+  fFilling = false;
+  lbKatalogObsah->SetSubCaption(
+      QStringLiteral(" %1 stránek ").arg(fKatalog ? fKatalog->PageCount() : 0));
+  UpdateButtons();
+}
+
+int TKatalogEditor::SelectedRow() const {
+  const QList<QTableWidgetItem*> items = gridPages->selectedItems();
+  return items.isEmpty() ? -1 : items.front()->row();
+}
+
+void TKatalogEditor::SelectRow(int aRow) {
+  if (aRow < 0 || aRow >= gridPages->rowCount()) return;
+  gridPages->selectRow(aRow);
+  UpdateButtons();
+}
+
+void TKatalogEditor::UpdateButtons() {
+  const bool open = fKatalog != nullptr;
+  const int row = SelectedRow();
+  TKalenoKatalogItem* item = open ? fKatalog->Item(row) : nullptr;
+  bSaveKatalog->setEnabled(open && fUnsaved);
+  bZeVzoru->setEnabled(open);
+  bUp->setEnabled(item && row > 0);
+  bDown->setEnabled(item && row < fKatalog->Count() - 1);
+  bDelete->setEnabled(item);
+  bToggleTab->setEnabled(item);
+  bToggleTab->setText(item && item->TabVisible() ? QStringLiteral("schovej")
+                                                 : QStringLiteral("zobraz"));
+  bAllTabs->setEnabled(open && fKatalog->Count() > 0);
+  bool anyVisible = false;
+  for (int i = 0; open && i < fKatalog->Count(); ++i) anyVisible |= fKatalog->Item(i)->TabVisible();
+  bNoTabs->setEnabled(anyVisible);
+  bAddOpen->setEnabled(open);
+  eKatalogPageCaption->setEnabled(item);
+  if (!fFilling) {
+    fFilling = true;
+    eKatalogPageCaption->setText(item ? item->Caption() : QString());
+    fFilling = false;
+  }
+  if (!item) {
+    lbKatalogPageCaption->SetCaption(QStringLiteral("Nemáte vybranou stránku v tabulce"));
+    lbKatalogPageCaption->SetSubCaption(QString());
+  } else {
+    const QString numbered = QStringLiteral("%1. %2").arg(row + 1).arg(
+        T(QStringLiteral("Katalog.Stranka"), QStringLiteral("stránka")));
+    lbKatalogPageCaption->SetCaption(item->Caption().trimmed().isEmpty() ? numbered
+                                                                         : item->Caption());
+    lbKatalogPageCaption->SetSubCaption(numbered);
+  }
+  for (const auto& a : fOpenOnlyActions)
+    if (a && a->objectName() == u"miSaveKatalog") a->setEnabled(open);
+}
+
+void TKatalogEditor::ApplyKatalogValues() {
+  if (!fKatalog) {
+    fForm.Values().SetKatalog(std::nullopt);
+    return;
+  }
+  TKatalogInfo info;
+  info.Caption = fKatalog->Caption();
+  info.Verze = fKatalog->Version();
+  info.Autor = fKatalog->Author();
+  info.Popis = fKatalog->Popis();
+  info.FileName = QFileInfo(fKatalog->FileName()).fileName();
+  info.Created = fKatalog->CreationDate();
+  info.Modified = fKatalog->LastModifiedDate();
+  info.PageCount = fKatalog->PageCount();
+  if (TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName)) {
+    info.PageCaption = page->Caption();
+    info.PageNumber = page->GetPageNumber();
+  }
+  fForm.Values().SetKatalog(info);
+}
+
+// -- the strip --
+
+void TKatalogEditor::RebuildStrip() {
+  fStripBar->setVisible(fKatalog != nullptr);
+  fStrip->BeginUpdate();
+  fStrip->Clear();
+  if (fKatalog) {
+    TDefaultButtonData* settings =
+        fStrip->AddButton(QStringLiteral("Nastavení katalogu"), -1, kSettingsTabId);
+    settings->Second = QFileInfo(fKatalog->FileName()).fileName();
+    int visible = 1;
+    for (int i = 0; i < fKatalog->Count(); ++i) {
+      TKalenoKatalogItem* item = fKatalog->Item(i);
+      if (!item->IsPage()) continue;
+      TDefaultButtonData* d =
+          fStrip->AddButton(QStringLiteral("[%1] %2").arg(i + 1).arg(item->Caption()), -1, i + 1);
+      d->Visible = item->TabVisible();
+      if (d->Visible) ++visible;
+    }
+    if (PNButton pressed = fStrip->FindButton(fPressedId)) {
+      fStrip->SetDownButton(pressed);
+      pressed->DefaultData->Color = fForm.palette().color(QPalette::Highlight);
+    }
+    fStrip->SetColumns(std::max(fStrip->width() / 200, visible + 2));
+  }
+  fStrip->EndUpdate();
+}
+
+// -- the menu --
+
+void TKatalogEditor::FillMenu(QMenu* aMenu) {
+  aMenu->clear();
+  fOpenOnlyActions.clear();
+  aMenu->addAction(QStringLiteral("Nový katalog"), this, [this] { NewKatalog(); });
+  QAction* open = aMenu->addAction(QStringLiteral("Načíst katalog ze souboru"), this,
+                                   [this] { OpenKatalogDialog(); });
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  fRecentMenu = aMenu->addMenu(QStringLiteral("Načíst předchozí katalog..."));
+  connect(fRecentMenu, &QMenu::aboutToShow, this, [this] {
+    fRecentMenu->clear();
+    QStringList files;
+    ReadOldFiles(files, QStringLiteral("katalog"));
+    for (int i = 0; i < files.size() && i < 32; ++i) {
+      const QString file = files[i];
+      QAction* a = fRecentMenu->addAction(QFileInfo(file).fileName(), this, [this, file] {
+        if (QFileInfo(file).isFile()) OpenKatalog(file);
+      });
+      a->setToolTip(file);
+      if (fKatalog && file == fKatalog->FileName()) fRecentMenu->setDefaultAction(a);
+    }
+  });
+  QAction* save =
+      aMenu->addAction(QStringLiteral("Uložit katalog"), this, [this] { SaveKatalog(false); });
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  QAction* saveAs = aMenu->addAction(QStringLiteral("Uložit katalog do souboru"), this,
+                                     [this] { SaveKatalog(true); });
+  QAction* close =
+      aMenu->addAction(QStringLiteral("Zavřít katalog"), this, [this] { CloseKatalog(); });
+  for (QAction* a : {save, saveAs, close}) {
+    a->setEnabled(IsOpen());
+    fOpenOnlyActions << a;
+  }
+  aMenu->addSeparator();
+  for (const char* later :
+       {"Vytisknout katalog", "Generovat katalog básní", "Generovat katalog manuálu"}) {
+    QAction* a = aMenu->addAction(QString::fromUtf8(later));
+    a->setEnabled(false);
+    a->setToolTip(kLaterNote);
+  }
+  aMenu->addAction(QStringLiteral("(") + kLaterNote.chopped(1).toLower() + QStringLiteral(")"))
+      ->setEnabled(false);
+  aMenu->setToolTipsVisible(true);
+}

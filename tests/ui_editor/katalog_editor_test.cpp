@@ -1,0 +1,148 @@
+// Catalogue mode of the editor on the real widgets: a catalogue is opened,
+// two pages are switched, one is edited, the catalogue is saved and opened
+// again, and the edit is in that page only.
+#include "ui_test_support.h"
+
+#include "catalog/kaleno_katalog.h"
+#include "notice/document_commands.h"
+#include "ui/controls/nice_buttons_panel.h"
+#include "ui/editor/katalog_editor.h"
+#include "ui/editor/parte_form.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Bundled(int n) {
+  return QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor%1.kaleno")
+      .arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray ReadAll(const QString& aFile) {
+  QFile f(aFile);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A catalogue of three bundled samples, written to aFile.
+void WriteKatalog(const QString& aFile) {
+  TKalenoKatalog k;
+  k.SetCaption(QStringLiteral("Vzory služby"));
+  for (int n : {1, 2, 3}) {
+    TKalenoKatalogPage* p = k.AddPage();
+    ASSERT_TRUE(p->LoadFromFile(Bundled(n)));
+    p->SetTabVisible(true);
+  }
+  ASSERT_TRUE(k.SaveToFile(aFile));
+}
+
+TEST(KatalogEditor, AnEditedPageIsSavedIntoItsPageOnly) {
+  TEditorSandbox box;
+  const QString file = box.Root() + QStringLiteral("vzory.katalog");
+  WriteKatalog(file);
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+
+  ASSERT_TRUE(form->LoadFromFile(file, false)); // a .katalog opens as a catalogue
+  ASSERT_TRUE(ke.IsOpen());
+  EXPECT_FALSE(ke.Unsaved());
+  EXPECT_TRUE(ke.Panel()->isVisible());
+  EXPECT_EQ(ke.PagesGrid()->rowCount(), 3);
+
+  ke.ChooseTab(1);
+  EXPECT_EQ(ke.CurrentPageNumber(), 1);
+  ke.ChooseTab(2);
+  EXPECT_EQ(ke.CurrentPageNumber(), 2);
+  EXPECT_FALSE(ke.Unsaved()); // looking changes nothing
+  EXPECT_FALSE(ke.Panel()->isVisible());
+
+  TypeInto(*form, "eJmeno", QStringLiteral("Božena Šťastná"));
+  ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+  EXPECT_TRUE(ke.Unsaved());
+  ASSERT_TRUE(ke.SaveKatalog(false));
+  EXPECT_FALSE(ke.Unsaved());
+
+  TKalenoKatalog reread;
+  ASSERT_TRUE(reread.LoadFromFile(file)) << reread.LastError().toStdString();
+  ASSERT_EQ(reread.PageCount(), 3);
+  EXPECT_EQ(reread.PageNumber(1)->PageData(), ReadAll(Bundled(1)));
+  EXPECT_EQ(reread.PageNumber(3)->PageData(), ReadAll(Bundled(3)));
+  const QByteArray second = reread.PageNumber(2)->PageData();
+  EXPECT_NE(second, ReadAll(Bundled(2)));
+  // Values are stored encoded; the page must read back with the name.
+  ke.ChooseTab(2);
+  ASSERT_TRUE(ke.CloseKatalog());
+  ASSERT_TRUE(ke.OpenKatalog(file));
+  ke.ChooseTab(2);
+  EXPECT_EQ(form->Values().FindEditByCode(u"UDAJE.JMENO")->Text, QStringLiteral("Božena Šťastná"));
+  ke.ChooseTab(1);
+  EXPECT_NE(form->Values().FindEditByCode(u"UDAJE.JMENO")->Text, QStringLiteral("Božena Šťastná"));
+}
+
+TEST(KatalogEditor, DamagedFileLeavesTheOpenCatalogueAndPagesAreManagedInTheGrid) {
+  TEditorSandbox box;
+  const QString file = box.Root() + QStringLiteral("vzory.katalog");
+  WriteKatalog(file);
+  const QString bad = box.Root() + QStringLiteral("poskozeny.katalog");
+  {
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ReadAll(file).left(3000));
+  }
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.OpenKatalog(file));
+  const int warnings = box.Warnings;
+  EXPECT_FALSE(ke.OpenKatalog(bad));
+  EXPECT_EQ(box.Warnings, warnings + 1);
+  EXPECT_EQ(ke.Katalog()->FileName(), file);
+  EXPECT_EQ(ke.Katalog()->PageCount(), 3);
+
+  // Move the first page down, delete the last.
+  ke.SelectRow(0);
+  ke.MovePage(1);
+  EXPECT_EQ(ke.SelectedRow(), 1);
+  EXPECT_EQ(ke.Katalog()->PageNumber(2)->PageOriginalFileName(), QStringLiteral("vzor01.kaleno"));
+  ke.SelectRow(0);
+  ke.MovePage(-1); // the first page up: nothing
+  EXPECT_EQ(ke.Katalog()->PageNumber(1)->PageOriginalFileName(), QStringLiteral("vzor02.kaleno"));
+  ke.SelectRow(2);
+  ke.DeleteSelectedPage(false);
+  EXPECT_EQ(ke.PagesGrid()->rowCount(), 2);
+  EXPECT_EQ(ke.SelectedRow(), 1);
+  EXPECT_TRUE(ke.Unsaved());
+
+  // The grid shows the pages' sizes.
+  EXPECT_EQ(ke.PagesGrid()->item(0, 2)->text().remove(u' ').toLongLong(),
+            ke.Katalog()->PageNumber(1)->PageData().size());
+}
+
+TEST(KatalogEditor, NewCatalogueTakesPagesFromFiles) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  EXPECT_EQ(ke.Katalog()->Caption(), QStringLiteral("Nový katalog"));
+  EXPECT_FALSE(ke.Unsaved());
+  ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(4), Bundled(5)}));
+  EXPECT_EQ(ke.Katalog()->PageCount(), 2);
+  EXPECT_EQ(ke.CurrentPageNumber(), 2);
+  EXPECT_TRUE(ke.Unsaved());
+  EXPECT_FALSE(ke.AddPagesFromFiles({box.Root() + QStringLiteral("chybi.kaleno")}));
+  EXPECT_EQ(ke.Katalog()->PageCount(), 2);
+
+  box.SaveFileAnswer = box.Root() + QStringLiteral("novy");
+  ASSERT_TRUE(ke.SaveKatalog(false));
+  EXPECT_TRUE(QFileInfo::exists(box.Root() + QStringLiteral("novy.katalog")));
+}
+
+} // namespace
