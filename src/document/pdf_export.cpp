@@ -24,11 +24,13 @@ QString PointText(double aValue) {
   return QString::number(aValue, 'f', 3);
 }
 
+} // namespace
+
 // Qt writes the page box in whole points ("595.000000 842.000000" for A4); set the exact paper size
 // instead. The boxes are plain "[0 0 w h]" arrays of the page objects, so changing them does not
 // move any object; the cross-reference offsets are then corrected by the change in length, which
 // only ever falls before later objects.
-QByteArray ExactPageBox(const QByteArray& aPdf, QSizeF aPoints) {
+QByteArray ExactPdfPageBoxes(const QByteArray& aPdf, QSizeF aPoints) {
   const QString text = QString::fromLatin1(aPdf);
   static const QRegularExpression box(
       QStringLiteral("/(MediaBox|CropBox) \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
@@ -78,8 +80,6 @@ QByteArray ExactPageBox(const QByteArray& aPdf, QSizeF aPoints) {
   return out.toLatin1();
 }
 
-} // namespace
-
 QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer) {
   return QSizeF(aDrawer.InnerWidth() / 10.0, aDrawer.InnerHeight() / 10.0);
 }
@@ -110,7 +110,7 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) 
     DrawDocumentVector(aDrawer, painter);
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
-  return ExactPageBox(bytes, exact);
+  return ExactPdfPageBoxes(bytes, exact);
 }
 
 void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,

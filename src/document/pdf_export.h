@@ -22,6 +22,10 @@ class TCustomRuzozaDrawer;
 // The paper size of the canvas in millimetres (inner size / 10).
 QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer);
 
+// Sets the box of every page of a PDF Qt wrote to aPoints exactly (Qt writes
+// whole points); the cross-reference offsets are corrected to match.
+QByteArray ExactPdfPageBoxes(const QByteArray& aPdf, QSizeF aPoints);
+
 // The PDF file's bytes. aTitle goes into the document information.
 QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle = {});
 

@@ -3,12 +3,22 @@
 //   catalog add CAT.katalog DOC.kaleno... appends pages (a missing CAT is
 //                                        created) and saves CAT atomically
 //   catalog extract CAT.katalog N OUT    writes page N (from 1) byte for byte
+//   catalog print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet]
+//         [--pages 1-3,5] [--mirror none|frame|all]
+//                                        the print-ready PDF of the pages, one
+//                                        PDF page per printed side
 // Nothing is written unless every input could be read.
 #include "cli.h"
 #include "json_out.h"
+#include "picture_finder.h"
 
 #include "base/date_utils.h"
 #include "catalog/kaleno_katalog.h"
+#include "catalog/katalog_print.h"
+#include "document/kaleno_drawer.h"
+#include "graphics/png_io.h"
+#include "library/parte_library.h"
+#include "notice/katalog_page_values.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -88,13 +98,90 @@ QByteArray Extract(const QStringList& aArgs) {
   return {};
 }
 
+QByteArray Print(const QStringList& aArgs) {
+  QStringList inputs;
+  QString out, pages;
+  TKatalogPrintMode mode = TKatalogPrintMode::A4;
+  TKatalogMirror mirror = TKatalogMirror::None;
+  for (qsizetype i = 0; i < aArgs.size(); ++i) {
+    const QString arg = aArgs[i];
+    auto next = [&]() -> QString {
+      if (i + 1 >= aArgs.size()) throw cli::UsageError(arg + " needs a value");
+      return aArgs[++i];
+    };
+    if (arg == u"--out") {
+      out = next();
+    } else if (arg == u"--pages") {
+      pages = next();
+    } else if (arg == u"--mode") {
+      const QString value = next().toLower();
+      if (value == u"booklet" || value == u"4123")
+        mode = TKatalogPrintMode::Booklet;
+      else if (auto m = KatalogPrintModeFromValue(value); m && value != u"4123")
+        mode = *m;
+      else
+        throw cli::UsageError("--mode must be a4, a5, a3 or booklet, got: " + value);
+    } else if (arg == u"--mirror") {
+      const QString value = next().toLower();
+      if (value == u"none")
+        mirror = TKatalogMirror::None;
+      else if (value == u"frame")
+        mirror = TKatalogMirror::Frame;
+      else if (value == u"all")
+        mirror = TKatalogMirror::All;
+      else
+        throw cli::UsageError("--mirror must be none, frame or all, got: " + value);
+    } else if (arg.startsWith(u"--")) {
+      throw cli::UsageError("unknown option: " + arg);
+    } else {
+      inputs << arg;
+    }
+  }
+  if (inputs.size() != 1) throw cli::UsageError("catalog print expects one catalogue file");
+  if (out.isEmpty()) throw cli::UsageError("--out is required");
+  if (QFileInfo(out).suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
+    throw cli::UsageError("--out must name a .pdf file: " + out);
+  const std::vector<int> selection = ParsePageSelection(pages);
+  if (!pages.trimmed().isEmpty() && selection.empty())
+    throw cli::UsageError("--pages names no page: " + pages);
+
+  TKalenoKatalog k;
+  Load(k, inputs[0]);
+  TKatalogPrintJob job;
+  job.Katalog = &k;
+  job.Pages = SelectedKatalogPages(k, selection);
+  job.Mode = mode;
+  job.Mirror = mirror;
+  if (job.Pages.empty())
+    throw cli::InputError(QStringLiteral("%1 has none of the pages %2").arg(inputs[0], pages));
+  const std::unique_ptr<TParteLibrary> library = cli::OpenLibrary();
+  cli::TPictureFinder finder(QFileInfo(inputs[0]).absolutePath() + u'/');
+  job.Prepare = [&](TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage) {
+    finder.Attach(aDrawer);
+    ApplyKatalogPageValues(aDrawer, k, aPage, library.get());
+  };
+  QByteArray pdf;
+  try {
+    const QString caption =
+        k.Caption().trimmed().isEmpty() ? QStringLiteral("Katalog") : k.Caption();
+    pdf = RenderKatalogPdf(job, QStringLiteral("Katalog %1").arg(caption));
+  } catch (const std::exception& e) {
+    throw cli::InputError(
+        QStringLiteral("cannot print %1: %2").arg(inputs[0], QString::fromUtf8(e.what())));
+  }
+  if (!WriteFileAtomically(out, pdf))
+    throw cli::InputError(QStringLiteral("cannot write %1").arg(out));
+  return {};
+}
+
 } // namespace
 
 QByteArray cli::RunCatalog(const QStringList& aArgs) {
-  if (aArgs.isEmpty()) throw UsageError("catalog expects info, add or extract");
+  if (aArgs.isEmpty()) throw UsageError("catalog expects info, add, extract or print");
   const QString sub = aArgs[0];
   if (sub == u"info") return Info(aArgs.mid(1));
   if (sub == u"add") return Add(aArgs.mid(1));
   if (sub == u"extract") return Extract(aArgs.mid(1));
+  if (sub == u"print") return Print(aArgs.mid(1));
   throw UsageError(QStringLiteral("unknown catalog command %1").arg(sub));
 }

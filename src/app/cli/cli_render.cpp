@@ -13,6 +13,7 @@
 // pictures, and last the pictures embedded in the document. The output is written under a temporary
 // name and renamed over the target, so a failure leaves no partial file.
 #include "cli.h"
+#include "picture_finder.h"
 
 #include "base/content_install.h"
 #include "base/data_folders.h"
@@ -185,16 +186,6 @@ QStringList TextVariables(const std::vector<std::pair<QString, QString>>& aAssig
   return result;
 }
 
-// The text library the notice model takes its lists from: the user's, else the
-// bundled one; none when neither can be read.
-std::unique_ptr<TParteLibrary> OpenLibrary() {
-  QString libraryFile = DataFolder() + QStringLiteral("Library.xml");
-  if (!QFileInfo::exists(libraryFile) && !BundledContentFolder().isEmpty())
-    libraryFile = QDir(BundledContentFolder()).filePath(QStringLiteral("Library.xml"));
-  if (!QFileInfo::exists(libraryFile)) return {};
-  return std::make_unique<TParteLibrary>(libraryFile);
-}
-
 // The text variables the editor would make of these values: codes of the value
 // fields go through the notice model (sex, age, composed sentences), codes no
 // field has are set as they are, for placeholders of the design's own. Without
@@ -205,7 +196,7 @@ QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAss
   QMap<QString, QString> values;
   for (const auto& [code, value] : aAssignments) values.insert(code.trimmed().toUpper(), value);
   if (values.isEmpty() && aDrawer.FStoredVariables.isEmpty()) return {};
-  const std::unique_ptr<TParteLibrary> library = OpenLibrary();
+  const std::unique_ptr<TParteLibrary> library = cli::OpenLibrary();
   if (values.isEmpty()) {
     TNoticeValues model(library.get());
     model.SetPainter(&aDrawer);
@@ -220,54 +211,6 @@ QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAss
   variables << TextVariables(raw);
   return variables;
 }
-
-// The first file in aFolder (subfolders included) whose name is one of aNames,
-// without regard to case.
-QString FindInFolder(const QString& aFolder, const QStringList& aNames) {
-  if (aFolder.isEmpty() || !QFileInfo(aFolder).isDir()) return {};
-  for (const QString& wanted : aNames) {
-    QDirIterator it(aFolder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      it.next();
-      if (it.fileName().compare(wanted, Qt::CaseInsensitive) == 0) return it.filePath();
-    }
-  }
-  return {};
-}
-
-class TPictureFinder {
-public:
-  explicit TPictureFinder(const QString& aDocumentFolder) {
-    const QString data = DataFolder();
-    fFolders << data + QStringLiteral("Images/") << data << aDocumentFolder;
-    // The pictures that ship with the program, also before the first run has
-    // copied them into the data folder.
-    const QString bundle = BundledContentFolder();
-    if (!bundle.isEmpty()) fFolders << QDir(bundle).filePath(QStringLiteral("Images")) + u'/';
-  }
-
-  QString Find(const QString& aName) {
-    const auto cached = fFound.constFind(aName.toLower());
-    if (cached != fFound.constEnd()) return *cached;
-    QString result;
-    const QString file = FileNamePart(aName.trimmed());
-    if (!file.isEmpty()) {
-      QStringList names{file};
-      if (!file.contains(QStringLiteral(".png"), Qt::CaseInsensitive))
-        names << QFileInfo(file).completeBaseName() + QStringLiteral(".png");
-      for (const QString& folder : fFolders) {
-        result = FindInFolder(folder, names);
-        if (!result.isEmpty()) break;
-      }
-    }
-    fFound.insert(aName.toLower(), result);
-    return result;
-  }
-
-private:
-  QStringList fFolders;
-  QHash<QString, QString> fFound;
-};
 
 void WriteOutput(const TRenderOptions& aOptions, const TBitmap32& aSheet, const QRect& aArea) {
   const TColor32* bits = aSheet.PixelPtr(aArea.x(), aArea.y());
@@ -297,18 +240,8 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   cli::LoadNotice(drawer, options.Input);
   drawer.FTextVariables = NoticeVariables(assignments, drawer);
 
-  TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
-  drawer.FOnImageBuffer = [&finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
-                                    const QString& aImageName, TBitmap32& aBuffer) {
-    const QString file = finder.Find(aImageName);
-    if (file.isEmpty()) return;
-    if (aItem)
-      LoadPictureFileSized(aBuffer, file,
-                           QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))),
-                           aSender->fGrayScale);
-    else
-      LoadPictureFile(aBuffer, file, aSender->fGrayScale);
-  };
+  cli::TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
+  finder.Attach(drawer);
 
   if (options.Kind == TOutputKind::PDF) {
     try {

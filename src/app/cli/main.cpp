@@ -53,7 +53,9 @@ const cli::Command kCommands[] = {
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
     {"catalog",
-     "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno",
+     "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno"
+     " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"
+     " [--mirror none|frame|all]",
      cli::RunCatalog},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},

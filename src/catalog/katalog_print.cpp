@@ -1,0 +1,209 @@
+// Printing a catalogue (see katalog_print.h).
+#include "catalog/katalog_print.h"
+
+#include "catalog/kaleno_katalog.h"
+#include "document/kaleno_drawer.h"
+#include "document/pdf_export.h"
+#include "document/vector_output.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kUnitsPerInch = 254; // one device pixel per document unit
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+constexpr int kMaxSelectablePage = 100000;
+
+int DigitsValue(const QString& aText) {
+  QString digits;
+  for (QChar c : aText)
+    if (c.isDigit()) digits += c;
+  bool ok = false;
+  const int value = digits.left(9).toInt(&ok);
+  return ok ? value : 0;
+}
+
+QSizeF PaperOf(TKatalogPrintMode aMode) {
+  switch (aMode) {
+  case TKatalogPrintMode::A5:
+    return {148, 210};
+  case TKatalogPrintMode::A3:
+    return {297, 420};
+  case TKatalogPrintMode::Booklet:
+    return {297, 210};
+  case TKatalogPrintMode::A4:
+    break;
+  }
+  return {210, 297};
+}
+
+} // namespace
+
+QString KatalogPrintModeValue(TKatalogPrintMode aMode) {
+  switch (aMode) {
+  case TKatalogPrintMode::A5:
+    return QStringLiteral("A5");
+  case TKatalogPrintMode::A3:
+    return QStringLiteral("A3");
+  case TKatalogPrintMode::Booklet:
+    return QStringLiteral("4123");
+  case TKatalogPrintMode::A4:
+    break;
+  }
+  return QStringLiteral("A4");
+}
+
+std::optional<TKatalogPrintMode> KatalogPrintModeFromValue(const QString& aValue) {
+  for (TKatalogPrintMode m : {TKatalogPrintMode::A4, TKatalogPrintMode::A5, TKatalogPrintMode::A3,
+                              TKatalogPrintMode::Booklet})
+    if (aValue.trimmed().compare(KatalogPrintModeValue(m), Qt::CaseInsensitive) == 0) return m;
+  return std::nullopt;
+}
+
+std::vector<int> ParsePageSelection(const QString& aText) {
+  std::set<int> pages;
+  for (const QString& rawPart : aText.split(u',')) {
+    const QString part = rawPart.trimmed();
+    if (part.isEmpty()) continue;
+    if (part.contains(u'-')) {
+      const int from = DigitsValue(part.left(part.indexOf(u'-')));
+      const int to = DigitsValue(part.mid(part.lastIndexOf(u'-') + 1));
+      if (from > 0 && to >= from)
+        for (int p = from; p <= std::min(to, kMaxSelectablePage); ++p) pages.insert(p);
+      continue;
+    }
+    bool ok = false;
+    const int page = part.toInt(&ok);
+    if (ok && page > 0 && page <= kMaxSelectablePage) pages.insert(page);
+  }
+  return {pages.begin(), pages.end()};
+}
+
+std::vector<int> SelectedKatalogPages(const TKalenoKatalog& aKatalog,
+                                      const std::vector<int>& aSelection) {
+  std::vector<int> result;
+  for (int number = 1; number <= aKatalog.Count(); ++number) {
+    if (!aKatalog.PageNumber(number)) continue;
+    if (aSelection.empty() || std::binary_search(aSelection.begin(), aSelection.end(), number))
+      result.push_back(number);
+  }
+  return result;
+}
+
+QString DefaultPageSelectionText(int aPageCount) {
+  if (aPageCount <= 0) return {};
+  if (aPageCount > 10) return QStringLiteral("%1 - %2").arg(1).arg(aPageCount);
+  QStringList numbers;
+  for (int i = 1; i <= aPageCount; ++i) numbers << QString::number(i);
+  return numbers.join(u',');
+}
+
+int SheetPositionPage(TKatalogPrintMode aMode, int aPosition, int aCount) {
+  if (aPosition < 0) return 0;
+  int index = aPosition + 1;
+  if (aMode == TKatalogPrintMode::Booklet) index = aPosition % 4 == 0 ? aPosition + 4 : aPosition;
+  return index <= aCount ? index : 0;
+}
+
+std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount) {
+  std::vector<TKatalogSheet> sheets;
+  if (aCount <= 0) return sheets;
+  const QSizeF paper = PaperOf(aMode);
+  const QRectF whole(0, 0, paper.width() * 10, paper.height() * 10);
+  if (aMode != TKatalogPrintMode::Booklet) {
+    for (int p = 0; p < aCount; ++p)
+      sheets.push_back({paper, {{whole, SheetPositionPage(aMode, p, aCount)}}});
+    return sheets;
+  }
+  // Folding needs four positions per sheet: the last sheet is filled with blanks.
+  const int positions = (aCount + 3) / 4 * 4;
+  const double half = whole.width() / 2;
+  for (int p = 0; p < positions; p += 2)
+    sheets.push_back(
+        {paper,
+         {{QRectF(0, 0, half, whole.height()), SheetPositionPage(aMode, p, aCount)},
+          {QRectF(half, 0, half, whole.height()), SheetPositionPage(aMode, p + 1, aCount)}}});
+  return sheets;
+}
+
+void LoadKatalogPage(TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage,
+                     TKatalogMirror aMirror) {
+  QByteArray data = aPage.PageData();
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  if (data.isEmpty() || !aDrawer.LoadFromStream(buffer))
+    throw std::runtime_error(QStringLiteral("page %1 holds no readable notice")
+                                 .arg(aPage.GetPageNumber())
+                                 .toStdString());
+  aDrawer.SetEditing(false);
+  if (aMirror != TKatalogMirror::None && aPage.GetPageNumber() % 2 == 0)
+    aDrawer.MirrorItems(aMirror == TKatalogMirror::All ? 0 : 1);
+}
+
+void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,
+                      QPainter& aPainter) {
+  if (!aJob.Katalog) throw std::runtime_error("no catalogue to print");
+  for (const TKatalogSheet::TSlot& slot : aSheet.Slots) {
+    if (slot.Index <= 0 || slot.Index > int(aJob.Pages.size())) continue;
+    const TKalenoKatalogPage* page = aJob.Katalog->PageNumber(aJob.Pages[slot.Index - 1]);
+    if (!page) continue;
+    TKalenoDrawer drawer;
+    LoadKatalogPage(drawer, *page, aJob.Mirror);
+    if (aJob.Prepare) aJob.Prepare(drawer, *page);
+    const double w = drawer.InnerWidth(), h = drawer.InnerHeight();
+    if (w <= 0 || h <= 0) continue;
+    const double scale = std::min(slot.Rect.width() / w, slot.Rect.height() / h);
+    aPainter.save();
+    aPainter.translate(slot.Rect.x() + (slot.Rect.width() - w * scale) / 2,
+                       slot.Rect.y() + (slot.Rect.height() - h * scale) / 2);
+    aPainter.scale(scale, scale);
+    aPainter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
+    DrawDocumentVector(drawer, aPainter);
+    aPainter.restore();
+  }
+}
+
+QByteArray RenderKatalogPdf(const TKatalogPrintJob& aJob, const QString& aTitle,
+                            const std::function<void(int, int)>& aProgress) {
+  if (!aJob.Katalog) throw std::runtime_error("no catalogue to print");
+  const std::vector<TKatalogSheet> sheets = KatalogSheets(aJob.Mode, int(aJob.Pages.size()));
+  if (sheets.empty()) throw std::runtime_error("no pages to print");
+  const QSizeF paper = sheets.front().PaperMillimetres;
+  const QSizeF exact = paper * kPointsPerMillimetre;
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kUnitsPerInch);
+    writer.setTitle(aTitle);
+    writer.setCreator(QStringLiteral("Kaleno"));
+    writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
+    // As in the notice's export: Qt's page is whole points high and its
+    // drawing hangs from the top; the box is made exact afterwards.
+    const double shift =
+        (writer.pageLayout().fullRectPoints().height() - exact.height()) * kUnitsPerInch / 72.0;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      if (i > 0 && !writer.newPage()) throw std::runtime_error("cannot add a PDF page");
+      painter.save();
+      painter.translate(0, shift);
+      DrawKatalogSheet(aJob, sheets[i], painter);
+      painter.restore();
+      if (aProgress) aProgress(int(i) + 1, int(sheets.size()));
+    }
+    if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
+  }
+  return ExactPdfPageBoxes(bytes, exact);
+}
