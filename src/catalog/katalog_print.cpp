@@ -135,18 +135,22 @@ std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount) {
   return sheets;
 }
 
-void LoadKatalogPage(TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage,
-                     TKatalogMirror aMirror) {
-  QByteArray data = aPage.PageData();
+void LoadKatalogPageData(TKalenoDrawer& aDrawer, const QByteArray& aData, int aPageNumber,
+                         TKatalogMirror aMirror) {
+  QByteArray data = aData;
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   if (data.isEmpty() || !aDrawer.LoadFromStream(buffer))
-    throw std::runtime_error(QStringLiteral("page %1 holds no readable notice")
-                                 .arg(aPage.GetPageNumber())
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("page %1 holds no readable notice").arg(aPageNumber).toStdString());
   aDrawer.SetEditing(false);
-  if (aMirror != TKatalogMirror::None && aPage.GetPageNumber() % 2 == 0)
+  if (aMirror != TKatalogMirror::None && aPageNumber % 2 == 0)
     aDrawer.MirrorItems(aMirror == TKatalogMirror::All ? 0 : 1);
+}
+
+void LoadKatalogPage(TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage,
+                     TKatalogMirror aMirror) {
+  LoadKatalogPageData(aDrawer, aPage.PageData(), aPage.GetPageNumber(), aMirror);
 }
 
 void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,

@@ -78,6 +78,9 @@ std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount);
 // Throws when the page's document cannot be read.
 void LoadKatalogPage(TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage,
                      TKatalogMirror aMirror);
+// The same for a copy of a page's data that was page aPageNumber.
+void LoadKatalogPageData(TKalenoDrawer& aDrawer, const QByteArray& aData, int aPageNumber,
+                         TKatalogMirror aMirror);
 
 // Called for every page after loading and mirroring, before it is drawn: the
 // place to set the text variables and the picture lookup.

@@ -7,6 +7,7 @@
 #include "notice/document_commands.h"
 #include "notice/notice_values.h"
 #include "notice/recent_files.h"
+#include "ui/catalog/katalog_print_dialog.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_label.h"
 #include "ui/editor/editor_dialogs.h"
@@ -120,8 +121,9 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
                              QStringLiteral("Uloží katalog (Ctrl+Alt+S)"), fStripBar);
   bZeVzoru = SmallButton(QStringLiteral("Ze vzoru"), QStringLiteral("Vloží další stránku ze vzoru"),
                          fStripBar);
-  bTiskKatalogu = SmallButton(QStringLiteral("Tisk katalogu"), kLaterNote, fStripBar);
-  bTiskKatalogu->setEnabled(false);
+  bTiskKatalogu =
+      SmallButton(QStringLiteral("Tisk katalogu"),
+                  QStringLiteral("Vytiskne katalog nebo jeho vybrané stránky"), fStripBar);
   bObsahKatalogu = SmallButton(QStringLiteral("Obsah katalogu"),
                                QStringLiteral("Nastavení katalogu"), fStripBar);
   for (QPushButton* b : {bSaveKatalog, bZeVzoru, bTiskKatalogu, bObsahKatalogu}) row->addWidget(b);
@@ -133,6 +135,7 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
     if (!file.isEmpty()) AddPagesFromFiles({file});
   });
   connect(bObsahKatalogu, &QPushButton::clicked, this, [this] { ChooseTab(kSettingsTabId); });
+  connect(bTiskKatalogu, &QPushButton::clicked, this, [this] { PrintKatalog(); });
   aRoot->insertWidget(1, fStripBar);
 }
 
@@ -514,6 +517,16 @@ bool TKatalogEditor::AddPageFromOpenNotice() {
   return ok;
 }
 
+bool TKatalogEditor::PrintKatalog() {
+  if (!fKatalog || fKatalog->Count() == 0) return false;
+  StorePage();
+  int open = 0;
+  const bool printed =
+      TfKatalogPrint::Execute(*fKatalog, fForm.Pictures(), fForm.Library(), &fForm, &open);
+  if (open > 0 && fKatalog->PageNumber(open)) ChooseTab(open);
+  return printed;
+}
+
 void TKatalogEditor::MovePage(int aDelta) {
   const int row = SelectedRow();
   if (!fKatalog || row < 0 || !fKatalog->Move(row, row + aDelta)) return;
@@ -639,6 +652,7 @@ void TKatalogEditor::UpdateButtons() {
   TKalenoKatalogItem* item = open ? fKatalog->Item(row) : nullptr;
   bSaveKatalog->setEnabled(open && fUnsaved);
   bZeVzoru->setEnabled(open);
+  bTiskKatalogu->setEnabled(open && fKatalog->Count() > 0);
   bUp->setEnabled(item && row > 0);
   bDown->setEnabled(item && row < fKatalog->Count() - 1);
   bDelete->setEnabled(item);
@@ -754,8 +768,11 @@ void TKatalogEditor::FillMenu(QMenu* aMenu) {
     fOpenOnlyActions << a;
   }
   aMenu->addSeparator();
-  for (const char* later :
-       {"Vytisknout katalog", "Generovat katalog básní", "Generovat katalog manuálu"}) {
+  QAction* print =
+      aMenu->addAction(QStringLiteral("Vytisknout katalog"), this, [this] { PrintKatalog(); });
+  print->setEnabled(IsOpen());
+  fOpenOnlyActions << print;
+  for (const char* later : {"Generovat katalog básní", "Generovat katalog manuálu"}) {
     QAction* a = aMenu->addAction(QString::fromUtf8(later));
     a->setEnabled(false);
     a->setToolTip(kLaterNote);

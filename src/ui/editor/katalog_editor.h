@@ -13,8 +13,8 @@
 //   saved text differs from the text last saved or opened.
 // - Saving is atomic, with the previous file kept as a backup in the Temp
 //   folder; the close question of the editor covers the catalogue.
-// - Printing, generation and the design browser come later: their commands
-//   are shown disabled with a note.
+// - "Tisk katalogu" opens the print dialog (ui/catalog); generation and the
+//   design browser come later: their commands are shown disabled with a note.
 #pragma once
 
 #include "catalog/kaleno_katalog.h"
@@ -72,6 +72,8 @@ public:
   void MovePage(int aDelta);
   void DeleteSelectedPage(bool bAsk);
   void SetAllTabs(bool bVisible);
+  // "Tisk katalogu": the print dialog; a page double-clicked there opens here.
+  bool PrintKatalog();
 
   // The "Katalog" menu of the main window.
   void FillMenu(QMenu* aMenu);

@@ -1,0 +1,477 @@
+// The dialog "Tisk katalogu" (see katalog_print_dialog.h).
+#include "ui/catalog/katalog_print_dialog.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/job_queue.h"
+#include "base/parallel_for.h"
+#include "base/rounding.h"
+#include "catalog/kaleno_katalog.h"
+#include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
+#include "notice/katalog_page_values.h"
+#include "ui/controls/nice_cells.h"
+#include "ui/controls/nice_label.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPreviewWidth = 700;
+constexpr int kCellWidth = 220;
+constexpr int kCellMargin = 10;
+
+// Kept while the program runs, between openings of the dialog.
+struct TRemembered {
+  QByteArray Geometry;
+  double Zoom = 1.0;
+  int ClickedPage = 0;
+};
+TRemembered& Remembered() {
+  static TRemembered r;
+  return r;
+}
+
+const struct {
+  TKatalogPrintMode Mode;
+  const char* Text;
+} kModes[] = {
+    {TKatalogPrintMode::A4, "Klasický tisk (A4)"},
+    {TKatalogPrintMode::A5, "Tisk na poloviční rozměr (A5)"},
+    {TKatalogPrintMode::A3, "Tisk na dvojnásobný rozměr (A3)"},
+    {TKatalogPrintMode::Booklet, "Tisk do brožury (A4 na šířku, v pořadí 4,1,2,3)"},
+};
+
+const char* const kMirrors[] = {"Žádné převracení", "Převracet jen vrstvu pro Rámečky",
+                                "Převracet všechny vrstvy"};
+
+QString PagesNoun(int aCount) {
+  return aCount == 1 ? QStringLiteral("stránky") : QStringLiteral("stránek");
+}
+
+} // namespace
+
+TfKatalogPrint::TfKatalogPrint(TKalenoKatalog& aKatalog, TThumbnailPictures aPictures,
+                               TParteLibrary* aLibrary, QWidget* aParent)
+    : QDialog(aParent), fKatalog(aKatalog), fPictures(std::move(aPictures)), fLibrary(aLibrary) {
+  setObjectName(QStringLiteral("fKatalogPrint"));
+  setWindowTitle(QStringLiteral("Tisk katalogu"));
+  fPages = CopyKatalogPages(fKatalog);
+  for (size_t i = 0; i < fPages.size(); ++i) fPageIndex[fPages[i].Number] = i;
+  QString folder;
+  try {
+    folder = TempFolder();
+  } catch (...) {
+    folder.clear(); // previews then stay in memory only
+  }
+  fCache = std::make_unique<TKatalogPreviewCache>(folder, fKatalog.FileName());
+  fLayoutTimer.setSingleShot(true);
+  fLayoutTimer.setInterval(50);
+  connect(&fLayoutTimer, &QTimer::timeout, this, [this] { LayoutCells(); });
+  BuildForm();
+  if (!Remembered().Geometry.isEmpty())
+    restoreGeometry(Remembered().Geometry);
+  else if (aParent)
+    setGeometry(aParent->window()->geometry().adjusted(50, 50, -50, -150));
+  else
+    resize(1000, 700);
+  LayoutCells();
+  StartPreviews();
+}
+
+TfKatalogPrint::~TfKatalogPrint() {
+  StopPreviews();
+}
+
+void TfKatalogPrint::BuildForm() {
+  auto* root = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout();
+  root->addLayout(body, 1);
+
+  auto* left = new QWidget(this);
+  left->setFixedWidth(350);
+  auto* col = new QVBoxLayout(left);
+  col->setContentsMargins(0, 0, 0, 0);
+  lbTitle = new TNiceLabel(left);
+  lbTitle->SetCaption(Title());
+  lbTitle->SetSubCaption(QFileInfo(fKatalog.FileName()).fileName());
+  col->addWidget(lbTitle);
+
+  const int pageCount = int(fPages.size());
+  col->addWidget(new QLabel(QStringLiteral("Seznam stránek k tisku"), left));
+  ePages = new QLineEdit(left);
+  ePages->setObjectName(QStringLiteral("ePages"));
+  if (pageCount > 0) {
+    ePages->setText(DefaultPageSelectionText(pageCount));
+    ePages->setPlaceholderText(QStringLiteral("vše / 1 - %1").arg(pageCount));
+    ePages->setToolTip(QStringLiteral("Čísla stránek oddělená čárkou, rozsah s pomlčkou (např. "
+                                      "1, 3, 5 - 8). Prázdné pole tiskne vše."));
+  } else {
+    ePages->setPlaceholderText(QStringLiteral("nejsou stránky"));
+    ePages->setEnabled(false);
+  }
+  col->addWidget(ePages);
+
+  col->addWidget(new QLabel(QStringLiteral("Způsob tisku"), left));
+  cbMode = new QComboBox(left);
+  cbMode->setObjectName(QStringLiteral("cbMode"));
+  for (const auto& m : kModes)
+    cbMode->addItem(QString::fromUtf8(m.Text), KatalogPrintModeValue(m.Mode));
+  col->addWidget(cbMode);
+
+  col->addWidget(new QLabel(QStringLiteral("Převracení designu pro sudé stránky"), left));
+  cbMirror = new QComboBox(left);
+  cbMirror->setObjectName(QStringLiteral("cbMirror"));
+  for (const char* m : kMirrors) cbMirror->addItem(QString::fromUtf8(m));
+  col->addWidget(cbMirror);
+  col->addStretch(1);
+  body->addWidget(left);
+
+  fCells = new TNiceCells(this);
+  fCells->setObjectName(QStringLiteral("gridPreviews"));
+  fCells->AllowMultiSelect = false;
+  fCells->SetAutoFit(true);
+  fCells->SetDefaultColumnWidth(kCellWidth);
+  fCells->SetDefaultRowHeight(int(std::lround((kCellWidth - 2 * kCellMargin) * 2970.0 / 2100.0)) +
+                              2 * kCellMargin);
+  fCells->SetZoomLevel(Remembered().Zoom);
+  fCells->OnDrawCell = [this](QObject*, QImage& aWhere, const QRect& aRect, PNiceCell aCell) {
+    DrawCell(aWhere, aRect, aCell->DataIndex, aCell->Selected);
+  };
+  fCells->OnClick = [this](QObject*) {
+    if (PNiceCell cell = fCells->SelectedCell(); cell && PageInCell(cell->DataIndex) > 0)
+      Remembered().ClickedPage = PageInCell(cell->DataIndex);
+  };
+  fCells->OnDblClick = [this](QObject*) { OpenCellPage(); };
+  fCells->OnZoomChange = [this](QObject*, double& aZoom) {
+    Remembered().Zoom = aZoom;
+    QTimer::singleShot(0, this, [this] { UpdateColumns(); });
+  };
+  fCells->installEventFilter(this);
+  body->addWidget(fCells, 1);
+
+  auto* bottom = new QHBoxLayout();
+  fProgress = new QProgressBar(this);
+  fProgress->setToolTip(QStringLiteral("Průběh načítání náhledů"));
+  fProgress->setRange(0, std::max(1, pageCount));
+  fProgress->setValue(0);
+  fProgress->setFormat(QStringLiteral("%v / %m"));
+  bottom->addWidget(fProgress, 1);
+  bPrint = new QPushButton(QStringLiteral("Vytisknout"), this);
+  bPrint->setEnabled(pageCount > 0);
+  auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
+  bottom->addWidget(bPrint);
+  bottom->addWidget(cancel);
+  root->addLayout(bottom);
+
+  connect(bPrint, &QPushButton::clicked, this, [this] { PrintClick(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ePages, &QLineEdit::textEdited, this, [this] {
+    fLayoutTimer.start();
+    fCells->viewport()->update();
+  });
+  connect(cbMode, &QComboBox::currentIndexChanged, this, [this] { fLayoutTimer.start(); });
+  connect(cbMirror, &QComboBox::currentIndexChanged, this, [this] {
+    fShown.clear();
+    fPreviewsDone = 0;
+    fProgress->setValue(0);
+    fLayoutTimer.start();
+    StartPreviews();
+  });
+}
+
+QString TfKatalogPrint::Title() const {
+  return fKatalog.Caption().trimmed().isEmpty() ? QStringLiteral("Katalog") : fKatalog.Caption();
+}
+
+TKatalogPrintMode TfKatalogPrint::Mode() const {
+  const int i = cbMode->currentIndex();
+  return i >= 0 && i < int(std::size(kModes)) ? kModes[i].Mode : TKatalogPrintMode::A4;
+}
+
+TKatalogMirror TfKatalogPrint::Mirror() const {
+  const int i = cbMirror->currentIndex();
+  return i == 1 ? TKatalogMirror::Frame : i == 2 ? TKatalogMirror::All : TKatalogMirror::None;
+}
+
+std::vector<int> TfKatalogPrint::PagesToPrint() const {
+  return SelectedKatalogPages(fKatalog, ParsePageSelection(ePages->text()));
+}
+
+int TfKatalogPrint::PageInCell(int aCellIndex) const {
+  return aCellIndex >= 0 && aCellIndex < int(fCellPages.size()) ? fCellPages[size_t(aCellIndex)]
+                                                                : 0;
+}
+
+bool TfKatalogPrint::HasPreview(int aPageNumber) const {
+  return fShown.count(aPageNumber) > 0;
+}
+
+void TfKatalogPrint::LayoutCells() {
+  fLayoutTimer.stop();
+  fSelection = ParsePageSelection(ePages->text());
+  const int count = int(fPages.size());
+  const TKatalogPrintMode mode = Mode();
+  // The cells show the sheets' order; the booklet fills its last sheet with blanks.
+  const int cells = mode == TKatalogPrintMode::Booklet ? (count + 3) / 4 * 4 : count;
+  fCellPages.assign(size_t(cells), 0);
+  for (int p = 0; p < cells; ++p) {
+    const int index = SheetPositionPage(mode, p, count);
+    fCellPages[size_t(p)] = index > 0 ? fPages[size_t(index - 1)].Number : 0;
+  }
+  const int wanted = Remembered().ClickedPage;
+  fCells->SetDataCount(cells);
+  UpdateColumns();
+  for (int i = 0; i < cells; ++i)
+    if (wanted > 0 && fCellPages[size_t(i)] == wanted) fCells->SetSelectedCell(fCells->GetCell(i));
+  fCells->viewport()->update();
+}
+
+void TfKatalogPrint::UpdateColumns() {
+  const int inner =
+      std::max(1, fCells->viewport()->width() - fCells->Padding.left() - fCells->Padding.right());
+  const int width = std::max(1, int(std::lround(kCellWidth * fCells->ZoomLevel())));
+  int columns = std::max(1, inner / width);
+  // A sheet's two pages stay side by side.
+  if (Mode() == TKatalogPrintMode::Booklet) columns = std::max(2, columns / 2 * 2);
+  columns = std::min(columns, std::max(1, fCells->DataCount()));
+  if (columns != fCells->Collumns()) fCells->SetCollumns(columns);
+  fCells->Relayout();
+  fCells->viewport()->update();
+}
+
+bool TfKatalogPrint::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aWatched == fCells) {
+    if (aEvent->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { UpdateColumns(); });
+    if (aEvent->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(aEvent)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        OpenCellPage();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(aWatched, aEvent);
+}
+
+void TfKatalogPrint::OpenCellPage() {
+  PNiceCell cell = fCells->SelectedCell();
+  const int page = cell ? PageInCell(cell->DataIndex) : 0;
+  if (page <= 0) return;
+  Remembered().ClickedPage = page;
+  fPageToOpen = page;
+  reject();
+}
+
+void TfKatalogPrint::done(int aResult) {
+  StopPreviews();
+  Remembered().Geometry = saveGeometry();
+  Remembered().Zoom = fCells->ZoomLevel();
+  QDialog::done(aResult);
+}
+
+// -- previews --
+
+void TfKatalogPrint::StopPreviews() {
+  ++fGeneration;
+  if (fWorker.joinable()) {
+    fWorker.request_stop();
+    fWorker.join();
+  }
+}
+
+void TfKatalogPrint::StartPreviews() {
+  StopPreviews();
+  if (fPages.empty()) return;
+  const int generation = fGeneration;
+  // The page the user looks at first, then all of them.
+  int first = Remembered().ClickedPage;
+  if (!fPageIndex.count(first)) first = fPages.front().Number;
+  std::vector<int> order{first};
+  for (const TKatalogPageCopy& p : fPages)
+    if (p.Number != first) order.push_back(p.Number);
+  const TKatalogMirror mirror = Mirror();
+  fWorker = std::jthread([this, generation, order, mirror](std::stop_token aStop) {
+    auto one = [&](int aNumber) {
+      if (aStop.stop_requested() || fGeneration != generation || IsProgramEnding()) return;
+      try {
+        const QImage picture =
+            fCache->Get(fPages[fPageIndex.at(aNumber)], mirror, fPictures, kPreviewWidth);
+        if (aStop.stop_requested() || fGeneration != generation) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, aNumber, picture] {
+              if (generation != fGeneration) return;
+              fShown[aNumber] = picture;
+              PreviewDone(generation, aNumber);
+            },
+            Qt::QueuedConnection);
+      } catch (...) {
+        DebugLogCurrentException(u"KatalogPrint.Preview.EXCEPTION");
+      }
+    };
+    one(order.front());
+    thWorkingFor(int(order.size()) - 1, [&](int i) { one(order[size_t(i) + 1]); });
+  });
+}
+
+void TfKatalogPrint::PreviewDone(int aGeneration, int aPageNumber) {
+  if (aGeneration != fGeneration) return;
+  fPreviewsDone = int(fShown.size());
+  fProgress->setValue(fPreviewsDone);
+  fCells->viewport()->update();
+  Q_EMIT PreviewArrived(aPageNumber);
+}
+
+void TfKatalogPrint::DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex, bool bSelected) {
+  QPainter p(&aWhere);
+  const QColor grid = palette().color(QPalette::Base);
+  p.fillRect(aRect, grid);
+  const QRect inner = aRect.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
+  int w = inner.width(), h = int(std::lround(w * 2970.0 / 2100.0));
+  if (h > inner.height()) {
+    h = inner.height();
+    w = int(std::lround(h * 2100.0 / 2970.0));
+  }
+  const QRect page(inner.x() + (inner.width() - w) / 2, inner.y(), w, h);
+  const int number = PageInCell(aCellIndex);
+  p.fillRect(page, number > 0 ? QColor(0x7F, 0xEE, 0xEE, 0xEE).rgba() : grid.rgba());
+  if (number > 0) {
+    p.fillRect(page, Qt::white);
+    if (auto it = fShown.find(number); it != fShown.end() && !it->second.isNull()) {
+      p.setRenderHint(QPainter::SmoothPixmapTransform, bSelected);
+      p.drawImage(page, it->second);
+    } else {
+      p.fillRect(page, QColor(0xEE, 0xEE, 0xEE, 0x7F));
+    }
+  }
+  p.setPen(bSelected ? QColor(0, 0, 255) : QColor(0x60, 0x60, 0x60));
+  p.drawRect(page.adjusted(0, 0, -1, -1));
+  // The bar with the page number along the lower edge.
+  const int barWidth = std::clamp(page.width() / 2, std::min(120, page.width() - 20),
+                                  std::max(0, page.width() - 20));
+  const int barHeight = p.fontMetrics().height() + 4;
+  const QRect bar(page.x(), page.bottom() - barHeight + 1, barWidth, barHeight);
+  p.setPen(bSelected ? QColor(0x60, 0x60, 0x60) : QColor(0x60, 0x60, 0x60, 0x7F));
+  p.setBrush(bSelected ? palette().color(QPalette::Highlight) : QColor(0x30, 0x30, 0x30, 0x7F));
+  p.drawRect(bar.adjusted(0, 0, -1, -1));
+  p.setPen(Qt::white);
+  const QString text = number > 0 ? QStringLiteral("strana %1 / %2").arg(number).arg(fPages.size())
+                                  : QStringLiteral("prázdná");
+  p.drawText(bar.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+  const bool dimmed = (number > 0 && !fSelection.empty() &&
+                       !std::binary_search(fSelection.begin(), fSelection.end(), number)) ||
+                      fLayoutTimer.isActive();
+  if (dimmed) {
+    QColor veil = grid;
+    veil.setAlphaF(0.75);
+    p.fillRect(aRect, veil);
+  }
+}
+
+// -- printing --
+
+void TfKatalogPrint::PreparePrinter(QPrinter& aPrinter) const {
+  aPrinter.setDocName(QStringLiteral("Katalog %1").arg(Title()));
+  const TKatalogPrintMode mode = Mode();
+  const QPageSize size(mode == TKatalogPrintMode::A5   ? QPageSize::A5
+                       : mode == TKatalogPrintMode::A3 ? QPageSize::A3
+                                                       : QPageSize::A4);
+  aPrinter.setPageSize(size);
+  aPrinter.setPageOrientation(mode == TKatalogPrintMode::Booklet ? QPageLayout::Landscape
+                                                                 : QPageLayout::Portrait);
+}
+
+bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
+  TKatalogPrintJob job;
+  job.Katalog = &fKatalog;
+  job.Pages = PagesToPrint();
+  job.Mode = Mode();
+  job.Mirror = Mirror();
+  if (job.Pages.empty()) return false;
+  job.Prepare = [this](TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage) {
+    if (fPictures)
+      aDrawer.FOnImageBuffer = [this](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+                                      const QString& aImageName, TBitmap32& aBuffer) {
+        const QSize size =
+            aItem ? QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))) : QSize();
+        fPictures(aImageName, size, aSender->fGrayScale, aBuffer);
+      };
+    ApplyKatalogPageValues(aDrawer, fKatalog, aPage, fLibrary);
+  };
+  const std::vector<TKatalogSheet> sheets = KatalogSheets(job.Mode, int(job.Pages.size()));
+  const int count = int(job.Pages.size());
+  QProgressDialog progress(QStringLiteral("Tisk %1 %2 katalogu").arg(count).arg(PagesNoun(count)),
+                           QString(), 0, int(sheets.size()), this);
+  progress.setWindowTitle(QStringLiteral("Tisk katalogu"));
+  progress.setMinimumDuration(500);
+  QPainter painter;
+  if (!painter.begin(&aPrinter)) return false;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    if (i > 0) aPrinter.newPage();
+    const TKatalogSheet& sheet = sheets[i];
+    QRectF area = aPrinter.pageRect(QPrinter::DevicePixel);
+    area.moveTo(0, 0);
+    const QSizeF units = sheet.PaperMillimetres * 10;
+    painter.save();
+    // A landscape sheet on a portrait page (or the reverse) is turned.
+    if ((units.width() > units.height()) != (area.width() > area.height())) {
+      painter.translate(area.width(), 0);
+      painter.rotate(90);
+      area = QRectF(0, 0, area.height(), area.width());
+    }
+    const double scale = std::min(area.width() / units.width(), area.height() / units.height());
+    painter.translate((area.width() - units.width() * scale) / 2,
+                      (area.height() - units.height() * scale) / 2);
+    painter.scale(scale, scale);
+    try {
+      DrawKatalogSheet(job, sheet, painter);
+    } catch (...) {
+      DebugLogCurrentException(u"KatalogPrint.Print.EXCEPTION");
+    }
+    painter.restore();
+    progress.setValue(int(i) + 1);
+  }
+  painter.end();
+  return true;
+}
+
+void TfKatalogPrint::PrintClick() {
+  if (PagesToPrint().empty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  PreparePrinter(printer);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Tisk katalogu"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  printer.setDocName(QStringLiteral("Katalog %1").arg(Title()));
+  StopPreviews();
+  if (!PrintTo(printer)) return;
+  fPrinted = true;
+  accept();
+}
+
+bool TfKatalogPrint::Execute(TKalenoKatalog& aKatalog, TThumbnailPictures aPictures,
+                             TParteLibrary* aLibrary, QWidget* aParent, int* aPageToOpen) {
+  if (aPageToOpen) *aPageToOpen = 0;
+  if (aKatalog.Count() == 0) return false;
+  TfKatalogPrint dialog(aKatalog, std::move(aPictures), aLibrary, aParent);
+  dialog.exec();
+  if (aPageToOpen) *aPageToOpen = dialog.PageToOpen();
+  return dialog.Printed();
+}

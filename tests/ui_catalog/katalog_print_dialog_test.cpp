@@ -1,0 +1,141 @@
+// The dialog "Tisk katalogu": booklet cells, the page field, previews that
+// arrive from the workers, the double click that names a page for the editor,
+// and printing onto a printer (a PDF file read back with pdfinfo).
+#include "ui/catalog/katalog_print_dialog.h"
+
+#include "../support/poppler_tool.h"
+#include "catalog/kaleno_katalog.h"
+#include "ui/controls/nice_cells.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+int gArgc = 1;
+char gName[] = "kaleno_ui_catalog_tests";
+char* gArgv[] = {gName, nullptr};
+std::unique_ptr<QApplication> gApp;
+
+class TAppEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    gApp = std::make_unique<QApplication>(gArgc, gArgv);
+  }
+  void TearDown() override { gApp.reset(); }
+};
+[[maybe_unused]] const auto* gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
+
+QString Sample(int n) {
+  return QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor%1.kaleno")
+      .arg(n, 2, 10, QLatin1Char('0'));
+}
+
+class KatalogPrintDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(fDir.isValid());
+    qputenv("KALENO_DATA_DIR", fDir.filePath("data").toUtf8());
+    qputenv("KALENO_CONFIG_DIR", fDir.filePath("config").toUtf8());
+    fKatalog.SetTempFolder(fDir.filePath("temp"));
+    fKatalog.SetFileName(fDir.filePath("vzory.katalog"));
+    for (int n = 1; n <= 5; ++n) ASSERT_TRUE(fKatalog.AddPage()->LoadFromFile(Sample(n)));
+  }
+  QTemporaryDir fDir;
+  TKalenoKatalog fKatalog;
+};
+
+TEST_F(KatalogPrintDialogTest, BookletCellsFollowTheSheetsAndTheFieldSelects) {
+  TfKatalogPrint dialog(fKatalog, {}, nullptr);
+  EXPECT_EQ(dialog.PagesEdit()->text(), QStringLiteral("1,2,3,4,5"));
+  EXPECT_EQ(dialog.Cells()->DataCount(), 5);
+  dialog.ModeBox()->setCurrentIndex(3);
+  QTRY_COMPARE(dialog.Cells()->DataCount(), 8);
+  const int want[] = {4, 1, 2, 3, 0, 5, 0, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dialog.PageInCell(i), want[i]) << i;
+  EXPECT_EQ(dialog.Mode(), TKatalogPrintMode::Booklet);
+  EXPECT_EQ(dialog.Cells()->Collumns() % 2, 0) << "a sheet's pages side by side";
+
+  dialog.PagesEdit()->setText(QStringLiteral("2, 4-7, slovo"));
+  EXPECT_EQ(dialog.PagesToPrint(), (std::vector<int>{2, 4, 5}));
+  dialog.PagesEdit()->setText(QStringLiteral("8-9"));
+  EXPECT_TRUE(dialog.PagesToPrint().empty());
+  QTemporaryDir out;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(out.filePath("nic.pdf"));
+  EXPECT_FALSE(dialog.PrintTo(printer)) << "no selected page prints nothing";
+}
+
+TEST_F(KatalogPrintDialogTest, PreviewsArriveAndMirroringRendersThemAgain) {
+  TfKatalogPrint dialog(fKatalog, {}, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(dialog.PreviewsDone(), 5, 60000);
+  EXPECT_EQ(dialog.Progress()->value(), 5);
+  for (int page = 1; page <= 5; ++page) EXPECT_TRUE(dialog.HasPreview(page));
+  dialog.MirrorBox()->setCurrentIndex(2);
+  EXPECT_EQ(dialog.Mirror(), TKatalogMirror::All);
+  EXPECT_LT(dialog.PreviewsDone(), 5);
+  QTRY_COMPARE_WITH_TIMEOUT(dialog.PreviewsDone(), 5, 60000);
+}
+
+TEST_F(KatalogPrintDialogTest, DoubleClickNamesThePageAndCloses) {
+  int open = -1;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfKatalogPrint*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    TNiceCells* cells = dialog->Cells();
+    cells->Relayout();
+    cells->SetSelectedCell(cells->GetCell(2));
+    const QPoint at = cells->GetCell(2)->Position.center();
+    QTest::mouseDClick(cells->viewport(), Qt::LeftButton, {}, at);
+  });
+  EXPECT_FALSE(TfKatalogPrint::Execute(fKatalog, {}, nullptr, nullptr, &open));
+  EXPECT_EQ(open, 3);
+}
+
+TEST_F(KatalogPrintDialogTest, PrintsTheSheetsOfTheMode) {
+  QTemporaryDir out;
+  const struct {
+    int mode;
+    const char* pages;
+    int sheets;
+    const char* size;
+  } cases[] = {{0, "", 5, "A4"}, {1, "2,4", 2, "A5"}, {3, "", 4, "A4"}};
+  for (const auto& c : cases) {
+    TfKatalogPrint dialog(fKatalog, {}, nullptr);
+    dialog.ModeBox()->setCurrentIndex(c.mode);
+    dialog.PagesEdit()->setText(QString::fromUtf8(c.pages));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = out.filePath(QStringLiteral("tisk%1.pdf").arg(c.mode));
+    printer.setOutputFileName(file);
+    dialog.PreparePrinter(printer);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Katalog Katalog"));
+    ASSERT_TRUE(dialog.PrintTo(printer));
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           %1").arg(c.sheets))) << c.mode;
+    EXPECT_TRUE(info.contains(QStringLiteral("(%1)").arg(QLatin1StringView(c.size)))) << c.mode;
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_GE(text.count(u'\f'), c.sheets);
+    EXPECT_GT(text.simplified().size(), 200) << "the pages are drawn";
+    if (c.mode == 3)
+      EXPECT_TRUE(
+          info.contains(QRegularExpression(QStringLiteral("Page size: +84\\d[.0-9]* x 59"))))
+          << "booklet lies landscape: " << info.toStdString();
+  }
+}
+
+} // namespace
