@@ -96,6 +96,7 @@ TfKatalogPrint::TfKatalogPrint(TKalenoKatalog& aKatalog, TThumbnailPictures aPic
 }
 
 TfKatalogPrint::~TfKatalogPrint() {
+  hide(); // the events of hiding must not reach parts already gone
   StopPreviews();
 }
 

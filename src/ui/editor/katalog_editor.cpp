@@ -772,6 +772,7 @@ void TKatalogEditor::FillMenu(QMenu* aMenu) {
       aMenu->addAction(QStringLiteral("Vytisknout katalog"), this, [this] { PrintKatalog(); });
   print->setEnabled(IsOpen());
   fOpenOnlyActions << print;
+  aMenu->addAction(QStringLiteral("Prohlížeč návrhů..."), this, [this] { fForm.OpenDesignBrowser(); });
   for (const char* later : {"Generovat katalog básní", "Generovat katalog manuálu"}) {
     QAction* a = aMenu->addAction(QString::fromUtf8(later));
     a->setEnabled(false);

@@ -471,6 +471,10 @@ void TfParteForm::CreateDataPanels() {
       if (aIndex <= 0) return;
       DesignChooserChanged(aLayer, combo->itemData(aIndex).toString());
     });
+    auto* browse = new QPushButton(QStringLiteral("Vybrat s náhledy..."), frame);
+    browse->setObjectName(QString::fromLatin1(aName) + QStringLiteral("Browse"));
+    frame->layout()->addWidget(browse);
+    connect(browse, &QPushButton::clicked, this, [this, aLayer] { PickLayerDesign(aLayer); });
     return combo;
   };
   eDesignVrstvaRamecek =

@@ -393,6 +393,14 @@ private:
   // cannot be found.
   void NoteMissingPictures();
   void DesignChooserChanged(int aLayer, const QString& aFile);
+  // The design browser (parte_form_browser.cpp): a design of aLayer picked
+  // with its picture, and the modeless browser that opens designs.
+  void PickLayerDesign(int aLayer);
+
+public:
+  void OpenDesignBrowser(const QString& aFolder = QString());
+
+private:
   void OnFieldEntered(TValueFieldWidget* aField);
   // The caption a user knows a field by (its own, else its panel's).
   QString FieldCaption(const TValueFieldWidget& aField) const;
