@@ -99,6 +99,8 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   for (TValueField& f : fFields)
     if (IsComposedField(f) && IsNotBlank(f.Text))
       f.Tag = SameTextTrimmed(SlozVetu(f).toLower(), f.Text.toLower()) ? 0 : 1;
+  // The poem list follows the search the document was saved with.
+  if (fLastLibrarySex >= 0) RefreshPoemList(false);
 }
 
 void TNoticeValues::ClearValues() {
@@ -109,6 +111,7 @@ void TNoticeValues::ClearValues() {
   }
   fKeptStored.clear();
   fUnreadable.clear();
+  if (fLastLibrarySex >= 0) RefreshPoemList(false);
   RequestStoreValues();
 }
 

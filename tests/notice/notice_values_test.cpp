@@ -5,6 +5,7 @@
 
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
+#include "library/library_entry.h"
 #include "library/parte_library.h"
 #include "notice/stored_value.h"
 
@@ -407,6 +408,50 @@ TEST_F(NoticeValues, ImpossibleDatesAreReported) {
     EXPECT_EQ(complete, *c.problem == 0) << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromUtf8(c.problem))) << message.toStdString();
   }
+}
+
+// The poem panel: a chosen poem (from the list, by the search, or by its typed
+// number) becomes the notice's poem; a woman is never offered a man's poem.
+TEST_F(NoticeValues, ChoosingAPoemPutsItIntoTheNotice) {
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  values.StoreValues();
+  TValueField& list = F("eBasenSel");
+  const auto keys = [&] { return QList<int>(list.ItemKeys.begin() + 1, list.ItemKeys.end()); };
+  EXPECT_TRUE(keys().contains(67)); // "Odešla jsi tiše"
+  for (int man = 61; man <= 66; ++man) EXPECT_FALSE(keys().contains(man)) << man;
+
+  values.SetItemIndex(list, int(list.ItemKeys.indexOf(67)));
+  const QString odesla =
+      QStringLiteral("Odešla jsi tiše, bez rozloučení,\\r\\nzůstal jen smutek, který nic nezmění.");
+  EXPECT_EQ(F("eBasen").Text, ChoiceTextToValue(odesla));
+  values.StoreValues();
+  EXPECT_EQ(V("BASEN.TEXT"), odesla);
+
+  // A search keeps the woman's poems only, and one that leaves a single poem chooses it.
+  Set("eBasenFilter", QStringLiteral("tise rozlouceni"));
+  EXPECT_EQ(keys(), QList<int>({67}));
+  Set("eBasenFilter", QStringLiteral("dohořela"));
+  EXPECT_EQ(list.Caption, "Báseň (se slovy \"dohořela\", nalezeno 1)");
+  EXPECT_TRUE(F("eBasen").Text.startsWith(QStringLiteral("Dohořela svíce, utichl čas,\r\n")));
+  Set("eBasenFilter", QString());
+  EXPECT_EQ(list.Caption, "Báseň");
+  EXPECT_GT(list.Items.size(), 60);
+
+  // The number typed before a comma.
+  Set("eBasenSel", QStringLiteral("29, "));
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+  // A value the program sets (a document, the command line) is not a choice.
+  values.SetText(list, list.ItemsStored.at(1), TTextSource::Program);
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+
+  // A document saved with a search shows its list narrowed when read back.
+  QStringList stored;
+  Set("eBasenFilter", QStringLiteral("zahrad"));
+  values.SaveStoredValues(stored);
+  Set("eBasenFilter", QString());
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(keys(), QList<int>({28, 58, 70}));
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
 }
 
 TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {

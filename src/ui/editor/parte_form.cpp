@@ -18,6 +18,7 @@
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/picture_controls.h"
+#include "ui/editor/poem_selector.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -452,6 +453,7 @@ void TfParteForm::CreateDataPanels() {
   eDesignVrstvaPozustali =
       chooser("panDesignPozustali", QStringLiteral("Zvolená šablona pro pozůstalé"),
               "eDesignVrstvaPozustali", 4);
+  new TPoemSelector(FieldWidget(u"eBasenFilter"), FieldWidget(u"eBasenSel"), this);
   CreateBackgroundPanels();
   for (TPanel& panel : fPanels) {
     panel.Frame->setVisible(false);
