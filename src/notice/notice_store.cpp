@@ -9,10 +9,13 @@
 #include "base/text_utils.h"
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
+#include "document/text_layout.h"
 #include "notice/stored_value.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -192,6 +195,26 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
       return QStringLiteral("pohřeb před úmrtím");
     return {};
   };
+  // Texts that run out of their item (a long name over the dates below it):
+  // the field that fills such an item is named with the reason. An item that
+  // shows several values names the longest of them.
+  QSet<const TValueField*> overflowing;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    for (const TDrawObject* item : fPainter->DrawList()) {
+      if (!item->Visible || !item->PrimaryCaption.contains(u'%') || CaptionOverflow(*item) <= 0)
+        continue;
+      const TValueField* culprit = nullptr;
+      for (const TValueField& f : fFields) {
+        const QString code = f.Code().trimmed();
+        if (code.isEmpty() || !filled(f.Text)) continue;
+        if (!item->PrimaryCaption.contains(u'%' + code + u'%', Qt::CaseInsensitive) &&
+            !item->PrimaryCaption.contains(u'%' + code + u'.', Qt::CaseInsensitive))
+          continue;
+        if (!culprit || f.Text.size() > culprit->Text.size()) culprit = &f;
+      }
+      if (culprit) overflowing.insert(culprit);
+    }
+  }
   bool result = true;
   for (const TValueField& f : fFields) {
     const QString code = f.Code().trimmed();
@@ -203,8 +226,10 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
                       document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
                       FindItemForCode(code);
     if (!used) continue;
-    const QString dateIssue = dateProblem(f);
-    if (dateIssue.isEmpty() &&
+    QString problem = dateProblem(f);
+    if (problem.isEmpty() && overflowing.contains(&f))
+      problem = QStringLiteral("text se nevejde na své místo");
+    if (problem.isEmpty() &&
         (filled(f.Text) ||
          filled(fPainter
                     ->EqualizeTextValue(nullptr,
@@ -217,7 +242,7 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
     QString line = IsBlank(panel)
                        ? f.Caption.trimmed()
                        : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
-    if (!dateIssue.isEmpty()) line += QStringLiteral(": ") + dateIssue;
+    if (!problem.isEmpty()) line += QStringLiteral(": ") + problem;
     if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
     xMsg += QStringLiteral(" - ") + line;
     result = false;
