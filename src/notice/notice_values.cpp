@@ -696,13 +696,12 @@ void TNoticeValues::StoreValuesOnce() {
       fPainter->RequestFullRedraw();
   }
 
+  // Every list whose texts hold placeholders shows them filled from the
+  // current values: the user never reads "%JEDNANI.PROVOZOVNA%" in the footer's
+  // choices, whatever group of values a text draws on.
   for (TValueField* f : templates) {
     try {
-      const bool always = IsOneOf(f->Name(), {"ePohrebDenKonani", "ePohrebCasKonani", "eVekText",
-                                              "eOznameni3", "eOznameni5"});
-      if (always || ContainsAnyText(f->FTemp, {QStringLiteral("%UMRTI"), QStringLiteral("%POHREB"),
-                                               QStringLiteral("%UDAJE")}))
-        ReExpand(*f);
+      ReExpand(*f);
     } catch (...) {
       DebugLogCurrentException(u"NoticeValues.ReExpand.EXCEPTION");
     }

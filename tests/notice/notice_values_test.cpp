@@ -298,6 +298,22 @@ TEST_F(NoticeValues, DynamicListFollowsTheFuneralDate) {
   EXPECT_EQ(V("POHREB.TEXTEM"), EscapeTextValue(F("ePohrebText").Text));
 }
 
+// The footer's choices name the firm from the values of the arrangement, as
+// every list with placeholders shows them filled; none shows a raw code.
+TEST_F(NoticeValues, ListsShowTheirPlaceholdersFilled) {
+  Set("eSjednaniProvozovna", QStringLiteral("Klid, Husova 12, Brno"));
+  values.StoreValues();
+  for (const TValueField& f : values.Fields())
+    for (const QString& item : f.Items)
+      EXPECT_FALSE(item.contains(u'%')) << qPrintable(f.Name() + u' ' + item);
+  TValueField& pata = F("ePataStranky");
+  const int at = int(pata.Items.indexOf(QStringLiteral("Pohřební služba Klid, Husova 12, Brno")));
+  ASSERT_GT(at, 0) << qPrintable(pata.Items.join(u'|'));
+  values.SetItemIndex(pata, at);
+  values.StoreValues();
+  EXPECT_EQ(V("PRINT.PATA"), "Pohřební služba Klid, Husova 12, Brno");
+}
+
 TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
   Set("eJmeno", QStringLiteral("Marie Nováková"));
   Set("eBasen", QStringLiteral("Dohořela svíce,\r\nutichl čas."));
