@@ -159,6 +159,33 @@ TDrawObject* TNoticeValues::FindItemForCode(QStringView aCode) const {
   return nullptr;
 }
 
+QString TNoticeValues::CaptionsForPlaceholders(const QString& aText) const {
+  static const QRegularExpression re(QStringLiteral("%([A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)+)%"));
+  QString result;
+  qsizetype done = 0;
+  for (auto it = re.globalMatch(aText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    // The field of the longest leading part of the name: "UDAJE.UMRTI.TEXT"
+    // is shown by the field of "UDAJE.UMRTI".
+    QString code = m.captured(1);
+    const TValueField* field = nullptr;
+    while (!field && !code.isEmpty()) {
+      for (const TValueField& f : fFields)
+        if (!f.Code().isEmpty() && SameTextTrimmed(f.Code(), code)) field = &f;
+      const qsizetype dot = code.lastIndexOf(u'.');
+      code = dot > 0 ? code.left(dot) : QString();
+    }
+    if (!field) continue;
+    QString caption = field->Caption.trimmed();
+    if (caption.isEmpty())
+      caption = ValuePanelCaption(field->Def->Panel, DeceasedSex() == 1).trimmed();
+    while (caption.endsWith(u':')) caption.chop(1);
+    result += aText.mid(done, m.capturedStart() - done) + u'„' + caption + u'“';
+    done = m.capturedEnd();
+  }
+  return result + aText.mid(done);
+}
+
 bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* aMissing) const {
   if (!fPainter) return true;
   const QString document = fPainter->SaveToString();
@@ -215,6 +242,7 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
       if (culprit) overflowing.insert(culprit);
     }
   }
+  const bool woman = DeceasedSex() == 1;
   bool result = true;
   for (const TValueField& f : fFields) {
     const QString code = f.Code().trimmed();
@@ -238,10 +266,13 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
       continue;
     if (aMissing) aMissing->append(&f);
     if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
-    const QString& panel = ValuePanelCaptions().at(f.Def->Panel);
-    QString line = IsBlank(panel)
-                       ? f.Caption.trimmed()
-                       : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
+    const QString panel = ValuePanelCaption(f.Def->Panel, woman);
+    // A caption the user's library translates as a label ("...zesnulé:") would
+    // put a second colon into the line.
+    QString caption = f.Caption.trimmed();
+    while (caption.endsWith(u':')) caption.chop(1);
+    QString line =
+        IsBlank(panel) ? caption : caption + QStringLiteral(" v části ") + panel.trimmed();
     if (!problem.isEmpty()) line += QStringLiteral(": ") + problem;
     if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
     xMsg += QStringLiteral(" - ") + line;

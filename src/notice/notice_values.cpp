@@ -660,6 +660,13 @@ void TNoticeValues::StoreValuesOnce() {
     }
   }
 
+  // "v nedožitých N letech" names the age the deceased would have reached at
+  // the next birthday; "ve věku N let" keeps the completed years.
+  bool ageOk = false;
+  const int age = ByName(u"eVek").Text.trimmed().toInt(&ageOk);
+  vars.Set(QStringLiteral("UDAJE.VEK.NEDOZITY"),
+           ageOk && age >= 0 ? QString::number(age + 1) : EscapeTextValue(u""));
+
   const QDateTime now = Now();
   const double today = DateToDayNumber(now.date());
   vars.Set(QStringLiteral("DNES.DATUM"),

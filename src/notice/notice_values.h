@@ -203,6 +203,10 @@ public:
   void TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const;
   // The first item of the drawer that shows the code.
   TDrawObject* FindItemForCode(QStringView aCode) const;
+  // aText with every placeholder of a value field ("%UDAJE.JMENO%",
+  // "%UDAJE.UMRTI.TEXT%") written as the field's caption in Czech quotes, so
+  // the user never reads a value code; other placeholders stay as they are.
+  QString CaptionsForPlaceholders(const QString& aText) const;
   // Fields the design uses that are still empty; xMsg lists the named ones
   // (" - %s v části %s" lines). True when none is missing.
   bool CheckStoringState(QString& xMsg, QList<const TValueField*>* aMissing = nullptr) const;

@@ -314,6 +314,57 @@ TEST_F(NoticeValues, ListsShowTheirPlaceholdersFilled) {
   EXPECT_EQ(V("PRINT.PATA"), "Pohřební služba Klid, Husova 12, Brno");
 }
 
+// The words of the missing-values question follow the deceased's sex, a
+// caption translated as a label adds no second colon, and the unreached years
+// are the completed ones plus one.
+TEST_F(NoticeValues, MissingValuesForAWomanAndTheAgeSheDidNotReach) {
+  library.SetTranslation(QStringLiteral("Zena.Jmeno"), QStringLiteral("Jméno a příjmení zesnulé:"));
+  values.SetTranslate([&](const QString& aKey, const QString& aDefault) {
+    return library.Translate(aKey, aDefault);
+  });
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption = QStringLiteral("%UDAJE.JMENO% %UDAJE.UMRTI.TEXT% %UDAJE.VEKTEXT%");
+  values.SetItemIndex(F("eTitul"), 1);
+  values.StoreValues();
+  QString message;
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(
+      QStringLiteral(" - Jméno a příjmení zesnulé v části Osobní údaje zemřelé\r\n")))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("zemřelého"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral(":"))) << message.toStdString();
+
+  Set("eDatNarozeni", QStringLiteral("2.5.1950"));
+  Set("eDatUmrti", QStringLiteral("11.04.2023"));
+  values.StoreValues();
+  EXPECT_EQ(F("eVek").Text, "72");
+  const QStringList& ages = F("eVekText").Items;
+  EXPECT_TRUE(ages.contains(QStringLiteral("ve věku 72 let"))) << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitých 73 letech")))
+      << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitém věku 73 let")))
+      << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(F("eOznameni5").Items.contains(QStringLiteral("v nedožitých 73 letech.")));
+}
+
+// What the status line shows of an item's text names fields by their
+// captions, never by their value codes.
+TEST_F(NoticeValues, PlaceholdersReadAsCaptions) {
+  values.SetItemIndex(F("eTitul"), 1);
+  values.StoreValues();
+  const struct {
+    const char *Text, *Shown;
+  } cases[] = {
+      {"jmeno (Text 3): %UDAJE.JMENO%", "jmeno (Text 3): „Jméno a příjmení zesnulé“"},
+      {"* %UDAJE.NAROZENI.TEXT% † %udaje.umrti.text%", "* „Datum narození“ † „Datum úmrtí“"},
+      {"%BASEN.TEXT%", "„Báseň“"},
+      {"%PRINT.PATA% %DNES.DATUM% 100%", "„Pata stránky“ %DNES.DATUM% 100%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(values.CaptionsForPlaceholders(QString::fromUtf8(c.Text)),
+              QString::fromUtf8(c.Shown));
+}
+
 TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
   Set("eJmeno", QStringLiteral("Marie Nováková"));
   Set("eBasen", QStringLiteral("Dohořela svíce,\r\nutichl čas."));

@@ -1,6 +1,6 @@
-// The poem panel as a user meets it: picking a poem from the "Báseň" list or
-// narrowing the list by its search puts the poem into the notice and onto the
-// canvas; a woman's list offers no poem written for a man.
+// The poem panel as a user meets it in a woman's notice: picking a poem from
+// the "Báseň" list or narrowing the list by its search puts the poem into the
+// notice and onto the canvas; her list offers no poem written for a man.
 #include "ui_test_support.h"
 
 #include "document/kaleno_drawer.h"
@@ -35,6 +35,12 @@ TEST(PoemPanel, PickingOrSearchingPutsThePoemIntoTheNotice) {
   TypeInto(*form, "eJmeno", QStringLiteral("Marie Nováková"));
   form->processTimers();
   QCoreApplication::processEvents();
+
+  // The panels about the deceased speak of her.
+  EXPECT_EQ(form->DataPanel(u"panOsobniUdaje")
+                ->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)
+                ->text(),
+            "Osobní údaje zemřelé");
 
   TValueFieldWidget* list = form->FieldWidget(u"eBasenSel");
   auto* combo = qobject_cast<QComboBox*>(list->Editor());

@@ -101,6 +101,14 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fValues.FOnDataChanged = [this] { DataChanged(); };
   fObserverId = fValues.AddObserver([this](const TValueField& aField, unsigned aChanges) {
     if (TValueFieldWidget* w = FieldWidget(aField.Name())) w->UpdateFromModel(aChanges);
+    // The panels about the deceased follow the sex as the name's caption does.
+    if ((aChanges & fcCaption) && aField.Name() == u"eJmeno") {
+      const bool woman = fValues.LastLibrarySex() == 1;
+      for (size_t p = 0; p < ValuePanelNames().size() && p < fPanels.size(); ++p) {
+        fPanels[p].Caption = ValuePanelCaption(int(p), woman);
+        fPanels[p].CaptionLabel->setText(fPanels[p].Caption.trimmed());
+      }
+    }
   });
   InitPainter();
   InitBackground();
