@@ -19,6 +19,7 @@
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/picture_controls.h"
+#include "ui/editor/poem_selector.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -101,6 +102,14 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fValues.FOnDataChanged = [this] { DataChanged(); };
   fObserverId = fValues.AddObserver([this](const TValueField& aField, unsigned aChanges) {
     if (TValueFieldWidget* w = FieldWidget(aField.Name())) w->UpdateFromModel(aChanges);
+    // The panels about the deceased follow the sex as the name's caption does.
+    if ((aChanges & fcCaption) && aField.Name() == u"eJmeno") {
+      const bool woman = fValues.LastLibrarySex() == 1;
+      for (size_t p = 0; p < ValuePanelNames().size() && p < fPanels.size(); ++p) {
+        fPanels[p].Caption = ValuePanelCaption(int(p), woman);
+        fPanels[p].CaptionLabel->setText(fPanels[p].Caption.trimmed());
+      }
+    }
   });
   InitPainter();
   InitBackground();
@@ -481,6 +490,7 @@ void TfParteForm::CreateDataPanels() {
   eDesignVrstvaPozustali =
       chooser("panDesignPozustali", QStringLiteral("Zvolená šablona pro pozůstalé"),
               "eDesignVrstvaPozustali", 4);
+  new TPoemSelector(FieldWidget(u"eBasenFilter"), FieldWidget(u"eBasenSel"), this);
   CreateBackgroundPanels();
   for (TPanel& panel : fPanels) {
     panel.Frame->setVisible(false);

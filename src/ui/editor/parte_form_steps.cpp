@@ -231,7 +231,8 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
         if (!w->Missing()) continue;
         if (f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
         bComplete = false;
-        const QString name = f.Caption.trimmed();
+        QString name = f.Caption.trimmed();
+        while (name.endsWith(u':')) name.chop(1); // "doplňte: ..." has its colon
         if (f.IsSingleLine() && !name.isEmpty() && !aMsg.contains(name))
           aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
       }

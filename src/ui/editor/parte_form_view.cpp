@@ -402,6 +402,7 @@ void TfParteForm::UpdatePositionLabel() {
   const int x = position->x(), y = position->y();
   QString text;
   if (fPainter->Editing()) {
+    name = fValues.CaptionsForPlaceholders(name); // a field's caption, never its code
     text = QStringLiteral("Pozice:  %1 x %2  | od okrajů:  -%3 x -%4  %5 ")
                .arg(x)
                .arg(y)
