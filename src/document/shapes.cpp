@@ -192,3 +192,17 @@ void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode
   FillCoverage(aBitmap, l, t + 1, l + 1, b - 1, aColor);
   FillCoverage(aBitmap, r - 1, t + 1, r, b - 1, aColor);
 }
+
+void DrawRectBand(TBitmap32& aBitmap, const TFixedRect& aOuter, const TFixedRect& aHole,
+                  TColor32 aColor) {
+  if (AlphaComponent(aColor) == 0 || aBitmap.ClipRect().isEmpty()) return;
+  const double s = aBitmap.DrawScale() / kFixedOne;
+  const double limit = double(MaxBitmap32Side) * 2;
+  auto px = [&](TFixed v) { return std::clamp(double(v) * s, -limit, limit); };
+  auto toPixels = [&](const TFixedRect& r) {
+    return QRectF(QPointF(px(std::min(r.Left, r.Right)), px(std::min(r.Top, r.Bottom))),
+                  QPointF(px(std::max(r.Left, r.Right)), px(std::max(r.Top, r.Bottom))));
+  };
+  const bool hole = aHole.Right > aHole.Left && aHole.Bottom > aHole.Top;
+  aBitmap.FillCoverageBand(toPixels(aOuter), hole ? toPixels(aHole) : QRectF(), aColor);
+}

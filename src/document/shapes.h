@@ -55,3 +55,7 @@ void DrawRoundRect(TBitmap32& aBitmap, const TFixedRect& aRect, TFixed aRadius, 
                    TColor32 aColor);
 // The axis-aligned rectangle outline or fill.
 void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode, TColor32 aColor);
+// The rectangle aOuter without aHole (pixels, fixed point; no hole when aHole
+// is empty), blended once with coverage: the same colour over the whole band.
+void DrawRectBand(TBitmap32& aBitmap, const TFixedRect& aOuter, const TFixedRect& aHole,
+                  TColor32 aColor);
