@@ -7,12 +7,15 @@
 #include "base/data_folders.h"
 #include "base/date_utils.h"
 #include "base/debug_log.h"
+#include "base/job_queue.h"
 #include "base/rounding.h"
+#include "base/settings_store.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
 #include "library/parte_library.h"
 #include "notice/document_commands.h"
 #include "notice/value_fields.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/controls/wheel_guard.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +40,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -78,7 +83,8 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fValues.SetLibrary(fLibrary.get());
   fValues.SetTranslate([this](const QString& k, const QString& d) { return T(k, d); });
   DebugLog(u"ParteForm", u"FormCreate.AftLibrary");
-  for (const QString& folder : {fSettings.ePathParte, fSettings.ePathTemp}) ForceFolders(folder);
+  fSettings.CreateFolders();
+  DebugLog(u"ParteForm", u"FormCreate.AftCheckingDirectories");
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +101,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   CreateDataPanels();
   CreatePages();
   CreateMenus();
+  AddDataToolCommands();
   CreateTimers();
   DebugLog(u"ParteForm", u"FormCreate.AftProcessControls");
 
@@ -110,6 +117,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
         fPanels[p].CaptionLabel->setText(fPanels[p].Caption.trimmed());
       }
     }
+    UpdateRecomposeButton(aField);
   });
   InitPainter();
   InitBackground();
@@ -120,7 +128,10 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   // Lists and sliders of the data panels take the wheel only when focused.
   GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
+  TranslateProgram();
   UpdateFileName();
+  ReadAlterPaths();
+  DebugLog(u"ParteForm", u"FormCreate.AftReadAlterPaths");
   DebugLog(u"ParteForm", u"FormCreate.Finish");
 }
 
@@ -159,7 +170,7 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   panTop->setAutoFillBackground(true);
   panTop->setStyleSheet(
       QStringLiteral("#panTop { background: #303030; } #panTop QPushButton, #panTop QToolButton { "
-                     "color: white; padding: 6px 9px; border: none; }"
+                     "color: white; padding: 6px 6px; border: none; }"
                      "#panTop QPushButton:hover, #panTop QToolButton:hover { "
                      "background: #484848; } #panTop "
                      "QPushButton:disabled { color: #8f8f8f; }"
@@ -334,9 +345,10 @@ QWidget* TfParteForm::CreateRightSide() {
   col->setSpacing(0);
   auto* tools = new QWidget(panEdit);
   tools->setObjectName(QStringLiteral("panEditTools"));
-  auto* row = new QHBoxLayout(tools);
+  // The strip wraps into a second row on a narrow window rather than making
+  // the window wider than the screen.
+  auto* row = new TFlowLayout(tools, 2);
   row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
   const QString zoomNote = QStringLiteral("Přibližování a lupa budou doplněny v další verzi.");
   for (auto [name, caption] : {std::pair{"bZoom100", "100%"},
                                {"bZoom50", "75%"},
@@ -369,9 +381,6 @@ QWidget* TfParteForm::CreateRightSide() {
   bDesign->setText(QStringLiteral("Design obsahu"));
   connect(bDesign, &QToolButton::clicked, this, [this] { bAnyProcessClick(nullptr); });
   row->addWidget(bDesign);
-  row->addStretch(1);
-  // The strip never squeezes its captions; the window grows instead.
-  tools->setMinimumWidth(tools->sizeHint().width());
   col->addWidget(tools);
   InitZoomButtons();
   col->addWidget(CreatePaperBox(panEdit), 1);
@@ -618,6 +627,31 @@ void TfParteForm::CreateMenus() {
           [this] { miSaveAsPdfClick(); });
   AddPaperOrientationMenu(popMainPopup);
   CreateCanvasMenu();
+}
+
+void TfParteForm::ReadAlterPaths() {
+  // The settings of other installations are read on a worker thread; the
+  // folders reach the picture lookup here, on this thread, once all are checked.
+  auto promise = std::make_shared<QPromise<TAlterPaths>>();
+  auto* watcher = new QFutureWatcher<TAlterPaths>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    if (watcher->future().resultCount() == 0) return;
+    fAlterPaths = watcher->result();
+    fPictureFiles.SetAlterFilePaths(fAlterPaths.fAlterFilePaths);
+    Q_EMIT AlterPathsRead();
+  });
+  watcher->setFuture(promise->future());
+  promise->start();
+  thProc([promise] {
+    try {
+      const TSettingsStore ini;
+      promise->addResult(TNoticeSettings::ReadAlterPaths(ini));
+    } catch (...) {
+      DebugLogCurrentException(u"ParteForm.ReadAlterPaths.EXCEPTION");
+    }
+    promise->finish();
+  });
 }
 
 void TfParteForm::InitPainter() {

@@ -233,12 +233,28 @@ void TfParteForm::UpdateZoomButtons() {
   bZoomPlus->setEnabled(fPageZoom > kMinZoom);
 }
 
+QString TfParteForm::ZoomButtonHint(const char* aName) {
+  static const std::pair<const char*, const char*> kHints[] = {
+      {"bZoom100", "Celá stránka v okně"},
+      {"bZoom50", "Větší pohled: tři čtvrtiny skutečné velikosti"},
+      {"bZoomMinus", "Trochu přiblížit"},
+      {"bZoomPlus", "Trochu oddálit"},
+      {"bZoomCurrent", "Nynější přiblížení; „auto“, když pohled sleduje vyplňované pole"},
+      {"bZoomOriginal", "Skutečná velikost: jeden bod stránky na jeden bod obrazovky"},
+      {"bZoomAuto", "Automatické přiblížení: pohled sleduje právě vyplňované pole"},
+  };
+  for (const auto& [name, hint] : kHints)
+    if (qstrcmp(name, aName) == 0)
+      return T(QString::fromLatin1(name) + QStringLiteral(".Hint"), QString::fromUtf8(hint));
+  return QString();
+}
+
 void TfParteForm::InitZoomButtons() {
   auto button = [this](const char* aName) {
     auto* b = findChild<QToolButton*>(QString::fromLatin1(aName));
     Q_ASSERT(b);
     b->setEnabled(true);
-    b->setToolTip(QString());
+    b->setToolTip(ZoomButtonHint(aName));
     connect(b, &QToolButton::clicked, this, [this, b] {
       try {
         ZoomButtonClick(b);
