@@ -4,6 +4,7 @@
 #include "base/debug_log.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
+#include "web/web_loops.h"
 #include "web/web_threads.h"
 
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <QTime>
 
 #include <future>
+#include <sys/resource.h>
 
 struct TWebServer::TListener {
   TListenerKind Kind;
@@ -86,6 +88,14 @@ void TWebServer::Start(const TWebServerSettings& aSettings) {
   fRunning = true;
   fFirstReportPending = true;
   fTemplates.SetRoot(settings->Root);
+  // Every open connection is a descriptor; the usual soft limit of 1024 would
+  // end service long before the connection cap does.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  fLoops = std::make_unique<TWebLoops>(*this, std::clamp(QThread::idealThreadCount(), 2, 4));
 
   auto launch = [&](TListenerKind aKind, quint16 aPort,
                     std::shared_ptr<const QSslConfiguration> aSsl, TWebForwarder aFwd) {
@@ -129,6 +139,7 @@ void TWebServer::Stop() {
     listener->Thread->wait();
   }
   fListeners.clear();
+  fLoops.reset(); // drops every HTTP(S) connection
   std::unique_lock connections(fConnectionLock);
   fConnectionsChanged.wait_for(connections, std::chrono::milliseconds(1600),
                                [this] { return fOpenConnections.load() == 0; });
@@ -171,24 +182,66 @@ void TWebServer::ReapConnections() {
   }
 }
 
-void TWebServer::StartConnection(std::function<void()> aWork) {
+bool TWebServer::AdmitConnection(const QByteArray& aPeer, int aPerAddress) {
+  std::lock_guard lock(fConnectionLock);
+  int& count = fPerAddress[aPeer];
+  if (count >= aPerAddress) return false;
+  ++count;
   ++fOpenConnections;
-  std::unique_ptr<QThread> thread(QThread::create([this, work = std::move(aWork)] {
+  return true;
+}
+
+void TWebServer::ConnectionEnded(const QByteArray& aPeer) {
+  {
+    std::lock_guard lock(fConnectionLock);
+    auto it = fPerAddress.find(aPeer);
+    if (it != fPerAddress.end() && --it->second <= 0) fPerAddress.erase(it);
+    --fOpenConnections;
+  }
+  fConnectionsChanged.notify_all();
+}
+
+void TWebServer::StartConnection(std::function<void()> aWork, const QByteArray& aPeer) {
+  std::unique_ptr<QThread> thread(QThread::create([this, work = std::move(aWork), aPeer] {
     try {
       work();
     } catch (...) {
-      DebugLogCurrentException(u"TTCPHttpThrd.Execute.EXCEPTION");
+      DebugLogCurrentException(u"TTCPForwardThrd.Execute.EXCEPTION");
     }
-    {
-      std::lock_guard lock(fConnectionLock);
-      --fOpenConnections;
-    }
-    fConnectionsChanged.notify_all();
+    ConnectionEnded(aPeer);
   }));
   std::lock_guard lock(fConnectionLock);
   ReapConnections();
   thread->start();
   fConnections.push_back(std::move(thread));
+}
+
+void TWebServer::AdoptConnection(qintptr aSocket,
+                                 std::shared_ptr<const TWebServerSettings> aSettings, quint16 aPort,
+                                 std::shared_ptr<const QSslConfiguration> aSsl,
+                                 const QByteArray& aPeer) {
+  // Listeners run only between the creation and the end of the loops.
+  fLoops->Adopt(aSocket, std::move(aSettings), aPort, std::move(aSsl), aPeer);
+}
+
+bool TWebServer::ReserveBody(qint64 aBytes) {
+  // Small bodies are bounded by the connections themselves.
+  if (aBytes <= kSmallBody) return true;
+  qint64 held = fHeldBodies.load();
+  do {
+    // One body is always let through, whatever its size.
+    if (held > 0 && held + aBytes > kMaxBodiesHeld) return false;
+  } while (!fHeldBodies.compare_exchange_weak(held, held + aBytes));
+  return true;
+}
+
+void TWebServer::ReleaseBody(qint64 aBytes) {
+  if (aBytes > kSmallBody) fHeldBodies -= aBytes;
+}
+
+bool TWebServer::HasWebProc(const QString& aLowerName) {
+  std::lock_guard lock(fProcLock);
+  return fProcs.count(aLowerName) > 0;
 }
 
 // --- handlers -----------------------------------------------------------------------

@@ -5,9 +5,10 @@
 // itself) and "/preview" (the latest JPEG of the notice, written by
 // SaveWebPreview). Other names after the first slash call handlers registered
 // with RegisterWebProc; everything else is a file of the web folder, HTML files
-// expanded by the template cache. Every listener and every connection runs on
-// its own thread with blocking socket waits; the caller's thread only starts,
-// stops and writes the preview.
+// expanded by the template cache. Every listener runs on its own thread; the
+// HTTP(S) connections share a few event-loop threads (see web_threads.h), so
+// idle and slow clients hold no thread. The caller's thread only starts, stops
+// and writes the preview.
 //
 // Promises:
 //  - Start returns once every listener is listening or has failed; the ports
@@ -19,6 +20,9 @@
 //    a short lock: a request gets a whole picture or none (400 "true").
 //  - The request report runs queued on the thread of its context object.
 //  - The TLS key password never reaches the log.
+//  - One address holds at most MaxConnectionsPerAddress connections; the
+//    bodies held in memory at once stay below kMaxBodiesHeld (a body waits
+//    for room, unread, until others are done).
 #pragma once
 
 #include "web/simple_file.h"
@@ -50,6 +54,8 @@ public:
   static constexpr int kRefreshSeconds = 5;
   static constexpr int kInitialCacheSeconds = 300;
   static constexpr qint64 kMaxBody = 33554432; // 32 MiB
+  static constexpr qint64 kMaxBodiesHeld = 4 * kMaxBody;
+  static constexpr qint64 kSmallBody = 64 * 1024; // not counted among the held bodies
   static constexpr int kMaxHeaderLines = 100;
   static constexpr qsizetype kMaxHeaderBytes = 65536;
   static constexpr qsizetype kMaxLogLines = 1000;
@@ -103,8 +109,23 @@ public:
   // --- for the listener and connection threads ---
   const std::atomic<bool>& RunningFlag() const { return fRunning; }
   int CacheTime() const { return fCacheTime.load(); }
-  // Starts a thread running aWork, counted as an open connection.
-  void StartConnection(std::function<void()> aWork);
+  // Counts a new connection from aPeer; false (and nothing counted) when that
+  // address already holds aPerAddress connections.
+  bool AdmitConnection(const QByteArray& aPeer, int aPerAddress);
+  // Every admitted connection ends exactly once.
+  void ConnectionEnded(const QByteArray& aPeer);
+  // Runs an admitted forwarded connection on a thread of its own.
+  void StartConnection(std::function<void()> aWork, const QByteArray& aPeer);
+  // Hands an admitted HTTP(S) socket to the event loops.
+  void AdoptConnection(qintptr aSocket, std::shared_ptr<const TWebServerSettings> aSettings,
+                       quint16 aPort, std::shared_ptr<const QSslConfiguration> aSsl,
+                       const QByteArray& aPeer);
+  // Room for a request body of aBytes among the bodies held at once.
+  bool ReserveBody(qint64 aBytes);
+  void ReleaseBody(qint64 aBytes);
+  qint64 HeldBodies() const { return fHeldBodies.load(); }
+  // True when aLowerName is a registered handler.
+  bool HasWebProc(const QString& aLowerName);
   // Calls the handler aName (lower-case lookup, loading aModule when given and
   // the name is not yet known). Exceptions of the handler reach the caller.
   bool CallWebProc(const QString& aName, const QString& aModule, TQueryInfo& aQuery);
@@ -128,13 +149,16 @@ private:
   std::atomic<bool> fRunning{false};
   std::atomic<int> fCacheTime{kInitialCacheSeconds};
   std::atomic<int> fOpenConnections{0};
+  std::atomic<qint64> fHeldBodies{0};
 
   mutable std::mutex fStartLock; // Start and Stop
   std::list<std::unique_ptr<TListener>> fListeners;
+  std::unique_ptr<class TWebLoops> fLoops;
 
   mutable std::mutex fConnectionLock;
   std::condition_variable fConnectionsChanged;
-  std::list<std::unique_ptr<QThread>> fConnections;
+  std::list<std::unique_ptr<QThread>> fConnections; // forwarded ones
+  std::map<QByteArray, int> fPerAddress;
 
   std::recursive_mutex fProcLock; // re-entrant: a loading module registers its handlers
   std::map<QString, TProcEntry> fProcs;

@@ -79,6 +79,7 @@ TEST_F(WebServerTest, FileRequests) {
   WriteFile("a b.txt", "blank");
   WriteFile("sub/pic.jpg", "JPEGDATA");
   WriteFile("Upper.TXT", "upper");
+  WriteFile("data.bin", "bin");
   fSettings.ContentTypes.insert(QStringLiteral("jpg"), QStringLiteral("image/jpeg"));
   StartServer();
   struct {
@@ -88,10 +89,11 @@ TEST_F(WebServerTest, FileRequests) {
     QByteArray Body;
   } const cases[] = {
       {"/", "200 OK", "text/plain", "ok"}, // no index.* yet
-      {"/a%20b.txt", "200 OK", "*/*", "blank"},
+      {"/a%20b.txt", "200 OK", "text/plain; charset=utf-8", "blank"},
+      {"/data.bin", "200 OK", "*/*", "bin"}, // a type nobody named
       {"/sub/pic.jpg", "200 OK", "image/jpeg", "JPEGDATA"},
       {"/sub\\pic.jpg", "200 OK", "image/jpeg", "JPEGDATA"},
-      {"/Upper.TXT", "200 OK", "*/*", "upper"},
+      {"/Upper.TXT", "200 OK", "text/plain; charset=utf-8", "upper"},
       {"/upper.txt", "404 Not Found", "text/plain", "ok"}, // names are case-sensitive
       {"/missing.txt", "404 Not Found", "text/plain", "ok"},
       {"/nothing", "400 Bad Request", "text/plain", "false"}, // an unknown handler
