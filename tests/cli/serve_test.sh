@@ -145,6 +145,23 @@ PY
   stop_server TERM
 fi
 
+# The preview of a saved notice is what render draws at the same width: the
+# saved values, pictures of the data folder, of the document's own folder and
+# embedded ones (within what JPEG changes).
+for doc in "$doc_a" "$data/render/pictures.kaleno"; do
+  if start_server --document "$doc"; then
+    curl -s -o "$work/served.jpg" "http://127.0.0.1:$port/preview"
+    stop_server TERM
+    width=$(identify -format '%w' "$work/served.jpg")
+    expect_exit 0 "$cli" render "$doc" --out "$work/rendered.png" --width "$width"
+    differing=$(compare -metric AE -fuzz 8% "$work/served.jpg" "$work/rendered.png" null: 2>&1)
+    read -r w h < <(identify -format '%w %h' "$work/rendered.png")
+    total=$((w * h))
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le $((total / 1000)) ] ||
+      fail "serve of $(basename "$doc") differs from render in $differing of $total pixels"
+  fi
+done
+
 if start_server; then
   expect_eq "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/preview")" "400" "/preview without a picture"
   stop_server INT

@@ -37,21 +37,17 @@ extern "C" void RequestStop(int) {
 
 constexpr int kPreviewWidth = 1050;
 
-// The notice rendered at the preview's width.
+// The notice at the preview's width, drawn as render draws it (saved values,
+// every source of pictures) at that scale.
 TBitmap32 RenderPreview(const QString& aFileName) {
   TKalenoDrawer drawer;
-  cli::LoadNotice(drawer, aFileName);
-  const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
+  cli::PrepareNotice(drawer, aFileName);
+  const int width = std::min(kPreviewWidth, drawer.InnerWidth());
   drawer.InitOutputPrinting();
-  drawer.RenderBuffer(innerWidth, innerHeight, true);
+  TBitmap32 preview;
+  const bool rendered = drawer.RenderSheetTo(preview, width, clWhite32, true);
   drawer.FinishOutputPrinting();
-  TBitmap32& sheet = drawer.Buffer();
-  const int width = std::min(kPreviewWidth, innerWidth);
-  const int height = std::max(1, int(Rnd(double(innerHeight) / innerWidth * width)));
-  TBitmap32 preview(width, height);
-  sheet.SetDrawMode(dmOpaque);
-  sheet.SetResamplerClassName(u"TDraftResampler");
-  preview.Draw(preview.BoundsRect(), QRect(0, 0, innerWidth, innerHeight), sheet);
+  if (!rendered) throw cli::InputError("cannot render " + aFileName);
   return preview;
 }
 
