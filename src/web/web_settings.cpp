@@ -112,9 +112,10 @@ TWebServerSettings ParseWebServerIni(const QByteArray& aText, const QString& aPr
     };
     if (section == u"server") {
       try {
-        if (lowKey == u"http")
+        if (lowKey == u"http") {
           s.Http = ParsePortList(value);
-        else if (lowKey == u"https")
+          s.HttpGiven = true;
+        } else if (lowKey == u"https")
           s.Https = ParsePortList(value);
         else if (lowKey == u"fwd")
           s.Forwarders = ParseForwarders(value);

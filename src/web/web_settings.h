@@ -36,6 +36,7 @@ struct TWebServerSettings {
   static constexpr int kDefaultMaxConnectionsPerAddress = 256;
 
   QList<quint16> Http{8900};
+  bool HttpGiven = false; // the file named the HTTP ports
   QList<quint16> Https;
   QList<TWebForwarder> Forwarders;
   QString Root; // with a trailing '/'; empty until the caller sets the web folder

@@ -36,6 +36,18 @@ public:
   // Closes without questions (after the user was asked elsewhere).
   bool fSkipCloseQuestion = false;
 
+  // -- the preview web server (main_form_web.cpp) --
+  // Starts or stops the server as "Zapnout webový server" says.
+  void UpdateWebServer();
+  // True when a browser asked for the preview within the last 5 minutes.
+  bool NeedKalenoPreviewData() const;
+  // The addresses a browser on the network opens ("http://A:P/kaleno").
+  QStringList PreviewAddresses() const;
+  QAction* RunWebServerItem() const { return miRunWebServer; }
+  class TWebPreviewFeeder* WebPreview() const {
+    return fWebPreview;
+  }
+
 protected:
   void showEvent(QShowEvent* aEvent) override;
   void closeEvent(QCloseEvent* aEvent) override;
@@ -47,6 +59,9 @@ private:
   void CreateMenus();
   void FillRecentMenu(QMenu* aMenu, bool bAutoSaves);
   void NotYet(const QString& aWhat);
+  void CreateWebMenu(QMenu* aMenu);
+  void FillWebAddresses();
+  void WebRequest();
 
   QStringList fArgs;
   QString fRootPath;
@@ -56,4 +71,9 @@ private:
   Qt::WindowStates fPreFullScreenState;
   QRect fPreFullScreenRect;
   bool fAllowDragging = true;
+  QAction* miRunWebServer = nullptr;
+  QMenu* fWebMenu = nullptr;
+  QList<QAction*> fWebAddressItems; // after miRunWebServer, while the server runs
+  class TWebPreviewFeeder* fWebPreview = nullptr;
+  qint64 fLastRequestTime = 0; // ms since the epoch; 0 before the first request
 };
