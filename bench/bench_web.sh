@@ -110,7 +110,7 @@ run() {
 
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
 
-for c in 16 64; do
+for c in ${BENCH_WEB_CONNECTIONS:-16 64}; do
   n=$(run nginx "http://127.0.0.1:$nginx_port/Preview.jpg" "$c")
   p=$(run kaleno "http://127.0.0.1:$kaleno_port/preview" "$c")
   f=$(run kaleno "http://127.0.0.1:$kaleno_port/Preview.jpg" "$c")

@@ -14,6 +14,9 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -414,7 +417,8 @@ void TTCPHttpThrd::Answer(TResponse aResponse) {
     fServer.WebLog(QString::asprintf("%d %s %s %s %.3fs %s", aResponse.Status, fMethod.constData(),
                                      qPrintable(fIp), qPrintable(aResponse.LogName),
                                      fRequestTimer.elapsed() / 1000.0, qPrintable(fUri)));
-  fOut = aResponse.Body.isEmpty() ? head : head + aResponse.Body;
+  fOut = head;
+  fOutBody = aResponse.Body; // shared, not copied
   fOutPos = 0;
   fOutStream = std::move(aResponse.Stream);
   fCloseAfter = close;
@@ -423,12 +427,45 @@ void TTCPHttpThrd::Answer(TResponse aResponse) {
   Pump();
 }
 
+// The part of the answer not yet handed on: the head, then the body.
+qsizetype TTCPHttpThrd::OutLeft() const {
+  return fOut.size() + fOutBody.size() - fOutPos;
+}
+
 void TTCPHttpThrd::Pump() {
   bool progress = false;
+  // A plain connection with nothing queued hands head and body to the system
+  // in one call, without copying them into the socket object first.
+  if (!fSsl && OutLeft() > 0 && Sock->bytesToWrite() == 0) {
+    iovec parts[2];
+    int count = 0;
+    if (fOutPos < fOut.size())
+      parts[count++] = {const_cast<char*>(fOut.constData()) + fOutPos,
+                        size_t(fOut.size() - fOutPos)};
+    const qsizetype bodyPos = std::max<qsizetype>(0, fOutPos - fOut.size());
+    if (bodyPos < fOutBody.size())
+      parts[count++] = {const_cast<char*>(fOutBody.constData()) + bodyPos,
+                        size_t(fOutBody.size() - bodyPos)};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = size_t(count);
+    const ssize_t sent =
+        ::sendmsg(int(Sock->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      fOutPos += sent;
+      progress = true;
+    } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      Abort();
+      return;
+    }
+  }
   while (Sock->bytesToWrite() < kWriteAhead) {
-    if (fOutPos < fOut.size()) {
-      const qint64 n = std::min<qint64>(fOut.size() - fOutPos, kWriteAhead);
-      const qint64 written = Sock->write(fOut.constData() + fOutPos, n);
+    if (OutLeft() > 0) {
+      const bool inHead = fOutPos < fOut.size();
+      const QByteArray& part = inHead ? fOut : fOutBody;
+      const qsizetype at = inHead ? fOutPos : fOutPos - fOut.size();
+      const qint64 n = std::min<qint64>(part.size() - at, kWriteAhead);
+      const qint64 written = Sock->write(part.constData() + at, n);
       if (written <= 0) break;
       fOutPos += written;
       progress = true;
@@ -447,12 +484,13 @@ void TTCPHttpThrd::Pump() {
   }
   if (progress) {
     fDeadline = QDeadlineTimer(fSendStallMs);
-    Sock->flush();
+    if (Sock->bytesToWrite() > 0) Sock->flush();
     if (fState != TState::Sending) return; // the flush found the peer gone
   }
-  const bool queued = fOutPos >= fOut.size() && (!fOutStream || fOutStream->atEnd());
+  const bool queued = OutLeft() == 0 && (!fOutStream || fOutStream->atEnd());
   if (!queued || Sock->bytesToWrite() > 0) return;
   fOut.clear();
+  fOutBody.clear();
   fOutPos = 0;
   fOutStream.reset();
   if (fCloseAfter) {
@@ -577,6 +615,13 @@ void TTCPHttpThrd::FileRequest(const QString& aUri, TQueryInfo& aQuery) {
     return;
   }
   aQuery.ContentType = fSettings->ContentTypeOf(extension);
+  if (const std::shared_ptr<const QByteArray> bytes = fServer.CachedFile(file)) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(*bytes); // shares the bytes
+    buffer->open(QIODevice::ReadOnly);
+    aQuery.Output = std::move(buffer);
+    return;
+  }
   auto stream = std::make_unique<QFile>(file);
   if (!stream->open(QIODevice::ReadOnly)) {
     aQuery.Status = 404;

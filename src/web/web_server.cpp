@@ -21,6 +21,7 @@
 
 #include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 struct TWebServer::TListener {
   TListenerKind Kind;
@@ -237,6 +238,34 @@ bool TWebServer::ReserveBody(qint64 aBytes) {
 
 void TWebServer::ReleaseBody(qint64 aBytes) {
   if (aBytes > kSmallBody) fHeldBodies -= aBytes;
+}
+
+std::shared_ptr<const QByteArray> TWebServer::CachedFile(const QString& aFileName) {
+  // A plain stat: no conversion to local time on every request.
+  struct stat status {};
+  if (::stat(QFile::encodeName(aFileName).constData(), &status) != 0) return nullptr;
+  const qint64 size = status.st_size;
+  if (size > kMaxCachedFile) return nullptr;
+  const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  {
+    std::lock_guard lock(fFileCacheLock);
+    auto it = fFileCache.find(aFileName);
+    if (it != fFileCache.end() && it->second.Size == size && it->second.Modified == modified)
+      return it->second.Bytes;
+  }
+  QFile file(aFileName);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  auto bytes = std::make_shared<const QByteArray>(file.read(kMaxCachedFile + 1));
+  if (bytes->size() != size) return bytes; // changing meanwhile: served, not kept
+  std::lock_guard lock(fFileCacheLock);
+  auto& entry = fFileCache[aFileName];
+  fFileCacheBytes += size - std::max<qint64>(entry.Size, 0);
+  entry = TCachedFile{size, modified, bytes};
+  if (fFileCacheBytes > kMaxCachedFiles) {
+    fFileCache.clear();
+    fFileCacheBytes = 0;
+  }
+  return bytes;
 }
 
 bool TWebServer::HasWebProc(const QString& aLowerName) {

@@ -124,6 +124,11 @@ public:
   bool ReserveBody(qint64 aBytes);
   void ReleaseBody(qint64 aBytes);
   qint64 HeldBodies() const { return fHeldBodies.load(); }
+  // The bytes of a small file of the web folder, kept while its size and
+  // time stay; null for a file above kMaxCachedFile or one that cannot be read.
+  std::shared_ptr<const QByteArray> CachedFile(const QString& aFileName);
+  static constexpr qint64 kMaxCachedFile = 1024 * 1024;
+  static constexpr qint64 kMaxCachedFiles = 32 * 1024 * 1024; // in all
   // True when aLowerName is a registered handler.
   bool HasWebProc(const QString& aLowerName);
   // Calls the handler aName (lower-case lookup, loading aModule when given and
@@ -170,6 +175,15 @@ private:
   QString fPreviewPath;
   mutable std::mutex fPreviewWriteLock; // one writer at a time
   QString fPreviewFolder;
+
+  struct TCachedFile {
+    qint64 Size = -1;
+    qint64 Modified = 0;
+    std::shared_ptr<const QByteArray> Bytes;
+  };
+  std::mutex fFileCacheLock;
+  std::map<QString, TCachedFile> fFileCache;
+  qint64 fFileCacheBytes = 0;
 
   mutable std::mutex fReportLock;
   QPointer<QObject> fReportContext;

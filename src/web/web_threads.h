@@ -107,6 +107,7 @@ private:
   bool ReadBody();
   void Answer(TResponse aResponse);
   void Pump();
+  qsizetype OutLeft() const;
   void Close();
   void End();
   void FileRequest(const QString& aUri, TQueryInfo& aQuery);
@@ -147,7 +148,8 @@ private:
   QElapsedTimer fRequestTimer;
 
   // the answer being sent
-  QByteArray fOut;
+  QByteArray fOut;     // the head
+  QByteArray fOutBody; // the body, unless it is streamed
   qsizetype fOutPos = 0;
   std::unique_ptr<QIODevice> fOutStream;
   bool fCloseAfter = false;
