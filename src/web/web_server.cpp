@@ -4,6 +4,7 @@
 #include "base/debug_log.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
+#include "graphics/raw_picture.h"
 #include "web/web_loops.h"
 #include "web/web_threads.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QImage>
 #include <QLibrary>
 #include <QNetworkInterface>
 #include <QSaveFile>
@@ -19,6 +21,7 @@
 #include <QThread>
 #include <QTime>
 
+#include <cmath>
 #include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,6 +38,7 @@ constexpr int kJpegQuality = 90;
 constexpr int kJpegMaxKB = 500;
 constexpr int kPreviewMaxWidth = 1050;
 constexpr int kPreviewMaxHeight = 1485;
+constexpr int kSizedJpegQuality = 85;
 
 // The TLS set-up of the HTTPS listeners; null (and a log line) when the
 // certificate or key cannot be used.
@@ -329,18 +333,24 @@ void TWebServer::ReportFirst() {
 
 void TWebServer::KalenoPage(TQueryInfo& aQuery) {
   Report();
+  // The whole sheet fits the window on every screen: limited by the height
+  // on a landscape screen, by the width on a portrait phone. The loader asks
+  // for a picture of the window's size (wid, hei) and swaps it in.
   static const QByteArray kPage =
       "<html>\r\n"
       "<head>\r\n"
       "<title>Kaleno</title>\r\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
       "<style>\r\n"
       "  body { margin: 8px; padding: 0; } \r\n"
+      "  #kaleno { display: block; margin: 0 auto; width: auto; height: auto; "
+      "max-width: 100%; max-height: calc(100vh - 16px); }\r\n"
       "</style>\r\n"
       "</head>\r\n"
       "<body bgcolor=#434>\r\n"
       "<center>\r\n"
       "<a href=\"kaleno\">\r\n"
-      "<img src=\"preview\" height=\"100%%\" border=\"0\" id=\"kaleno\">\r\n"
+      "<img src=\"preview\" border=\"0\" id=\"kaleno\" alt=\"\">\r\n"
       "<img src=\"preview\" id=\"loader\" style=\"display: none\" "
       "onload=\"document.getElementById('kaleno').src = this.src; loadedOnce = true; reload(); "
       "this.src = '';\">\r\n"
@@ -350,8 +360,8 @@ void TWebServer::KalenoPage(TQueryInfo& aQuery) {
       "var loadedOnce = false; \r\n"
       "function reload(tim) { \r\n"
       " setTimeout(function() {  document.getElementById('loader').src = '/preview?' + new "
-      "Date().toJSON() +  '&wid=' + document.body.offsetWidth + '&hei=' + "
-      "document.body.offsetHeight;  if (tim) setTimeout(function() { reload((loadedOnce ? 20000 : "
+      "Date().toJSON() +  '&wid=' + (window.innerWidth - 16) + '&hei=' + "
+      "(window.innerHeight - 16);  if (tim) setTimeout(function() { reload((loadedOnce ? 20000 : "
       "0) + (tim < 10000 ? tim + 1000 : 10000)); }, tim); }, 500);\r\n"
       "} reload(1000); \r\n"
       "</script>\r\n"
@@ -362,9 +372,57 @@ void TWebServer::KalenoPage(TQueryInfo& aQuery) {
   ReportFirst();
 }
 
+std::shared_ptr<const QByteArray> TWebServer::PreviewPictureFor(int aWidth, int aHeight) {
+  std::shared_ptr<const QByteArray> full = PreviewPicture();
+  if (!full || full->isEmpty() || (aWidth <= 0 && aHeight <= 0)) return full;
+  std::lock_guard lock(fSizedLock);
+  if (fSizedSource != full) {
+    fSized.clear();
+    fSizedSource = full;
+    fSourceSize = {};
+    try {
+      const TRawPicture raw = DecodeJPEG(*full);
+      fSourceSize = QSize(raw.Width, raw.Height);
+    } catch (...) {
+    }
+  }
+  if (fSourceSize.isEmpty()) return full;
+  // The width of the sheet fitted into the window.
+  double needed = fSourceSize.width();
+  if (aWidth > 0) needed = std::min(needed, double(aWidth));
+  if (aHeight > 0)
+    needed = std::min(needed, double(aHeight) * fSourceSize.width() / fSourceSize.height());
+  int width = 0;
+  for (int w : kPreviewWidths)
+    if (w >= needed) {
+      width = w;
+      break;
+    }
+  if (width == 0 || width >= fSourceSize.width()) return full;
+  if (auto found = fSized.find(width); found != fSized.end()) return found->second;
+  std::shared_ptr<const QByteArray> sized = full;
+  try {
+    TRawPicture raw = DecodeJPEG(*full);
+    const QImage source(reinterpret_cast<const uchar*>(raw.Pixels.data()), raw.Width, raw.Height,
+                        raw.Width * 4, QImage::Format_RGB32);
+    const int height = std::max(1, int(std::lround(double(raw.Height) * width / raw.Width)));
+    const QImage scaled =
+        source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    sized = std::make_shared<const QByteArray>(
+        EncodeJPEG(reinterpret_cast<const uint32_t*>(scaled.constBits()), scaled.width(),
+                   scaled.height(), scaled.bytesPerLine() / 4, kSizedJpegQuality));
+  } catch (...) {
+    DebugLogCurrentException(u"TWebServer.PreviewPictureFor.EXCEPTION");
+  }
+  fSized[width] = sized;
+  return sized;
+}
+
 void TWebServer::PreviewPage(TQueryInfo& aQuery) {
   Report();
-  if (const std::shared_ptr<const QByteArray> picture = PreviewPicture();
+  if (const std::shared_ptr<const QByteArray> picture =
+          PreviewPictureFor(aQuery.Param(u"wid").toInt(), aQuery.Param(u"hei").toInt());
       picture && !picture->isEmpty()) {
     auto stream = std::make_unique<QBuffer>();
     stream->setData(*picture); // shares the bytes, copies nothing

@@ -32,6 +32,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,12 @@ public:
   QString PreviewFolder() const;
   // The picture /preview serves; null before the first SaveWebPreview.
   std::shared_ptr<const QByteArray> PreviewPicture() const;
+  // The preview for a window of aWidth x aHeight CSS pixels (either may be 0
+  // for unknown): the smallest of kPreviewWidths that fills the sheet's box
+  // in that window, or the whole picture when none is small enough. Each size
+  // is made once per picture and kept until the next one.
+  static constexpr int kPreviewWidths[] = {360, 540, 720};
+  std::shared_ptr<const QByteArray> PreviewPictureFor(int aWidth, int aHeight);
 
   // The ports the listeners of each kind are bound to.
   QList<quint16> HttpPorts() const;
@@ -173,6 +180,10 @@ private:
   mutable std::mutex fPreviewLock; // guards the two fields below only
   std::shared_ptr<const QByteArray> fPreview;
   QString fPreviewPath;
+  std::mutex fSizedLock; // the fields below; held while a size is made
+  std::shared_ptr<const QByteArray> fSizedSource;
+  QSize fSourceSize;
+  std::map<int, std::shared_ptr<const QByteArray>> fSized;
   mutable std::mutex fPreviewWriteLock; // one writer at a time
   QString fPreviewFolder;
 
