@@ -130,6 +130,30 @@ try:
     first = wait_for(lambda v: "/preview?" in v.split(" ")[0], 20)
     if not first:
         raise SystemExit("no preview picture was shown: " + shown(session)[:100])
+    # The whole sheet inside the window on a phone and on a desktop, the
+    # picture no larger than the window needs.
+    FIT = """(() => { const r = document.getElementById('kaleno').getBoundingClientRect();
+      const i = document.getElementById('kaleno');
+      return [r.left, r.top, r.right, r.bottom, window.innerWidth, window.innerHeight,
+              i.naturalWidth, i.complete].join(' '); })()"""
+    for w, h in ((390, 844), (1280, 800)):
+        call("Emulation.setDeviceMetricsOverride",
+             {"width": w, "height": h, "deviceScaleFactor": 1, "mobile": w < 500}, session)
+        end = time.time() + 15
+        while True:
+            left, top, right, bottom, iw, ih, natural, done = call(
+                "Runtime.evaluate", {"expression": FIT, "returnByValue": True}, session)["result"]["value"].split(" ")
+            left, top, right, bottom, iw, ih, natural = map(float, (left, top, right, bottom, iw, ih, natural))
+            fits = left >= 0 and top >= 0 and right <= iw + 0.5 and bottom <= ih + 0.5
+            fills = right - left >= iw - 20 or bottom - top >= ih - 20
+            small = natural <= 1050 and (natural < 1050 or w > 1000)
+            if done == "true" and fits and fills and small:
+                break
+            if time.time() > end:
+                raise SystemExit("at %dx%d the sheet is %s..%s x %s..%s in %sx%s, picture %d wide"
+                                 % (w, h, left, right, top, bottom, iw, ih, natural))
+            time.sleep(0.3)
+    call("Emulation.clearDeviceMetricsOverride", {}, session)
     subprocess.run(swap, shell=True, check=True)
     started = time.time()
     changed = wait_for(lambda v: "/preview?" in v.split(" ")[0] and v.split(" ")[1] != first.split(" ")[1], 30)
