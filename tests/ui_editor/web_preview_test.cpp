@@ -10,11 +10,17 @@
 #include "web/web_server.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,37 @@ TEST(WebPreview, MenuItemStartsTheServerAndEditsReachThePreview) {
   for (const QAction* a : main.findChildren<QAction*>())
     listed = listed || (a->text().contains(addresses.front()) && a->isVisible());
   EXPECT_TRUE(listed) << "the preview address is not in the menu";
+
+  // The QR code the program shows reads as the address, and the address serves the page.
+  QString shownAddress, decoded;
+  main.fQrDialogHook = [&](QDialog& aDialog) {
+    const auto* text = aDialog.findChild<QLabel*>(QStringLiteral("lblQrAddress"));
+    const auto* code = aDialog.findChild<QLabel*>(QStringLiteral("lblQrCode"));
+    ASSERT_TRUE(text && code);
+    shownAddress = text->text();
+    EXPECT_GE(code->pixmap().width(), 200) << "too small to scan across a desk";
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(code->pixmap().save(file));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
+    zbar.waitForFinished(10000);
+    decoded = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+  };
+  main.ShowPreviewQrCode(addresses.front());
+  EXPECT_EQ(shownAddress, addresses.front());
+  if (!decoded.isEmpty()) {
+    EXPECT_EQ(decoded, addresses.front());
+    const QUrl url(decoded);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(socket.waitForConnected(3000)) << decoded.toStdString();
+    socket.write("GET /kaleno HTTP/1.0\r\n\r\n");
+    ASSERT_TRUE(socket.waitForReadyRead(3000));
+    EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.0 200 OK"));
+  }
   EXPECT_TRUE(form.Settings().miRunWebServerChecked);
 
   // The notice as it is, then after an edit.

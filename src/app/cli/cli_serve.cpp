@@ -4,7 +4,9 @@
 // Runs the preview web server in the foreground until SIGINT or SIGTERM. The
 // settings come from --config (default: "webserver.ini" beside the program,
 // when it exists); --root and --http override the web folder and the HTTP
-// ports ("0" picks a free port). With --document the notice is rendered as the
+// ports ("0" picks a free port). The address on the local network is printed
+// ("Náhled v místní síti: http://..."), on a terminal with its QR code.
+// With --document the notice is rendered as the
 // preview picture, and rendered again whenever the file changes. The listener
 // lines of the server log ("HTTP listening on 8900.") go to stdout as they
 // happen; the rest of the log is not printed.
@@ -14,6 +16,7 @@
 #include "base/rounding.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
+#include "web/qr_code.h"
 #include "web/web_server.h"
 
 #include <QDateTime>
@@ -23,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +139,12 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   if (server.HttpPorts().isEmpty() && server.HttpsPorts().isEmpty() &&
       server.ForwardPorts().isEmpty())
     throw InputError("no listener could be started");
+  // Where a phone on the local network finds the preview, and on a terminal
+  // the same address to scan.
+  if (const QString address = server.PreviewAddress(); !address.isEmpty()) {
+    Print(QStringLiteral("Náhled v místní síti: ") + address);
+    if (::isatty(STDOUT_FILENO)) Print(QrCodeText(MakeQrCode(address)));
+  }
 
   while (!gStopRequested) {
     QGuiApplication::processEvents();

@@ -5,14 +5,19 @@
 // the editor's close question before it closes.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QAction;
 class QMenu;
 class TfParteForm;
+
+// The QR code picture the program shows for a preview address.
+QImage PreviewQrImage(const QString& aAddress);
 
 class TfMainForm : public QMainWindow {
   Q_OBJECT
@@ -47,6 +52,10 @@ public:
   class TWebPreviewFeeder* WebPreview() const {
     return fWebPreview;
   }
+  // The dialog with the QR code of a preview address and the address below it.
+  void ShowPreviewQrCode(const QString& aAddress);
+  // Tests look at the dialog here instead of its running modally.
+  std::function<void(class QDialog&)> fQrDialogHook;
 
 protected:
   void showEvent(QShowEvent* aEvent) override;

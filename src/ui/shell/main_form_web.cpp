@@ -7,14 +7,19 @@
 #include "ui/editor/parte_form.h"
 #include "ui/shell/parte_dlg.h"
 #include "ui/shell/web_preview_feeder.h"
+#include "web/qr_code.h"
 #include "web/web_server.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMenu>
 #include <QNetworkInterface>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -124,7 +129,52 @@ void TfMainForm::FillWebAddresses() {
             [address] { QDesktopServices::openUrl(QUrl(address)); });
     fWebMenu->insertAction(before, item);
     fWebAddressItems << item;
+    auto* qr =
+        new QAction(QStringLiteral("Zobrazit QR kód náhledu pro telefon: %1").arg(address), this);
+    connect(qr, &QAction::triggered, this, [this, address] { ShowPreviewQrCode(address); });
+    fWebMenu->insertAction(before, qr);
+    fWebAddressItems << qr;
   }
+}
+
+QImage PreviewQrImage(const QString& aAddress) {
+  // About 6 cm on a usual screen: a phone camera reads it across a desk.
+  constexpr int kModulePixels = 7;
+  return QrCodeImage(MakeQrCode(aAddress), kModulePixels);
+}
+
+void TfMainForm::ShowPreviewQrCode(const QString& aAddress) {
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("dlgPreviewQr"));
+  dialog.setWindowTitle(QStringLiteral("Náhled smutečního oznámení v telefonu"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* hint =
+      new QLabel(QStringLiteral("Namiřte fotoaparát telefonu na kód a otevřete nabídnutou adresu. "
+                                "Telefon musí být připojen ke stejné síti jako tento počítač."),
+                 &dialog);
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
+  auto* picture = new QLabel(&dialog);
+  picture->setObjectName(QStringLiteral("lblQrCode"));
+  picture->setPixmap(QPixmap::fromImage(PreviewQrImage(aAddress)));
+  picture->setAlignment(Qt::AlignCenter);
+  layout->addWidget(picture);
+  auto* text = new QLabel(aAddress, &dialog);
+  text->setObjectName(QStringLiteral("lblQrAddress"));
+  text->setAlignment(Qt::AlignCenter);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont font = text->font();
+  font.setPointSizeF(font.pointSizeF() * 1.5);
+  text->setFont(font);
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Zavřít"), QDialogButtonBox::AcceptRole);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  if (fQrDialogHook)
+    fQrDialogHook(dialog);
+  else
+    dialog.exec();
 }
 
 void TfMainForm::WebRequest() {
