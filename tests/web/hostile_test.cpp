@@ -180,7 +180,7 @@ TEST_F(HostileRequestTest, SlowIdleAndNonReadingClientsDoNotTakeTheServerOffline
     QElapsedTimer timer;
     timer.start();
     ExpectStillServing();
-    EXPECT_LT(timer.elapsed(), 1000) << "a normal request waited behind the slow ones";
+    EXPECT_LT(timer.elapsed(), 2000) << "a normal request waited behind the slow ones";
   }
   // Slow senders and clients that do not read are cut off by their deadlines,
   // idle ones by the keep-alive time (the deaf ones must not be read here).

@@ -138,8 +138,8 @@ void TfMainForm::FillWebAddresses() {
 }
 
 QImage PreviewQrImage(const QString& aAddress) {
-  // About 6 cm on a usual screen: a phone camera reads it across a desk.
-  constexpr int kModulePixels = 7;
+  // About 8 cm on a usual screen: a phone camera reads it across a desk.
+  constexpr int kModulePixels = 9;
   return QrCodeImage(MakeQrCode(aAddress), kModulePixels);
 }
 
