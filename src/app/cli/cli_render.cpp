@@ -286,21 +286,14 @@ void WriteOutput(const TRenderOptions& aOptions, const TBitmap32& aSheet, const 
 
 } // namespace
 
-QByteArray cli::RunRender(const QStringList& aArgs) {
-  const TRenderOptions options = ParseOptions(aArgs);
-
-  std::vector<std::pair<QString, QString>> assignments;
-  if (!options.ValuesFile.isEmpty()) assignments = ReadValuesFile(options.ValuesFile);
-  assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
-
-  TKalenoDrawer drawer;
-  cli::LoadNotice(drawer, options.Input);
-  drawer.FTextVariables = NoticeVariables(assignments, drawer);
-
-  TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
-  drawer.FOnImageBuffer = [&finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
+                        const std::vector<std::pair<QString, QString>>& aAssignments) {
+  cli::LoadNotice(aDrawer, aFileName);
+  aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer);
+  auto finder = std::make_shared<TPictureFinder>(QFileInfo(aFileName).absolutePath() + u'/');
+  aDrawer.FOnImageBuffer = [finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
                                     const QString& aImageName, TBitmap32& aBuffer) {
-    const QString file = finder.Find(aImageName);
+    const QString file = finder->Find(aImageName);
     if (file.isEmpty()) return;
     if (aItem)
       LoadPictureFileSized(aBuffer, file,
@@ -309,6 +302,17 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
     else
       LoadPictureFile(aBuffer, file, aSender->fGrayScale);
   };
+}
+
+QByteArray cli::RunRender(const QStringList& aArgs) {
+  const TRenderOptions options = ParseOptions(aArgs);
+
+  std::vector<std::pair<QString, QString>> assignments;
+  if (!options.ValuesFile.isEmpty()) assignments = ReadValuesFile(options.ValuesFile);
+  assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
+
+  TKalenoDrawer drawer;
+  cli::PrepareNotice(drawer, options.Input, assignments);
 
   if (options.Kind == TOutputKind::PDF) {
     try {

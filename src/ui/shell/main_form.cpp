@@ -13,6 +13,7 @@
 #include "ui/shell/command_line.h"
 #include "ui/shell/parte_dlg.h"
 #include "ui/shell/parte_wait.h"
+#include "web/web_server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,7 @@ TfMainForm::TfMainForm(const QStringList& aArgs, const QString& aRootPath, QWidg
 }
 
 TfMainForm::~TfMainForm() {
+  StopWebServers();
   if (fParteForm) {
     fParteForm->FOnFileChange = nullptr;
     fParteForm->FOnExit = nullptr;
@@ -165,10 +167,7 @@ void TfMainForm::CreateMenus() {
   menuBar()->addMenu(fParteForm->PaperPopup());
 
   QMenu* other = menuBar()->addMenu(QStringLiteral("Ostatní"));
-  QAction* web = other->addAction(QStringLiteral("Zapnout webový server"));
-  web->setCheckable(true);
-  web->setEnabled(false);
-  web->setToolTip(QStringLiteral("Webový server bude doplněn v další verzi."));
+  CreateWebMenu(other);
   other->addAction(QStringLiteral("Galerie LUVENA"), this,
                    [this] { NotYet(QStringLiteral("Galerie")); });
   other->addSeparator();
