@@ -363,6 +363,10 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
                                         QString(QStringLiteral(" %") + code + QStringLiteral("% ")))
                     .trimmed())))
       continue;
+    // An unlabelled further choice of a labelled field (the second and third
+    // parts under a heading) is optional: the user is never asked for it, so it
+    // must not keep a step from being complete either.
+    if (problem.isEmpty() && f.IsSingleLine() && f.IsList() && IsBlank(f.Caption)) continue;
     if (aMissing) aMissing->append(&f);
     if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
     const QString panel = ValuePanelCaption(f.Def->Panel, woman);

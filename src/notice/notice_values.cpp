@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -727,8 +728,26 @@ void TNoticeValues::ReExpand(TValueField& aField) {
       if (aField.Items[i].compare(remembered, Qt::CaseInsensitive) == 0) position = i;
   }
 
-  QStringList lines =
-      NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, aField.FTemp)).split(kCrLf);
+  // Each entry is filled on its own; an entry that names a value still empty
+  // ("od 13:30 do  hodin.", ", info@..." without the firm's name) would print
+  // a broken sentence, so it is not offered until the value is there.
+  static const QRegularExpression placeholder(QStringLiteral("%([A-Za-z0-9_.]+)%"));
+  QStringList lines;
+  for (const QString& entry : NormalizeLineBreaks(aField.FTemp).split(kCrLf)) {
+    bool complete = true;
+    for (auto it = placeholder.globalMatch(entry); complete && it.hasNext();) {
+      const QString code = it.next().captured(1);
+      complete =
+          !fPainter->EqualizeTextValue(nullptr, QStringLiteral(" %") + code + QStringLiteral("% "))
+               .trimmed()
+               .isEmpty();
+    }
+    if (!complete) {
+      lines << QString();
+      continue;
+    }
+    lines << NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, entry)).split(kCrLf);
+  }
   for (qsizetype i = lines.size() - 1; i >= 0; --i) {
     if (lines[i].isEmpty()) lines[i] = kNic;
     if (i + 1 < lines.size() && lines[i].compare(kNic, Qt::CaseInsensitive) == 0 &&

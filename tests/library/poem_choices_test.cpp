@@ -20,7 +20,7 @@ protected:
 TEST_F(PoemChoices, EachSexGetsTheCommonPoemsAndItsOwnOnly) {
   const TPoemChoices woman = BuildPoemChoices(&entry, false, {});
   EXPECT_EQ(woman.List.Keys, QList<int>({-1, 1, 11, 67}));
-  EXPECT_EQ(woman.List.Items.at(1), "001 Dohořela svíce, utichl čas,; vzpomínka zůstává.");
+  EXPECT_EQ(woman.List.Items.at(1), "001 Dohořela svíce, utichl čas, vzpomínka zůstává.");
   EXPECT_EQ(woman.Caption, "Báseň");
   EXPECT_EQ(woman.AutoChoice, -1);
   EXPECT_EQ(BuildPoemChoices(&entry, true, {}).List.Keys, QList<int>({-1, 1, 11, 61}));

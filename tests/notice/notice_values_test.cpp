@@ -314,6 +314,28 @@ TEST_F(NoticeValues, ListsShowTheirPlaceholdersFilled) {
   EXPECT_EQ(V("PRINT.PATA"), "Pohřební služba Klid, Husova 12, Brno");
 }
 
+// An entry naming a value not yet given is not offered: it would print a broken
+// sentence. It comes as soon as the value is there.
+TEST_F(NoticeValues, ListEntriesWaitForTheValuesTheyName) {
+  Set("ePohrebDatum", QStringLiteral("4.12.2026"));
+  Set("ePohrebCas", QStringLiteral("13:30"));
+  values.StoreValues();
+  const auto offered = [&](const QString& aText) {
+    for (const TValueField& f : values.Fields())
+      for (const QString& item : f.Items)
+        if (item.contains(aText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(offered(QStringLiteral("v 13:30 hodin")));
+  EXPECT_FALSE(offered(QStringLiteral("do  hodin")));
+  for (const TValueField& f : values.Fields())
+    for (const QString& item : f.Items)
+      EXPECT_FALSE(item.startsWith(QStringLiteral(", "))) << qPrintable(f.Name() + u' ' + item);
+  Set("NiceEdit3", QStringLiteral("14:00"));
+  values.StoreValues();
+  EXPECT_TRUE(offered(QStringLiteral("od 13:30 do 14:00 hodin")));
+}
+
 // The words of the missing-values question follow the deceased's sex, a
 // caption translated as a label adds no second colon, and the unreached years
 // are the completed ones plus one.
@@ -417,12 +439,15 @@ TEST_F(NoticeValues, MissingFieldsOfTheDesign) {
 }
 
 // A survivors block with eight rows and four survivors: the empty rows after
-// the last survivor are not missing, a forgotten name between them is.
+// the last survivor are not missing, a forgotten name between them is. Nor are
+// the unlabelled further choices under the block's heading (its optional
+// continuation lines): nobody could tell which field was meant.
 TEST_F(NoticeValues, EmptySurvivorRowsAfterTheLastAreNotMissing) {
   TDrawObject* item = drawer.Add<TTextObject>(true);
   QString rows;
   for (int n = 1; n <= 8; ++n)
     rows += QStringLiteral("%POZUST0%1.VZTAH% %POZUST0%1.VZTAH2% %POZUST0%1.JMENO%\r\n").arg(n);
+  rows += QStringLiteral("%POZUS.DOPLNEK%\r\n%POZUS.ZAVER%");
   item->PrimaryCaption = rows;
   const auto missingCodes = [&] {
     values.StoreValues();

@@ -174,7 +174,12 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
                      "#panTop QPushButton:hover, #panTop QToolButton:hover { "
                      "background: #484848; } #panTop "
                      "QPushButton:disabled { color: #8f8f8f; }"
-                     "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"));
+                     "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"
+                     // Room for the arrow of a button with a drop-down part.
+                     "#panTop QToolButton[popupMode=\"1\"] { padding-right: 18px; }"
+                     "#panTop QToolButton::menu-button { border: none; background: transparent; "
+                     "width: 16px; }"
+                     "#panTop QToolButton::menu-arrow { width: 9px; height: 9px; }"));
   auto* bar = new QHBoxLayout(panTop);
   bar->setContentsMargins(4, 2, 4, 2);
   bar->setSpacing(2);
