@@ -413,7 +413,7 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
   nsAlpha->SetSteps(25);
   nsAlpha->SetMinStep(1);
   nsAlpha->SetValue(20);
-  nsAlpha->setMinimumWidth(140);
+  nsAlpha->setMinimumWidth(210);
   nsAlpha->OnChange = [this] { fDoc.BrushAlpha = int(std::lround(nsAlpha->Value())); };
   aBar->addWidget(nsAlpha);
   bUndo = tool(QStringLiteral("↶"), QStringLiteral("Krok zpět"), "bUndo", [this] { Undo(); });

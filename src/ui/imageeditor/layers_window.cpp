@@ -33,7 +33,7 @@ TfLayers::TfLayers(QWidget* aParent, TImgDocument& aDocument)
                 TImgDocument::lrAddLayer);
   bDelete = button(QStringLiteral("-"), QStringLiteral("Smazat vrstvu"), "bDelete",
                    TImgDocument::lrDeleteLayer);
-  bVisible = button(QStringLiteral("👁"), QStringLiteral("Zobrazit nebo skrýt vrstvu"),
+  bVisible = button(QStringLiteral("◉"), QStringLiteral("Zobrazit nebo skrýt vrstvu"),
                     "bVisible", TImgDocument::lrToggleVisible);
   nsAlpha = new TNiceSlider(this);
   nsAlpha->setObjectName(QStringLiteral("nsAlpha"));
