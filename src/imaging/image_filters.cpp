@@ -107,7 +107,33 @@ private:
         sb += p & 0xFF;
         ++count;
       };
-      for (int d = 0; d <= n; ++d) {
+      if (!jitter) {
+        // Without jitter every ring d >= 1 samples its four axis points once and its
+        // four corners four times, and ring 0 is the pixel itself 15 times: the
+        // same sums from 8n + 1 reads instead of 21n + 15.
+        const bool inside = x - n >= 0 && y - n >= 0 && x + n < W && y + n < H;
+        auto at = [&](int dx, int dy) {
+          return inside ? in.Pixel(x + dx, y + dy) : [&] {
+            const int px = x + dx, py = y + dy;
+            return px >= 0 && py >= 0 && px < W && py < H ? in.Pixel(px, py) : outer;
+          }();
+        };
+        auto addWeighted = [&](TColor32 p, uint32_t w) {
+          sa += (p >> 24) * w;
+          sr += ((p >> 16) & 0xFF) * w;
+          sg += ((p >> 8) & 0xFF) * w;
+          sb += (p & 0xFF) * w;
+        };
+        addWeighted(c, uint32_t(15 + n));
+        for (int d = 1; d <= n; ++d) {
+          addWeighted(at(-d, 0), 1), addWeighted(at(d, 0), 1);
+          addWeighted(at(0, -d), 1), addWeighted(at(0, d), 1);
+          addWeighted(at(-d, -d), 4), addWeighted(at(d, -d), 4);
+          addWeighted(at(-d, d), 4), addWeighted(at(d, d), 4);
+        }
+        count = uint32_t(15 + 21 * n);
+      }
+      for (int d = 0; jitter && d <= n; ++d) {
         const int dd = jitter ? -d : d;
         add(0, 0);
         add(-dd, 0), add(dd, 0), add(0, -dd), add(0, dd);
