@@ -73,6 +73,7 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
 }
 
 TEST(ImageEdit, FiltersWaitForApplyAndUndoTakesThemBack) {
+  TestApp();
   TBitmap32 picture(30, 20);
   picture.Clear(Color32(200, 40, 40));
   TfImgEditor editor(nullptr);
