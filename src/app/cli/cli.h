@@ -57,5 +57,6 @@ QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
 QByteArray RunCatalog(const QStringList& aArgs);
+QByteArray RunImage(const QStringList& aArgs);
 
 } // namespace cli

@@ -55,6 +55,12 @@ const cli::Command kCommands[] = {
     {"catalog",
      "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno",
      cli::RunCatalog},
+    {"image",
+     "image IN --out OUT.png|OUT.jpg [--fill-color V] [--frame V] [--vignette V] "
+     "[--pixel-vignette V] [--sphere-vignette V] [--blur V] [--smooth V] [--colourfulness V] "
+     "[--palette V] [--saturation V] [--original V] [--select X,Y,W,H] [--color RRGGBB] "
+     "[--quality Q]",
+     cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
 };

@@ -275,6 +275,10 @@ public:
   void ClipPaste();
   // A picture from the clipboard as a new picture item; the item or null.
   TDrawObject* PastePicture(const QImage& aImage);
+  // Opens the picture of the first selected picture item in the image editor; the
+  // edited picture is written as a new file in the data folder and the item shows
+  // it (one undo step). False when nothing changed.
+  bool EditItemImage();
   // What a double-click at a document point does (after tmrPaperDblClick).
   void PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers aModifiers);
   // Opens the data panel of the value field with that code in a dialog (or

@@ -1,4 +1,5 @@
 #include "ui/shell/main_form.h"
+#include "ui/imageeditor/img_editor.h"
 
 #include "ui/editor/katalog_editor.h"
 
@@ -154,7 +155,7 @@ void TfMainForm::CreateMenus() {
                                     [this] { NotYet(QStringLiteral("Prohlížeč obrázků")); });
   browse->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   main->addAction(QStringLiteral("Vytvořit nový obrázek"), this,
-                  [this] { NotYet(QStringLiteral("Editor obrázků")); });
+                  [this] { TfImgEditor::CreateNewImage(this); });
   main->addSeparator();
   QAction* quit = main->addAction(QStringLiteral("Zavřít program"), this, [this] { close(); });
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
