@@ -110,10 +110,10 @@ run() {
 
 ratio() { python3 -c "print(f'{float($1)/float($2):.2f}')"; }
 
-for c in 16 64; do
+for c in ${BENCH_WEB_CONNECTIONS:-16 64}; do
   n=$(run nginx "http://127.0.0.1:$nginx_port/Preview.jpg" "$c")
   p=$(run kaleno "http://127.0.0.1:$kaleno_port/preview" "$c")
   f=$(run kaleno "http://127.0.0.1:$kaleno_port/Preview.jpg" "$c")
-  echo "c=$c: /preview $(ratio "$p" "$n")x nginx (goal 0.8), static file $(ratio "$f" "$n")x nginx (goal 0.5)"
+  echo "c=$c: /preview $(ratio "$p" "$n")x nginx (goal 0.8), static file $(ratio "$f" "$n")x nginx (goal 0.6)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,7 +9,7 @@ packages=(
   # Qt 6 (Core, Gui, Widgets, Network, PrintSupport)
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   # codecs, compression, TLS, HTTP client
-  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libqrencode-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts metric-compatible with the fonts named in documents
@@ -19,7 +19,7 @@ packages=(
   # rendering comparison and peak-memory figures of bench/render_vs_svg.sh
   librsvg2-bin time
   # web server: load tests against nginx, browser test, certificates, HTTP client
-  wrk nginx-light chromium openssl curl python3
+  wrk nginx-light chromium openssl curl python3 zbar-tools
 )
 
 missing=()

@@ -6,13 +6,17 @@
 #include "document/font.h"
 #include "document/ruzoza_drawer.h"
 #include "document/text_layout.h"
+#include "document/text_object.h"
 #include "document/text_values.h"
 #include "graphics/bitmap32.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-TFont CaptionFont(const TDrawObject& aObject, bool bSecondary) {
+namespace {
+
+// The caption's own font or its shared style, before any shrinking.
+TFont StyledCaptionFont(const TDrawObject& aObject, bool bSecondary) {
   TFont font = bSecondary ? aObject.SecondaryFont : aObject.PrimaryFont;
   const QString& styleName = bSecondary ? aObject.SecondaryFontStyle : aObject.PrimaryFontStyle;
   if (aObject.Drawer() && !IsBlank(styleName)) {
@@ -23,6 +27,21 @@ TFont CaptionFont(const TDrawObject& aObject, bool bSecondary) {
     }
   }
   return font;
+}
+
+TFont ShrunkToFit(const TDrawObject& aObject, const TFont& aFont);
+
+} // namespace
+
+TFont CaptionFont(const TDrawObject& aObject, bool bSecondary) {
+  const TFont font = StyledCaptionFont(aObject, bSecondary);
+  if (!bSecondary && ShrinksToFit(aObject)) return ShrunkToFit(aObject, font);
+  return font;
+}
+
+bool ShrinksToFit(const TDrawObject& aObject) {
+  return aObject.ClassType() == TTextObject::StaticClass() &&
+         aObject.PrimaryCaption.contains(QStringLiteral("%UDAJE.JMENO%"), Qt::CaseInsensitive);
 }
 
 namespace {
@@ -83,42 +102,104 @@ double WidestLine(const TLayoutFont& aFont, const QString& aText) {
 
 } // namespace
 
+namespace {
+
+// The drawing step of a primary caption's text in aFont; aWidth receives the
+// text's widest line.
+TCaptionDraw PrimaryCaptionDraw(const TDrawObject& aObject, QString text, const TLayoutFont& font,
+                                const TObjectFrame& frame, double* aWidth) {
+  const QRect& r = frame.Rect;
+  const int left = r.x(), top = r.y(), right = RectRight(r), bottom = RectBottom(r);
+  const double centerY = top + r.height() / 2.0;
+  QRect area = RectLTRB(left, top, right, std::max(bottom, frame.PageBottom));
+  if (text.contains(u'\t')) {
+    const long long columns = aObject.OutSize == 0 ? 8 : AbsValue(aObject.OutSize);
+    text = TabLayout(text, int(std::min<long long>(columns, 20)),
+                     int(std::min<long long>(AbsValue(aObject.InSize), MaxTableRows)));
+    area = r;
+  }
+  text.replace(CaptionBoldSign, BoldMarker);
+  text = KeepCaptionBlanks(text);
+  const double width = font.Width(text);
+  TCaptionDraw draw;
+  draw.Text = text;
+  draw.Alignment = aObject.Alignment;
+  if (!HasLineBreak(text) && !text.contains(BoldMarker) && width <= r.width()) {
+    const int th = font.TextHeight();
+    draw.Kind = TCaptionDraw::Line;
+    draw.X = AlignedX(aObject.Alignment, left, left, right, width);
+    draw.Y = std::min(bottom - th, Rnd(centerY - th / 2.0)) - SafeOffset(aObject.InSize);
+  } else {
+    draw.Kind = TCaptionDraw::Block;
+    draw.Rect = area;
+    draw.X = area.x();
+    draw.Y = area.y() + SafeOffset(aObject.InSize);
+  }
+  if (aWidth) *aWidth = WidestLine(font, text);
+  return draw;
+}
+
+// How far the lines of a primary caption's drawing step reach below the
+// object's rectangle. A line always fits (it is placed inside); a table is
+// clipped to the rectangle.
+int DrawOverflow(const TCaptionDraw& aDraw, const TLayoutFont& aFont, const QRect& aRect) {
+  if (aDraw.Kind == TCaptionDraw::Line || aDraw.Rect == aRect) return 0;
+  const TTextBlockLayout layout = LayoutTextBlock(aFont, aDraw.X, aDraw.Y, false, aDraw.Alignment,
+                                                  0, aDraw.Text, aDraw.Rect, aDraw.Rect);
+  if (layout.Lines.isEmpty()) return 0;
+  // Every line the text needs, also those the page's bottom cuts off.
+  const int reached = layout.Lines.last().Y + layout.LineHeight;
+  return std::max(0, reached - RectBottom(aRect));
+}
+
+int PrimaryOverflow(const TDrawObject& aObject, const QString& aText, const TFont& aFont) {
+  const TObjectFrame frame = FrameOf(aObject, ScrollOf(aObject));
+  const TQtLayoutFont font(LayoutQFont(aFont));
+  return DrawOverflow(PrimaryCaptionDraw(aObject, aText, font, frame, nullptr), font, frame.Rect);
+}
+
+// The largest size from the font's own down to MinShrinkPercent of it at which
+// the caption fits; the smallest of them when none does.
+TFont ShrunkToFit(const TDrawObject& aObject, const TFont& aFont) {
+  const QString text = CaptionText(aObject, aObject.PrimaryCaption);
+  if (text.isEmpty() || PrimaryOverflow(aObject, text, aFont) == 0) return aFont;
+  const int full = int(
+      std::clamp<long long>(std::llabs(static_cast<long long>(aFont.Size)), 1, MaxLayoutFontSize));
+  TFont font = aFont;
+  int low = std::max(1, (full * MinShrinkPercent + 99) / 100), high = full - 1;
+  int best = low;
+  while (low <= high) {
+    const int mid = (low + high) / 2;
+    font.Size = mid;
+    if (PrimaryOverflow(aObject, text, font) == 0) {
+      best = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  font.Size = best;
+  return font;
+}
+
+} // namespace
+
+int CaptionOverflow(const TDrawObject& aObject) {
+  const QString text = CaptionText(aObject, aObject.PrimaryCaption);
+  if (text.isEmpty()) return 0;
+  return PrimaryOverflow(aObject, text, CaptionFont(aObject, false));
+}
+
 QList<TCaptionDraw> LayoutCaptions(const TDrawObject& aObject, double* aPrimaryWidth) {
   QList<TCaptionDraw> draws;
   if (aPrimaryWidth) *aPrimaryWidth = 0;
   const TObjectFrame frame = FrameOf(aObject, ScrollOf(aObject));
   const QRect& r = frame.Rect;
   const int left = r.x(), top = r.y(), right = RectRight(r), bottom = RectBottom(r);
-  const double centerY = top + r.height() / 2.0;
 
-  if (QString text = CaptionText(aObject, aObject.PrimaryCaption); !text.isEmpty()) {
+  if (const QString text = CaptionText(aObject, aObject.PrimaryCaption); !text.isEmpty()) {
     const TQtLayoutFont font(LayoutQFont(CaptionFont(aObject, false)));
-    QRect area = RectLTRB(left, top, right, std::max(bottom, frame.PageBottom));
-    if (text.contains(u'\t')) {
-      const long long columns = aObject.OutSize == 0 ? 8 : AbsValue(aObject.OutSize);
-      text = TabLayout(text, int(std::min<long long>(columns, 20)),
-                       int(std::min<long long>(AbsValue(aObject.InSize), MaxTableRows)));
-      area = r;
-    }
-    text.replace(CaptionBoldSign, BoldMarker);
-    text = KeepCaptionBlanks(text);
-    const double width = font.Width(text);
-    TCaptionDraw draw;
-    draw.Text = text;
-    draw.Alignment = aObject.Alignment;
-    if (!HasLineBreak(text) && !text.contains(BoldMarker) && width <= r.width()) {
-      const int th = font.TextHeight();
-      draw.Kind = TCaptionDraw::Line;
-      draw.X = AlignedX(aObject.Alignment, left, left, right, width);
-      draw.Y = std::min(bottom - th, Rnd(centerY - th / 2.0)) - SafeOffset(aObject.InSize);
-    } else {
-      draw.Kind = TCaptionDraw::Block;
-      draw.Rect = area;
-      draw.X = area.x();
-      draw.Y = area.y() + SafeOffset(aObject.InSize);
-    }
-    draws << draw;
-    if (aPrimaryWidth) *aPrimaryWidth = WidestLine(font, text);
+    draws << PrimaryCaptionDraw(aObject, text, font, frame, aPrimaryWidth);
   }
 
   if (const QString text = CaptionText(aObject, aObject.SecondaryCaption); !text.isEmpty()) {

@@ -12,6 +12,17 @@ public:
   using TTextObject::TTextObject;
   void Init() override;
   void DrawTo(TBitmap32& ABuffer) override; // frame_draw.cpp
+
+  // The frame line of outlines (InSize <= 0) as the one band it covers: one-pixel
+  // outlines 0.8 pixels apart from DrawRect() outwards (positive OutSize) or
+  // inwards (negative), each just inside its rectangle, overlap into a solid
+  // band. Raster and vector output both draw this band once, so every pixel of
+  // it gets the item's colour. Hole is empty where the outlines fill the middle.
+  struct TOutlineBand {
+    TFixedRect Outer;
+    TFixedRect Hole;
+  };
+  TOutlineBand OutlineBand() const; // frame_draw.cpp
 };
 
 class TVerticalLine : public TFrame {

@@ -5,24 +5,45 @@
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+TFixedRect Normalized(const TFixedRect& aRect) {
+  return {std::min(aRect.Left, aRect.Right), std::min(aRect.Top, aRect.Bottom),
+          std::max(aRect.Left, aRect.Right), std::max(aRect.Top, aRect.Bottom)};
+}
+
+} // namespace
+
+TFrame::TOutlineBand TFrame::OutlineBand() const {
+  const TFixedRect first = Normalized(DrawRect());
+  const double step = OutSize < 0 ? -0.8 : 0.8;
+  const int count = OutSize == 0 ? 0 : CappedLoopCount(std::abs((long long)OutSize) + 1);
+  // The last outline, grown step by step as the outlines themselves are.
+  TFixedRect last = first;
+  for (int i = 0; i < count; ++i) last = GrowFixedRect(last, step);
+  const bool inwards = step < 0 && count > 0;
+  // Outlines shrunk past the middle turn inside out: they cover the middle.
+  const bool turned = inwards && (last.Left > last.Right || last.Top > last.Bottom);
+  const TFixedRect outer = inwards ? first : Normalized(last);
+  const TFixedRect inner = inwards ? last : first;
+  const TFixed onePixel = ToFixed(1.0);
+  // An outline of a rectangle two pixels or less across fills it.
+  const bool solid = turned || inner.Right - inner.Left <= 2 * onePixel ||
+                     inner.Bottom - inner.Top <= 2 * onePixel;
+  return {outer, solid ? TFixedRect{} : GrowFixedRect(inner, -1.0)};
+}
+
 void TFrame::DrawTo(TBitmap32& ABuffer) {
   const TColor32 color = DrawColor();
   const TColor32 c = ScaleLightness(color, 0.8);
-  TFixedRect r = DrawRect();
   if (InSize <= 0) {
-    // A frame line of outlines 0.8 pixels apart: inwards for a negative
-    // OutSize, outwards for a positive one.
-    const double step = OutSize < 0 ? -0.8 : 0.8;
-    const int count = OutSize == 0 ? 0 : CappedLoopCount(std::abs((long long)OutSize) + 1);
-    std::vector<TFixedRect> outlines{r};
-    outlines.reserve(size_t(count) + 1);
-    for (int i = 0; i < count; ++i) {
-      r = GrowFixedRect(r, step);
-      outlines.push_back(r);
-    }
-    DrawRectOutlines(ABuffer, outlines, c);
+    const TOutlineBand band = OutlineBand();
+    DrawRectBand(ABuffer, band.Outer, band.Hole, c);
   } else {
-    DrawRectShape(ABuffer, GrowFixedRect(r, OutSize), smFill, c);
+    DrawRectShape(ABuffer, GrowFixedRect(DrawRect(), OutSize), smFill, c);
   }
   DrawCaptions(*this, ABuffer, color);
 }

@@ -213,16 +213,16 @@ void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode
   });
 }
 
-void DrawRectOutlines(TBitmap32& aBitmap, const std::vector<TFixedRect>& aRects, TColor32 aColor) {
+void DrawRectBand(TBitmap32& aBitmap, const TFixedRect& aOuter, const TFixedRect& aHole,
+                  TColor32 aColor) {
   if (AlphaComponent(aColor) == 0 || aBitmap.ClipRect().isEmpty()) return;
-  const double s = aBitmap.DrawScale();
+  const double s = aBitmap.DrawScale() / kFixedOne;
   const double limit = double(MaxBitmap32Side) * 2;
-  auto px = [&](double v) { return std::clamp(v * s, -limit, limit); };
-  std::vector<QRectF> bands;
-  bands.reserve(aRects.size() * 4);
-  for (const TFixedRect& rect : aRects)
-    OutlineBands(Edges(rect), [&](double x0, double y0, double x1, double y1) {
-      if (x1 > x0 && y1 > y0) bands.emplace_back(QPointF(px(x0), px(y0)), QPointF(px(x1), px(y1)));
-    });
-  aBitmap.FillCoverageRects(bands, aColor);
+  auto px = [&](TFixed v) { return std::clamp(double(v) * s, -limit, limit); };
+  auto toPixels = [&](const TFixedRect& r) {
+    return QRectF(QPointF(px(std::min(r.Left, r.Right)), px(std::min(r.Top, r.Bottom))),
+                  QPointF(px(std::max(r.Left, r.Right)), px(std::max(r.Top, r.Bottom))));
+  };
+  const bool hole = aHole.Right > aHole.Left && aHole.Bottom > aHole.Top;
+  aBitmap.FillCoverageBand(toPixels(aOuter), hole ? toPixels(aHole) : QRectF(), aColor);
 }

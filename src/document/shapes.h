@@ -57,6 +57,7 @@ void DrawRoundRect(TBitmap32& aBitmap, const TFixedRect& aRect, TFixed aRadius, 
                    TColor32 aColor);
 // The axis-aligned rectangle outline or fill.
 void DrawRectShape(TBitmap32& aBitmap, const TFixedRect& aRect, TShapeMode aMode, TColor32 aColor);
-// DrawRectShape(smOutline) of each rectangle in turn, with the same pixels, in one
-// pass over the bitmap (a frame's nested outlines).
-void DrawRectOutlines(TBitmap32& aBitmap, const std::vector<TFixedRect>& aRects, TColor32 aColor);
+// The rectangle aOuter without aHole (pixels, fixed point; no hole when aHole
+// is empty), blended once with coverage: the same colour over the whole band.
+void DrawRectBand(TBitmap32& aBitmap, const TFixedRect& aOuter, const TFixedRect& aHole,
+                  TColor32 aColor);

@@ -66,8 +66,20 @@ inline constexpr int MaxLayoutTextChars = 65536;
 QFont LayoutQFont(const TFont& aFont);
 
 // The font a caption is drawn in: the object's own font, or the shared font style
-// it names when the canvas has that style (its size times 2.54, rounded).
+// it names when the canvas has that style (its size times 2.54, rounded). The
+// primary caption of an object that shrinks to fit gets the largest size, down
+// to MinShrinkPercent of that, at which its text fits the object's rectangle.
 TFont CaptionFont(const TDrawObject& aObject, bool bSecondary);
+
+// A text item showing the deceased's name (%UDAJE.JMENO%) shrinks its font so
+// that a long name does not run over the texts below it.
+bool ShrinksToFit(const TDrawObject& aObject);
+inline constexpr int MinShrinkPercent = 60;
+
+// How far, in canvas units, the primary caption as drawn reaches below the
+// object's rectangle; 0 when it fits. A single line is always placed inside,
+// a table is clipped to the rectangle.
+int CaptionOverflow(const TDrawObject& aObject);
 
 // Measures of one font, regular and bold. Widths are in pixels (fractional).
 class TLayoutFont {

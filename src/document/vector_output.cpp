@@ -270,18 +270,18 @@ private:
 
   void DrawFrame(TFrame& aFrame) {
     const TColor32 c = ScaleLightness(aFrame.DrawColor(), 0.8);
-    TFixedRect r = aFrame.DrawRect();
+    if (AlphaComponent(c) == 0) return;
     if (aFrame.InSize <= 0) {
-      StrokeRect(ToRectF(r), c);
-      const double step = aFrame.OutSize < 0 ? -0.8 : 0.8;
-      const int count =
-          aFrame.OutSize == 0 ? 0 : CappedLoopCount(std::abs((long long)aFrame.OutSize) + 1);
-      for (int i = 0; i < count; ++i) {
-        r = GrowFixedRect(r, step);
-        StrokeRect(ToRectF(r), c);
-      }
-    } else if (AlphaComponent(c) != 0) {
-      fPainter.fillRect(ToRectF(GrowFixedRect(r, aFrame.OutSize)), ToQColor(c));
+      // One fill of the whole band, as the raster output blends it once.
+      const TFrame::TOutlineBand band = aFrame.OutlineBand();
+      QPainterPath path;
+      path.setFillRule(Qt::OddEvenFill);
+      path.addRect(ToRectF(band.Outer));
+      if (band.Hole.Right > band.Hole.Left && band.Hole.Bottom > band.Hole.Top)
+        path.addRect(ToRectF(band.Hole));
+      fPainter.fillPath(path, ToQColor(c));
+    } else {
+      fPainter.fillRect(ToRectF(GrowFixedRect(aFrame.DrawRect(), aFrame.OutSize)), ToQColor(c));
     }
   }
 

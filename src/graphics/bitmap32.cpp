@@ -4,7 +4,6 @@
 #include "graphics/resamplers.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -341,29 +340,49 @@ void TBitmap32::FillCoverageRect(double aX0, double aY0, double aX1, double aY1,
     BlendCoverageRow(span, y, first + (y - span.Top) * stride, aColor, merge);
 }
 
-void TBitmap32::FillCoverageRects(const std::vector<QRectF>& aRects, TColor32 aColor) {
+void TBitmap32::FillCoverageBand(const QRectF& aOuter, const QRectF& aHole, TColor32 aColor) {
   if (AlphaComponent(aColor) == 0 || fClipRect.isEmpty()) return;
-  std::vector<TCoverageSpan> spans;
-  spans.reserve(aRects.size());
-  int top = INT_MAX, bottom = INT_MIN;
-  for (const QRectF& r : aRects) {
-    TCoverageSpan span;
-    if (!MakeCoverageSpan(r.left(), r.top(), r.right(), r.bottom(), fClipRect, span)) continue;
-    top = std::min(top, span.Top);
-    bottom = std::max(bottom, span.Bottom);
-    spans.push_back(std::move(span));
+  const QRect clip = fClipRect;
+  const double x0 = std::max(aOuter.left(), double(clip.left()));
+  const double y0 = std::max(aOuter.top(), double(clip.top()));
+  const double x1 = std::min(aOuter.right(), double(clip.left() + clip.width()));
+  const double y1 = std::min(aOuter.bottom(), double(clip.top() + clip.height()));
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  const int left = int(std::floor(x0)), right = int(std::ceil(x1));
+  const int top = int(std::floor(y0)), bottom = int(std::ceil(y1));
+  auto cover = [](int aPixel, double aFrom, double aTo) {
+    return std::clamp(std::min(aPixel + 1.0, aTo) - std::max(double(aPixel), aFrom), 0.0, 1.0);
+  };
+  const int count = right - left;
+  std::vector<double> outerColumns(static_cast<size_t>(count));
+  std::vector<double> holeColumns(static_cast<size_t>(count));
+  for (int x = left; x < right; ++x) {
+    outerColumns[size_t(x - left)] = cover(x, x0, x1);
+    holeColumns[size_t(x - left)] = cover(x, aHole.left(), aHole.right());
   }
-  if (spans.empty()) return;
-  TColor32* const bits = Bits();
-  const qsizetype stride = Width();
+  // Columns wholly inside the hole: rows wholly inside it skip them.
+  const int holeFrom = std::clamp(int(std::ceil(aHole.left())), left, right);
+  const int holeTo = std::clamp(int(std::floor(aHole.right())), holeFrom, right);
   const bool merge = fCombineMode == cmMerge;
-  // Row by row, each row's rectangles in the given order: every pixel sees the same
-  // blends in the same order as separate fills, while a tall thin rectangle's rows
-  // are visited once for all rectangles instead of once per rectangle.
-  for (int y = top; y < bottom; ++y)
-    for (const TCoverageSpan& span : spans)
-      if (y >= span.Top && y < span.Bottom)
-        BlendCoverageRow(span, y, bits + y * stride + span.Left, aColor, merge);
+  const bool opaque = AlphaComponent(aColor) == 255;
+  for (int y = top; y < bottom; ++y) {
+    const double outerRow = cover(y, y0, y1);
+    const double holeRow = cover(y, aHole.top(), aHole.bottom());
+    TColor32* row = PixelPtr(left, y);
+    for (int i = 0; i < count; ++i) {
+      if (holeRow == 1.0 && left + i == holeFrom && holeTo > holeFrom) {
+        i = holeTo - left - 1;
+        continue;
+      }
+      const double c = outerColumns[size_t(i)] * outerRow - holeColumns[size_t(i)] * holeRow;
+      const uint32_t weight = uint32_t(std::clamp(std::lround(c * 255), 0L, 255L));
+      if (weight == 0) continue;
+      if (weight == 255 && opaque)
+        row[i] = aColor;
+      else
+        row[i] = merge ? MergeRegEx(aColor, row[i], weight) : BlendRegEx(aColor, row[i], weight);
+    }
+  }
 }
 
 void TBitmap32::SetResampler(std::unique_ptr<TCustomResampler> aResampler) {

@@ -252,10 +252,11 @@ public:
   // (fractional pixels, clipped), each pixel weighted by how much of it is
   // covered; the way rectangles are drawn under a drawing scale.
   void FillCoverageRect(double aX0, double aY0, double aX1, double aY1, TColor32 aColor);
-  // FillCoverageRect for each rectangle (left, top, right, bottom as fractional
-  // pixels) in turn, with the same result, but walking the bitmap once: many thin
-  // rectangles over a large bitmap (a frame's outlines) cost far less.
-  void FillCoverageRects(const std::vector<QRectF>& aRects, TColor32 aColor);
+  // Blends the colour once over the band between aOuter and aHole (fractional
+  // pixels, aHole inside aOuter), each pixel weighted by the part of it inside
+  // aOuter and outside aHole: a thick outline made of one coverage, without the
+  // seams that overlapping or touching rectangles blended one by one leave.
+  void FillCoverageBand(const QRectF& aOuter, const QRectF& aHole, TColor32 aColor);
 
 private:
   // Pixel-unit forms of the drawing operations.

@@ -138,7 +138,13 @@ TChoiceList BuildChoiceList(const TLibraryEntry& aEntry, bool aMaleFemale, QStri
   TChoiceList list;
   for (const TKeyedLine& item : items) {
     QString shown = item.Text;
-    shown.replace(kEscapedBreak, QStringLiteral("; "));
+    // A line break shows as "; ", or as a space where the line already ends in
+    // a punctuation mark (",;" reads as a typing error).
+    for (qsizetype at = shown.indexOf(kEscapedBreak); at >= 0; at = shown.indexOf(kEscapedBreak)) {
+      const bool punctuated = at > 0 && QStringView(u",.;:!?").contains(shown.at(at - 1));
+      shown.replace(at, kEscapedBreak.size(),
+                    punctuated ? QStringLiteral(" ") : QStringLiteral("; "));
+    }
     if (numbered && !bCheckList && item.Key >= 0) shown = KeyText(item.Key) + u' ' + shown;
     list.Items << shown;
     list.Texts << item.Text;

@@ -165,6 +165,17 @@ bool TNoticeSettings::DoSaveRegistry(const QString& aSection) const {
   }
 }
 
+QStringList TNoticeSettings::CreateFolders() const {
+  QStringList failed;
+  for (const QString* folder :
+       {&ePathParte, &ePathTemplate, &ePathVzory, &ePathKatalogy, &ePathImages, &ePathTemp}) {
+    if (folder->trimmed().isEmpty() || ForceFolders(folder->trimmed())) continue;
+    DebugLogFmt(u"ParteForm.EXCEPTION", QStringLiteral("Cannot create folder %1"), *folder);
+    failed << *folder;
+  }
+  return failed;
+}
+
 TAlterPaths TNoticeSettings::ReadAlterPaths(const TSettingsStore& aIni) {
   TAlterPaths paths;
   QStringList seen;

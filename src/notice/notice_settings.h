@@ -64,6 +64,12 @@ public:
   bool DoLoadRegistry(const QString& aSection);
   bool DoSaveRegistry(const QString& aSection) const;
 
+  // Creates the folders the editor works in when they are missing: notices,
+  // templates, samples, catalogues, pictures and automatic saves. A folder that
+  // cannot be created is logged ("ParteForm.EXCEPTION") and left missing; the
+  // result names those folders.
+  QStringList CreateFolders() const;
+
   // Every section's picture, document and sample folders that are longer than
   // three characters, seen once (ignoring case), existing, each list sorted.
   static TAlterPaths ReadAlterPaths(const TSettingsStore& aIni);

@@ -9,11 +9,14 @@
 #include "base/text_utils.h"
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
+#include "document/text_layout.h"
 #include "notice/stored_value.h"
 
 #include <QDataStream>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -137,6 +140,8 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   for (TValueField& f : fFields)
     if (IsComposedField(f) && IsNotBlank(f.Text))
       f.Tag = SameTextTrimmed(SlozVetu(f).toLower(), f.Text.toLower()) ? 0 : 1;
+  // The poem list follows the search the document was saved with.
+  if (fLastLibrarySex >= 0) RefreshPoemList(false);
 }
 
 void TNoticeValues::ClearValues() {
@@ -147,6 +152,7 @@ void TNoticeValues::ClearValues() {
   }
   fKeptStored.clear();
   fUnreadable.clear();
+  if (fLastLibrarySex >= 0) RefreshPoemList(false);
   RequestStoreValues();
 }
 
@@ -252,6 +258,33 @@ TDrawObject* TNoticeValues::FindItemForCode(QStringView aCode) const {
   return nullptr;
 }
 
+QString TNoticeValues::CaptionsForPlaceholders(const QString& aText) const {
+  static const QRegularExpression re(QStringLiteral("%([A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)+)%"));
+  QString result;
+  qsizetype done = 0;
+  for (auto it = re.globalMatch(aText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    // The field of the longest leading part of the name: "UDAJE.UMRTI.TEXT"
+    // is shown by the field of "UDAJE.UMRTI".
+    QString code = m.captured(1);
+    const TValueField* field = nullptr;
+    while (!field && !code.isEmpty()) {
+      for (const TValueField& f : fFields)
+        if (!f.Code().isEmpty() && SameTextTrimmed(f.Code(), code)) field = &f;
+      const qsizetype dot = code.lastIndexOf(u'.');
+      code = dot > 0 ? code.left(dot) : QString();
+    }
+    if (!field) continue;
+    QString caption = field->Caption.trimmed();
+    if (caption.isEmpty())
+      caption = ValuePanelCaption(field->Def->Panel, DeceasedSex() == 1).trimmed();
+    while (caption.endsWith(u':')) caption.chop(1);
+    result += aText.mid(done, m.capturedStart() - done) + u'„' + caption + u'“';
+    done = m.capturedEnd();
+  }
+  return result + aText.mid(done);
+}
+
 bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* aMissing) const {
   if (!fPainter) return true;
   const QString document = fPainter->SaveToString();
@@ -288,6 +321,27 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
       return QStringLiteral("pohřeb před úmrtím");
     return {};
   };
+  // Texts that run out of their item (a long name over the dates below it):
+  // the field that fills such an item is named with the reason. An item that
+  // shows several values names the longest of them.
+  QSet<const TValueField*> overflowing;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    for (const TDrawObject* item : fPainter->DrawList()) {
+      if (!item->Visible || !item->PrimaryCaption.contains(u'%') || CaptionOverflow(*item) <= 0)
+        continue;
+      const TValueField* culprit = nullptr;
+      for (const TValueField& f : fFields) {
+        const QString code = f.Code().trimmed();
+        if (code.isEmpty() || !filled(f.Text)) continue;
+        if (!item->PrimaryCaption.contains(u'%' + code + u'%', Qt::CaseInsensitive) &&
+            !item->PrimaryCaption.contains(u'%' + code + u'.', Qt::CaseInsensitive))
+          continue;
+        if (!culprit || f.Text.size() > culprit->Text.size()) culprit = &f;
+      }
+      if (culprit) overflowing.insert(culprit);
+    }
+  }
+  const bool woman = DeceasedSex() == 1;
   bool result = true;
   for (const TValueField& f : fFields) {
     const QString code = f.Code().trimmed();
@@ -299,21 +353,30 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
                       document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
                       FindItemForCode(code);
     if (!used) continue;
-    const QString dateIssue = dateProblem(f);
-    if (dateIssue.isEmpty() &&
+    QString problem = dateProblem(f);
+    if (problem.isEmpty() && overflowing.contains(&f))
+      problem = QStringLiteral("text se nevejde na své místo");
+    if (problem.isEmpty() &&
         (filled(f.Text) ||
          filled(fPainter
                     ->EqualizeTextValue(nullptr,
                                         QString(QStringLiteral(" %") + code + QStringLiteral("% ")))
                     .trimmed())))
       continue;
+    // An unlabelled further choice of a labelled field (the second and third
+    // parts under a heading) is optional: the user is never asked for it, so it
+    // must not keep a step from being complete either.
+    if (problem.isEmpty() && f.IsSingleLine() && f.IsList() && IsBlank(f.Caption)) continue;
     if (aMissing) aMissing->append(&f);
     if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
-    const QString& panel = ValuePanelCaptions().at(f.Def->Panel);
-    QString line = IsBlank(panel)
-                       ? f.Caption.trimmed()
-                       : f.Caption.trimmed() + QStringLiteral(" v části ") + panel.trimmed();
-    if (!dateIssue.isEmpty()) line += QStringLiteral(": ") + dateIssue;
+    const QString panel = ValuePanelCaption(f.Def->Panel, woman);
+    // A caption the user's library translates as a label ("...zesnulé:") would
+    // put a second colon into the line.
+    QString caption = f.Caption.trimmed();
+    while (caption.endsWith(u':')) caption.chop(1);
+    QString line =
+        IsBlank(panel) ? caption : caption + QStringLiteral(" v části ") + panel.trimmed();
+    if (!problem.isEmpty()) line += QStringLiteral(": ") + problem;
     if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
     xMsg += QStringLiteral(" - ") + line;
     result = false;

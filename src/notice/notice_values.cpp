@@ -9,10 +9,12 @@
 #include "document/text_values.h"
 #include "library/library_entry.h"
 #include "library/parte_library.h"
+#include "library/poem_choices.h"
 #include "notice/stored_value.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -358,6 +360,10 @@ void TNoticeValues::AfterChange(TValueField& aField, TTextSource aSource) {
       IsOneOf(name, {"eDatNarozeni", "eDatUmrti", "ePohrebDatumSpalu", "ePartnerDatNar",
                      "eSjednaniDatum"}))
     eDatNarozeniChange();
+  if (name == u"eBasenFilter")
+    RefreshPoemList(aSource == TTextSource::User);
+  else if (name == u"eBasenSel" && aSource == TTextSource::User)
+    ChoosePoem(aField);
   if (IsOneOf(name, {"eOznameni1", "eOznameni2", "eOznameni3", "eOznameni4", "eOznameni5"}))
     Compose(QStringLiteral("eOznameni"), false);
   else if (aField.IsSingleLine() && (aField.Def->Panel == ByName(u"ePohrebText").Def->Panel ||
@@ -434,9 +440,10 @@ void TNoticeValues::eDatNarozeniChange() {
 // -- sex ---------------------------------------------------------------------
 
 void TNoticeValues::SetListFromChoices(TValueField& aField, const QStringList& aItems,
-                                       const QStringList& aStored) {
+                                       const QStringList& aStored, const QList<int>& aKeys) {
   aField.Items = aItems;
   aField.ItemsStored = aStored;
+  aField.ItemKeys = aKeys;
   aField.Checked = QList<bool>(aItems.size(), false);
   SyncSelection(aField);
   Notify(aField, fcItems);
@@ -451,6 +458,10 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
       if (!aForcedRefresh && f.Tag == mark) continue;
       f.Tag = mark;
       if (!f.IsList() || !fLibrary) continue;
+      if (f.Name() == u"eBasenSel") {
+        FillPoemList(f, aMaleFemale, false);
+        continue;
+      }
       const QString kept = f.Text;
       const TLibraryEntry* entry = fLibrary->GetItems(f.Code());
       if (entry) {
@@ -458,7 +469,7 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
             BuildChoiceList(*entry, aMaleFemale, {}, f.Kind() == TValueKind::CheckList);
         QStringList stored;
         for (const QString& t : list.Texts) stored << ChoiceTextToValue(t);
-        SetListFromChoices(f, list.Items, stored);
+        SetListFromChoices(f, list.Items, stored, list.Keys);
         f.FTemp = list.IsTemplate() ? list.Texts.join(kCrLf) : QString();
         if (IsBlank(kept) && list.SelectedIndex >= 0 && list.SelectedIndex < stored.size()) {
           AssignText(f, stored[list.SelectedIndex]);
@@ -479,6 +490,39 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
     }
   }
   UpdateSexCaptions(aForcedRefresh);
+}
+
+void TNoticeValues::FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle) {
+  const TLibraryEntry* entry = fLibrary ? fLibrary->GetItems(aList.Code()) : nullptr;
+  const QString& filter = ByName(u"eBasenFilter").Text;
+  const TPoemChoices poems = BuildPoemChoices(entry, aMaleFemale, filter);
+  QStringList stored;
+  for (const QString& t : poems.List.Texts) stored << ChoiceTextToValue(t);
+  SetListFromChoices(aList, poems.List.Items, stored, poems.List.Keys);
+  aList.FTemp.clear();
+  if (poems.Caption != aList.Caption) {
+    aList.Caption = poems.Caption;
+    Notify(aList, fcCaption);
+  }
+  // A search that finds nothing keeps the list in sight, so the user sees why.
+  const bool visible = aList.Items.size() > 1 || (entry && IsNotBlank(filter));
+  if (visible != aList.Visible) {
+    aList.Visible = visible;
+    Notify(aList, fcVisible);
+  }
+  if (bChooseSingle && poems.AutoChoice > 0) SetItemIndex(aList, poems.AutoChoice);
+}
+
+void TNoticeValues::RefreshPoemList(bool bChooseSingle) {
+  const int sex = fLastLibrarySex >= 0 ? fLastLibrarySex : DeceasedSex();
+  FillPoemList(ByName(u"eBasenSel"), sex == 0, bChooseSingle);
+}
+
+void TNoticeValues::ChoosePoem(const TValueField& aList) {
+  int index = aList.ItemIndex;
+  if (index < 1) index = PoemItemByNumber(aList.ItemKeys, aList.Text);
+  if (index < 1 || index >= aList.ItemsStored.size()) return;
+  SetText(ByName(u"eBasen"), aList.ItemsStored[index], TTextSource::User);
 }
 
 void TNoticeValues::UpdateSexCaptions(bool aForced) {
@@ -617,6 +661,13 @@ void TNoticeValues::StoreValuesOnce() {
     }
   }
 
+  // "v nedožitých N letech" names the age the deceased would have reached at
+  // the next birthday; "ve věku N let" keeps the completed years.
+  bool ageOk = false;
+  const int age = ByName(u"eVek").Text.trimmed().toInt(&ageOk);
+  vars.Set(QStringLiteral("UDAJE.VEK.NEDOZITY"),
+           ageOk && age >= 0 ? QString::number(age + 1) : EscapeTextValue(u""));
+
   const QDateTime now = Now();
   const double today = DateToDayNumber(now.date());
   vars.Set(QStringLiteral("DNES.DATUM"),
@@ -653,13 +704,12 @@ void TNoticeValues::StoreValuesOnce() {
       fPainter->RequestFullRedraw();
   }
 
+  // Every list whose texts hold placeholders shows them filled from the
+  // current values: the user never reads "%JEDNANI.PROVOZOVNA%" in the footer's
+  // choices, whatever group of values a text draws on.
   for (TValueField* f : templates) {
     try {
-      const bool always = IsOneOf(f->Name(), {"ePohrebDenKonani", "ePohrebCasKonani", "eVekText",
-                                              "eOznameni3", "eOznameni5"});
-      if (always || ContainsAnyText(f->FTemp, {QStringLiteral("%UMRTI"), QStringLiteral("%POHREB"),
-                                               QStringLiteral("%UDAJE")}))
-        ReExpand(*f);
+      ReExpand(*f);
     } catch (...) {
       DebugLogCurrentException(u"NoticeValues.ReExpand.EXCEPTION");
     }
@@ -678,8 +728,26 @@ void TNoticeValues::ReExpand(TValueField& aField) {
       if (aField.Items[i].compare(remembered, Qt::CaseInsensitive) == 0) position = i;
   }
 
-  QStringList lines =
-      NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, aField.FTemp)).split(kCrLf);
+  // Each entry is filled on its own; an entry that names a value still empty
+  // ("od 13:30 do  hodin.", ", info@..." without the firm's name) would print
+  // a broken sentence, so it is not offered until the value is there.
+  static const QRegularExpression placeholder(QStringLiteral("%([A-Za-z0-9_.]+)%"));
+  QStringList lines;
+  for (const QString& entry : NormalizeLineBreaks(aField.FTemp).split(kCrLf)) {
+    bool complete = true;
+    for (auto it = placeholder.globalMatch(entry); complete && it.hasNext();) {
+      const QString code = it.next().captured(1);
+      complete =
+          !fPainter->EqualizeTextValue(nullptr, QStringLiteral(" %") + code + QStringLiteral("% "))
+               .trimmed()
+               .isEmpty();
+    }
+    if (!complete) {
+      lines << QString();
+      continue;
+    }
+    lines << NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, entry)).split(kCrLf);
+  }
   for (qsizetype i = lines.size() - 1; i >= 0; --i) {
     if (lines[i].isEmpty()) lines[i] = kNic;
     if (i + 1 < lines.size() && lines[i].compare(kNic, Qt::CaseInsensitive) == 0 &&
@@ -687,6 +755,7 @@ void TNoticeValues::ReExpand(TValueField& aField) {
       lines.removeAt(i);
   }
   aField.Items = aField.ItemsStored = lines;
+  aField.ItemKeys.clear();
   aField.Checked = QList<bool>(lines.size(), false);
   Notify(aField, fcItems);
 

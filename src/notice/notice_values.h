@@ -71,6 +71,7 @@ struct TValueField {
   QString Text;            // the value; line breaks as CR LF
   QStringList Items;       // what the choice list shows; Items[0] is the empty entry
   QStringList ItemsStored; // the value behind each entry
+  QList<int> ItemKeys;     // the library key of each entry (a poem's number); may be empty
   int ItemIndex = -1;      // chosen entry, -1 for a typed text
   QList<bool> Checked;     // check lists: per entry
   QString FTemp;           // the template of a dynamic list (its texts hold "%")
@@ -175,6 +176,12 @@ public:
   // by, the sex of the lists filled last, a man at first.
   int DeceasedSex() const;
   void RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh);
+
+  // -- the poem list (eBasenSel, its search eBasenFilter, the poem eBasen) --
+  // Refills the poem list for the sex of the lists and the search text. A
+  // poem the user chooses (or types the number of: "12,") goes into the poem
+  // text; a search that leaves one poem chooses it at once.
+  void RefreshPoemList(bool bChooseSingle);
   void UpdateSexCaptions(bool aForced);
 
   // -- composed sentences and the age --
@@ -213,6 +220,10 @@ public:
   void TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const;
   // The first item of the drawer that shows the code.
   TDrawObject* FindItemForCode(QStringView aCode) const;
+  // aText with every placeholder of a value field ("%UDAJE.JMENO%",
+  // "%UDAJE.UMRTI.TEXT%") written as the field's caption in Czech quotes, so
+  // the user never reads a value code; other placeholders stay as they are.
+  QString CaptionsForPlaceholders(const QString& aText) const;
   // Fields the design uses that are still empty; xMsg lists the named ones
   // (" - %s v části %s" lines). True when none is missing.
   bool CheckStoringState(QString& xMsg, QList<const TValueField*>* aMissing = nullptr) const;
@@ -232,7 +243,9 @@ private:
   void StoreValuesOnce();
   void ReExpand(TValueField& aField);
   void SetListFromChoices(TValueField& aField, const QStringList& aItems,
-                          const QStringList& aStored);
+                          const QStringList& aStored, const QList<int>& aKeys = {});
+  void FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle);
+  void ChoosePoem(const TValueField& aList);
   QString T(const QString& aKey, const QString& aDefault) const;
   TValueField& ByName(QStringView aName);
   const TValueField& ByName(QStringView aName) const;

@@ -235,3 +235,11 @@ const std::vector<QString>& ValuePanelCaptions() {
   }();
   return captions;
 }
+
+QString ValuePanelCaption(int aPanel, bool bWoman) {
+  const auto& captions = ValuePanelCaptions();
+  if (aPanel < 0 || aPanel >= int(captions.size())) return {};
+  QString caption = captions[size_t(aPanel)];
+  if (bWoman) caption.replace(QStringLiteral("zemřelého"), QStringLiteral("zemřelé"));
+  return caption;
+}

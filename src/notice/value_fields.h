@@ -40,6 +40,9 @@ struct TValueFieldDef {
 const std::vector<TValueFieldDef>& ValueFieldDefs();
 // Captions of the data panels, by TValueFieldDef::Panel ("" for panels without one).
 const std::vector<QString>& ValuePanelCaptions();
+// A panel's caption for the deceased's sex: the panels about the deceased say
+// "zemřelé" for a woman ("Osobní údaje zemřelé"). Empty for an unknown panel.
+QString ValuePanelCaption(int aPanel, bool bWoman);
 
 inline bool IsSingleLineKind(TValueKind k) {
   return k != TValueKind::Lines;

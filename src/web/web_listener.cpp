@@ -7,7 +7,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <deque>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +24,23 @@ public:
 protected:
   void incomingConnection(qintptr aSocket) override { fAccepted.push_back(aSocket); }
 };
+
+constexpr int kBacklog = 1024;
+
+// The address a connection comes from, as the key of the per-address count.
+QByteArray PeerOf(qintptr aSocket) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getpeername(int(aSocket), reinterpret_cast<sockaddr*>(&address), &size) != 0) return {};
+  if (address.ss_family == AF_INET)
+    return QByteArray(
+        reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in&>(address).sin_addr), 4);
+  if (address.ss_family == AF_INET6)
+    return QByteArray(
+        reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr),
+        16);
+  return {};
+}
 
 const char* KindName(TListenerKind aKind) {
   switch (aKind) {
@@ -45,7 +65,9 @@ TTCPWebServer::TTCPWebServer(TWebServer& aServer,
 void TTCPWebServer::Execute(const std::function<void(quint16)>& aListening) {
   const std::atomic<bool>& running = fServer.RunningFlag();
   TAcceptServer Sock;
-  Sock.setMaxPendingConnections(1024);
+  Sock.setMaxPendingConnections(kBacklog);
+  // A burst of clients waits in the system's queue instead of being refused.
+  Sock.setListenBacklogSize(kBacklog);
   if (!Sock.listen(fSettings->BindAddress, FPort)) {
     fServer.WebLog(QStringLiteral("%1 cannot listen on %2: %3")
                        .arg(QLatin1StringView(KindName(fKind)))
@@ -64,8 +86,15 @@ void TTCPWebServer::Execute(const std::function<void(quint16)>& aListening) {
     // At the cap, accepted sockets wait here and new ones in the system's
     // backlog until a connection ends.
     while (!Sock.fAccepted.empty() && fServer.OpenConnections() < cap) {
-      StartConnection(Sock.fAccepted.front(), port);
+      const qintptr socket = Sock.fAccepted.front();
       Sock.fAccepted.pop_front();
+      const QByteArray peer = PeerOf(socket);
+      // One address cannot take every connection for itself.
+      if (!fServer.AdmitConnection(peer, std::max(1, fSettings->MaxConnectionsPerAddress))) {
+        ::close(int(socket));
+        continue;
+      }
+      StartConnection(socket, port, peer);
     }
     if (!Sock.fAccepted.empty() || fServer.OpenConnections() >= cap) {
       QThread::msleep(20);
@@ -88,16 +117,15 @@ void TTCPWebServer::Execute(const std::function<void(quint16)>& aListening) {
   }
 }
 
-void TTCPWebServer::StartConnection(qintptr aSocket, quint16 aPort) {
-  if (fKind == TListenerKind::Forward) {
-    fServer.StartConnection([server = &fServer, aSocket, fwd = fFwd, log = fSettings->LogRequests] {
-      TTCPForwardThrd(*server, aSocket, fwd, log).Execute();
-    });
-  } else {
-    fServer.StartConnection([server = &fServer, settings = fSettings, aSocket, aPort, ssl = fSsl] {
-      TTCPHttpThrd(*server, settings, aSocket, aPort, ssl).Execute();
-    });
-  }
+void TTCPWebServer::StartConnection(qintptr aSocket, quint16 aPort, const QByteArray& aPeer) {
+  if (fKind == TListenerKind::Forward)
+    fServer.StartConnection(
+        [server = &fServer, aSocket, fwd = fFwd, log = fSettings->LogRequests] {
+          TTCPForwardThrd(*server, aSocket, fwd, log).Execute();
+        },
+        aPeer);
+  else
+    fServer.AdoptConnection(aSocket, fSettings, aPort, fSsl, aPeer);
 }
 
 // --- TTCPForwardThrd --------------------------------------------------------------

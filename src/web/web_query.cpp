@@ -32,6 +32,21 @@ void SetValue(QStringList& aList, const QString& aName, const QString& aValue) {
   }
 }
 
+// Where aLower (lower-case) occurs in aText from aFrom on, without regard to
+// case; -1 when nowhere. Spares a lower-case copy of a whole body.
+qsizetype IndexOfNoCase(const QByteArray& aText, const QByteArray& aLower, qsizetype aFrom) {
+  const qsizetype n = aText.size(), m = aLower.size();
+  const char first = aLower[0];
+  const char firstUpper = char(QChar::toUpper(uchar(first)));
+  for (qsizetype i = aFrom; i + m <= n; ++i) {
+    const char c = aText[i];
+    if ((c == first || c == firstUpper) &&
+        qstrnicmp(aText.constData() + i, aLower.constData(), m) == 0)
+      return i;
+  }
+  return -1;
+}
+
 QString Decode(QByteArrayView aText) {
   return QString::fromUtf8(QByteArray::fromPercentEncoding(aText.toByteArray()));
 }
@@ -70,13 +85,17 @@ void ParseWebParams(QStringView aUri, qsizetype aNameLength, const QByteArray& a
     }
   }
   if (aBody.contains('=')) {
-    const QString decoded = Decode(aBody);
-    for (QStringView item : QStringView(decoded).split(u'&')) {
-      const qsizetype eq = item.indexOf(u'=');
+    // Item by item, so a large body is never copied whole (decoded or wide).
+    for (qsizetype from = 0; from <= aBody.size();) {
+      qsizetype end = aBody.indexOf('&', from);
+      if (end < 0) end = aBody.size();
+      const QByteArrayView item = QByteArrayView(aBody).sliced(from, end - from);
+      from = end + 1;
+      const qsizetype eq = item.indexOf('=');
       if (eq < 0) continue;
-      QString value = item.mid(eq + 1).toString();
+      QString value = Decode(item.sliced(eq + 1));
       value.replace(u'+', u' ');
-      SetValue(aParams, item.left(eq).toString(), value);
+      SetValue(aParams, Decode(item.first(eq)), value);
     }
   }
 }
@@ -87,11 +106,10 @@ QList<QPair<QString, QByteArray>> SplitMultipart(const QByteArray& aBody, int aM
   const QByteArray delimiter = (firstCr < 0 ? aBody : aBody.left(firstCr)).toLower();
   // An empty delimiter would match everywhere.
   if (delimiter.trimmed().isEmpty()) return parts;
-  const QByteArray lower = aBody.toLower();
-  qsizetype at = lower.indexOf(delimiter);
+  qsizetype at = IndexOfNoCase(aBody, delimiter, 0);
   while (at >= 0 && parts.size() < aMaxParts) {
     qsizetype pos = at + delimiter.size();
-    if (lower.mid(pos, 2) == "--") break; // the closing delimiter
+    if (aBody.mid(pos, 2) == "--") break; // the closing delimiter
     if (aBody.mid(pos, 2) == "\r\n")
       pos += 2;
     else if (pos < aBody.size() && aBody[pos] == '\n')
@@ -109,7 +127,7 @@ QList<QPair<QString, QByteArray>> SplitMultipart(const QByteArray& aBody, int aM
       first = false;
     }
     pos = std::min(pos, aBody.size());
-    const qsizetype next = lower.indexOf(delimiter, pos);
+    const qsizetype next = IndexOfNoCase(aBody, delimiter, pos);
     const qsizetype end = next < 0 ? aBody.size() : std::max(pos, next - 2);
     parts.append({name, aBody.mid(pos, end - pos)});
     at = next;

@@ -4,12 +4,15 @@
 #include "base/debug_log.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
+#include "graphics/raw_picture.h"
+#include "web/web_loops.h"
 #include "web/web_threads.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QImage>
 #include <QLibrary>
 #include <QNetworkInterface>
 #include <QSaveFile>
@@ -18,7 +21,10 @@
 #include <QThread>
 #include <QTime>
 
+#include <cmath>
 #include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 struct TWebServer::TListener {
   TListenerKind Kind;
@@ -32,6 +38,7 @@ constexpr int kJpegQuality = 90;
 constexpr int kJpegMaxKB = 500;
 constexpr int kPreviewMaxWidth = 1050;
 constexpr int kPreviewMaxHeight = 1485;
+constexpr int kSizedJpegQuality = 85;
 
 // The TLS set-up of the HTTPS listeners; null (and a log line) when the
 // certificate or key cannot be used.
@@ -86,6 +93,14 @@ void TWebServer::Start(const TWebServerSettings& aSettings) {
   fRunning = true;
   fFirstReportPending = true;
   fTemplates.SetRoot(settings->Root);
+  // Every open connection is a descriptor; the usual soft limit of 1024 would
+  // end service long before the connection cap does.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  fLoops = std::make_unique<TWebLoops>(*this, std::clamp(QThread::idealThreadCount(), 2, 4));
 
   auto launch = [&](TListenerKind aKind, quint16 aPort,
                     std::shared_ptr<const QSslConfiguration> aSsl, TWebForwarder aFwd) {
@@ -129,6 +144,7 @@ void TWebServer::Stop() {
     listener->Thread->wait();
   }
   fListeners.clear();
+  fLoops.reset(); // drops every HTTP(S) connection
   std::unique_lock connections(fConnectionLock);
   fConnectionsChanged.wait_for(connections, std::chrono::milliseconds(1600),
                                [this] { return fOpenConnections.load() == 0; });
@@ -171,24 +187,94 @@ void TWebServer::ReapConnections() {
   }
 }
 
-void TWebServer::StartConnection(std::function<void()> aWork) {
+bool TWebServer::AdmitConnection(const QByteArray& aPeer, int aPerAddress) {
+  std::lock_guard lock(fConnectionLock);
+  int& count = fPerAddress[aPeer];
+  if (count >= aPerAddress) return false;
+  ++count;
   ++fOpenConnections;
-  std::unique_ptr<QThread> thread(QThread::create([this, work = std::move(aWork)] {
+  return true;
+}
+
+void TWebServer::ConnectionEnded(const QByteArray& aPeer) {
+  {
+    std::lock_guard lock(fConnectionLock);
+    auto it = fPerAddress.find(aPeer);
+    if (it != fPerAddress.end() && --it->second <= 0) fPerAddress.erase(it);
+    --fOpenConnections;
+  }
+  fConnectionsChanged.notify_all();
+}
+
+void TWebServer::StartConnection(std::function<void()> aWork, const QByteArray& aPeer) {
+  std::unique_ptr<QThread> thread(QThread::create([this, work = std::move(aWork), aPeer] {
     try {
       work();
     } catch (...) {
-      DebugLogCurrentException(u"TTCPHttpThrd.Execute.EXCEPTION");
+      DebugLogCurrentException(u"TTCPForwardThrd.Execute.EXCEPTION");
     }
-    {
-      std::lock_guard lock(fConnectionLock);
-      --fOpenConnections;
-    }
-    fConnectionsChanged.notify_all();
+    ConnectionEnded(aPeer);
   }));
   std::lock_guard lock(fConnectionLock);
   ReapConnections();
   thread->start();
   fConnections.push_back(std::move(thread));
+}
+
+void TWebServer::AdoptConnection(qintptr aSocket,
+                                 std::shared_ptr<const TWebServerSettings> aSettings, quint16 aPort,
+                                 std::shared_ptr<const QSslConfiguration> aSsl,
+                                 const QByteArray& aPeer) {
+  // Listeners run only between the creation and the end of the loops.
+  fLoops->Adopt(aSocket, std::move(aSettings), aPort, std::move(aSsl), aPeer);
+}
+
+bool TWebServer::ReserveBody(qint64 aBytes) {
+  // Small bodies are bounded by the connections themselves.
+  if (aBytes <= kSmallBody) return true;
+  qint64 held = fHeldBodies.load();
+  do {
+    // One body is always let through, whatever its size.
+    if (held > 0 && held + aBytes > kMaxBodiesHeld) return false;
+  } while (!fHeldBodies.compare_exchange_weak(held, held + aBytes));
+  return true;
+}
+
+void TWebServer::ReleaseBody(qint64 aBytes) {
+  if (aBytes > kSmallBody) fHeldBodies -= aBytes;
+}
+
+std::shared_ptr<const QByteArray> TWebServer::CachedFile(const QString& aFileName) {
+  // A plain stat: no conversion to local time on every request.
+  struct stat status {};
+  if (::stat(QFile::encodeName(aFileName).constData(), &status) != 0) return nullptr;
+  const qint64 size = status.st_size;
+  if (size > kMaxCachedFile) return nullptr;
+  const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  {
+    std::lock_guard lock(fFileCacheLock);
+    auto it = fFileCache.find(aFileName);
+    if (it != fFileCache.end() && it->second.Size == size && it->second.Modified == modified)
+      return it->second.Bytes;
+  }
+  QFile file(aFileName);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  auto bytes = std::make_shared<const QByteArray>(file.read(kMaxCachedFile + 1));
+  if (bytes->size() != size) return bytes; // changing meanwhile: served, not kept
+  std::lock_guard lock(fFileCacheLock);
+  auto& entry = fFileCache[aFileName];
+  fFileCacheBytes += size - std::max<qint64>(entry.Size, 0);
+  entry = TCachedFile{size, modified, bytes};
+  if (fFileCacheBytes > kMaxCachedFiles) {
+    fFileCache.clear();
+    fFileCacheBytes = 0;
+  }
+  return bytes;
+}
+
+bool TWebServer::HasWebProc(const QString& aLowerName) {
+  std::lock_guard lock(fProcLock);
+  return fProcs.count(aLowerName) > 0;
 }
 
 // --- handlers -----------------------------------------------------------------------
@@ -247,18 +333,24 @@ void TWebServer::ReportFirst() {
 
 void TWebServer::KalenoPage(TQueryInfo& aQuery) {
   Report();
+  // The whole sheet fits the window on every screen: limited by the height
+  // on a landscape screen, by the width on a portrait phone. The loader asks
+  // for a picture of the window's size (wid, hei) and swaps it in.
   static const QByteArray kPage =
       "<html>\r\n"
       "<head>\r\n"
       "<title>Kaleno</title>\r\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
       "<style>\r\n"
       "  body { margin: 8px; padding: 0; } \r\n"
+      "  #kaleno { display: block; margin: 0 auto; width: auto; height: auto; "
+      "max-width: 100%; max-height: calc(100vh - 16px); }\r\n"
       "</style>\r\n"
       "</head>\r\n"
       "<body bgcolor=#434>\r\n"
       "<center>\r\n"
       "<a href=\"kaleno\">\r\n"
-      "<img src=\"preview\" height=\"100%%\" border=\"0\" id=\"kaleno\">\r\n"
+      "<img src=\"preview\" border=\"0\" id=\"kaleno\" alt=\"\">\r\n"
       "<img src=\"preview\" id=\"loader\" style=\"display: none\" "
       "onload=\"document.getElementById('kaleno').src = this.src; loadedOnce = true; reload(); "
       "this.src = '';\">\r\n"
@@ -268,8 +360,8 @@ void TWebServer::KalenoPage(TQueryInfo& aQuery) {
       "var loadedOnce = false; \r\n"
       "function reload(tim) { \r\n"
       " setTimeout(function() {  document.getElementById('loader').src = '/preview?' + new "
-      "Date().toJSON() +  '&wid=' + document.body.offsetWidth + '&hei=' + "
-      "document.body.offsetHeight;  if (tim) setTimeout(function() { reload((loadedOnce ? 20000 : "
+      "Date().toJSON() +  '&wid=' + (window.innerWidth - 16) + '&hei=' + "
+      "(window.innerHeight - 16);  if (tim) setTimeout(function() { reload((loadedOnce ? 20000 : "
       "0) + (tim < 10000 ? tim + 1000 : 10000)); }, tim); }, 500);\r\n"
       "} reload(1000); \r\n"
       "</script>\r\n"
@@ -280,9 +372,57 @@ void TWebServer::KalenoPage(TQueryInfo& aQuery) {
   ReportFirst();
 }
 
+std::shared_ptr<const QByteArray> TWebServer::PreviewPictureFor(int aWidth, int aHeight) {
+  std::shared_ptr<const QByteArray> full = PreviewPicture();
+  if (!full || full->isEmpty() || (aWidth <= 0 && aHeight <= 0)) return full;
+  std::lock_guard lock(fSizedLock);
+  if (fSizedSource != full) {
+    fSized.clear();
+    fSizedSource = full;
+    fSourceSize = {};
+    try {
+      const TRawPicture raw = DecodeJPEG(*full);
+      fSourceSize = QSize(raw.Width, raw.Height);
+    } catch (...) {
+    }
+  }
+  if (fSourceSize.isEmpty()) return full;
+  // The width of the sheet fitted into the window.
+  double needed = fSourceSize.width();
+  if (aWidth > 0) needed = std::min(needed, double(aWidth));
+  if (aHeight > 0)
+    needed = std::min(needed, double(aHeight) * fSourceSize.width() / fSourceSize.height());
+  int width = 0;
+  for (int w : kPreviewWidths)
+    if (w >= needed) {
+      width = w;
+      break;
+    }
+  if (width == 0 || width >= fSourceSize.width()) return full;
+  if (auto found = fSized.find(width); found != fSized.end()) return found->second;
+  std::shared_ptr<const QByteArray> sized = full;
+  try {
+    TRawPicture raw = DecodeJPEG(*full);
+    const QImage source(reinterpret_cast<const uchar*>(raw.Pixels.data()), raw.Width, raw.Height,
+                        raw.Width * 4, QImage::Format_RGB32);
+    const int height = std::max(1, int(std::lround(double(raw.Height) * width / raw.Width)));
+    const QImage scaled =
+        source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    sized = std::make_shared<const QByteArray>(
+        EncodeJPEG(reinterpret_cast<const uint32_t*>(scaled.constBits()), scaled.width(),
+                   scaled.height(), scaled.bytesPerLine() / 4, kSizedJpegQuality));
+  } catch (...) {
+    DebugLogCurrentException(u"TWebServer.PreviewPictureFor.EXCEPTION");
+  }
+  fSized[width] = sized;
+  return sized;
+}
+
 void TWebServer::PreviewPage(TQueryInfo& aQuery) {
   Report();
-  if (const std::shared_ptr<const QByteArray> picture = PreviewPicture();
+  if (const std::shared_ptr<const QByteArray> picture =
+          PreviewPictureFor(aQuery.Param(u"wid").toInt(), aQuery.Param(u"hei").toInt());
       picture && !picture->isEmpty()) {
     auto stream = std::make_unique<QBuffer>();
     stream->setData(*picture); // shares the bytes, copies nothing

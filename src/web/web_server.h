@@ -5,9 +5,10 @@
 // itself) and "/preview" (the latest JPEG of the notice, written by
 // SaveWebPreview). Other names after the first slash call handlers registered
 // with RegisterWebProc; everything else is a file of the web folder, HTML files
-// expanded by the template cache. Every listener and every connection runs on
-// its own thread with blocking socket waits; the caller's thread only starts,
-// stops and writes the preview.
+// expanded by the template cache. Every listener runs on its own thread; the
+// HTTP(S) connections share a few event-loop threads (see web_threads.h), so
+// idle and slow clients hold no thread. The caller's thread only starts, stops
+// and writes the preview.
 //
 // Promises:
 //  - Start returns once every listener is listening or has failed; the ports
@@ -19,6 +20,9 @@
 //    a short lock: a request gets a whole picture or none (400 "true").
 //  - The request report runs queued on the thread of its context object.
 //  - The TLS key password never reaches the log.
+//  - One address holds at most MaxConnectionsPerAddress connections; the
+//    bodies held in memory at once stay below kMaxBodiesHeld (a body waits
+//    for room, unread, until others are done).
 #pragma once
 
 #include "web/simple_file.h"
@@ -28,6 +32,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -50,6 +55,8 @@ public:
   static constexpr int kRefreshSeconds = 5;
   static constexpr int kInitialCacheSeconds = 300;
   static constexpr qint64 kMaxBody = 33554432; // 32 MiB
+  static constexpr qint64 kMaxBodiesHeld = 4 * kMaxBody;
+  static constexpr qint64 kSmallBody = 64 * 1024; // not counted among the held bodies
   static constexpr int kMaxHeaderLines = 100;
   static constexpr qsizetype kMaxHeaderBytes = 65536;
   static constexpr qsizetype kMaxLogLines = 1000;
@@ -79,6 +86,12 @@ public:
   QString PreviewFolder() const;
   // The picture /preview serves; null before the first SaveWebPreview.
   std::shared_ptr<const QByteArray> PreviewPicture() const;
+  // The preview for a window of aWidth x aHeight CSS pixels (either may be 0
+  // for unknown): the smallest of kPreviewWidths that fills the sheet's box
+  // in that window, or the whole picture when none is small enough. Each size
+  // is made once per picture and kept until the next one.
+  static constexpr int kPreviewWidths[] = {360, 540, 720};
+  std::shared_ptr<const QByteArray> PreviewPictureFor(int aWidth, int aHeight);
 
   // The ports the listeners of each kind are bound to.
   QList<quint16> HttpPorts() const;
@@ -103,8 +116,28 @@ public:
   // --- for the listener and connection threads ---
   const std::atomic<bool>& RunningFlag() const { return fRunning; }
   int CacheTime() const { return fCacheTime.load(); }
-  // Starts a thread running aWork, counted as an open connection.
-  void StartConnection(std::function<void()> aWork);
+  // Counts a new connection from aPeer; false (and nothing counted) when that
+  // address already holds aPerAddress connections.
+  bool AdmitConnection(const QByteArray& aPeer, int aPerAddress);
+  // Every admitted connection ends exactly once.
+  void ConnectionEnded(const QByteArray& aPeer);
+  // Runs an admitted forwarded connection on a thread of its own.
+  void StartConnection(std::function<void()> aWork, const QByteArray& aPeer);
+  // Hands an admitted HTTP(S) socket to the event loops.
+  void AdoptConnection(qintptr aSocket, std::shared_ptr<const TWebServerSettings> aSettings,
+                       quint16 aPort, std::shared_ptr<const QSslConfiguration> aSsl,
+                       const QByteArray& aPeer);
+  // Room for a request body of aBytes among the bodies held at once.
+  bool ReserveBody(qint64 aBytes);
+  void ReleaseBody(qint64 aBytes);
+  qint64 HeldBodies() const { return fHeldBodies.load(); }
+  // The bytes of a small file of the web folder, kept while its size and
+  // time stay; null for a file above kMaxCachedFile or one that cannot be read.
+  std::shared_ptr<const QByteArray> CachedFile(const QString& aFileName);
+  static constexpr qint64 kMaxCachedFile = 1024 * 1024;
+  static constexpr qint64 kMaxCachedFiles = 32 * 1024 * 1024; // in all
+  // True when aLowerName is a registered handler.
+  bool HasWebProc(const QString& aLowerName);
   // Calls the handler aName (lower-case lookup, loading aModule when given and
   // the name is not yet known). Exceptions of the handler reach the caller.
   bool CallWebProc(const QString& aName, const QString& aModule, TQueryInfo& aQuery);
@@ -128,13 +161,16 @@ private:
   std::atomic<bool> fRunning{false};
   std::atomic<int> fCacheTime{kInitialCacheSeconds};
   std::atomic<int> fOpenConnections{0};
+  std::atomic<qint64> fHeldBodies{0};
 
   mutable std::mutex fStartLock; // Start and Stop
   std::list<std::unique_ptr<TListener>> fListeners;
+  std::unique_ptr<class TWebLoops> fLoops;
 
   mutable std::mutex fConnectionLock;
   std::condition_variable fConnectionsChanged;
-  std::list<std::unique_ptr<QThread>> fConnections;
+  std::list<std::unique_ptr<QThread>> fConnections; // forwarded ones
+  std::map<QByteArray, int> fPerAddress;
 
   std::recursive_mutex fProcLock; // re-entrant: a loading module registers its handlers
   std::map<QString, TProcEntry> fProcs;
@@ -144,8 +180,21 @@ private:
   mutable std::mutex fPreviewLock; // guards the two fields below only
   std::shared_ptr<const QByteArray> fPreview;
   QString fPreviewPath;
+  std::mutex fSizedLock; // the fields below; held while a size is made
+  std::shared_ptr<const QByteArray> fSizedSource;
+  QSize fSourceSize;
+  std::map<int, std::shared_ptr<const QByteArray>> fSized;
   mutable std::mutex fPreviewWriteLock; // one writer at a time
   QString fPreviewFolder;
+
+  struct TCachedFile {
+    qint64 Size = -1;
+    qint64 Modified = 0;
+    std::shared_ptr<const QByteArray> Bytes;
+  };
+  std::mutex fFileCacheLock;
+  std::map<QString, TCachedFile> fFileCache;
+  qint64 fFileCacheBytes = 0;
 
   mutable std::mutex fReportLock;
   QPointer<QObject> fReportContext;

@@ -30,6 +30,22 @@ bool ParseFlag(const QString& aValue) {
 
 } // namespace
 
+QMap<QString, QString> TWebServerSettings::DefaultContentTypes() {
+  // Without a type a browser ignores a stylesheet or a script of a page.
+  return {{QStringLiteral("css"), QStringLiteral("text/css; charset=utf-8")},
+          {QStringLiteral("js"), QStringLiteral("text/javascript; charset=utf-8")},
+          {QStringLiteral("svg"), QStringLiteral("image/svg+xml")},
+          {QStringLiteral("png"), QStringLiteral("image/png")},
+          {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+          {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+          {QStringLiteral("gif"), QStringLiteral("image/gif")},
+          {QStringLiteral("html"), QStringLiteral("text/html; charset=utf-8")},
+          {QStringLiteral("htm"), QStringLiteral("text/html; charset=utf-8")},
+          {QStringLiteral("txt"), QStringLiteral("text/plain; charset=utf-8")},
+          {QStringLiteral("ico"), QStringLiteral("image/x-icon")},
+          {QStringLiteral("json"), QStringLiteral("application/json")}};
+}
+
 QString TWebServerSettings::ContentTypeOf(QStringView aExtension) const {
   return ContentTypes.value(aExtension.toString().toLower(), QStringLiteral("*/*"));
 }
@@ -96,9 +112,10 @@ TWebServerSettings ParseWebServerIni(const QByteArray& aText, const QString& aPr
     };
     if (section == u"server") {
       try {
-        if (lowKey == u"http")
+        if (lowKey == u"http") {
           s.Http = ParsePortList(value);
-        else if (lowKey == u"https")
+          s.HttpGiven = true;
+        } else if (lowKey == u"https")
           s.Https = ParsePortList(value);
         else if (lowKey == u"fwd")
           s.Forwarders = ParseForwarders(value);
@@ -111,6 +128,8 @@ TWebServerSettings ParseWebServerIni(const QByteArray& aText, const QString& aPr
         s.KeepAlive = ParseInt(key, value, -1, 3600);
       else if (lowKey == u"max-connections")
         s.MaxConnections = ParseInt(key, value, 1, 100000);
+      else if (lowKey == u"max-connections-per-address")
+        s.MaxConnectionsPerAddress = ParseInt(key, value, 1, 100000);
       else if (lowKey == u"log")
         s.LogRequests = ParseFlag(value);
       else if (lowKey == u"ssl_active")
@@ -162,8 +181,11 @@ const TWebServerSettings& WebServerIni() {
   static std::once_flag once;
   std::call_once(once, [] {
     try {
-      settings =
-          ReadWebServerIni(ProgramFolder() + QStringLiteral("webserver.ini"), ProgramFolder());
+      // Beside the program; an installed program finds the bundled copy in the
+      // data folder.
+      QString file = ProgramFolder() + QStringLiteral("webserver.ini");
+      if (!QFileInfo::exists(file)) file = DataFolder() + QStringLiteral("webserver.ini");
+      settings = ReadWebServerIni(file, ProgramFolder());
     } catch (...) {
       DebugLogCurrentException(u"WebServerIni.EXCEPTION");
     }

@@ -7,10 +7,9 @@
 // edits made while the program runs are not seen.
 //
 // Section "Server": http, https (port lists), fwd (forwarders), root (the web
-// folder), keep-alive (seconds), max-connections, log, SSL_Active, SSL_RootCert,
-// SSL_Cert, SSL_Key, SSL_KeyPass, SSL_VerifyClientCert. Section "Modules":
-// handler name -> library file name[,port]. Section "Content-Type": file
-// extension -> MIME type.
+// folder), keep-alive (seconds), max-connections, max-connections-per-address, log, SSL_Active,
+// SSL_RootCert, SSL_Cert, SSL_Key, SSL_KeyPass, SSL_VerifyClientCert. Section "Modules": handler
+// name -> library file name[,port]. Section "Content-Type": file extension -> MIME type.
 #pragma once
 
 #include <QHostAddress>
@@ -33,14 +32,17 @@ struct TWebModule {
 
 struct TWebServerSettings {
   static constexpr int kDefaultKeepAlive = 5;
-  static constexpr int kDefaultMaxConnections = 64;
+  static constexpr int kDefaultMaxConnections = 2000;
+  static constexpr int kDefaultMaxConnectionsPerAddress = 256;
 
   QList<quint16> Http{8900};
+  bool HttpGiven = false; // the file named the HTTP ports
   QList<quint16> Https;
   QList<TWebForwarder> Forwarders;
   QString Root; // with a trailing '/'; empty until the caller sets the web folder
   int KeepAlive = kDefaultKeepAlive;
   int MaxConnections = kDefaultMaxConnections;
+  int MaxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;
   bool SslActive = false;
   QString SslRootCert, SslCert, SslKey; // full names
   QString SslKeyPass;                   // never logged
@@ -48,11 +50,14 @@ struct TWebServerSettings {
   // "log": one log line per request and per forwarded exchange; off by default,
   // as formatting and storing them costs a busy server a third of its speed.
   bool LogRequests = false;
-  QMap<QString, TWebModule> Modules;   // key: lower-case handler name
-  QMap<QString, QString> ContentTypes; // key: lower-case extension without the dot
+  QMap<QString, TWebModule> Modules; // key: lower-case handler name
+  // key: lower-case extension without the dot; the usual web types are there
+  // from the start, and the ini's section adds to them or replaces them.
+  QMap<QString, QString> ContentTypes = DefaultContentTypes();
   // Where the listeners bind; the server serves the local network by default.
   QHostAddress BindAddress = QHostAddress::AnyIPv4;
 
+  static QMap<QString, QString> DefaultContentTypes();
   // The MIME type for a file extension (without the dot); "*/*" when unknown.
   QString ContentTypeOf(QStringView aExtension) const;
 };

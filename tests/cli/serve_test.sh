@@ -130,6 +130,30 @@ try:
     first = wait_for(lambda v: "/preview?" in v.split(" ")[0], 20)
     if not first:
         raise SystemExit("no preview picture was shown: " + shown(session)[:100])
+    # The whole sheet inside the window on a phone and on a desktop, the
+    # picture no larger than the window needs.
+    FIT = """(() => { const r = document.getElementById('kaleno').getBoundingClientRect();
+      const i = document.getElementById('kaleno');
+      return [r.left, r.top, r.right, r.bottom, window.innerWidth, window.innerHeight,
+              i.naturalWidth, i.complete].join(' '); })()"""
+    for w, h in ((390, 844), (1280, 800)):
+        call("Emulation.setDeviceMetricsOverride",
+             {"width": w, "height": h, "deviceScaleFactor": 1, "mobile": w < 500}, session)
+        end = time.time() + 15
+        while True:
+            left, top, right, bottom, iw, ih, natural, done = call(
+                "Runtime.evaluate", {"expression": FIT, "returnByValue": True}, session)["result"]["value"].split(" ")
+            left, top, right, bottom, iw, ih, natural = map(float, (left, top, right, bottom, iw, ih, natural))
+            fits = left >= 0 and top >= 0 and right <= iw + 0.5 and bottom <= ih + 0.5
+            fills = right - left >= iw - 20 or bottom - top >= ih - 20
+            small = natural <= 1050 and (natural < 1050 or w > 1000)
+            if done == "true" and fits and fills and small:
+                break
+            if time.time() > end:
+                raise SystemExit("at %dx%d the sheet is %s..%s x %s..%s in %sx%s, picture %d wide"
+                                 % (w, h, left, right, top, bottom, iw, ih, natural))
+            time.sleep(0.3)
+    call("Emulation.clearDeviceMetricsOverride", {}, session)
     subprocess.run(swap, shell=True, check=True)
     started = time.time()
     changed = wait_for(lambda v: "/preview?" in v.split(" ")[0] and v.split(" ")[1] != first.split(" ")[1], 30)
@@ -144,6 +168,23 @@ PY
   fi
   stop_server TERM
 fi
+
+# The preview of a saved notice is what render draws at the same width: the
+# saved values, pictures of the data folder, of the document's own folder and
+# embedded ones (within what JPEG changes).
+for doc in "$doc_a" "$data/render/pictures.kaleno"; do
+  if start_server --document "$doc"; then
+    curl -s -o "$work/served.jpg" "http://127.0.0.1:$port/preview"
+    stop_server TERM
+    width=$(identify -format '%w' "$work/served.jpg")
+    expect_exit 0 "$cli" render "$doc" --out "$work/rendered.png" --width "$width"
+    differing=$(compare -metric AE -fuzz 8% "$work/served.jpg" "$work/rendered.png" null: 2>&1)
+    read -r w h < <(identify -format '%w %h' "$work/rendered.png")
+    total=$((w * h))
+    [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le $((total / 1000)) ] ||
+      fail "serve of $(basename "$doc") differs from render in $differing of $total pixels"
+  fi
+done
 
 if start_server; then
   expect_eq "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/preview")" "400" "/preview without a picture"

@@ -4,6 +4,7 @@
 #include "../support/image_diff.h"
 #include "../support/param_names.h"
 #include "../support/poppler_tool.h"
+#include "document/frame.h"
 #include "document/pdf_export.h"
 #include "render_test_support.h"
 
@@ -103,6 +104,55 @@ TEST_F(PdfExportTest, PicturesKeepTheirPixelsWithoutJpegLoss) {
     EXPECT_LE(worst, 1);
   }
   EXPECT_TRUE(found);
+}
+
+// A frame line of many outlines is one band of the item's colour in the picture
+// export and in the PDF alike: the overlapping antialiased outlines were once
+// blended one by one into stripes of grey where the PDF was black.
+TEST_F(PdfExportTest, FrameBandHasTheItemsColourInThePictureAndThePdf) {
+  TKalenoDrawer drawer;
+  drawer.SetInnerSize(400, 300);
+  struct TCase {
+    double X, Y;
+    int OutSize;
+    TColor32 Color;
+    int BandFrom, BandTo; // columns wholly inside the band on row 150
+  };
+  const TCase cases[] = {
+      {20, 20, -11, 0xFF000000u, 21, 29},    // inwards, black, as the samples have it
+      {250.4, 60, 6, 0xFF1040C0u, 247, 250}, // outwards from a fractional edge
+  };
+  for (const TCase& c : cases) {
+    auto* frame = drawer.Add<TFrame>(true);
+    frame->SetBounds(c.X, c.Y, 100, 180);
+    frame->Color = c.Color;
+    frame->InSize = 0;
+    frame->OutSize = c.OutSize;
+  }
+  const QString pdf = File(QStringLiteral("band.pdf"));
+  ExportNoticeToPdf(drawer, pdf);
+  const TBitmap32 sheet = RenderSheet(drawer);
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-png"), QStringLiteral("-scale-to-x"), QString::number(sheet.Width()),
+           QStringLiteral("-scale-to-y"), QString::number(sheet.Height()),
+           QStringLiteral("-singlefile"), pdf, File(QStringLiteral("band"))});
+  const QImage page =
+      QImage(File(QStringLiteral("band.png"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(page.size(), sheet.Size());
+  for (const TCase& c : cases) {
+    const QRgb expected = sheet.Pixel(c.BandFrom, 150) & 0xFFFFFFu;
+    for (int x = c.BandFrom; x <= c.BandTo; ++x) {
+      const QRgb raster = sheet.Pixel(x, 150) & 0xFFFFFFu;
+      EXPECT_EQ(raster, expected) << "picture, column " << x;
+      const QRgb printed = page.pixel(x, 150);
+      EXPECT_LE(std::abs(qRed(printed) - qRed(raster)) +
+                    std::abs(qGreen(printed) - qGreen(raster)) +
+                    std::abs(qBlue(printed) - qBlue(raster)),
+                9)
+          << "pdf against picture, column " << x;
+    }
+  }
+  EXPECT_EQ(sheet.Pixel(25, 150) & 0xFFFFFFu, 0u); // black stays black
 }
 
 // Each fixture exported to PDF and rasterised matches the picture export.

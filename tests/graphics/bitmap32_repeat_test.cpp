@@ -1,5 +1,5 @@
-// Drawing shortcuts for repeated work must give exactly the pixels of the plain way:
-// a kept resampled copy of a picture, and thin rectangles filled in one pass.
+// A kept resampled copy of a picture must give exactly the pixels of resampling it
+// each time, and follow every change of the picture.
 #include "graphics/bitmap32.h"
 
 #include <gtest/gtest.h>
@@ -97,30 +97,4 @@ TEST(Bitmap32Repeat, KeptStretchFollowsChangesOfThePictureSizeAndResampler) {
   // Another picture assigned into the same bitmap.
   picture.Assign(Picture(40, 30, 12));
   expectLikeFresh(QRect(0, 0, 91, 70), "TNearestResampler");
-}
-
-TEST(Bitmap32Repeat, ManyRectanglesInOnePassMatchSeparateFills) {
-  std::mt19937 random(3);
-  std::uniform_real_distribution<double> place(-5.0, 125.0), size(0.2, 40.0);
-  for (TCombineMode mode : {cmBlend, cmMerge})
-    for (TColor32 color : {Color32(0, 0, 0), SetAlpha(Color32(120, 30, 200), 140)}) {
-      std::vector<QRectF> rects;
-      for (int i = 0; i < 40; ++i) {
-        const double x = place(random), y = place(random);
-        // Thin bands like a frame's outlines, overlapping each other.
-        const bool tall = i % 2 == 0;
-        rects.emplace_back(QPointF(x, y), QPointF(x + (tall ? 1.3 : size(random)),
-                                                  y + (tall ? size(random) : 0.9)));
-      }
-      rects.emplace_back(QPointF(10, 10), QPointF(5, 20)); // empty: nothing drawn
-      TBitmap32 separate = Target(), together = Target();
-      separate.SetCombineMode(mode);
-      together.SetCombineMode(mode);
-      separate.SetClipRect(QRect(2, 3, 110, 80));
-      together.SetClipRect(QRect(2, 3, 110, 80));
-      for (const QRectF& r : rects)
-        separate.FillCoverageRect(r.left(), r.top(), r.right(), r.bottom(), color);
-      together.FillCoverageRects(rects, color);
-      EXPECT_EQ(Pixels(separate), Pixels(together));
-    }
 }

@@ -48,7 +48,8 @@ bool IsKnownPlaceholder(const QString& aCode) {
   static const QSet<QString> plain = {
       u"UDAJE.JMENO"_qs,       u"UDAJE.TITUL"_qs,         u"UDAJE.VEK"_qs,     u"UDAJE.ROZENA"_qs,
       u"UDAJE.POSLEDNIBYT"_qs, u"UDAJE.MISTONAROZENI"_qs, u"POHREB.CAS"_qs,    u"POHREB.CASDO"_qs,
-      u"POHREB.MISTO"_qs,      u"JEDNANI.PROVOZOVNA"_qs,  u"JEDNANI.EMAIL"_qs, u"JEDNANI.JMENO"_qs};
+      u"POHREB.MISTO"_qs,      u"JEDNANI.PROVOZOVNA"_qs,  u"JEDNANI.EMAIL"_qs, u"JEDNANI.JMENO"_qs,
+      u"UDAJE.VEK.NEDOZITY"_qs}; // the age at the next birthday: "v nedožitých N letech"
   static const QRegularExpression date(
       u"^(UDAJE\\.UMRTI|UDAJE\\.NAROZENI|POHREB\\.DATUM)\\.(TEXT|DEN|DNE|ROK|MESIC|MESICE)$"_qs);
   return plain.contains(aCode) || date.match(aCode).hasMatch();

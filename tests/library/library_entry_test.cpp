@@ -100,7 +100,7 @@ TEST(ChoiceList, NumberedListsAreSortedAndShownWithTheirNumber) {
 
   const TChoiceList list = BuildChoiceList(entry, true);
   EXPECT_EQ(list.Items,
-            (QStringList{QString(), u"007 Dohořela svíce,; utichl čas"_qs, u"012 Tiché ráno"_qs}));
+            (QStringList{QString(), u"007 Dohořela svíce, utichl čas"_qs, u"012 Tiché ráno"_qs}));
   EXPECT_EQ(list.Texts.at(1), u"Dohořela svíce,\\r\\nutichl čas"_qs);
   EXPECT_EQ(list.Keys, (QList<int>{-1, 7, 12}));
   EXPECT_EQ(list.SelectedIndex, -1);

@@ -5,6 +5,7 @@
 
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
+#include "library/library_entry.h"
 #include "library/parte_library.h"
 #include "notice/stored_value.h"
 
@@ -297,6 +298,95 @@ TEST_F(NoticeValues, DynamicListFollowsTheFuneralDate) {
   EXPECT_EQ(V("POHREB.TEXTEM"), EscapeTextValue(F("ePohrebText").Text));
 }
 
+// The footer's choices name the firm from the values of the arrangement, as
+// every list with placeholders shows them filled; none shows a raw code.
+TEST_F(NoticeValues, ListsShowTheirPlaceholdersFilled) {
+  Set("eSjednaniProvozovna", QStringLiteral("Klid, Husova 12, Brno"));
+  values.StoreValues();
+  for (const TValueField& f : values.Fields())
+    for (const QString& item : f.Items)
+      EXPECT_FALSE(item.contains(u'%')) << qPrintable(f.Name() + u' ' + item);
+  TValueField& pata = F("ePataStranky");
+  const int at = int(pata.Items.indexOf(QStringLiteral("Pohřební služba Klid, Husova 12, Brno")));
+  ASSERT_GT(at, 0) << qPrintable(pata.Items.join(u'|'));
+  values.SetItemIndex(pata, at);
+  values.StoreValues();
+  EXPECT_EQ(V("PRINT.PATA"), "Pohřební služba Klid, Husova 12, Brno");
+}
+
+// An entry naming a value not yet given is not offered: it would print a broken
+// sentence. It comes as soon as the value is there.
+TEST_F(NoticeValues, ListEntriesWaitForTheValuesTheyName) {
+  Set("ePohrebDatum", QStringLiteral("4.12.2026"));
+  Set("ePohrebCas", QStringLiteral("13:30"));
+  values.StoreValues();
+  const auto offered = [&](const QString& aText) {
+    for (const TValueField& f : values.Fields())
+      for (const QString& item : f.Items)
+        if (item.contains(aText)) return true;
+    return false;
+  };
+  EXPECT_TRUE(offered(QStringLiteral("v 13:30 hodin")));
+  EXPECT_FALSE(offered(QStringLiteral("do  hodin")));
+  for (const TValueField& f : values.Fields())
+    for (const QString& item : f.Items)
+      EXPECT_FALSE(item.startsWith(QStringLiteral(", "))) << qPrintable(f.Name() + u' ' + item);
+  Set("NiceEdit3", QStringLiteral("14:00"));
+  values.StoreValues();
+  EXPECT_TRUE(offered(QStringLiteral("od 13:30 do 14:00 hodin")));
+}
+
+// The words of the missing-values question follow the deceased's sex, a
+// caption translated as a label adds no second colon, and the unreached years
+// are the completed ones plus one.
+TEST_F(NoticeValues, MissingValuesForAWomanAndTheAgeSheDidNotReach) {
+  library.SetTranslation(QStringLiteral("Zena.Jmeno"), QStringLiteral("Jméno a příjmení zesnulé:"));
+  values.SetTranslate([&](const QString& aKey, const QString& aDefault) {
+    return library.Translate(aKey, aDefault);
+  });
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption = QStringLiteral("%UDAJE.JMENO% %UDAJE.UMRTI.TEXT% %UDAJE.VEKTEXT%");
+  values.SetItemIndex(F("eTitul"), 1);
+  values.StoreValues();
+  QString message;
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(
+      QStringLiteral(" - Jméno a příjmení zesnulé v části Osobní údaje zemřelé\r\n")))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("zemřelého"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral(":"))) << message.toStdString();
+
+  Set("eDatNarozeni", QStringLiteral("2.5.1950"));
+  Set("eDatUmrti", QStringLiteral("11.04.2023"));
+  values.StoreValues();
+  EXPECT_EQ(F("eVek").Text, "72");
+  const QStringList& ages = F("eVekText").Items;
+  EXPECT_TRUE(ages.contains(QStringLiteral("ve věku 72 let"))) << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitých 73 letech")))
+      << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitém věku 73 let")))
+      << qPrintable(ages.join(u'|'));
+  EXPECT_TRUE(F("eOznameni5").Items.contains(QStringLiteral("v nedožitých 73 letech.")));
+}
+
+// What the status line shows of an item's text names fields by their
+// captions, never by their value codes.
+TEST_F(NoticeValues, PlaceholdersReadAsCaptions) {
+  values.SetItemIndex(F("eTitul"), 1);
+  values.StoreValues();
+  const struct {
+    const char *Text, *Shown;
+  } cases[] = {
+      {"jmeno (Text 3): %UDAJE.JMENO%", "jmeno (Text 3): „Jméno a příjmení zesnulé“"},
+      {"* %UDAJE.NAROZENI.TEXT% † %udaje.umrti.text%", "* „Datum narození“ † „Datum úmrtí“"},
+      {"%BASEN.TEXT%", "„Báseň“"},
+      {"%PRINT.PATA% %DNES.DATUM% 100%", "„Pata stránky“ %DNES.DATUM% 100%"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(values.CaptionsForPlaceholders(QString::fromUtf8(c.Text)),
+              QString::fromUtf8(c.Shown));
+}
+
 TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
   Set("eJmeno", QStringLiteral("Marie Nováková"));
   Set("eBasen", QStringLiteral("Dohořela svíce,\r\nutichl čas."));
@@ -349,12 +439,15 @@ TEST_F(NoticeValues, MissingFieldsOfTheDesign) {
 }
 
 // A survivors block with eight rows and four survivors: the empty rows after
-// the last survivor are not missing, a forgotten name between them is.
+// the last survivor are not missing, a forgotten name between them is. Nor are
+// the unlabelled further choices under the block's heading (its optional
+// continuation lines): nobody could tell which field was meant.
 TEST_F(NoticeValues, EmptySurvivorRowsAfterTheLastAreNotMissing) {
   TDrawObject* item = drawer.Add<TTextObject>(true);
   QString rows;
   for (int n = 1; n <= 8; ++n)
     rows += QStringLiteral("%POZUST0%1.VZTAH% %POZUST0%1.VZTAH2% %POZUST0%1.JMENO%\r\n").arg(n);
+  rows += QStringLiteral("%POZUS.DOPLNEK%\r\n%POZUS.ZAVER%");
   item->PrimaryCaption = rows;
   const auto missingCodes = [&] {
     values.StoreValues();
@@ -408,6 +501,50 @@ TEST_F(NoticeValues, ImpossibleDatesAreReported) {
     EXPECT_EQ(complete, *c.problem == 0) << message.toStdString();
     EXPECT_TRUE(message.contains(QString::fromUtf8(c.problem))) << message.toStdString();
   }
+}
+
+// The poem panel: a chosen poem (from the list, by the search, or by its typed
+// number) becomes the notice's poem; a woman is never offered a man's poem.
+TEST_F(NoticeValues, ChoosingAPoemPutsItIntoTheNotice) {
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  values.StoreValues();
+  TValueField& list = F("eBasenSel");
+  const auto keys = [&] { return QList<int>(list.ItemKeys.begin() + 1, list.ItemKeys.end()); };
+  EXPECT_TRUE(keys().contains(67)); // "Odešla jsi tiše"
+  for (int man = 61; man <= 66; ++man) EXPECT_FALSE(keys().contains(man)) << man;
+
+  values.SetItemIndex(list, int(list.ItemKeys.indexOf(67)));
+  const QString odesla =
+      QStringLiteral("Odešla jsi tiše, bez rozloučení,\\r\\nzůstal jen smutek, který nic nezmění.");
+  EXPECT_EQ(F("eBasen").Text, ChoiceTextToValue(odesla));
+  values.StoreValues();
+  EXPECT_EQ(V("BASEN.TEXT"), odesla);
+
+  // A search keeps the woman's poems only, and one that leaves a single poem chooses it.
+  Set("eBasenFilter", QStringLiteral("tise rozlouceni"));
+  EXPECT_EQ(keys(), QList<int>({67}));
+  Set("eBasenFilter", QStringLiteral("dohořela"));
+  EXPECT_EQ(list.Caption, "Báseň (se slovy \"dohořela\", nalezeno 1)");
+  EXPECT_TRUE(F("eBasen").Text.startsWith(QStringLiteral("Dohořela svíce, utichl čas,\r\n")));
+  Set("eBasenFilter", QString());
+  EXPECT_EQ(list.Caption, "Báseň");
+  EXPECT_GT(list.Items.size(), 60);
+
+  // The number typed before a comma.
+  Set("eBasenSel", QStringLiteral("29, "));
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+  // A value the program sets (a document, the command line) is not a choice.
+  values.SetText(list, list.ItemsStored.at(1), TTextSource::Program);
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+
+  // A document saved with a search shows its list narrowed when read back.
+  QStringList stored;
+  Set("eBasenFilter", QStringLiteral("zahrad"));
+  values.SaveStoredValues(stored);
+  Set("eBasenFilter", QString());
+  values.LoadStoredValues(stored);
+  EXPECT_EQ(keys(), QList<int>({28, 58, 70}));
+  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
 }
 
 TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {

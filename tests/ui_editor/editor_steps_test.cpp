@@ -98,28 +98,56 @@ TEST(EditorSteps, EachStepShowsItsOwnPanels) {
 }
 
 // With every step complete (bold, marked) the captions still fit their
-// buttons in the narrowest left column: none is cut at its sides.
-TEST(EditorSteps, CompleteStepCaptionsFitTheirButtons) {
-  TEditorSandbox box;
-  TfParteForm form(nullptr, box.Root());
-  form.resize(1280, 720);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  ASSERT_TRUE(form.LoadFromFile(box.Sample(), false)); // a filled sample: the steps complete
-  form.processTimers();
-  QTest::qWait(50);
-  int complete = 0;
-  for (const TProcessStep& s : ProcessSteps()) {
-    const QAbstractButton* b = form.ProcessButton(s.Step);
-    ASSERT_NE(b, nullptr);
-    complete += b->text().contains(u'✓');
-    QFont bold = b->font();
-    bold.setBold(true);
-    const QString caption = b->text().section(u'\n', 0, 0);
-    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(caption), b->width())
-        << caption.toStdString() << " in " << b->width() << " px";
+// buttons, inside the buttons' frames, on a small and on a large screen; the
+// window is no wider than the screen, so "Ukončit" and the whole page are on it.
+TEST(EditorSteps, CompleteStepCaptionsFitTheirButtonsAndTheWindowFitsTheScreen) {
+  for (const QSize screen : {QSize(1024, 700), QSize(1600, 1000), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    TEditorSandbox box;
+    TfParteForm form(nullptr, box.Root());
+    // The main window's menu bar and title take about 50 pixels of the screen.
+    const QSize client = screen - QSize(0, 50);
+    form.resize(client);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(form.LoadFromFile(box.Sample(), false)); // a filled sample: the steps complete
+    form.processTimers();
+    QTest::qWait(50);
+    EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+    EXPECT_LE(form.width(), screen.width());
+    int complete = 0;
+    for (const TProcessStep& s : ProcessSteps()) {
+      const QAbstractButton* b = form.ProcessButton(s.Step);
+      ASSERT_NE(b, nullptr);
+      complete += b->text().contains(u'✓');
+      QFont bold = b->font();
+      bold.setBold(true);
+      const QString caption = b->text().section(u'\n', 0, 0);
+      // The frame of the pressed button and a pixel of air on each side.
+      EXPECT_LE(QFontMetrics(bold).horizontalAdvance(caption), b->width() - 4)
+          << caption.toStdString() << " in " << b->width() << " px";
+    }
+    EXPECT_GE(complete, 3);
+    const QWidget* exit = form.CommandButton(u"bExit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_LE(exit->mapTo(&form, QPoint(exit->width(), 0)).x(), form.width());
+    // "auto" shows the whole page inside the visible part of the canvas.
+    form.PageTarget(nullptr);
+    for (int i = 0; i < 200; ++i) {
+      form.processTimers();
+      QTest::qWait(5);
+    }
+    auto* scBox = form.findChild<QWidget*>(QStringLiteral("scBox"));
+    auto* paper = form.findChild<QWidget*>(QStringLiteral("panPaper"));
+    ASSERT_TRUE(scBox && paper);
+    const QRect visible(scBox->mapTo(&form, QPoint(0, 0)), scBox->size());
+    const QRect page(paper->mapTo(&form, QPoint(0, 0)), paper->size());
+    EXPECT_TRUE(form.rect().contains(visible)) << visible.right() << " > " << form.width();
+    EXPECT_TRUE(visible.contains(page))
+        << page.x() << "," << page.y() << " " << page.width() << "x" << page.height() << " in "
+        << visible.x() << "," << visible.y() << " " << visible.width() << "x" << visible.height();
+    form.FormClose();
   }
-  EXPECT_GE(complete, 3);
 }
 
 TEST(EditorSteps, UpdateBracketNestsAndLateRefreshWorksFromAnotherThread) {

@@ -152,3 +152,180 @@ TEST_F(HostileRequestTest, ConnectionsAboveTheCapWaitUntilOneEnds) {
 }
 
 } // namespace
+
+namespace {
+
+// Clients that hold connections without completing them: idle keep-alive
+// ones, slow senders and pipeliners that never read. Together they are more
+// than a thread per connection could carry, yet everybody else is served.
+TEST_F(HostileRequestTest, SlowIdleAndNonReadingClientsDoNotTakeTheServerOffline) {
+  WriteFile("big.bin", QByteArray(1024 * 1024, 'b'));
+  StartServer();
+  std::vector<std::unique_ptr<TRawClient>> idle, slow, deaf;
+  for (int i = 0; i < 100; ++i) {
+    idle.push_back(std::make_unique<TRawClient>(Port(), "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(idle.back()->Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(idle.back()->Read());
+    slow.push_back(std::make_unique<TRawClient>(Port(), "127.0.0.1", "127.0.0.3"));
+    ASSERT_TRUE(slow.back()->Send("GET /a.txt HTTP/1.1\r\nX-Slow: "));
+  }
+  for (int i = 0; i < 40; ++i) {
+    deaf.push_back(std::make_unique<TRawClient>(Port(), "127.0.0.1", "127.0.0.4"));
+    deaf.back()->Socket().write(QByteArray("GET /big.bin HTTP/1.1\r\n\r\n").repeated(32));
+    deaf.back()->Socket().flush();
+  }
+  for (int i = 0; i < 10; ++i) {
+    for (auto& s : slow) s->Socket().write("x");
+    for (auto& s : slow) s->Socket().flush();
+    QElapsedTimer timer;
+    timer.start();
+    ExpectStillServing();
+    EXPECT_LT(timer.elapsed(), 2000) << "a normal request waited behind the slow ones";
+  }
+  // Slow senders and clients that do not read are cut off by their deadlines,
+  // idle ones by the keep-alive time (the deaf ones must not be read here).
+  QElapsedTimer timer;
+  timer.start();
+  while (fServer->OpenConnections() > 0 && timer.elapsed() < 6000) QThread::msleep(50);
+  EXPECT_EQ(fServer->OpenConnections(), 0);
+  ExpectStillServing();
+}
+
+TEST_F(HostileRequestTest, OneAddressCannotTakeEveryConnection) {
+  fSettings.MaxConnectionsPerAddress = 4;
+  StartServer();
+  std::vector<std::unique_ptr<TRawClient>> greedy;
+  for (int i = 0; i < 4; ++i) {
+    greedy.push_back(std::make_unique<TRawClient>(Port(), "127.0.0.1", "127.0.0.2"));
+    ASSERT_TRUE(greedy.back()->Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(greedy.back()->Read());
+  }
+  TRawClient fifth(Port(), "127.0.0.1", "127.0.0.2");
+  EXPECT_TRUE(fifth.WaitClosed(2000)) << "a fifth connection of one address was kept";
+  ExpectStillServing(); // another address
+  greedy.front()->Socket().abort();
+  QThread::msleep(300);
+  TRawClient again(Port(), "127.0.0.1", "127.0.0.2");
+  ASSERT_TRUE(again.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+  const auto reply = again.Read(3000);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->Body, "A");
+}
+
+// Answers where the protocol could be misread: a request that hides another
+// in its body, HEAD, and bodies sent to routes that take none.
+TEST_F(HostileRequestTest, SmugglingHeadAndUnwantedBodies) {
+  StartServer();
+  struct {
+    const char* Name;
+    QByteArray Request;
+    QByteArray Status, Body, Connection;
+    bool ClosedAfter;
+  } const cases[] = {
+      {"chunked body hiding a request",
+       "POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "1a\r\nGET /a.txt HTTP/1.1\r\n\r\n\r\n0\r\n\r\n",
+       "HTTP/1.0 400 Bad Request", "false", "close", true},
+      {"chunked with a length too",
+       "POST /size HTTP/1.1\r\nContent-Length: 4\r\ntransfer-encoding: chunked\r\n\r\n"
+       "0\r\n\r\nGET /a.txt HTTP/1.1\r\n\r\n",
+       "HTTP/1.0 400 Bad Request", "false", "close", true},
+      {"HEAD of a file", "HEAD /a.txt HTTP/1.1\r\n\r\n", "HTTP/1.0 200 OK", "", "keep-alive",
+       false},
+      {"HEAD of the preview page", "HEAD /kaleno HTTP/1.1\r\n\r\n", "HTTP/1.0 200 OK", "",
+       "keep-alive", false},
+      {"small body to a file", "POST /a.txt HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+       "HTTP/1.0 200 OK", "A", "keep-alive", false},
+      {"large body to a file",
+       "POST /a.txt HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n" + QByteArray(1000, 'z'),
+       "HTTP/1.0 200 OK", "A", "close", true},
+      {"large body to the preview", "POST /preview HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n",
+       "HTTP/1.0 400 Bad Request", "true", "close", true},
+      {"large body to a missing file",
+       "POST /none.txt HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n", "HTTP/1.0 404 Not Found",
+       "ok", "close", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRawClient client(Port());
+    client.Send(c.Request);
+    const bool head = c.Request.startsWith("HEAD");
+    const auto reply = client.Read(5000, head);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->StatusLine, c.Status);
+    EXPECT_EQ(reply->Header("Connection"), c.Connection);
+    if (head) EXPECT_NE(reply->Header("Content-length"), "0") << "HEAD tells the size of the body";
+    EXPECT_EQ(reply->Body, c.Body);
+    if (c.ClosedAfter) {
+      EXPECT_FALSE(client.Read(1000)) << "a hidden request was answered";
+      EXPECT_TRUE(client.WaitClosed(3000));
+    } else {
+      // Nothing stray is left on the line: the next request is read as one.
+      ASSERT_TRUE(client.Send("GET /sub/b.txt HTTP/1.1\r\n\r\n"));
+      const auto next = client.Read();
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->Body, "B");
+    }
+  }
+}
+
+// Large bodies are held a few at a time; the others wait unread, and small
+// bodies pass at once.
+TEST_F(HostileRequestTest, BodiesHeldAtOnceHaveACap) {
+  fSettings.KeepAlive = 5;
+  StartServer();
+  const qint64 holders = TWebServer::kMaxBodiesHeld / TWebServer::kMaxBody;
+  std::vector<std::unique_ptr<TRawClient>> big;
+  for (qint64 i = 0; i < holders + 2; ++i) {
+    big.push_back(std::make_unique<TRawClient>(Port()));
+    ASSERT_TRUE(big.back()->Send("POST /size HTTP/1.1\r\nContent-Length: " +
+                                 QByteArray::number(TWebServer::kMaxBody) + "\r\n\r\nxx"));
+  }
+  QElapsedTimer timer;
+  timer.start();
+  while (fServer->HeldBodies() < TWebServer::kMaxBodiesHeld && timer.elapsed() < 3000)
+    QThread::msleep(20);
+  QThread::msleep(200);
+  EXPECT_EQ(fServer->HeldBodies(), TWebServer::kMaxBodiesHeld);
+
+  TRawClient small(Port());
+  ASSERT_TRUE(small.Send("POST /size HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc"));
+  const auto reply = small.Read(2000);
+  ASSERT_TRUE(reply) << "a small body waited behind the large ones";
+  EXPECT_EQ(reply->Body, "3");
+
+  big.clear();
+  timer.restart();
+  while (fServer->HeldBodies() != 0 && timer.elapsed() < 3000) QThread::msleep(20);
+  EXPECT_EQ(fServer->HeldBodies(), 0);
+}
+
+// A burst of clients waits in the listen queue instead of being dropped.
+TEST_F(HostileRequestTest, BurstOfConnectionsWaitsInTheListenQueue) {
+  fSettings.MaxConnections = 1; // the listener takes no more while one is open
+  fSettings.KeepAlive = 5;
+  StartServer();
+  TRawClient holder(Port());
+  ASSERT_TRUE(holder.Send("GET /a.txt HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(holder.Read());
+  std::vector<std::unique_ptr<QTcpSocket>> burst;
+  for (int i = 0; i < 300; ++i) {
+    burst.push_back(std::make_unique<QTcpSocket>());
+    burst.back()->connectToHost(QStringLiteral("127.0.0.1"), Port());
+  }
+  QElapsedTimer timer;
+  timer.start();
+  int connected = 0;
+  while (timer.elapsed() < 2000) {
+    connected = 0;
+    for (auto& s : burst) {
+      if (s->state() != QAbstractSocket::ConnectedState) s->waitForConnected(1);
+      connected += s->state() == QAbstractSocket::ConnectedState;
+    }
+    if (connected == int(burst.size())) break;
+  }
+  // A short queue (the usual 50) leaves most of them retrying their first packet.
+  EXPECT_EQ(connected, int(burst.size()));
+}
+
+} // namespace

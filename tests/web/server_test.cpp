@@ -31,7 +31,9 @@ TEST_F(WebServerTest, PreviewPageHasTheHeadersOfAKeepAliveResponse) {
       << reply->Header("Date").toStdString();
   EXPECT_FALSE(reply->Headers.contains("strict-transport-security"));
   EXPECT_TRUE(reply->Body.startsWith("<html>\r\n<head>\r\n<title>Kaleno</title>\r\n"));
-  EXPECT_TRUE(reply->Body.contains("height=\"100%%\""));
+  // Fits a phone: a viewport line, no invalid "100%%" attribute.
+  EXPECT_TRUE(reply->Body.contains("<meta name=\"viewport\""));
+  EXPECT_FALSE(reply->Body.contains("%%"));
   EXPECT_TRUE(reply->Body.endsWith("</body>\r\n</html>\r\n"));
 }
 
@@ -79,6 +81,7 @@ TEST_F(WebServerTest, FileRequests) {
   WriteFile("a b.txt", "blank");
   WriteFile("sub/pic.jpg", "JPEGDATA");
   WriteFile("Upper.TXT", "upper");
+  WriteFile("data.bin", "bin");
   fSettings.ContentTypes.insert(QStringLiteral("jpg"), QStringLiteral("image/jpeg"));
   StartServer();
   struct {
@@ -88,10 +91,11 @@ TEST_F(WebServerTest, FileRequests) {
     QByteArray Body;
   } const cases[] = {
       {"/", "200 OK", "text/plain", "ok"}, // no index.* yet
-      {"/a%20b.txt", "200 OK", "*/*", "blank"},
+      {"/a%20b.txt", "200 OK", "text/plain; charset=utf-8", "blank"},
+      {"/data.bin", "200 OK", "*/*", "bin"}, // a type nobody named
       {"/sub/pic.jpg", "200 OK", "image/jpeg", "JPEGDATA"},
       {"/sub\\pic.jpg", "200 OK", "image/jpeg", "JPEGDATA"},
-      {"/Upper.TXT", "200 OK", "*/*", "upper"},
+      {"/Upper.TXT", "200 OK", "text/plain; charset=utf-8", "upper"},
       {"/upper.txt", "404 Not Found", "text/plain", "ok"}, // names are case-sensitive
       {"/missing.txt", "404 Not Found", "text/plain", "ok"},
       {"/nothing", "400 Bad Request", "text/plain", "false"}, // an unknown handler
@@ -111,6 +115,39 @@ TEST_F(WebServerTest, FileRequests) {
     EXPECT_EQ(reply->Body, "<html>home</html>\r\n") << uri.toStdString();
     EXPECT_EQ(reply->Header("Content-type"), "text/html; charset=utf-8");
   }
+}
+
+// The page asks with the window's size: a phone gets a small picture, a
+// large screen the whole one, each size made once per picture.
+TEST_F(WebServerTest, PreviewSizeFollowsTheWindow) {
+  StartServer();
+  TBitmap32 sheet(1050, 1485);
+  sheet.Clear(0xFFFFFFFF);
+  for (int y = 0; y < 1485; y += 40) // some detail, as a notice has
+    for (int x = 0; x < 1050; ++x) sheet.SetPixel(x, y, 0xFF000000 | (x * 0x10101));
+  ASSERT_TRUE(fServer->SaveWebPreview(sheet));
+  struct {
+    const char* Query;
+    int Width;
+  } const cases[] = {
+      {"", 1050},                     // no size: the whole picture
+      {"?t&wid=374&hei=828", 540},    // a phone, portrait: limited by the width
+      {"?t&wid=828&hei=374", 360},    // the phone turned: limited by the height
+      {"?t&wid=1264&hei=784", 720},   // a laptop
+      {"?t&wid=2544&hei=1424", 1050}, // a large screen
+      {"?t&wid=abc&hei=", 1050},      // nonsense counts as no size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Query);
+    const auto reply = Fetch(Port(), QByteArray("/preview") + c.Query);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(DecodeJPEG(reply->Body).Width, c.Width);
+  }
+  const auto phone = Fetch(Port(), "/preview?u&wid=374&hei=828");
+  const auto again = Fetch(Port(), "/preview?v&wid=380&hei=800");
+  ASSERT_TRUE(phone && again);
+  EXPECT_EQ(phone->Body, again->Body);
+  EXPECT_LT(phone->Body.size(), fServer->PreviewPicture()->size() / 2);
 }
 
 TEST_F(WebServerTest, PreviewBeforeAndAfterThePictureAndTheCacheHeadersOfFiles) {

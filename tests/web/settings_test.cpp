@@ -24,11 +24,13 @@ SSL_Cert=cert.pem
 SSL_Key=key.pem
 SSL_KeyPass=p=ss
 max-connections=10
+Max-Connections-Per-Address=3
 log=1
 [Modules]
 Stats=libstats.so,8080
 [Content-Type]
-JPG=image/jpeg
+JPG=image/pjpeg
+webp=image/webp
 )",
                                                  "/opt/kaleno/");
   EXPECT_EQ(s.Http, (QList<quint16>{8080, 8081}));
@@ -42,16 +44,23 @@ JPG=image/jpeg
   EXPECT_EQ(s.SslKeyPass, "p=ss");
   EXPECT_TRUE(s.SslRootCert.isEmpty());
   EXPECT_EQ(s.MaxConnections, 10);
+  EXPECT_EQ(s.MaxConnectionsPerAddress, 3);
   EXPECT_TRUE(s.LogRequests);
   EXPECT_EQ(s.Modules.value("stats").FileName, "libstats.so");
   EXPECT_EQ(s.Modules.value("stats").Port, 8080);
-  EXPECT_EQ(s.ContentTypeOf(u"Jpg"), "image/jpeg");
-  EXPECT_EQ(s.ContentTypeOf(u"png"), "*/*");
+  EXPECT_EQ(s.ContentTypeOf(u"Jpg"), "image/pjpeg");
+  EXPECT_EQ(s.ContentTypeOf(u"webp"), "image/webp");
+  EXPECT_EQ(s.ContentTypeOf(u"xyz"), "*/*");
 
   const TWebServerSettings defaults = ParseWebServerIni("", "/");
   EXPECT_EQ(defaults.Http, QList<quint16>{8900});
   EXPECT_EQ(defaults.KeepAlive, 5);
-  EXPECT_EQ(defaults.MaxConnections, 64);
+  EXPECT_EQ(defaults.MaxConnections, 2000);
+  EXPECT_EQ(defaults.MaxConnectionsPerAddress, 256);
+  // Without an ini a stylesheet still goes out as one.
+  for (const char* ext : {"css", "js", "svg", "png", "jpg", "html", "txt", "ico", "json"})
+    EXPECT_NE(defaults.ContentTypeOf(QString::fromLatin1(ext)), "*/*") << ext;
+  EXPECT_TRUE(defaults.ContentTypeOf(u"css").startsWith(u"text/css"));
 }
 
 TEST(WebSettingsTest, BadValuesAndModulePathsAreRefused) {

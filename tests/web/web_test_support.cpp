@@ -17,8 +17,9 @@ void EnsureApplication() {
   new QCoreApplication(argc, argv); // lives for the whole test run
 }
 
-TRawClient::TRawClient(quint16 aPort, const QString& aHost)
+TRawClient::TRawClient(quint16 aPort, const QString& aHost, const QString& aFrom)
     : fSocket(std::make_unique<QTcpSocket>()) {
+  if (!aFrom.isEmpty()) fSocket->bind(QHostAddress(aFrom));
   fSocket->connectToHost(aHost, aPort);
   fSocket->waitForConnected(3000);
 }
@@ -36,7 +37,7 @@ bool TRawClient::Fill(int aTimeoutMs) {
   return true;
 }
 
-std::optional<THttpReply> TRawClient::Read(int aTimeoutMs) {
+std::optional<THttpReply> TRawClient::Read(int aTimeoutMs, bool bHead) {
   qsizetype end;
   while ((end = fBuffer.indexOf("\r\n\r\n")) < 0)
     if (!Fill(aTimeoutMs)) return std::nullopt;
@@ -51,7 +52,7 @@ std::optional<THttpReply> TRawClient::Read(int aTimeoutMs) {
     const qsizetype colon = line.indexOf(':');
     const QByteArray name = line.left(colon).toLower();
     reply.Headers.insert(name, line.mid(colon + 1).trimmed());
-    if (name == "content-length") length = line.mid(colon + 1).trimmed().toLongLong();
+    if (name == "content-length" && !bHead) length = line.mid(colon + 1).trimmed().toLongLong();
   }
   while (fBuffer.size() < length)
     if (!Fill(aTimeoutMs)) return std::nullopt;

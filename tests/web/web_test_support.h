@@ -28,12 +28,16 @@ struct THttpReply {
 
 class TRawClient {
 public:
-  explicit TRawClient(quint16 aPort, const QString& aHost = QStringLiteral("127.0.0.1"));
+  // aFrom: the local address to connect from (another loopback address plays
+  // another computer); any when empty.
+  explicit TRawClient(quint16 aPort, const QString& aHost = QStringLiteral("127.0.0.1"),
+                      const QString& aFrom = {});
   explicit TRawClient(std::unique_ptr<QTcpSocket> aConnected) : fSocket(std::move(aConnected)) {}
   bool Connected() const { return fSocket->state() == QAbstractSocket::ConnectedState; }
   bool Send(const QByteArray& aBytes);
-  // Reads one response; the body by its Content-length. Empty on close or time-out.
-  std::optional<THttpReply> Read(int aTimeoutMs = 5000);
+  // Reads one response; the body by its Content-length (none with bHead, the
+  // answer to HEAD). Empty on close or time-out.
+  std::optional<THttpReply> Read(int aTimeoutMs = 5000, bool bHead = false);
   // True when the server closes the connection within the time.
   bool WaitClosed(int aTimeoutMs = 5000);
   QTcpSocket& Socket() { return *fSocket; }

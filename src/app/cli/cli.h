@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 class TCustomRuzozaDrawer;
+class TKalenoDrawer;
 
 namespace cli {
 
@@ -26,6 +29,14 @@ struct InputError : std::runtime_error {
 // Loads the notice document aFileName into aDrawer; an InputError
 // "cannot read FILE: why" when it cannot be read.
 void LoadNotice(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
+
+// Loads aFileName into aDrawer as render shows it: text variables from
+// aAssignments (code, value) through the notice model, or the values saved in
+// the notice when there are none; pictures from the files the document names,
+// the picture folders of the data folder, the document's own folder, the
+// bundled pictures and last the ones embedded in the document.
+void PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
+                   const std::vector<std::pair<QString, QString>>& aAssignments = {});
 
 using CommandFn = QByteArray (*)(const QStringList& aArgs);
 
@@ -46,5 +57,6 @@ QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
 QByteArray RunCatalog(const QStringList& aArgs);
+QByteArray RunImage(const QStringList& aArgs);
 
 } // namespace cli

@@ -229,6 +229,24 @@ void WriteOutput(const TRenderOptions& aOptions, const TBitmap32& aSheet, const 
 
 } // namespace
 
+void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
+                        const std::vector<std::pair<QString, QString>>& aAssignments) {
+  cli::LoadNotice(aDrawer, aFileName);
+  aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer);
+  auto finder = std::make_shared<cli::TPictureFinder>(QFileInfo(aFileName).absolutePath() + u'/');
+  aDrawer.FOnImageBuffer = [finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+                                    const QString& aImageName, TBitmap32& aBuffer) {
+    const QString file = finder->Find(aImageName);
+    if (file.isEmpty()) return;
+    if (aItem)
+      LoadPictureFileSized(aBuffer, file,
+                           QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))),
+                           aSender->fGrayScale);
+    else
+      LoadPictureFile(aBuffer, file, aSender->fGrayScale);
+  };
+}
+
 QByteArray cli::RunRender(const QStringList& aArgs) {
   const TRenderOptions options = ParseOptions(aArgs);
 
@@ -237,11 +255,7 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
 
   TKalenoDrawer drawer;
-  cli::LoadNotice(drawer, options.Input);
-  drawer.FTextVariables = NoticeVariables(assignments, drawer);
-
-  cli::TPictureFinder finder(QFileInfo(options.Input).absolutePath() + u'/');
-  finder.Attach(drawer);
+  cli::PrepareNotice(drawer, options.Input, assignments);
 
   if (options.Kind == TOutputKind::PDF) {
     try {

@@ -4,7 +4,9 @@
 // Runs the preview web server in the foreground until SIGINT or SIGTERM. The
 // settings come from --config (default: "webserver.ini" beside the program,
 // when it exists); --root and --http override the web folder and the HTTP
-// ports ("0" picks a free port). With --document the notice is rendered as the
+// ports ("0" picks a free port). The address on the local network is printed
+// ("Náhled v místní síti: http://..."), on a terminal with its QR code.
+// With --document the notice is rendered as the
 // preview picture, and rendered again whenever the file changes. The listener
 // lines of the server log ("HTTP listening on 8900.") go to stdout as they
 // happen; the rest of the log is not printed.
@@ -14,6 +16,7 @@
 #include "base/rounding.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
+#include "web/qr_code.h"
 #include "web/web_server.h"
 
 #include <QDateTime>
@@ -23,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -37,21 +41,17 @@ extern "C" void RequestStop(int) {
 
 constexpr int kPreviewWidth = 1050;
 
-// The notice rendered at the preview's width.
+// The notice at the preview's width, drawn as render draws it (saved values,
+// every source of pictures) at that scale.
 TBitmap32 RenderPreview(const QString& aFileName) {
   TKalenoDrawer drawer;
-  cli::LoadNotice(drawer, aFileName);
-  const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
+  cli::PrepareNotice(drawer, aFileName);
+  const int width = std::min(kPreviewWidth, drawer.InnerWidth());
   drawer.InitOutputPrinting();
-  drawer.RenderBuffer(innerWidth, innerHeight, true);
+  TBitmap32 preview;
+  const bool rendered = drawer.RenderSheetTo(preview, width, clWhite32, true);
   drawer.FinishOutputPrinting();
-  TBitmap32& sheet = drawer.Buffer();
-  const int width = std::min(kPreviewWidth, innerWidth);
-  const int height = std::max(1, int(Rnd(double(innerHeight) / innerWidth * width)));
-  TBitmap32 preview(width, height);
-  sheet.SetDrawMode(dmOpaque);
-  sheet.SetResamplerClassName(u"TDraftResampler");
-  preview.Draw(preview.BoundsRect(), QRect(0, 0, innerWidth, innerHeight), sheet);
+  if (!rendered) throw cli::InputError("cannot render " + aFileName);
   return preview;
 }
 
@@ -139,6 +139,12 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   if (server.HttpPorts().isEmpty() && server.HttpsPorts().isEmpty() &&
       server.ForwardPorts().isEmpty())
     throw InputError("no listener could be started");
+  // Where a phone on the local network finds the preview, and on a terminal
+  // the same address to scan.
+  if (const QString address = server.PreviewAddress(); !address.isEmpty()) {
+    Print(QStringLiteral("Náhled v místní síti: ") + address);
+    if (::isatty(STDOUT_FILENO)) Print(QrCodeText(MakeQrCode(address)));
+  }
 
   while (!gStopRequested) {
     QGuiApplication::processEvents();

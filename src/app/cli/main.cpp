@@ -57,6 +57,12 @@ const cli::Command kCommands[] = {
      " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"
      " [--mirror none|frame|all]",
      cli::RunCatalog},
+    {"image",
+     "image IN --out OUT.png|OUT.jpg [--fill-color V] [--frame V] [--vignette V] "
+     "[--pixel-vignette V] [--sphere-vignette V] [--blur V] [--smooth V] [--colourfulness V] "
+     "[--palette V] [--saturation V] [--original V] [--select X,Y,W,H] [--color RRGGBB] "
+     "[--quality Q]",
+     cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
 };

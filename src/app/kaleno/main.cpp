@@ -8,13 +8,16 @@
 #include "base/debug_log.h"
 #include "base/job_queue.h"
 #include "ui/editor/parte_form.h"
+#include "ui/imageeditor/img_editor.h"
 #include "ui/shell/command_line.h"
 #include "ui/shell/kaleno_application.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/parte_dlg.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,6 +46,19 @@ bool IsPictureFile(const QString& aFile) {
           ext.contains(QStringLiteral("jpeg")) || ext.contains(QStringLiteral("bmp")));
 }
 
+// A picture file somewhere below aFolder, chosen at random (at most the first
+// 2000 found are considered); empty when there is none.
+QString RandomPictureFile(const QString& aFolder) {
+  QStringList found;
+  QDirIterator it(aFolder,
+                  {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                   QStringLiteral("*.bmp")},
+                  QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext() && found.size() < 2000) found.append(it.next());
+  return found.isEmpty() ? QString()
+                         : found.at(QRandomGenerator::global()->bounded(int(found.size())));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,12 +76,22 @@ int main(int argc, char** argv) {
   const QString first = args.isEmpty() ? QString() : args.first().trimmed();
   if (first.compare(QStringLiteral("store"), Qt::CaseInsensitive) == 0) return 0;
   const bool browse = FindParam(args, QStringLiteral("browse")).has_value();
-  if (browse || first.contains(QStringLiteral("createnewimage"), Qt::CaseInsensitive) ||
-      first.contains(QStringLiteral("debugrandomimage"), Qt::CaseInsensitive) ||
-      IsPictureFile(first) || IsPictureFile(args.join(u' '))) {
-    WarningProc(
-        browse ? QStringLiteral("Prohlížeč obrázků zatím není v této verzi programu k dispozici.")
-               : QStringLiteral("Editor obrázků zatím není v této verzi programu k dispozici."));
+  if (browse) {
+    WarningProc(QStringLiteral("Prohlížeč obrázků zatím není v této verzi programu k dispozici."));
+    return 0;
+  }
+  // The image editor alone, as the program's only window.
+  if (first.contains(QStringLiteral("createnewimage"), Qt::CaseInsensitive)) {
+    TfImgEditor::CreateNewImage(nullptr);
+    return 0;
+  }
+  if (first.contains(QStringLiteral("debugrandomimage"), Qt::CaseInsensitive)) {
+    const QString picture = RandomPictureFile(ProgramFolder());
+    if (!picture.isEmpty()) TfImgEditor::EditImageFile(picture);
+    return 0;
+  }
+  if (IsPictureFile(first) || IsPictureFile(args.join(u' '))) {
+    TfImgEditor::EditImageFile(IsPictureFile(first) ? first : args.join(u' '));
     return 0;
   }
 

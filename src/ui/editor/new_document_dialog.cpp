@@ -14,9 +14,9 @@
 
 TfNew::TfNew(QWidget* aParent, QWidget* aPanel)
     : TPanelHostDialog(aParent, aPanel, QStringLiteral("Nový dokument"),
-                       QStringLiteral("Pro nový dokument zadejte základní osobní údaje"),
-                       QStringLiteral("údaje lze doplnit i později, program nyní potřebuje "
-                                      "určit rod pro nabídky textů")) {
+                       QStringLiteral("Pro nový dokument zadejte základní osobní údaje."),
+                       QStringLiteral("Další údaje lze doplnit i později; program nyní "
+                                      "potřebuje určit rod pro nabídky textů.")) {
   setObjectName(QStringLiteral("fNew"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setStyleSheet(QStringLiteral("#fNew { border: 1px solid #303030; }"));

@@ -7,18 +7,22 @@
 #include "base/data_folders.h"
 #include "base/date_utils.h"
 #include "base/debug_log.h"
+#include "base/job_queue.h"
 #include "base/rounding.h"
+#include "base/settings_store.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
 #include "library/parte_library.h"
 #include "notice/document_commands.h"
 #include "notice/value_fields.h"
+#include "ui/controls/flow_layout.h"
 #include "ui/controls/wheel_guard.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/font_styles_page.h"
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/picture_controls.h"
+#include "ui/editor/poem_selector.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -28,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +40,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -77,7 +83,8 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fValues.SetLibrary(fLibrary.get());
   fValues.SetTranslate([this](const QString& k, const QString& d) { return T(k, d); });
   DebugLog(u"ParteForm", u"FormCreate.AftLibrary");
-  for (const QString& folder : {fSettings.ePathParte, fSettings.ePathTemp}) ForceFolders(folder);
+  fSettings.CreateFolders();
+  DebugLog(u"ParteForm", u"FormCreate.AftCheckingDirectories");
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -94,6 +101,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   CreateDataPanels();
   CreatePages();
   CreateMenus();
+  AddDataToolCommands();
   CreateTimers();
   DebugLog(u"ParteForm", u"FormCreate.AftProcessControls");
 
@@ -101,6 +109,15 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fValues.FOnDataChanged = [this] { DataChanged(); };
   fObserverId = fValues.AddObserver([this](const TValueField& aField, unsigned aChanges) {
     if (TValueFieldWidget* w = FieldWidget(aField.Name())) w->UpdateFromModel(aChanges);
+    // The panels about the deceased follow the sex as the name's caption does.
+    if ((aChanges & fcCaption) && aField.Name() == u"eJmeno") {
+      const bool woman = fValues.LastLibrarySex() == 1;
+      for (size_t p = 0; p < ValuePanelNames().size() && p < fPanels.size(); ++p) {
+        fPanels[p].Caption = ValuePanelCaption(int(p), woman);
+        fPanels[p].CaptionLabel->setText(fPanels[p].Caption.trimmed());
+      }
+    }
+    UpdateRecomposeButton(aField);
   });
   InitPainter();
   InitBackground();
@@ -111,7 +128,10 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   // Lists and sliders of the data panels take the wheel only when focused.
   GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
+  TranslateProgram();
   UpdateFileName();
+  ReadAlterPaths();
+  DebugLog(u"ParteForm", u"FormCreate.AftReadAlterPaths");
   DebugLog(u"ParteForm", u"FormCreate.Finish");
 }
 
@@ -150,11 +170,16 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   panTop->setAutoFillBackground(true);
   panTop->setStyleSheet(
       QStringLiteral("#panTop { background: #303030; } #panTop QPushButton, #panTop QToolButton { "
-                     "color: white; padding: 6px 9px; border: none; }"
+                     "color: white; padding: 6px 6px; border: none; }"
                      "#panTop QPushButton:hover, #panTop QToolButton:hover { "
                      "background: #484848; } #panTop "
                      "QPushButton:disabled { color: #8f8f8f; }"
-                     "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"));
+                     "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"
+                     // Room for the arrow of a button with a drop-down part.
+                     "#panTop QToolButton[popupMode=\"1\"] { padding-right: 18px; }"
+                     "#panTop QToolButton::menu-button { border: none; background: transparent; "
+                     "width: 16px; }"
+                     "#panTop QToolButton::menu-arrow { width: 9px; height: 9px; }"));
   auto* bar = new QHBoxLayout(panTop);
   bar->setContentsMargins(4, 2, 4, 2);
   bar->setSpacing(2);
@@ -325,9 +350,10 @@ QWidget* TfParteForm::CreateRightSide() {
   col->setSpacing(0);
   auto* tools = new QWidget(panEdit);
   tools->setObjectName(QStringLiteral("panEditTools"));
-  auto* row = new QHBoxLayout(tools);
+  // The strip wraps into a second row on a narrow window rather than making
+  // the window wider than the screen.
+  auto* row = new TFlowLayout(tools, 2);
   row->setContentsMargins(4, 2, 4, 2);
-  row->setSpacing(2);
   const QString zoomNote = QStringLiteral("Přibližování a lupa budou doplněny v další verzi.");
   for (auto [name, caption] : {std::pair{"bZoom100", "100%"},
                                {"bZoom50", "75%"},
@@ -360,9 +386,6 @@ QWidget* TfParteForm::CreateRightSide() {
   bDesign->setText(QStringLiteral("Design obsahu"));
   connect(bDesign, &QToolButton::clicked, this, [this] { bAnyProcessClick(nullptr); });
   row->addWidget(bDesign);
-  row->addStretch(1);
-  // The strip never squeezes its captions; the window grows instead.
-  tools->setMinimumWidth(tools->sizeHint().width());
   col->addWidget(tools);
   InitZoomButtons();
   col->addWidget(CreatePaperBox(panEdit), 1);
@@ -485,6 +508,7 @@ void TfParteForm::CreateDataPanels() {
   eDesignVrstvaPozustali =
       chooser("panDesignPozustali", QStringLiteral("Zvolená šablona pro pozůstalé"),
               "eDesignVrstvaPozustali", 4);
+  new TPoemSelector(FieldWidget(u"eBasenFilter"), FieldWidget(u"eBasenSel"), this);
   CreateBackgroundPanels();
   for (TPanel& panel : fPanels) {
     panel.Frame->setVisible(false);
@@ -612,6 +636,31 @@ void TfParteForm::CreateMenus() {
           [this] { miSaveAsPdfClick(); });
   AddPaperOrientationMenu(popMainPopup);
   CreateCanvasMenu();
+}
+
+void TfParteForm::ReadAlterPaths() {
+  // The settings of other installations are read on a worker thread; the
+  // folders reach the picture lookup here, on this thread, once all are checked.
+  auto promise = std::make_shared<QPromise<TAlterPaths>>();
+  auto* watcher = new QFutureWatcher<TAlterPaths>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    if (watcher->future().resultCount() == 0) return;
+    fAlterPaths = watcher->result();
+    fPictureFiles.SetAlterFilePaths(fAlterPaths.fAlterFilePaths);
+    Q_EMIT AlterPathsRead();
+  });
+  watcher->setFuture(promise->future());
+  promise->start();
+  thProc([promise] {
+    try {
+      const TSettingsStore ini;
+      promise->addResult(TNoticeSettings::ReadAlterPaths(ini));
+    } catch (...) {
+      DebugLogCurrentException(u"ParteForm.ReadAlterPaths.EXCEPTION");
+    }
+    promise->finish();
+  });
 }
 
 void TfParteForm::InitPainter() {

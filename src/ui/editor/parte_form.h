@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,8 @@ public:
   TKalenoDrawer* Painter() const { return fPainter.get(); }
   TNoticeValues& Values() { return fValues; }
   TNoticeSettings& Settings() { return fSettings; }
+  // The folders of the other installations of this user (empty until read).
+  const TAlterPaths& AlterPaths() const { return fAlterPaths; }
   TParteLibrary* Library() const { return fLibrary.get(); }
   QString RootPath() const { return fRootPath; }
   QString T(const QString& aKey, const QString& aDefault);
@@ -272,6 +275,10 @@ public:
   void ClipPaste();
   // A picture from the clipboard as a new picture item; the item or null.
   TDrawObject* PastePicture(const QImage& aImage);
+  // Opens the picture of the first selected picture item in the image editor; the
+  // edited picture is written as a new file in the data folder and the item shows
+  // it (one undo step). False when nothing changed.
+  bool EditItemImage();
   // What a double-click at a document point does (after tmrPaperDblClick).
   void PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers aModifiers);
   // Opens the data panel of the value field with that code in a dialog (or
@@ -355,6 +362,8 @@ public:
 Q_SIGNALS:
   // The sheet was painted for the first time.
   void FirstNoticePainted();
+  // The folders of other installations have been gathered (AlterPaths()).
+  void AlterPathsRead();
 
 protected:
   void showEvent(QShowEvent* aEvent) override;
@@ -375,6 +384,9 @@ private:
   void CreateTimers();
   void CreateMenus();
   void InitPainter();
+  // Gathers the picture, document and sample folders of every installation
+  // in the background; AlterPathsRead() follows.
+  void ReadAlterPaths();
   void FormShow();
   void BuildPanTabs();
   void UpdateBottomBar();
@@ -420,9 +432,38 @@ private:
   QTimer* AddTimer(const char* aName, int aInterval, std::function<void()> aWork);
   void RunTimer(QTimer* aTimer, const std::function<void()>& aWork);
 
+  // -- data tools (parte_form_data_tools.cpp) --
+  // The buttons and menu items of this group, and the stored step order.
+  void AddDataToolCommands();
+  // "Znova slož větu" under each composed sentence.
+  void AddRecomposeButtons();
+  void UpdateRecomposeButton(const TValueField& aField);
+  void RecomposeAutoClick(const QString& aComposedName);
+  // "Vyplnit náhodné údaje" (bWithDesign: random designs of the three layers
+  // too) and "Náhodný obsah" (asks first, keeps the design).
+  void FillRandomData(bool bWithDesign);
+  void miFillRandomDataClick();
+  void bRandomContentClick();
+  // "Pořadí průvodce": the reorder mode of the process buttons and their
+  // order, kept in the settings.
+  void SetProcessReordering(bool bOn);
+  bool ProcessButtonEvent(QToolButton* aButton, QEvent* aEvent);
+  void ApplyProcessButtonOrder();
+  // The font size of the process buttons at which the widest bold caption
+  // fits a button of the strip's present width.
+  void FitProcessButtonCaptions();
+  void StoreProcessButtonOrder();
+  // Interface translation through the library: every named control, the
+  // process menu and the canvas menus; at the first start the texts are
+  // recorded as the library's defaults.
+  void TranslateProgram();
+  void TranslateMenu(QMenu* aMenu);
+
   // -- canvas view (parte_form_view.cpp) --
   QWidget* CreatePaperBox(QWidget* aParent);
   void InitZoomButtons();
+  // The Czech tooltip of a zoom button, by its name.
+  QString ZoomButtonHint(const char* aName);
   void ZoomButtonClick(QToolButton* aButton);
   void UpdateZoomButtons();
   bool ClientMode() const;
@@ -454,6 +495,7 @@ private:
   std::unique_ptr<TParteLibrary> fLibrary;
   TTranslator fTranslator;
   TNoticeSettings fSettings;
+  TAlterPaths fAlterPaths;
   TNoticeValues fValues;
   std::unique_ptr<TKalenoDrawer> fPainter;
   // Picture names of the notice to files: the pictures folder, the root folder,
@@ -470,7 +512,12 @@ private:
   QWidget* panProcessButtons = nullptr;
   QButtonGroup* fProcessGroup = nullptr;
   std::vector<QToolButton*> fProcessButtons; // by ProcessSteps() index
-  std::vector<int> fProcessTag;              // 1 = complete
+  int fProcessCaptionPx = 0;                 // font size of the step captions, 0 = the form's
+  QAction* miProcessOrder = nullptr;         // "Pořadí průvodce"
+  QToolButton* fBtnMoving = nullptr;         // the process button being dragged
+  QPoint fBtnMovingPosition;                 // where it was grabbed, in the strip
+  std::map<QString, QPushButton*> fRecomposeButtons; // by composed field name
+  std::vector<int> fProcessTag;                      // 1 = complete
   std::vector<bool> fProcessHasFields;
   std::vector<QString> fProcessMessage;
   QLabel* lbProcess = nullptr;

@@ -269,8 +269,7 @@ void TfParteForm::CreateCanvasMenu() {
   AddPaperOrientationMenu(popEditor);
   // "Zobrazovat lupu" (F1) takes this place once the magnifier exists (InitCanvasEditing).
   popEditor->addSeparator()->setObjectName(QStringLiteral("miShowLupaPlace"));
-  add(popEditor, {"miEditImage", "Upravit obrázek", {}, cnUnavailable}, [] {
-  })->setToolTip(QStringLiteral("Úpravy obrázků nejsou v tomto programu k dispozici."));
+  add(popEditor, {"miEditImage", "Upravit obrázek", {}, cnSelection}, [this] { EditItemImage(); });
   popEditor->addSeparator();
   add(popEditor, {"miDelete", "Smazat", QKeySequence(Qt::Key_Delete), cnDelete}, [this] {
     if (QAbstractButton* b = CommandButton(u"bDelete")) b->click();

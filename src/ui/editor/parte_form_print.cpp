@@ -121,7 +121,14 @@ void TfParteForm::bPrintClick() {
       confirmed = dialog.exec() == QDialog::Accepted;
     }
     if (!confirmed) return;
-    PrintTo(printer);
+    if (!PrintTo(printer)) return;
+    // Like a save or an export, the status line says where the notice went.
+    const QString file = printer.outputFileName();
+    ShowNote(file.isEmpty()
+                 ? T(QStringLiteral("Print.Sent"), QStringLiteral("Odesláno k tisku: %1"))
+                       .arg(printer.printerName())
+                 : T(QStringLiteral("Print.ToFile"), QStringLiteral("Vytištěno do souboru: %1"))
+                       .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.bPrintClick.EXCEPTION");
     EditorWarning(T(QStringLiteral("Print.Error"), QStringLiteral("Tisk se nepodařil.")));

@@ -231,7 +231,8 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
         if (!w->Missing()) continue;
         if (f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
         bComplete = false;
-        const QString name = f.Caption.trimmed();
+        QString name = f.Caption.trimmed();
+        while (name.endsWith(u':')) name.chop(1); // "doplňte: ..." has its colon
         if (f.IsSingleLine() && !name.isEmpty() && !aMsg.contains(name))
           aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
       }
@@ -293,13 +294,17 @@ void TfParteForm::PaintProcessButton(int aIndex) {
   const bool complete = has && fProcessTag[size_t(aIndex)] == 1;
   const unsigned color = ProcessButtonColor(has, complete);
   b->setStyleSheet(
-      QStringLiteral("QToolButton { color: #%1; font-weight: %2; padding: 2px 0px; }"
+      QStringLiteral("QToolButton { color: #%1; font-weight: %2; padding: 2px 0px; %3}"
                      "QToolButton:checked { background: #dde8f6; border: 1px solid #7a9cc6; }")
           .arg(color & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-          .arg(complete ? QStringLiteral("bold") : QStringLiteral("normal")));
+          .arg(complete ? QStringLiteral("bold") : QStringLiteral("normal"))
+          .arg(fProcessCaptionPx > 0 ? QStringLiteral("font-size: %1px; ").arg(fProcessCaptionPx)
+                                     : QString()));
   // The mark goes under the caption: beside it, the bold captions of seven
   // steps no longer fit the column and were cut on both sides.
-  b->setText(QString::fromUtf8(ProcessSteps()[size_t(aIndex)].Caption) +
+  const TProcessStep& step = ProcessSteps()[size_t(aIndex)];
+  b->setText(T(QString::fromLatin1(step.Name) + QStringLiteral(".Caption"),
+               QString::fromUtf8(step.Caption)) +
              (complete ? QStringLiteral("\n✓") : QString()));
   if (b->isChecked()) {
     const TProcessStep& s = ProcessSteps()[size_t(aIndex)];

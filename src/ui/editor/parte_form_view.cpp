@@ -233,12 +233,28 @@ void TfParteForm::UpdateZoomButtons() {
   bZoomPlus->setEnabled(fPageZoom > kMinZoom);
 }
 
+QString TfParteForm::ZoomButtonHint(const char* aName) {
+  static const std::pair<const char*, const char*> kHints[] = {
+      {"bZoom100", "Celá stránka v okně"},
+      {"bZoom50", "Větší pohled: tři čtvrtiny skutečné velikosti"},
+      {"bZoomMinus", "Trochu přiblížit"},
+      {"bZoomPlus", "Trochu oddálit"},
+      {"bZoomCurrent", "Nynější přiblížení; „auto“, když pohled sleduje vyplňované pole"},
+      {"bZoomOriginal", "Skutečná velikost: jeden bod stránky na jeden bod obrazovky"},
+      {"bZoomAuto", "Automatické přiblížení: pohled sleduje právě vyplňované pole"},
+  };
+  for (const auto& [name, hint] : kHints)
+    if (qstrcmp(name, aName) == 0)
+      return T(QString::fromLatin1(name) + QStringLiteral(".Hint"), QString::fromUtf8(hint));
+  return QString();
+}
+
 void TfParteForm::InitZoomButtons() {
   auto button = [this](const char* aName) {
     auto* b = findChild<QToolButton*>(QString::fromLatin1(aName));
     Q_ASSERT(b);
     b->setEnabled(true);
-    b->setToolTip(QString());
+    b->setToolTip(ZoomButtonHint(aName));
     connect(b, &QToolButton::clicked, this, [this, b] {
       try {
         ZoomButtonClick(b);
@@ -402,6 +418,7 @@ void TfParteForm::UpdatePositionLabel() {
   const int x = position->x(), y = position->y();
   QString text;
   if (fPainter->Editing()) {
+    name = fValues.CaptionsForPlaceholders(name); // a field's caption, never its code
     text = QStringLiteral("Pozice:  %1 x %2  | od okrajů:  -%3 x -%4  %5 ")
                .arg(x)
                .arg(y)

@@ -3,6 +3,9 @@
 #include "notice/value_fields.h"
 
 #include <QHash>
+#include <QtGlobal>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +20,31 @@ const std::array<TProcessStep, kProcessStepCount> kSteps{{
   {"bProcessOthers", "Závěr", 60, "ostatní doplňkové texty a technické údaje", 399, 10},
 }};
 // clang-format on
+
+} // namespace
+
+std::vector<int> ProcessButtonOrder(const std::array<const char*, kProcessStepCount>& aNames,
+                                    const std::array<int, kProcessStepCount>& aLefts) {
+  std::array<int, kProcessStepCount> lefts{};
+  for (int i = 0; i < kProcessStepCount; ++i) {
+    lefts[size_t(i)] = kSteps[size_t(i)].DesignedLeft;
+    for (int n = 0; n < kProcessStepCount; ++n)
+      if (aNames[size_t(n)] && qstrcmp(aNames[size_t(n)], kSteps[size_t(i)].Name) == 0 &&
+          aLefts[size_t(n)] > 0)
+        lefts[size_t(i)] = aLefts[size_t(n)];
+  }
+  std::vector<int> order(kProcessStepCount);
+  for (int i = 0; i < kProcessStepCount; ++i) order[size_t(i)] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return lefts[size_t(a)] < lefts[size_t(b)]; });
+  return order;
+}
+
+int ProcessSlotLeft(int aSlot) {
+  return 3 + 66 * aSlot;
+}
+
+namespace {
 
 struct TStepPanels {
   int Step;

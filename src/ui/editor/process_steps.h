@@ -29,6 +29,15 @@ const std::array<TProcessStep, kProcessStepCount>& ProcessSteps();
 // The index into ProcessSteps() of a step number, or -1.
 int ProcessStepIndex(int aStep);
 
+// The left-to-right order of the process buttons (indices into ProcessSteps())
+// from their stored left positions, given by button name (aNames[i] has the
+// left aLefts[i]). A button without a stored position (0 or below, or not
+// named) keeps its designed left; equal lefts keep the designed order.
+std::vector<int> ProcessButtonOrder(const std::array<const char*, kProcessStepCount>& aNames,
+                                    const std::array<int, kProcessStepCount>& aLefts);
+// The left position stored for the button at place aSlot (0 = leftmost).
+int ProcessSlotLeft(int aSlot);
+
 // Component names of the value panels, by the panel index of TValueFieldDef.
 const std::vector<QString>& ValuePanelNames();
 // The design panels of the first step, in their designed order.

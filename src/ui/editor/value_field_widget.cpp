@@ -166,9 +166,13 @@ void TValueFieldWidget::UpdateFromModel(unsigned aChanges) {
       }
     } else if (fCombo) {
       const QSignalBlocker block(fCombo);
-      if (field.ItemIndex >= 0 && field.ItemIndex < fCombo->count())
-        fCombo->setCurrentIndex(field.ItemIndex);
-      if (fCombo->currentText() != field.Text) fCombo->setEditText(field.Text);
+      const bool chosen = field.ItemIndex >= 0 && field.ItemIndex < fCombo->count();
+      if (chosen) fCombo->setCurrentIndex(field.ItemIndex);
+      // A chosen entry reads as the list shows it (a poem by its number and on
+      // one line), not as the text it stands for.
+      const bool shownAsItem = chosen && field.ItemIndex < field.ItemsStored.size() &&
+                               field.ItemsStored[field.ItemIndex] == field.Text;
+      if (!shownAsItem && fCombo->currentText() != field.Text) fCombo->setEditText(field.Text);
     } else if (fLine->text() != field.Text) {
       const QSignalBlocker block(fLine);
       fLine->setText(field.Text);

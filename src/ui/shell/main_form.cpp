@@ -1,4 +1,5 @@
 #include "ui/shell/main_form.h"
+#include "ui/imageeditor/img_editor.h"
 
 #include "ui/editor/katalog_editor.h"
 
@@ -13,6 +14,7 @@
 #include "ui/shell/command_line.h"
 #include "ui/shell/parte_dlg.h"
 #include "ui/shell/parte_wait.h"
+#include "web/web_server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +42,7 @@ TfMainForm::TfMainForm(const QStringList& aArgs, const QString& aRootPath, QWidg
 }
 
 TfMainForm::~TfMainForm() {
+  StopWebServers();
   if (fParteForm) {
     fParteForm->FOnFileChange = nullptr;
     fParteForm->FOnExit = nullptr;
@@ -152,7 +155,7 @@ void TfMainForm::CreateMenus() {
                                     [this] { NotYet(QStringLiteral("Prohlížeč obrázků")); });
   browse->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   main->addAction(QStringLiteral("Vytvořit nový obrázek"), this,
-                  [this] { NotYet(QStringLiteral("Editor obrázků")); });
+                  [this] { TfImgEditor::CreateNewImage(this); });
   main->addSeparator();
   QAction* quit = main->addAction(QStringLiteral("Zavřít program"), this, [this] { close(); });
   quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
@@ -165,10 +168,7 @@ void TfMainForm::CreateMenus() {
   menuBar()->addMenu(fParteForm->PaperPopup());
 
   QMenu* other = menuBar()->addMenu(QStringLiteral("Ostatní"));
-  QAction* web = other->addAction(QStringLiteral("Zapnout webový server"));
-  web->setCheckable(true);
-  web->setEnabled(false);
-  web->setToolTip(QStringLiteral("Webový server bude doplněn v další verzi."));
+  CreateWebMenu(other);
   other->addAction(QStringLiteral("Galerie LUVENA"), this,
                    [this] { NotYet(QStringLiteral("Galerie")); });
   other->addSeparator();

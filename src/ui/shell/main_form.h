@@ -5,14 +5,19 @@
 // the editor's close question before it closes.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QAction;
 class QMenu;
 class TfParteForm;
+
+// The QR code picture the program shows for a preview address.
+QImage PreviewQrImage(const QString& aAddress);
 
 class TfMainForm : public QMainWindow {
   Q_OBJECT
@@ -36,6 +41,22 @@ public:
   // Closes without questions (after the user was asked elsewhere).
   bool fSkipCloseQuestion = false;
 
+  // -- the preview web server (main_form_web.cpp) --
+  // Starts or stops the server as "Zapnout webový server" says.
+  void UpdateWebServer();
+  // True when a browser asked for the preview within the last 5 minutes.
+  bool NeedKalenoPreviewData() const;
+  // The addresses a browser on the network opens ("http://A:P/kaleno").
+  QStringList PreviewAddresses() const;
+  QAction* RunWebServerItem() const { return miRunWebServer; }
+  class TWebPreviewFeeder* WebPreview() const {
+    return fWebPreview;
+  }
+  // The dialog with the QR code of a preview address and the address below it.
+  void ShowPreviewQrCode(const QString& aAddress);
+  // Tests look at the dialog here instead of its running modally.
+  std::function<void(class QDialog&)> fQrDialogHook;
+
 protected:
   void showEvent(QShowEvent* aEvent) override;
   void closeEvent(QCloseEvent* aEvent) override;
@@ -47,6 +68,9 @@ private:
   void CreateMenus();
   void FillRecentMenu(QMenu* aMenu, bool bAutoSaves);
   void NotYet(const QString& aWhat);
+  void CreateWebMenu(QMenu* aMenu);
+  void FillWebAddresses();
+  void WebRequest();
 
   QStringList fArgs;
   QString fRootPath;
@@ -56,4 +80,9 @@ private:
   Qt::WindowStates fPreFullScreenState;
   QRect fPreFullScreenRect;
   bool fAllowDragging = true;
+  QAction* miRunWebServer = nullptr;
+  QMenu* fWebMenu = nullptr;
+  QList<QAction*> fWebAddressItems; // after miRunWebServer, while the server runs
+  class TWebPreviewFeeder* fWebPreview = nullptr;
+  qint64 fLastRequestTime = 0; // ms since the epoch; 0 before the first request
 };

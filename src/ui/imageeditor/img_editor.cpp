@@ -1,0 +1,894 @@
+#include "ui/imageeditor/img_editor.h"
+
+#include "base/data_folders.h"
+#include "base/messages.h"
+#include "graphics/picture_io.h"
+#include "graphics/png_io.h"
+#include "ui/controls/nice_slider.h"
+#include "ui/imageeditor/layers_window.h"
+#include "ui/imageeditor/new_image_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct TFilterSpec {
+  const char* Name;
+  const char* Caption;
+  int TImgFilterValues::*Field;
+  int Range;
+};
+
+// The panel's order, top to bottom.
+const TFilterSpec kFilters[11] = {
+    {"nsFillColor", "Výplň barvou", &TImgFilterValues::FillColor, 255},
+    {"nsRamecek", "Rámeček", &TImgFilterValues::Ramecek, 255},
+    {"nsVinetace", "Vinětace ostrá", &TImgFilterValues::Vinetace, 255},
+    {"nsPixelVinetace", "Vinětace čtvercová", &TImgFilterValues::PixelVinetace, 255},
+    {"nsSphereVinetace", "Vinětace kruhová", &TImgFilterValues::SphereVinetace, 255},
+    {"nsBlur", "Rozmazanost", &TImgFilterValues::Blur, 255},
+    {"nsSmooth", "Vyhlazení", &TImgFilterValues::Smooth, 255},
+    {"nsBarevnost", "Barevnost", &TImgFilterValues::Barevnost, 100},
+    {"nsPaleta", "Paleta", &TImgFilterValues::Paleta, 255},
+    {"nsSytost", "Sytost", &TImgFilterValues::Sytost, 255},
+    {"nsOriginal", "Originál", &TImgFilterValues::Original, 255},
+};
+
+QImage ToQImage(const TBitmap32& aBitmap) {
+  return aBitmap.Image().copy();
+}
+
+} // namespace
+
+TImgPaintBox::TImgPaintBox(TfImgEditor& aEditor) : QWidget(nullptr), fEditor(aEditor) {
+  setObjectName(QStringLiteral("pbxPicture"));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImgPaintBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  TImgDocument& doc = fEditor.fDoc;
+  if (!doc.HasPicture()) return;
+  if (!fEditor.fComposedValid) fEditor.RebuildBuffer();
+  const double z = doc.Zoom;
+  p.setRenderHint(QPainter::SmoothPixmapTransform, z < 1);
+  p.drawImage(QRectF(0, 0, doc.SourceWidth() * z, doc.SourceHeight() * z),
+              fEditor.fComposed.Image());
+  if (TBitmap32* floating = doc.Floating()) {
+    const QRect r = fEditor.FloatingRect();
+    p.setOpacity(0.85);
+    p.drawImage(QRectF(r.x() * z, r.y() * z, r.width() * z, r.height() * z), floating->Image());
+    p.setOpacity(1);
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.drawRect(QRectF(r.x() * z, r.y() * z, r.width() * z, r.height() * z));
+  }
+  if (doc.Selection().Exists()) {
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QList<QPointF>& outline : doc.Selection().SubOutlines()) {
+      QPolygonF polygon;
+      for (const QPointF& q : outline) polygon << q * z;
+      p.setPen(QPen(Qt::white, 1));
+      p.drawPolygon(polygon);
+      p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+      p.drawPolygon(polygon);
+    }
+    if (doc.SelectionMode)
+      for (const QPointF& q : doc.Selection().Points())
+        p.fillRect(QRectF(q.x() * z - 2, q.y() * z - 2, 5, 5), Qt::red);
+  }
+  if (fEditor.fTool == TfImgEditor::itLine) {
+    // Handles in display pixels.
+    TBitmap32 handles(width(), height());
+    handles.Clear(clTransparent32);
+    handles.SetCombineMode(cmMerge);
+    doc.Drawings().DrawEditingTo(&doc.Current(), handles, doc.SourceWidth() * z,
+                                 doc.SourceHeight() * z);
+    if (fEditor.fCreatingDrawing)
+      fEditor.fCreatingDrawing->Preview(fEditor.fMouse * z, handles, doc.SourceWidth() * z,
+                                        doc.SourceHeight() * z);
+    p.drawImage(0, 0, handles.Image());
+  }
+  if (!fEditor.fPbxInfoText.isEmpty()) {
+    QFont f = font();
+    f.setPointSize(fEditor.fPbxInfoText.size() < 12 ? 16 : 12);
+    p.setFont(f);
+    const QPoint at = visibleRegion().boundingRect().topLeft() + QPoint(6, 6);
+    const QRect box = p.fontMetrics().boundingRect(fEditor.fPbxInfoText).translated(at);
+    p.fillRect(box.adjusted(-3, 0, 3, 3).translated(0, p.fontMetrics().ascent()),
+               QColor(255, 255, 255, 160));
+    p.setPen(Qt::black);
+    p.drawText(at + QPoint(0, p.fontMetrics().ascent()), fEditor.fPbxInfoText);
+  }
+}
+
+void TImgPaintBox::mousePressEvent(QMouseEvent* e) {
+  fEditor.PointerDown(e->position() / fEditor.fDoc.Zoom, e->button(), e->modifiers());
+}
+
+void TImgPaintBox::mouseMoveEvent(QMouseEvent* e) {
+  fEditor.PointerMove(e->position() / fEditor.fDoc.Zoom, e->buttons(), e->modifiers());
+}
+
+void TImgPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+  fEditor.PointerUp(e->position() / fEditor.fDoc.Zoom, e->button());
+}
+
+void TImgPaintBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  fEditor.PointerDoubleClick(e->position() / fEditor.fDoc.Zoom);
+}
+
+void TImgPaintBox::wheelEvent(QWheelEvent* e) {
+  fEditor.Wheel(e->position() / fEditor.fDoc.Zoom, e->angleDelta().y(), e->modifiers());
+  e->accept();
+}
+
+TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
+  setObjectName(QStringLiteral("fImgEditor"));
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+  setAcceptDrops(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* bar = new QHBoxLayout;
+  layout->addLayout(bar);
+  auto* body = new QHBoxLayout;
+  layout->addLayout(body, 1);
+  sbPicture = new QScrollArea(this);
+  sbPicture->setObjectName(QStringLiteral("sbPicture"));
+  sbPicture->setAlignment(Qt::AlignCenter);
+  pbxPicture = new TImgPaintBox(*this);
+  sbPicture->setWidget(pbxPicture);
+  body->addWidget(sbPicture, 1);
+  panFilters = BuildFilterPanel();
+  body->addWidget(panFilters);
+  BuildMenu();
+  BuildTools(bar);
+
+  for (QTimer* t : {&tmrInvalidate, &tmrInvalidateFilters, &tmrInfo}) t->setSingleShot(true);
+  tmrInvalidate.setInterval(20);
+  tmrInvalidateFilters.setInterval(8);
+  tmrInfo.setInterval(2000);
+  tmrFilter.setInterval(400);
+  connect(&tmrInvalidate, &QTimer::timeout, this, [this] { pbxPicture->update(); });
+  connect(&tmrInvalidateFilters, &QTimer::timeout, this, [this] {
+    UpdateButtons();
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  connect(&tmrInfo, &QTimer::timeout, this, [this] {
+    fPbxInfoText.clear();
+    pbxPicture->update();
+  });
+  connect(&tmrFilter, &QTimer::timeout, this, [this] {
+    QFont f = bApply->font();
+    f.setBold(!f.bold());
+    bApply->setFont(f);
+    if (++fBlink >= 10) {
+      tmrFilter.stop();
+      f.setBold(true);
+      bApply->setFont(f);
+    }
+  });
+  fDoc.Drawings().SetOnChanged([this] {
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  fDoc.ColorRGB = clWhite32;
+  fLastAction.start();
+  fLastStamp.start();
+  resize(1000, 700);
+  UpdateCaption();
+  UpdateButtons();
+}
+
+TfImgEditor::~TfImgEditor() = default;
+
+QAction* TfImgEditor::AddAction(QMenu* aMenu, const QString& aCaption, QKeySequence aKey,
+                                std::function<void()> aWork) {
+  QAction* a = aMenu->addAction(aCaption);
+  if (!aKey.isEmpty()) {
+    a->setShortcut(aKey);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
+  connect(a, &QAction::triggered, this, [aWork = std::move(aWork)] { aWork(); });
+  return a;
+}
+
+void TfImgEditor::BuildMenu() {
+  popMenu = new QMenu(this);
+  popMenu->setObjectName(QStringLiteral("popMenu"));
+  QMenu* file = popMenu->addMenu(QStringLiteral("Soubor"));
+  AddAction(file, QStringLiteral("Nový"), QKeySequence(Qt::CTRL | Qt::Key_N),
+            [this] { NewPicture(); });
+  AddAction(file, QStringLiteral("Znova načíst"), {}, [this] {
+    if (!QFileInfo(fSourceFileName).isFile()) return;
+    fDoc.StorePictureUndo();
+    LoadFile(fSourceFileName);
+  });
+  AddAction(file, QStringLiteral("Načíst ze souboru"), QKeySequence(Qt::CTRL | Qt::Key_O),
+            [this] { LoadDialog(); });
+  AddAction(file, QStringLiteral("Uložit"), {}, [this] { Save(); });
+  AddAction(file, QStringLiteral("Uložit do souboru"), QKeySequence(Qt::CTRL | Qt::Key_S),
+            [this] { SaveDialog(); });
+  AddAction(file, QStringLiteral("Ukončit"), QKeySequence(Qt::ALT | Qt::Key_X),
+            [this] { reject(); });
+
+  QMenu* act = popMenu->addMenu(QStringLiteral("Akce"));
+  AddAction(act, QStringLiteral("Krok zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+            [this] { Undo(); });
+  AddAction(act, QStringLiteral("Krok vpřed"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+            [this] { Redo(); });
+  act->addSeparator();
+  AddAction(act, QStringLiteral("Zkopírovat"), QKeySequence(Qt::CTRL | Qt::Key_C),
+            [this] { Copy(false); });
+  AddAction(act, QStringLiteral("Vyjmout"), QKeySequence(Qt::CTRL | Qt::Key_X),
+            [this] { Copy(true); });
+  AddAction(act, QStringLiteral("Vložit průhledně"), QKeySequence(Qt::CTRL | Qt::Key_V),
+            [this] { Paste(true); });
+  AddAction(act, QStringLiteral("Vložit (originál)"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [this] { Paste(false); });
+  AddAction(act, QStringLiteral("Vyříznout výběr z obrázku"), QKeySequence(Qt::CTRL | Qt::Key_T),
+            [this] { CutOut(false); });
+  AddAction(act, QStringLiteral("Oříznout výběr"), QKeySequence(Qt::CTRL | Qt::Key_R),
+            [this] { CutOut(true); });
+  AddAction(act, QStringLiteral("Oříznout obrázek na výběr"), QKeySequence(Qt::CTRL | Qt::Key_E),
+            [this] { CropToSelection(); });
+  AddAction(act, QStringLiteral("Zrcadlení obsahu"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
+    if (!fDoc.Floating()) fDoc.StorePictureUndo();
+    fDoc.Mirror(true);
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  AddAction(act, QStringLiteral("Převrácení obsahu"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] {
+    if (!fDoc.Floating()) fDoc.StorePictureUndo();
+    fDoc.Mirror(false);
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  AddAction(act, QStringLiteral("Překreslit barvou obsah výběru"), {}, [this] {
+    fDoc.FillDeleteSelection(true);
+    fComposedValid = false;
+    UpdateButtons();
+    InvalidatePicture();
+  });
+  AddAction(act, QStringLiteral("Vymazat obsah výběru"), QKeySequence(Qt::Key_Delete), [this] {
+    fDoc.FillDeleteSelection(false);
+    fComposedValid = false;
+    UpdateButtons();
+    InvalidatePicture();
+  });
+  auto whole = [this](std::function<void()> aWork) {
+    return [this, aWork] {
+      aWork();
+      fComposedValid = false;
+      UpdateButtons();
+      InvalidatePicture();
+    };
+  };
+  AddAction(act, QStringLiteral("Negativ barev na bílé"), {},
+            whole([this] { fDoc.Negative(true); }));
+  AddAction(act, QStringLiteral("Negativ včetně pozadí"), {},
+            whole([this] { fDoc.Negative(false); }));
+  AddAction(act, QStringLiteral("Uložit výběr do průhlednosti"), {},
+            whole([this] { fDoc.SelectionToAlpha(); }));
+
+  QMenu* sel = popMenu->addMenu(QStringLiteral("Výběr"));
+  AddAction(sel, QStringLiteral("Přepnout výběr"), QKeySequence(Qt::Key_Space), [this] {
+    fDoc.SelectionMode = !fDoc.SelectionMode;
+    ShowInfo(fDoc.SelectionMode ? QStringLiteral("Výběr") : QStringLiteral("Kreslení"));
+    InvalidatePicture();
+  });
+  AddAction(sel, QStringLiteral("Vybrat vše"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
+    fDoc.StoreSelectionUndo();
+    fDoc.Selection().SelectAll(fDoc.Source().Size());
+    UpdateButtons();
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  AddAction(sel, QStringLiteral("Zrušit výběr"), {}, [this] {
+    if (!fDoc.Selection().Exists()) return;
+    fDoc.StoreSelectionUndo();
+    fDoc.Selection().Clear();
+    UpdateButtons();
+    fComposedValid = false;
+    InvalidatePicture();
+  });
+  AddAction(sel, QStringLiteral("Invertovat výběr"), QKeySequence(Qt::CTRL | Qt::Key_Space),
+            [this] {
+              fDoc.StoreSelectionUndo();
+              fDoc.Selection().Invert(fDoc.Source().Size());
+              UpdateButtons();
+              fComposedValid = false;
+              InvalidatePicture();
+            });
+
+  QMenu* view = popMenu->addMenu(QStringLiteral("Zobrazení"));
+  QAction* filters = AddAction(view, QStringLiteral("Panel filtrů vpravo"), {},
+                               [this] { panFilters->setVisible(!panFilters->isVisible()); });
+  filters->setCheckable(true);
+  filters->setChecked(true);
+  AddAction(view, QStringLiteral("Panel vrstev"), QKeySequence(Qt::Key_L), [this] {
+    TfLayers* w = LayersWindow(false);
+    if (w && w->isVisible())
+      w->hide();
+    else
+      LayersWindow(true);
+  });
+}
+
+void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
+  auto tool = [this, aBar](const QString& aText, const QString& aHint, const char* aName,
+                           std::function<void()> aWork, bool bCheckable = false) {
+    auto* b = new QToolButton(this);
+    b->setText(aText);
+    b->setToolTip(aHint);
+    b->setObjectName(QString::fromLatin1(aName));
+    b->setCheckable(bCheckable);
+    b->setAutoExclusive(bCheckable);
+    connect(b, &QToolButton::clicked, this, [aWork = std::move(aWork)] { aWork(); });
+    aBar->addWidget(b);
+    return b;
+  };
+  QToolButton* menu = tool(QStringLiteral("≡"), QStringLiteral("Nabídka"), "bMenu", [] {});
+  menu->setMenu(popMenu);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  struct TShape {
+    const char* Glyph;
+    const char* Hint;
+  };
+  const TShape shapes[7] = {{"□", "Výběr obdélníkem nebo čtvercem"},
+                            {"◌", "Výběr elipsou nebo kruhem"},
+                            {"∆", "Výběr ostrým řezem"},
+                            {"ᴤ", "Výběr volným pohybem"},
+                            {"☼", "Výběr paprskovou výplní"},
+                            {"♦", "Výběr barevnou výplní"},
+                            {"ʘ", "Výběr elipsou nebo kruhem od středu"}};
+  for (int i = 0; i < 7; ++i) {
+    QToolButton* b = tool(
+        QString::fromUtf8(shapes[i].Glyph), QString::fromUtf8(shapes[i].Hint),
+        ("bSelection" + std::to_string(i)).c_str(), [this, i] { SetTool(itSelection, 1, i); },
+        true);
+    if (i == 0) b->setChecked(true);
+  }
+  struct TSized {
+    const char* Glyph;
+    const char* Hint;
+    const char* Name;
+    TTool Tool;
+    int Size;
+  };
+  const TSized brushes[] = {
+      {"•", "Kruh", "bSizeDot", itCircle, 1},
+      {"•", "Kruh", "bSizeSmall", itCircle, 3},
+      {"•", "Kruh", "bSizeMiddle", itCircle, 6},
+      {"•", "Kruh", "bSizeLarge", itCircle, 12},
+      {"•", "Kruh", "bSizeHuge", itCircle, 36},
+      {"▪", "Čtverec", "bSquareSmall", itSquare, 3},
+      {"▪", "Čtverec", "bSquareMIddle", itSquare, 6},
+      {"▪", "Čtverec", "bSquareLarge", itSquare, 12},
+      {"▪", "Čtverec", "bSquareHuge", itSquare, 36},
+      {"©", "Vrátit originál", "bClearSmall", itClear, 3},
+      {"©", "Vrátit originál", "bClearMiddle", itClear, 6},
+      {"©", "Vrátit originál", "bClearLarge", itClear, 12},
+      {"©", "Vrátit originál", "bClearHuge", itClear, 36},
+      {"◘", "Vyplnit barvou", "bFilling", itFilling, 4},
+      {"ʄ", "Získat barvu z obrazovky", "bPicker", itPicker, 1},
+      {"ﬥ", "Kreslení čáry", "bDrawingLine", itLine, 1},
+  };
+  for (const TSized& s : brushes) {
+    QToolButton* b = tool(
+        QString::fromUtf8(s.Glyph), QString::fromUtf8(s.Hint), s.Name,
+        [this, t = s.Tool, size = s.Size] { SetTool(t, size); }, true);
+    QFont f = b->font();
+    if (s.Tool == itCircle || s.Tool == itSquare || s.Tool == itClear)
+      f.setPointSizeF(f.pointSizeF() * (0.7 + std::min(s.Size, 12) / 12.0 * 0.6));
+    b->setFont(f);
+  }
+  bColor = tool(QStringLiteral("barva"), QStringLiteral("Barva štětce"), "bColor",
+                [this] { ChooseColor(); });
+  nsAlpha = new TNiceSlider(this);
+  nsAlpha->setObjectName(QStringLiteral("nsAlpha"));
+  nsAlpha->Caption = QStringLiteral("Sytost barvy - průhlednosti");
+  nsAlpha->SetRange(1, 255);
+  nsAlpha->SetSteps(25);
+  nsAlpha->SetMinStep(1);
+  nsAlpha->SetValue(20);
+  nsAlpha->setMinimumWidth(210);
+  nsAlpha->OnChange = [this] { fDoc.BrushAlpha = int(std::lround(nsAlpha->Value())); };
+  aBar->addWidget(nsAlpha);
+  bUndo = tool(QStringLiteral("↶"), QStringLiteral("Krok zpět"), "bUndo", [this] { Undo(); });
+  bRedo = tool(QStringLiteral("↷"), QStringLiteral("Krok vpřed"), "bRedo", [this] { Redo(); });
+  aBar->addStretch(1);
+  tool(QStringLiteral("Načíst"), QStringLiteral("Načíst ze souboru"), "bLoad",
+       [this] { LoadDialog(); });
+  tool(QStringLiteral("Uložit do souboru"), QStringLiteral("Uložit do souboru"), "bSaveToFile",
+       [this] { SaveDialog(); });
+  bSave = tool(QStringLiteral("Uložit"), QStringLiteral("Uložit a zavřít"), "bSave",
+               [this] { Save(); });
+  bCancel = tool(QStringLiteral("Storno"), QStringLiteral("Zavřít bez uložení"), "bCancel",
+                 [this] { reject(); });
+  QColor c = QColor::fromRgb(fDoc.ColorRGB);
+  bColor->setStyleSheet(QStringLiteral("background:%1").arg(c.name()));
+}
+
+QWidget* TfImgEditor::BuildFilterPanel() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("panFilters"));
+  panel->setFixedWidth(190);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto* buttons = new QHBoxLayout;
+  bApply = new QToolButton(panel);
+  bApply->setObjectName(QStringLiteral("bApply"));
+  bApply->setText(QStringLiteral("Aplikovat"));
+  bApply->setToolTip(QStringLiteral("Provést aktuální efekty trvale do obrázku"));
+  connect(bApply, &QToolButton::clicked, this, [this] { ApplyFilters(); });
+  auto* reset = new QToolButton(panel);
+  reset->setObjectName(QStringLiteral("bReset"));
+  reset->setText(QStringLiteral("Reset"));
+  reset->setToolTip(QStringLiteral("Vynulovat všechny efekty"));
+  connect(reset, &QToolButton::clicked, this, [this] { ResetFilters(); });
+  buttons->addWidget(bApply, 1);
+  buttons->addWidget(reset);
+  layout->addLayout(buttons);
+  const QColor tints[11] = {Qt::darkGreen,  Qt::darkBlue, Qt::black,       Qt::darkGray,
+                            Qt::darkCyan,   Qt::blue,     Qt::darkMagenta, Qt::magenta,
+                            Qt::darkYellow, Qt::red,      Qt::darkRed};
+  for (int i = 0; i < 11; ++i) {
+    auto* s = new TNiceSlider(panel);
+    s->setObjectName(QString::fromLatin1(kFilters[i].Name));
+    s->Caption = QString::fromUtf8(kFilters[i].Caption);
+    s->SetRange(-kFilters[i].Range, kFilters[i].Range);
+    s->SetSteps(50);
+    s->SetMinStep(1);
+    s->SetValue(0);
+    s->ShowValue = true;
+    s->OnDoubleClick = [s] { s->SetValue(0); };
+    s->OnChange = [this, i, s, tint = tints[i]] {
+      fDoc.Filters.*(kFilters[i].Field) = int(std::lround(s->Value()));
+      const double share = std::min(1.0, std::abs(s->Value()) / 255.0);
+      QColor c = tint;
+      c.setAlphaF(0.25 + 0.75 * share);
+      s->SelectionColor = c;
+      tmrInvalidateFilters.start();
+    };
+    fSliders[size_t(i)] = s;
+    layout->addWidget(s);
+  }
+  layout->addStretch(1);
+  return panel;
+}
+
+void TfImgEditor::SetSource(TBitmap32* aBitmap) {
+  fDoc.SetSource(aBitmap);
+  fCreatingDrawing = nullptr;
+  for (TNiceSlider* s : fSliders) s->SetValue(0);
+  fDoc.Filters.Reset();
+  fComposedValid = false;
+  SetScaling(1.0);
+  ZoomFit();
+  if (fLayers) fLayers->Refresh();
+  UpdateButtons();
+  UpdateCaption();
+}
+
+bool TfImgEditor::LoadFile(const QString& aFileName) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString error;
+  const bool ok = fDoc.LoadFile(aFileName, &error);
+  QApplication::restoreOverrideCursor();
+  if (!ok) {
+    ShowWarning(error);
+    return false;
+  }
+  fSourceFileName = aFileName;
+  SetSource(&fDoc.Source());
+  return true;
+}
+
+void TfImgEditor::SetSourceFileName(const QString& aName) {
+  fSourceFileName = aName;
+  UpdateCaption();
+}
+
+void TfImgEditor::SetStandalone() {
+  bSave->setText(QStringLiteral("Zavřít"));
+  bCancel->hide();
+}
+
+void TfImgEditor::UpdateCaption() {
+  QString caption = QStringLiteral("Úprava obrázku");
+  if (!fSourceFileName.isEmpty()) caption = QStringLiteral("%1 | %2").arg(caption, fSourceFileName);
+  caption = QStringLiteral("%1 | %2 x %3 | %4 %")
+                .arg(caption)
+                .arg(fDoc.SourceWidth())
+                .arg(fDoc.SourceHeight())
+                .arg(fDoc.Zoom * 100, 0, 'f', 0);
+  setWindowTitle(caption);
+}
+
+void TfImgEditor::UpdateButtons() {
+  const bool filters = fDoc.Filters.Any();
+  bApply->setEnabled(filters);
+  QFont f = bApply->font();
+  if (filters && bApply->text() != QStringLiteral("APLIKOVAT")) {
+    bApply->setText(QStringLiteral("APLIKOVAT"));
+    f.setPointSizeF(QApplication::font().pointSizeF() + 1);
+    f.setBold(true);
+    fBlink = 0;
+    tmrFilter.start();
+  } else if (!filters) {
+    bApply->setText(QStringLiteral("Aplikovat"));
+    f = QApplication::font();
+    tmrFilter.stop();
+  }
+  bApply->setFont(f);
+  bUndo->setEnabled(fDoc.UndoHistory().CanUndo());
+  bRedo->setEnabled(fDoc.UndoHistory().CanRedo());
+  bSave->setEnabled(fDoc.HasPicture());
+  pbxPicture->setVisible(fDoc.HasPicture());
+}
+
+void TfImgEditor::SetScaling(double aZoom) {
+  fDoc.Zoom = std::clamp(aZoom, 0.25, 12.5);
+  if (fDoc.HasPicture())
+    pbxPicture->resize(int(std::ceil(fDoc.SourceWidth() * fDoc.Zoom)),
+                       int(std::ceil(fDoc.SourceHeight() * fDoc.Zoom)));
+  if (fDoc.Filters.Ramecek) fComposedValid = false;
+  UpdateCaption();
+  InvalidatePicture();
+}
+
+void TfImgEditor::ZoomFit() {
+  if (!fDoc.HasPicture()) return;
+  const QSize box = sbPicture->viewport()->size() - QSize(10, 10);
+  double z = fDoc.Zoom;
+  while (z > 0.25 &&
+         (fDoc.SourceWidth() * z > box.width() || fDoc.SourceHeight() * z > box.height()))
+    z -= 0.1;
+  SetScaling(std::max(z, 0.25));
+}
+
+void TfImgEditor::InvalidatePicture() {
+  tmrInvalidate.start();
+}
+
+void TfImgEditor::RebuildBuffer() {
+  fDoc.Compose(fComposed, true);
+  fComposedValid = true;
+}
+
+void TfImgEditor::ShowInfo(const QString& aText) {
+  if (aText == fPbxInfoText) return;
+  fPbxInfoText = aText;
+  tmrInfo.start();
+  pbxPicture->update();
+}
+
+void TfImgEditor::ApplyFilters() {
+  if (!fDoc.Filters.Any()) return;
+  fDoc.ApplyFilters();
+  ResetFilters();
+}
+
+void TfImgEditor::ResetFilters() {
+  for (TNiceSlider* s : fSliders) s->SetValue(0);
+  fDoc.Filters.Reset();
+  fComposedValid = false;
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::Undo() {
+  PlaceFloating();
+  fCreatingDrawing = nullptr;
+  if (fDoc.Undo()) {
+    fComposedValid = false;
+    SetScaling(fDoc.Zoom);
+  }
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::Redo() {
+  fCreatingDrawing = nullptr;
+  if (fDoc.Redo()) {
+    fComposedValid = false;
+    SetScaling(fDoc.Zoom);
+  }
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::PlaceFloating() {
+  if (!fDoc.Floating()) return;
+  const QRect r = FloatingRect();
+  fDoc.PlaceFloating(r);
+  if (r.width() > 10 && r.height() > 10 && !fDoc.Selection().Exists() &&
+      !(fLayers && fLayers->isVisible()))
+    fDoc.Selection().SetRectangle(r.topLeft(), r.bottomRight() + QPointF(1, 1), false);
+  fComposedValid = false;
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+QRect TfImgEditor::FloatingRect() const {
+  const TBitmap32* f = const_cast<TImgDocument&>(fDoc).Floating();
+  if (!f) return {};
+  const int w = std::max(1, int(std::lround(f->Width() * fFloatScale)));
+  const int h = std::max(1, int(std::lround(f->Height() * fFloatScale)));
+  return QRect(int(std::lround(fFloatCentre.x() - w / 2.0)),
+               int(std::lround(fFloatCentre.y() - h / 2.0)), w, h);
+}
+
+bool TfImgEditor::Save() {
+  if (!fDoc.HasPicture()) return false;
+  PlaceFloating();
+  fDoc.ApplyFilters();
+  const QString name =
+      TempFile(QStringLiteral("AutoSave_%1.png")
+                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"))));
+  SavePNG(name, fDoc.Source(), true);
+  accept();
+  return true;
+}
+
+bool TfImgEditor::SaveToFile(const QString& aFileName) {
+  QString name = aFileName;
+  if (QFileInfo(name).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
+    name =
+        QFileInfo(name).path() + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".png");
+  PlaceFloating();
+  QString error;
+  if (!fDoc.SaveComposition(name, &error)) {
+    ShowWarning(error);
+    return false;
+  }
+  ResetFilters();
+  fSourceFileName = name;
+  UpdateCaption();
+  return true;
+}
+
+void TfImgEditor::SaveDialog() {
+  if (!fDoc.HasPicture()) return;
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+  QString proposed;
+  const QFileInfo info(fSourceFileName);
+  if (!fSourceFileName.isEmpty() && fSourceFileName.contains(today, Qt::CaseInsensitive))
+    proposed = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".png");
+  else if (!fSourceFileName.isEmpty())
+    proposed = info.path() + u'/' + info.completeBaseName() + u' ' + today + QStringLiteral(".png");
+  else
+    proposed = QStringLiteral("%1 %2.png").arg(QStringLiteral("obrázek"), today);
+  QFileDialog dialog(this, QStringLiteral("Uložit do souboru"), proposed,
+                     QStringLiteral("Obrázky PNG (*.png)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString name = dialog.selectedFiles().first();
+  if (QFileInfo::exists(name) &&
+      !AskConfirmationFmt(QStringLiteral("Chcete přepsat existující soubor \"%1\"?"), {name}))
+    return;
+  SaveToFile(name);
+}
+
+void TfImgEditor::LoadDialog() {
+  const QString folder = fSourceFileName.isEmpty() ? QString() : QFileInfo(fSourceFileName).path();
+  const QString name = QFileDialog::getOpenFileName(
+      this, QStringLiteral("Načíst ze souboru"), folder,
+      QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.bmp);;Všechny soubory (*)"));
+  if (!name.isEmpty()) LoadFile(name);
+}
+
+void TfImgEditor::NewPicture() {
+  QSize size = fDoc.Selection().Exists() ? fDoc.Selection().BoundsRect().size()
+                                         : QSize(fDoc.SourceWidth(), fDoc.SourceHeight());
+  if (size.isEmpty()) size = QSize(600, 600);
+  if (!TfNewImage::Ask(this, size)) return;
+  fDoc.NewPicture(size.width(), size.height());
+  fSourceFileName.clear();
+  SetSource(&fDoc.Source());
+}
+
+void TfImgEditor::ChooseColor() {
+  const QColor c =
+      QColorDialog::getColor(QColor::fromRgb(fDoc.ColorRGB), this, QStringLiteral("Barva štětce"));
+  if (!c.isValid()) return;
+  fDoc.ColorRGB = 0xFF000000u | (c.rgb() & 0x00FFFFFFu);
+  bColor->setStyleSheet(QStringLiteral("background:%1").arg(c.name()));
+  if (fDoc.Filters.FillColor || fDoc.Filters.Ramecek) {
+    fComposedValid = false;
+    InvalidatePicture();
+  }
+}
+
+void TfImgEditor::Paste(bool bTransparent) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return;
+  TBitmap32 picture;
+  const QString text = data->hasText() ? data->text().trimmed() : QString();
+  const QString path = text.startsWith(QStringLiteral("file://")) ? QUrl(text).toLocalFile() : text;
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    QString error;
+    if (!ReadPictureFile(path, picture, kMaxPicturePixels, &error)) {
+      ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(path));
+      return;
+    }
+  } else if (data->hasImage()) {
+    picture.AssignImage(qvariant_cast<QImage>(data->imageData()));
+  }
+  if (picture.Empty() || !fDoc.PasteFromBitmap(picture, bTransparent)) return;
+  fFloatScale = fDoc.FloatingFitScale();
+  fFloatCentre = QPointF(fDoc.SourceWidth() / 2.0, fDoc.SourceHeight() / 2.0);
+  fFloatCropped = false;
+  fLastAction.restart();
+  InvalidatePicture();
+}
+
+void TfImgEditor::Copy(bool bCut) {
+  std::unique_ptr<TBitmap32> picture;
+  if (TBitmap32* floating = fDoc.Floating())
+    picture = std::make_unique<TBitmap32>(*floating);
+  else
+    picture = fDoc.CopySelection();
+  if (!picture) return;
+  QApplication::clipboard()->setImage(ToQImage(*picture));
+  if (!bCut) return;
+  if (fDoc.Floating())
+    fDoc.DropFloating();
+  else
+    fDoc.FillDeleteSelection(false);
+  fComposedValid = false;
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::CutOut(bool bClearBase) {
+  if (fDoc.Floating()) return;
+  const QRect area = fDoc.CutToFloating();
+  if (area.isNull()) return;
+  if (bClearBase) fDoc.Source().Clear(clTransparentWhite32);
+  fFloatScale = 1;
+  fFloatCentre = QRectF(area).center();
+  fFloatCropped = true;
+  fDoc.Selection().Clear();
+  ResetFilters();
+  fLastAction.restart();
+  fComposedValid = false;
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::CropToSelection() {
+  if (!fDoc.Selection().Exists()) return;
+  if (!AskConfirmation(QStringLiteral("Opravdu?"))) return;
+  if (fDoc.CropToSelection()) SetSource(&fDoc.Source());
+}
+
+TfLayers* TfImgEditor::LayersWindow(bool bShow) {
+  if (!fLayers && bShow) {
+    fLayers = new TfLayers(this, fDoc);
+    fLayers->OnRequestLayer = [this](int aCode) { RequestLayer(aCode); };
+    fLayers->move(mapToGlobal(QPoint(10, height() - fLayers->height() - 10)));
+  }
+  if (fLayers && bShow) {
+    fLayers->Refresh();
+    fLayers->show();
+  }
+  return fLayers;
+}
+
+void TfImgEditor::RequestLayer(int aCode, const QString& aCaption) {
+  if (!fDoc.RequestLayer(aCode, aCaption)) return;
+  fCreatingDrawing = nullptr;
+  fComposedValid = false;
+  InvalidatePicture();
+  if (fLayers) QTimer::singleShot(1, fLayers, [w = fLayers] { w->Refresh(); });
+}
+
+void TfImgEditor::keyPressEvent(QKeyEvent* e) {
+  if (fDoc.Floating()) {
+    const QPointF steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const int keys[4] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    for (int i = 0; i < 4; ++i)
+      if (e->key() == keys[i]) {
+        fFloatCentre += steps[i];
+        InvalidatePicture();
+        return;
+      }
+    if (e->key() == Qt::Key_Escape) {
+      fDoc.DropFloating();
+      InvalidatePicture();
+      return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      PlaceFloating();
+      return;
+    }
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    fDoc.FillDeleteSelection(true);
+    fComposedValid = false;
+    UpdateButtons();
+    InvalidatePicture();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+bool TfImgEditor::EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent) {
+  const QString name = aFileName.trimmed();
+  if (!name.isEmpty() && !QFileInfo(name).isFile()) return false;
+  TfImgEditor editor(aParent);
+  if (!name.isEmpty()) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TBitmap32 loaded;
+    QString error;
+    const bool ok = ReadPictureFile(name, loaded, kMaxPicturePixels, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+      ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(name));
+      return false;
+    }
+    aBitmap.Assign(loaded);
+  }
+  editor.SetSourceFileName(name);
+  editor.show();
+  editor.SetSource(&aBitmap);
+  if (editor.exec() != QDialog::Accepted) return false;
+  aFileName = editor.SourceFileName();
+  return true;
+}
+
+bool TfImgEditor::EditImageFile(const QString& aFileName) {
+  TfImgEditor editor(nullptr);
+  editor.SetStandalone();
+  editor.show();
+  if (!editor.LoadFile(aFileName)) return false;
+  return editor.exec() == QDialog::Accepted;
+}
+
+bool TfImgEditor::CreateNewImage(QWidget* aParent) {
+  QSize size(600, 600);
+  if (!TfNewImage::Ask(aParent, size)) return false;
+  TBitmap32 picture(size.width(), size.height());
+  picture.Clear(clWhite32);
+  QString name;
+  if (!EditImage(picture, name, aParent)) return false;
+  if (!name.isEmpty() && !QFileInfo::exists(name)) {
+    const QFileInfo info(name);
+    const QString png = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".png");
+    if (!SavePNG(png, picture, true)) {
+      ShowWarning(QStringLiteral("Obrázek nelze uložit do souboru „%1“.").arg(png));
+      return false;
+    }
+  }
+  return true;
+}

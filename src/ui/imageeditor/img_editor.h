@@ -1,0 +1,171 @@
+// TfImgEditor: the modal window "Úprava obrázku" in which the user retouches one
+// picture: brushes, selections, filters, layers, lines, cropping, flipping and
+// pasting. The editing itself lives in TImgDocument (src/imaging); this window
+// shows it at a zoom, turns the pointer and keys into document calls and keeps
+// the panels (tools, filters, layers) in step.
+//
+// Entry points: EditImage edits a bitmap in place and returns true when the user
+// closed with "Uložit"; EditImageFile edits a picture file as the program's only
+// window; CreateNewImage asks for a size, edits a new white picture and writes it
+// as PNG when the user chose a file for it.
+#pragma once
+
+#include "imaging/img_document.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class TfLayers;
+class TNiceSlider;
+
+// The paint area: the composed picture at the editor's zoom, the selection
+// outline, line handles and the floating picture.
+class TImgPaintBox : public QWidget {
+public:
+  explicit TImgPaintBox(class TfImgEditor& aEditor);
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+private:
+  TfImgEditor& fEditor;
+};
+
+class TfImgEditor : public QDialog {
+public:
+  // The tools of the tool bar.
+  enum TTool {
+    itSelection,
+    itCircle,
+    itSquare,
+    itClear,
+    itFilling,
+    itPicker,
+    itLine,
+  };
+
+  explicit TfImgEditor(QWidget* aParent);
+  ~TfImgEditor() override;
+
+  static bool EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent);
+  static bool EditImageFile(const QString& aFileName);
+  static bool CreateNewImage(QWidget* aParent);
+
+  TImgDocument& Document() { return fDoc; }
+  void SetSource(TBitmap32* aBitmap);
+  bool LoadFile(const QString& aFileName);
+  QString SourceFileName() const { return fSourceFileName; }
+  void SetSourceFileName(const QString& aName);
+  // The "Uložit" button reads "Zavřít" and "Storno" is hidden.
+  void SetStandalone();
+
+  double Scaling() const { return fDoc.Zoom; }
+  void SetScaling(double aZoom);
+  void ZoomFit();
+  void SetTool(TTool aTool, int aSize, int aShape = -1);
+  TTool Tool() const { return fTool; }
+  // Slider of a filter by its caption order (0 = "Výplň barvou").
+  TNiceSlider* FilterSlider(int aIndex) const { return fSliders[size_t(aIndex)]; }
+  void ApplyFilters();
+  void ResetFilters();
+  void Undo();
+  void Redo();
+  bool Save();
+  bool SaveToFile(const QString& aFileName);
+  TfLayers* LayersWindow(bool bShow);
+
+  // The display buffer was invalidated (repaint after a quiet 20 ms).
+  void InvalidatePicture();
+
+private:
+  friend class TImgPaintBox;
+
+  void BuildTools(class QHBoxLayout* aBar);
+  void BuildMenu();
+  QWidget* BuildFilterPanel();
+  QAction* AddAction(QMenu* aMenu, const QString& aCaption, QKeySequence aKey,
+                     std::function<void()> aWork);
+  void UpdateCaption();
+  void UpdateButtons();
+  void FiltersChanged();
+  void RebuildBuffer();
+  void ShowInfo(const QString& aText);
+  void ChooseColor();
+  void NewPicture();
+  void LoadDialog();
+  void SaveDialog();
+  void Paste(bool bTransparent);
+  void Copy(bool bCut);
+  void CutOut(bool bClearBase);
+  void CropToSelection();
+  void RequestLayer(int aCode, const QString& aCaption = {});
+  void PlaceFloating();
+  QRect FloatingRect() const;
+  int BrushSize() const;
+
+  // Pointer handling (img_editor_tools.cpp), positions in picture pixels.
+  void PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::KeyboardModifiers aMods);
+  void PointerMove(QPointF aPos, Qt::MouseButtons aButtons, Qt::KeyboardModifiers aMods);
+  void PointerUp(QPointF aPos, Qt::MouseButton aButton);
+  void PointerDoubleClick(QPointF aPos);
+  void Wheel(QPointF aPos, int aDelta, Qt::KeyboardModifiers aMods);
+  void SelectionDrag(QPointF aPos, Qt::KeyboardModifiers aMods);
+  void Stamp(QPointF aPos, Qt::KeyboardModifiers aMods, bool bFirst);
+  void LineStep(QPointF aPos);
+  void ResetToolState();
+
+  void keyPressEvent(QKeyEvent* e) override;
+
+  TImgDocument fDoc;
+  QString fSourceFileName;
+  TTool fTool = itSelection;
+  int fToolSize = 1;
+  int fSelectionShape = 0; // 0 rectangle ... 6 ellipse from the centre
+  TBitmap32 fComposed;     // picture size, filters included
+  bool fComposedValid = false;
+
+  // Pointer state.
+  bool fDown = false;
+  QPointF fDownPos, fLastPos, fLastMagic{-1e9, -1e9};
+  int fMovingPoint = -1;
+  bool fMovingSelection = false;
+  bool fPolygonMode = false;
+  QElapsedTimer fLastStamp;
+  TDrawing* fCreatingDrawing = nullptr;
+  QPointF fMouse;
+  QPointF fFloatCentre;
+  double fFloatScale = 1.0;
+  bool fFloatCropped = false;
+  QElapsedTimer fLastAction;
+
+  QScrollArea* sbPicture = nullptr;
+  TImgPaintBox* pbxPicture = nullptr;
+  QToolButton* bSave = nullptr;
+  QToolButton* bCancel = nullptr;
+  QToolButton* bUndo = nullptr;
+  QToolButton* bRedo = nullptr;
+  QToolButton* bColor = nullptr;
+  QToolButton* bApply = nullptr;
+  TNiceSlider* nsAlpha = nullptr;
+  QWidget* panFilters = nullptr;
+  QMenu* popMenu = nullptr;
+  std::array<TNiceSlider*, 11> fSliders{};
+  QPointer<TfLayers> fLayers;
+  QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo;
+  int fBlink = 0;
+  QString fPbxInfoText;
+};

@@ -1,0 +1,351 @@
+// TfImgEditor: the pointer over the picture. Selection shapes, brushes, the fill,
+// the colour picker, the line tool and the floating picture.
+#include "ui/imageeditor/img_editor.h"
+
+#include "ui/controls/nice_slider.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+bool Shaping(Qt::KeyboardModifiers aMods) {
+  return aMods & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+}
+
+} // namespace
+
+void TfImgEditor::SetTool(TTool aTool, int aSize, int aShape) {
+  fTool = aTool;
+  fToolSize = aSize;
+  if (aShape >= 0) fSelectionShape = aShape;
+  fDoc.SelectionMode = aTool == itSelection;
+  ResetToolState();
+  pbxPicture->setCursor(aTool == itPicker ? Qt::CrossCursor : Qt::ArrowCursor);
+  InvalidatePicture();
+}
+
+int TfImgEditor::BrushSize() const {
+  return fToolSize;
+}
+
+void TfImgEditor::ResetToolState() {
+  fDown = false;
+  fMovingPoint = -1;
+  fMovingSelection = false;
+  fPolygonMode = false;
+  fCreatingDrawing = nullptr;
+  fDoc.EndStroke();
+}
+
+void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::KeyboardModifiers aMods) {
+  if (!fDoc.HasPicture()) return;
+  fMouse = aPos;
+  if (aButton == Qt::RightButton) {
+    if (fDoc.Floating()) {
+      if (!FloatingRect().contains(aPos.toPoint()) || fFloatCropped) {
+        if (fFloatCropped)
+          PlaceFloating();
+        else
+          fDoc.DropFloating();
+      }
+    } else if (fPolygonMode) {
+      fPolygonMode = false;
+    } else if (fDoc.Selection().Exists()) {
+      fDoc.StoreSelectionUndo();
+      fDoc.Selection().Clear();
+      fComposedValid = false;
+    } else {
+      const QPoint at = QCursor::pos();
+      QTimer::singleShot(300, this, [this, at] { popMenu->popup(at); });
+    }
+    ResetToolState();
+    UpdateButtons();
+    InvalidatePicture();
+    return;
+  }
+  if (aButton != Qt::LeftButton) return;
+  fDown = true;
+  fDownPos = fLastPos = aPos;
+  if (fDoc.Floating()) {
+    if (FloatingRect().contains(aPos.toPoint()) && fLastAction.elapsed() >= 400) {
+      PlaceFloating();
+      fDown = false;
+    }
+    return;
+  }
+  switch (fTool) {
+  case itSelection: {
+    TImgSelection& s = fDoc.Selection();
+    const double radius = (s.Type() == pstRectangle ? 5.0 : 20.0) / std::max(fDoc.Zoom, 0.25);
+    if (s.Exists() && !fPolygonMode) {
+      fMovingPoint = s.NearestPoint(aPos, radius);
+      if (fMovingPoint >= 0) {
+        fDoc.StoreSelectionUndo();
+        return;
+      }
+      const TBitmap32* mask = fDoc.SelectionMask();
+      const QPoint p = aPos.toPoint();
+      if (s.Type() == pstFree && mask && mask->BoundsRect().contains(p) &&
+          AlphaComponent(mask->Pixel(p.x(), p.y())) >= 1 && fSelectionShape != 4 &&
+          fSelectionShape != 5) {
+        fDoc.StoreSelectionUndo();
+        fMovingSelection = true;
+        return;
+      }
+    }
+    if (fSelectionShape == 2) {
+      if (fPolygonMode) {
+        const int near =
+            s.NearestPoint(aPos, (aMods & Qt::ControlModifier ? 1128 : 24) / fDoc.Zoom);
+        if (near >= 0) {
+          fMovingPoint = near;
+          s.MovePoint(near, aPos);
+        } else {
+          s.InsertPoint(int(s.Points().size()) - 1, aPos);
+        }
+      } else {
+        fDoc.StoreSelectionUndo();
+        s.SetPoints({aPos - QPointF(1, 1), aPos}, pstFree);
+        fPolygonMode = true;
+      }
+    } else if (fSelectionShape == 3) {
+      fDoc.StoreSelectionUndo();
+      s.SetPoints({aPos, aPos + QPointF(1, 0)}, pstFree);
+    } else if (fSelectionShape == 4 || fSelectionShape == 5) {
+      fDoc.StoreSelectionUndo();
+      TBitmap32 composed;
+      fDoc.Compose(composed, false);
+      const bool done = fSelectionShape == 4
+                            ? s.RaySelection(composed, aPos, fLastMagic, fDoc.BrushAlpha,
+                                             aMods & Qt::ControlModifier, fDoc.ColorRGB)
+                            : s.FillSelection(composed, aPos, fLastMagic, fDoc.BrushAlpha);
+      if (done) fLastMagic = aPos;
+    } else {
+      fDoc.StoreSelectionUndo();
+    }
+    fComposedValid = fComposedValid && !fDoc.Filters.Any();
+    UpdateButtons();
+    InvalidatePicture();
+    return;
+  }
+  case itLine:
+    fDoc.StoreDrawingsUndo();
+    LineStep(aPos);
+    UpdateButtons();
+    return;
+  case itFilling:
+    fDoc.FloodFill(aPos.toPoint());
+    fDoc.EndStroke();
+    fComposedValid = false;
+    UpdateButtons();
+    InvalidatePicture();
+    return;
+  case itPicker: {
+    const QPoint p = aPos.toPoint();
+    if (!fDoc.Current().BoundsRect().contains(p)) return;
+    fDoc.ColorRGB = fDoc.Current().Pixel(p.x(), p.y()) | 0xFF000000u;
+    bColor->setStyleSheet(
+        QStringLiteral("background:%1").arg(QColor::fromRgb(fDoc.ColorRGB).name()));
+    SetTool(itSquare, 3);
+    return;
+  }
+  default:
+    Stamp(aPos, aMods, true);
+    return;
+  }
+}
+
+void TfImgEditor::PointerMove(QPointF aPos, Qt::MouseButtons aButtons,
+                              Qt::KeyboardModifiers aMods) {
+  fMouse = aPos;
+  if (!fDoc.HasPicture()) return;
+  if (fDoc.Floating() && !fFloatCropped) {
+    fFloatCentre = aPos;
+    InvalidatePicture();
+    return;
+  }
+  if (fTool == itLine) InvalidatePicture();
+  if (!fDown || !(aButtons & Qt::LeftButton)) {
+    if (fPolygonMode && fDoc.Selection().Exists()) InvalidatePicture();
+    return;
+  }
+  if (fDoc.Floating()) {
+    fFloatCentre += aPos - fLastPos;
+    fLastPos = aPos;
+    InvalidatePicture();
+    return;
+  }
+  switch (fTool) {
+  case itSelection:
+    SelectionDrag(aPos, aMods);
+    break;
+  case itLine:
+    LineStep(aPos);
+    break;
+  case itFilling:
+  case itPicker:
+    break;
+  default:
+    Stamp(aPos, aMods, false);
+    break;
+  }
+  fLastPos = aPos;
+}
+
+void TfImgEditor::SelectionDrag(QPointF aPos, Qt::KeyboardModifiers aMods) {
+  TImgSelection& s = fDoc.Selection();
+  if (fMovingPoint >= 0) {
+    s.MovePoint(fMovingPoint, aPos);
+  } else if (fMovingSelection) {
+    s.MoveBy(aPos - fLastPos);
+  } else {
+    switch (fSelectionShape) {
+    case 0:
+      s.SetRectangle(fDownPos, aPos, Shaping(aMods));
+      break;
+    case 1:
+    case 6:
+      s.SetEllipse(fDownPos, aPos, fSelectionShape == 6, Shaping(aMods));
+      break;
+    case 3: {
+      QList<QPointF> points = s.Points();
+      if (aMods & Qt::ControlModifier) {
+        s.MovePoint(int(points.size()) - 1, aPos);
+      } else if (!points.isEmpty() && std::hypot(points.last().x() - aPos.x(),
+                                                 points.last().y() - aPos.y()) > 12 / fDoc.Zoom) {
+        s.InsertPoint(int(points.size()) - 1, aPos);
+      }
+      break;
+    }
+    case 5:
+      if (fLastAction.elapsed() >= 400) {
+        TBitmap32 composed;
+        fDoc.Compose(composed, false);
+        if (s.FillSelection(composed, aPos, fLastMagic, fDoc.BrushAlpha)) fLastMagic = aPos;
+        fLastAction.restart();
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  const QRect r = s.BoundsRect();
+  if (!r.isNull())
+    ShowInfo(QStringLiteral("%1 x %2 -> %3 x %4 | %5 x %6 | %7 px")
+                 .arg(r.left())
+                 .arg(r.top())
+                 .arg(r.right() + 1)
+                 .arg(r.bottom() + 1)
+                 .arg(r.width())
+                 .arg(r.height())
+                 .arg(std::hypot(r.width(), r.height()), 0, 'f', 1));
+  if (fDoc.Filters.Any()) fComposedValid = false;
+  InvalidatePicture();
+}
+
+void TfImgEditor::Stamp(QPointF aPos, Qt::KeyboardModifiers aMods, bool bFirst) {
+  const int size = BrushSize();
+  if (!bFirst && !(aMods & Qt::ControlModifier) && fLastStamp.elapsed() < (2 * size + 1) / 8)
+    return;
+  fLastStamp.restart();
+  const int alpha = fDoc.BrushAlpha;
+  if (aMods & Qt::ShiftModifier) fDoc.BrushAlpha = alpha <= 7 ? 1 : alpha / 4;
+  // Stamps between two pointer positions, so a fast stroke stays closed.
+  const QPointF from = bFirst ? aPos : fLastPos;
+  const double distance = std::hypot(aPos.x() - from.x(), aPos.y() - from.y());
+  const int steps = std::max(1, int(distance / std::max(1.0, size / 2.0)));
+  for (int i = 1; i <= steps; ++i) {
+    const QPointF at = from + (aPos - from) * (double(i) / steps);
+    switch (fTool) {
+    case itCircle:
+      fDoc.StampCircle(at, size);
+      break;
+    case itSquare:
+      fDoc.StampSquare(at, size);
+      break;
+    case itClear:
+      fDoc.StampOriginal(at, size);
+      break;
+    default:
+      break;
+    }
+  }
+  fDoc.BrushAlpha = alpha;
+  fComposedValid = false;
+  UpdateButtons();
+  InvalidatePicture();
+}
+
+void TfImgEditor::LineStep(QPointF aPos) {
+  TBitmap32* owner = &fDoc.Current();
+  const double w = owner->Width(), h = owner->Height();
+  TDrawing* found = nullptr;
+  const int index = fDoc.Drawings().FindPointIndex(owner, aPos, w, h, found);
+  if (fCreatingDrawing) {
+    if (found == fCreatingDrawing) {
+      fCreatingDrawing->SetWorldPoint(index, aPos);
+    } else if (!found) {
+      fCreatingDrawing->SetMasterColor(fDoc.ColorRGB | 0xFF000000u);
+      fCreatingDrawing->SetMasterSize(fToolSize);
+      fCreatingDrawing->AddWorldPoint(aPos.x(), aPos.y());
+    }
+  } else if (found) {
+    fCreatingDrawing = found;
+    found->SetWorldPoint(index, aPos);
+  } else {
+    auto line = std::make_unique<TDrawingLine>(owner);
+    line->SetMasterAlpha(uint8_t(std::clamp(fDoc.BrushAlpha, 1, 255)));
+    line->SetMasterColor(fDoc.ColorRGB | 0xFF000000u);
+    fCreatingDrawing = fDoc.Drawings().AddDrawing(std::move(line));
+    fCreatingDrawing->SetMasterSize(fToolSize);
+    fCreatingDrawing->AddWorldPoint(aPos.x(), aPos.y());
+  }
+  InvalidatePicture();
+}
+
+void TfImgEditor::PointerUp(QPointF aPos, Qt::MouseButton aButton) {
+  if (aButton != Qt::LeftButton) return;
+  fDown = false;
+  fMovingPoint = -1;
+  fMovingSelection = false;
+  fDoc.EndStroke();
+  fLastAction.restart();
+  UpdateButtons();
+}
+
+void TfImgEditor::PointerDoubleClick(QPointF aPos) {
+  if (fDoc.Floating()) {
+    PlaceFloating();
+    return;
+  }
+  const QRect r = fDoc.Selection().BoundsRect();
+  if (fDoc.SelectionMode && fDoc.Selection().Exists() && r.width() > 8 && r.height() > 8 &&
+      !fPolygonMode) {
+    CutOut(false);
+    return;
+  }
+  fPolygonMode = false;
+}
+
+void TfImgEditor::Wheel(QPointF aPos, int aDelta, Qt::KeyboardModifiers aMods) {
+  if (aDelta == 0) return;
+  const bool up = aDelta > 0;
+  if (fDoc.SelectionMode && fDoc.Selection().Exists() && !(aMods & Qt::AltModifier) &&
+      !(aMods & Qt::ControlModifier)) {
+    fDoc.Selection().Scale(up ? 1.025 : 0.975);
+    if (fDoc.Filters.Any()) fComposedValid = false;
+    InvalidatePicture();
+    return;
+  }
+  if (aMods & Qt::AltModifier) {
+    nsAlpha->SetValue(nsAlpha->Value() + (up ? 4 : -4));
+    return;
+  }
+  SetScaling(fDoc.Zoom + (up ? 0.025 : -0.025) * std::max(1, std::abs(aDelta) / 120));
+  ShowInfo(QStringLiteral("%1%").arg(fDoc.Zoom * 100, 0, 'f', 0));
+}

@@ -1,0 +1,281 @@
+// Each filter on a small fixture against hand-checked pixels.
+#include "graphics/bitmap32.h"
+#include "imaging/image_filters.h"
+#include "imaging/img_document.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct TFilterCase {
+  const char* Name;
+  int Width, Height;
+  std::function<void(TBitmap32&)> Fill; // the picture
+  std::function<void(TImgDocument&)> Set;
+  QPoint At;
+  TColor32 Expected; // the overlay pixel there
+};
+
+TBitmap32 Uniform(int w, int h, TColor32 c) {
+  TBitmap32 b(w, h);
+  b.Clear(c);
+  return b;
+}
+
+class FilterOverlay : public testing::TestWithParam<TFilterCase> {};
+
+TEST_P(FilterOverlay, GivesTheHandCheckedPixel) {
+  const TFilterCase& c = GetParam();
+  TBitmap32 picture(c.Width, c.Height);
+  c.Fill(picture);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.ColorRGB = clGreen32;
+  doc.BrushAlpha = 255;
+  c.Set(doc);
+  TBitmap32 overlay;
+  doc.ComputeOverlay(overlay);
+  EXPECT_EQ(overlay.Pixel(c.At.x(), c.At.y()), c.Expected)
+      << std::hex << overlay.Pixel(c.At.x(), c.At.y());
+}
+
+void Grey128(TBitmap32& b) {
+  b.Clear(Color32(128, 128, 128));
+}
+void Red(TBitmap32& b) {
+  b.Clear(clRed32);
+}
+void WhiteDotOnBlack(TBitmap32& b) {
+  b.Clear(clBlack32);
+  b.SetPixel(b.Width() / 2, b.Height() / 2, clWhite32);
+}
+
+const TFilterCase kFilterCases[] = {
+    // k = 256/256 + 1 = 2: lightness 128/255 halves to 64/255, grey stays grey.
+    {"SytostHalvesLightness",
+     4,
+     4,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.Sytost = 256 - 1; },
+     {1, 1},
+     Color32(64, 64, 64)},
+    // Barevnost -100: saturation x 0, red becomes the grey of lightness 0.5 (127.5 -> 128).
+    {"BarevnostMinus100TurnsGrey",
+     4,
+     4,
+     Red,
+     [](TImgDocument& d) { d.Filters.Barevnost = -100; },
+     {2, 2},
+     Color32(128, 128, 128)},
+    // Paleta 85: the hue moves a third of the circle, red to green.
+    {"PaletaThirdTurnsRedGreen",
+     4,
+     4,
+     Red,
+     [](TImgDocument& d) { d.Filters.Paleta = 85; },
+     {0, 0},
+     clGreen32},
+    {"PaletaFullCircleKeepsColour",
+     4,
+     4,
+     Red,
+     [](TImgDocument& d) { d.Filters.Paleta = 255; },
+     {0, 0},
+     clRed32},
+    // 1..23 give no ring: the average is the pixel itself.
+    {"BlurBelow24IsIdentity",
+     5,
+     5,
+     WhiteDotOnBlack,
+     [](TImgDocument& d) { d.Filters.Blur = 23; },
+     {2, 2},
+     clWhite32},
+    // -23: every channel halved (200,100,50,255 -> 100,50,25,127) and mixed in by
+    // 23/256 with the arithmetic shift: R 200 + (-2300 >> 8) = 191, and so on.
+    {"BlurMinus23HalvesChannels",
+     3,
+     3,
+     [](TBitmap32& b) { b.Clear(Color32(200, 100, 50)); },
+     [](TImgDocument& d) { d.Filters.Blur = -23; },
+     {1, 1},
+     Color32(191, 95, 47, 243)},
+    // 24: one ring, 36 samples of which 16 hit the white centre: average 113,
+    // 255 + ((113 - 255) * 24 >> 8) = 241.
+    {"Blur24AveragesOneRing",
+     7,
+     7,
+     WhiteDotOnBlack,
+     [](TImgDocument& d) { d.Filters.Blur = 24; },
+     {3, 3},
+     Color32(241, 241, 241)},
+    // A lone light pixel in dark surroundings: mean 0, n = 0 - 1 * 0.5 -> 0,
+    // alpha |0 - 1| * 512 -> 255.
+    {"SmoothDarkensLightSpeck",
+     5,
+     5,
+     WhiteDotOnBlack,
+     [](TImgDocument& d) { d.Filters.Smooth = 128; },
+     {2, 2},
+     clBlack32},
+    // b = Round(255 * 100 / 8 / 255) = 12 (half to even); at x = 0 the distance to the
+    // inner rectangle is 12, t = 12 / 20, alpha Round(127 * 0.6) = 76, black.
+    {"PixelVinetaceBand",
+     100,
+     100,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.PixelVinetace = -255; },
+     {0, 50},
+     SetAlpha(clBlack32, 76)},
+    {"PixelVinetaceLeavesCentre",
+     100,
+     100,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.PixelVinetace = -255; },
+     {50, 50},
+     clTransparentWhite32},
+    // s = 10, start alpha 80, the outermost frame white at 80.
+    {"SharpVinetaceOuterFrame",
+     80,
+     80,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.Vinetace = 255; },
+     {0, 40},
+     SetAlpha(clWhite32, 80)},
+    // The longer side equals the value: the divisor is held at 1 instead of 0, so
+    // one pixel beside the centre already has f = 1.5 and full alpha.
+    {"SphereVinetaceSmallPicture",
+     200,
+     100,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.SphereVinetace = 200; },
+     {101, 50},
+     clWhite32},
+    {"SphereVinetaceCorner",
+     200,
+     100,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.SphereVinetace = 200; },
+     {0, 0},
+     clWhite32},
+    {"FillColorWashes",
+     4,
+     4,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.FillColor = 255; },
+     {3, 3},
+     clGreen32},
+    {"FillColorNegativeInverts",
+     4,
+     4,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.FillColor = -255; },
+     {3, 3},
+     Color32(255, 0, 255)},
+    {"SytostNegativeWashesWhite",
+     4,
+     4,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.Sytost = -255; },
+     {0, 3},
+     clWhite32},
+    // t = Round(10 * 0.1 * zoom + 1): two frames at zoom 1, three at zoom 2.
+    {"RamecekZoom1Inner",
+     10,
+     10,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.Ramecek = 10; },
+     {1, 5},
+     clGreen32},
+    {"RamecekZoom1Stops",
+     10,
+     10,
+     Grey128,
+     [](TImgDocument& d) { d.Filters.Ramecek = 10; },
+     {2, 5},
+     clTransparentWhite32},
+    {"RamecekGrowsWithZoom",
+     10,
+     10,
+     Grey128,
+     [](TImgDocument& d) {
+       d.Filters.Ramecek = 10;
+       d.Zoom = 2;
+     },
+     {2, 5},
+     clGreen32},
+    {"AllZeroIsTransparent", 4, 4, Grey128, [](TImgDocument&) {}, {1, 1}, clTransparentWhite32},
+};
+
+INSTANTIATE_TEST_SUITE_P(Filters, FilterOverlay, testing::ValuesIn(kFilterCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FilterBake, OriginalBringsBackTheReferenceCopy) {
+  TBitmap32 picture = Uniform(6, 6, clRed32);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  picture.Clear(clBlue32);
+  doc.Filters.Original = 255;
+  doc.ApplyFilters();
+  EXPECT_EQ(picture.Pixel(3, 3), clRed32);
+  EXPECT_FALSE(doc.Filters.Any());
+}
+
+TEST(FilterBake, NegativeOriginalDarkensByLuminance) {
+  // White reference: grey 255 keeps the overlay pixel; black reference gives black.
+  TBitmap32 picture = Uniform(4, 4, clBlack32);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Filters.Original = -255;
+  TBitmap32 overlay;
+  doc.ComputeOverlay(overlay);
+  EXPECT_EQ(overlay.Pixel(1, 1), clBlack32);
+}
+
+TEST(FilterBake, SelectionLimitsEveryFilter) {
+  for (auto set : std::initializer_list<std::function<void(TImgFilterValues&)>>{
+           [](TImgFilterValues& v) { v.Blur = -200; },
+           [](TImgFilterValues& v) { v.Barevnost = -100; },
+           [](TImgFilterValues& v) { v.Sytost = 200; },
+           [](TImgFilterValues& v) { v.FillColor = 255; },
+           [](TImgFilterValues& v) { v.Paleta = 100; },
+           [](TImgFilterValues& v) { v.SphereVinetace = -255; }}) {
+    TBitmap32 picture(20, 20);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) picture.SetPixel(x, y, Color32(x * 12, 200 - y * 8, 90));
+    const TBitmap32 before(picture);
+    TImgDocument doc(false);
+    doc.SetSource(&picture);
+    doc.Selection().SetRectangle(QPointF(5, 5), QPointF(15, 15), false);
+    set(doc.Filters);
+    doc.ApplyFilters();
+    int changedInside = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
+        const bool nearEdge = x >= 4 && x <= 15 && y >= 4 && y <= 15;
+        if (!nearEdge) {
+          ASSERT_EQ(picture.Pixel(x, y), before.Pixel(x, y)) << x << "," << y;
+        } else if (inside && picture.Pixel(x, y) != before.Pixel(x, y)) {
+          ++changedInside;
+        }
+      }
+    EXPECT_GT(changedInside, 50);
+  }
+}
+
+TEST(FilterBake, BakingTwiceIsOneUndoStepEach) {
+  TBitmap32 picture = Uniform(4, 4, Color32(128, 128, 128));
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Filters.Sytost = 255;
+  doc.ApplyFilters();
+  ASSERT_NE(picture.Pixel(0, 0), Color32(128, 128, 128));
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(picture.Pixel(0, 0), Color32(128, 128, 128));
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_NE(picture.Pixel(0, 0), Color32(128, 128, 128));
+}
+
+} // namespace
