@@ -630,8 +630,12 @@ void TKatalogEditor::FillGrid() {
     gridPages->setItem(i, 2, bytes);
   }
   fFilling = false;
-  lbKatalogObsah->SetSubCaption(
-      QStringLiteral(" %1 stránek ").arg(fKatalog ? fKatalog->PageCount() : 0));
+  const int pages = fKatalog ? fKatalog->PageCount() : 0;
+  // Czech counts: 1 stránka, 2 až 4 stránky, 0 and 5 and more stránek.
+  const QString word = pages == 1                 ? QStringLiteral("stránka")
+                       : pages >= 2 && pages <= 4 ? QStringLiteral("stránky")
+                                                  : QStringLiteral("stránek");
+  lbKatalogObsah->SetSubCaption(QStringLiteral(" %1 %2 ").arg(pages).arg(word));
   UpdateButtons();
 }
 

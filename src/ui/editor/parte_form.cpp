@@ -176,9 +176,9 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
                      "QPushButton:disabled { color: #8f8f8f; }"
                      "#panTop QLabel { color: #d0d0d0; padding: 0 10px; }"
                      // Room for the arrow of a button with a drop-down part.
-                     "#panTop QToolButton[popupMode=\"1\"] { padding-right: 18px; }"
+                     "#panTop QToolButton[popupMode=\"1\"] { padding-right: 13px; }"
                      "#panTop QToolButton::menu-button { border: none; background: transparent; "
-                     "width: 16px; }"
+                     "width: 13px; }"
                      "#panTop QToolButton::menu-arrow { width: 9px; height: 9px; }"));
   auto* bar = new QHBoxLayout(panTop);
   bar->setContentsMargins(4, 2, 4, 2);
