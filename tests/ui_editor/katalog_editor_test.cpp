@@ -6,6 +6,7 @@
 #include "catalog/kaleno_katalog.h"
 #include "notice/document_commands.h"
 #include "ui/controls/nice_buttons_panel.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
 #include "ui/editor/parte_form.h"
 
@@ -139,6 +140,20 @@ TEST(KatalogEditor, NewCatalogueTakesPagesFromFiles) {
   EXPECT_TRUE(ke.Unsaved());
   EXPECT_FALSE(ke.AddPagesFromFiles({box.Root() + QStringLiteral("chybi.kaleno")}));
   EXPECT_EQ(ke.Katalog()->PageCount(), 2);
+
+  // "+++" takes several files from one choice (a single-file chooser gave one page).
+  QPushButton* addMany = nullptr;
+  for (QPushButton* b : form->findChildren<QPushButton*>())
+    if (b->text() == u"+++") addMany = b;
+  ASSERT_TRUE(addMany);
+  TEditorDialogs& dialogs = EditorDialogs();
+  const auto previous = dialogs.OpenFiles;
+  dialogs.OpenFiles = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return QStringList{Bundled(1), Bundled(2), Bundled(3)};
+  };
+  addMany->click();
+  dialogs.OpenFiles = previous;
+  EXPECT_EQ(ke.Katalog()->PageCount(), 5);
 
   box.SaveFileAnswer = box.Root() + QStringLiteral("novy");
   ASSERT_TRUE(ke.SaveKatalog(false));

@@ -11,6 +11,7 @@
 #include "notice/notice_thumbnails.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ struct TEditorDialogs {
   std::function<QString(QWidget*aParent, const QString&aCaption, const QString&aStart,
                         const QString&aFilter)>
       OpenFile, SaveFile;
+  // Several files at once (the same arguments); empty = none chosen.
+  std::function<QStringList(QWidget* aParent, const QString& aCaption, const QString& aStart,
+                            const QString& aFilter)>
+      OpenFiles;
   // A line of text with a proposed value; nullopt when cancelled.
   std::function<std::optional<QString>(QWidget* aParent, const QString& aQuestion,
                                        const QString& aDefault)>

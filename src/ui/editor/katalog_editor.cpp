@@ -243,13 +243,14 @@ void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
   connect(bDown, &QPushButton::clicked, this, [this] { MovePage(1); });
   connect(bAdd, &QPushButton::clicked, this, [this] { bZeVzoru->click(); });
   connect(bAddMany, &QPushButton::clicked, this, [this] {
-    const auto& open = EditorDialogs().OpenFile;
+    // The bulk add chooses several files at once; a single-file chooser
+    // added only one page.
+    const auto& open = EditorDialogs().OpenFiles;
     if (!open) return;
-    const QString files =
+    const QStringList files =
         open(&fForm, QStringLiteral("Vložit stránky"), fForm.Settings().ePathParte,
              QStringLiteral("Soubor Kaleno (*.kaleno);;Všechny soubory (*)"));
-    // The dialog gives several files separated by new lines.
-    if (!files.isEmpty()) AddPagesFromFiles(files.split(u'\n', Qt::SkipEmptyParts));
+    if (!files.isEmpty()) AddPagesFromFiles(files);
   });
   connect(bAddOpen, &QPushButton::clicked, this, [this] { AddPageFromOpenNotice(); });
   connect(bDelete, &QPushButton::clicked, this, [this] { DeleteSelectedPage(true); });
@@ -776,7 +777,8 @@ void TKatalogEditor::FillMenu(QMenu* aMenu) {
       aMenu->addAction(QStringLiteral("Vytisknout katalog"), this, [this] { PrintKatalog(); });
   print->setEnabled(IsOpen());
   fOpenOnlyActions << print;
-  aMenu->addAction(QStringLiteral("Prohlížeč návrhů..."), this, [this] { fForm.OpenDesignBrowser(); });
+  aMenu->addAction(QStringLiteral("Prohlížeč návrhů..."), this,
+                   [this] { fForm.OpenDesignBrowser(); });
   for (const char* later : {"Generovat katalog básní", "Generovat katalog manuálu"}) {
     QAction* a = aMenu->addAction(QString::fromUtf8(later));
     a->setEnabled(false);

@@ -161,6 +161,9 @@ void InstallShellDialogs() {
   d.OpenFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
     return QFileDialog::getOpenFileName(p, c, s, f);
   };
+  d.OpenFiles = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
+    return QFileDialog::getOpenFileNames(p, c, s, f);
+  };
   d.NewDocument = [](QDialog& aDialog) { return aDialog.exec(); };
   d.ChooseSample = [](QWidget* p, const QString& c, const QString& s, const QString& t,
                       const TThumbnailPictures& aPictures) {
