@@ -39,31 +39,7 @@ QString SafeFileName(const QString& aName) {
 } // namespace
 
 bool IsNoticeDocument(const QByteArray& aBytes) {
-  qsizetype i = aBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-  const qsizetype n = aBytes.size();
-  while (i < n) {
-    while (i < n && std::isspace(static_cast<unsigned char>(aBytes[i]))) ++i;
-    if (i >= n || aBytes[i] != '<') return false;
-    const QByteArrayView rest(aBytes.constData() + i, n - i);
-    qsizetype end = -1;
-    if (rest.startsWith("<?"))
-      end = aBytes.indexOf("?>", i);
-    else if (rest.startsWith("<!--"))
-      end = aBytes.indexOf("-->", i);
-    else if (rest.startsWith("<!"))
-      end = aBytes.indexOf('>', i);
-    else {
-      qsizetype j = i + 1;
-      while (j < n && !std::isspace(static_cast<unsigned char>(aBytes[j])) && aBytes[j] != '>' &&
-             aBytes[j] != '/')
-        ++j;
-      return QByteArrayView(aBytes.constData() + i + 1, j - i - 1)
-                 .compare("RuzozaIcon", Qt::CaseInsensitive) == 0;
-    }
-    if (end < 0) return false;
-    i = end + 1;
-  }
-  return false;
+  return XmlRootElementName(aBytes).compare(u"RuzozaIcon", Qt::CaseInsensitive) == 0;
 }
 
 // -- TKalenoKatalogItem --

@@ -12,6 +12,7 @@
 #include "notice/notice_values.h"
 #include "notice/print_output.h"
 #include "notice/recent_files.h"
+#include "xml/xml_data.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -72,35 +73,6 @@ QString FormatS(QString aText, const QString& aValue) {
   const qsizetype at = aText.indexOf(QStringLiteral("%s"));
   if (at >= 0) aText.replace(at, 2, aValue);
   return aText;
-}
-
-// The name of the first element of an XML text (after a BOM, the declaration,
-// comments and a document type), or empty.
-QString RootElementName(const QByteArray& aBytes) {
-  qsizetype i = aBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-  const qsizetype n = aBytes.size();
-  while (i < n) {
-    while (i < n && std::isspace(static_cast<unsigned char>(aBytes[i]))) ++i;
-    if (i >= n || aBytes[i] != '<') return {};
-    const QByteArrayView rest(aBytes.constData() + i, n - i);
-    qsizetype end = -1;
-    if (rest.startsWith("<?"))
-      end = aBytes.indexOf("?>", i);
-    else if (rest.startsWith("<!--"))
-      end = aBytes.indexOf("-->", i);
-    else if (rest.startsWith("<!"))
-      end = aBytes.indexOf('>', i);
-    else {
-      qsizetype j = i + 1;
-      while (j < n && !std::isspace(static_cast<unsigned char>(aBytes[j])) && aBytes[j] != '>' &&
-             aBytes[j] != '/')
-        ++j;
-      return QString::fromLatin1(aBytes.mid(i + 1, j - i - 1));
-    }
-    if (end < 0) return {};
-    i = end + 1;
-  }
-  return {};
 }
 
 bool IsAutoSaveOrBackup(const QString& aFileName) {
@@ -277,7 +249,7 @@ bool TDocumentCommands::ReadNotice(const QString& aFileName, QByteArray& aBytes)
     aBytes = file.readAll();
     reason = T(QStringLiteral("LoadFromFile.NotNotice"),
                QStringLiteral("Soubor není dokument parte programu Kaleno."));
-    if (RootElementName(aBytes).compare(u"RuzozaIcon", Qt::CaseInsensitive) != 0)
+    if (XmlRootElementName(aBytes).compare(u"RuzozaIcon", Qt::CaseInsensitive) != 0)
       throw std::runtime_error("not a notice document");
     // A test read: the open notice is touched only once the file has loaded.
     reason = T(QStringLiteral("LoadFromFile.Damaged"), QStringLiteral("Soubor je poškozený."));

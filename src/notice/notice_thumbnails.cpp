@@ -14,16 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The sheet with its longer side aSide long, as printed.
-QImage RenderSheet(TKalenoDrawer& aDrawer, int aSide, const TThumbnailPictures& aPictures) {
-  const int w = aDrawer.InnerWidth(), h = aDrawer.InnerHeight();
-  if (w < 1 || h < 1) return {};
-  const int width = std::max(1, w >= h ? aSide : int(Rnd(double(aSide) * w / h)));
+void PrepareNoticeForPrint(TCustomRuzozaDrawer& aDrawer, const TThumbnailPictures& aPictures) {
   if (aPictures)
-    aDrawer.FOnImageBuffer = [&aPictures](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
-                                          const QString& aImageName, TBitmap32& aBuffer) {
+    aDrawer.FOnImageBuffer = [aPictures](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
+                                         const QString& aImageName, TBitmap32& aBuffer) {
       const QSize size =
           aItem ? QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))) : QSize();
       aPictures(aImageName, size, aSender->fGrayScale, aBuffer);
@@ -34,6 +28,16 @@ QImage RenderSheet(TKalenoDrawer& aDrawer, int aSide, const TThumbnailPictures& 
   values.LoadStoredValues(aDrawer.FStoredVariables);
   values.StoreValues();
   values.SetPainter(nullptr);
+}
+
+namespace {
+
+// The sheet with its longer side aSide long, as printed.
+QImage RenderSheet(TKalenoDrawer& aDrawer, int aSide, const TThumbnailPictures& aPictures) {
+  const int w = aDrawer.InnerWidth(), h = aDrawer.InnerHeight();
+  if (w < 1 || h < 1) return {};
+  const int width = std::max(1, w >= h ? aSide : int(Rnd(double(aSide) * w / h)));
+  PrepareNoticeForPrint(aDrawer, aPictures);
 
   TBitmap32 sheet;
   aDrawer.InitOutputPrinting();

@@ -16,11 +16,16 @@
 #include <functional>
 
 class TBitmap32;
+class TCustomRuzozaDrawer;
 
 // Loads the picture a name in a document stands for (sized when aSize is
 // valid); false when none is found.
 using TThumbnailPictures =
     std::function<bool(const QString& aImageName, QSize aSize, bool bGray, TBitmap32& aBitmap)>;
+
+// Readies a loaded document to be drawn as printed: its pictures are looked up
+// through aPictures (when given) and its stored values fill its placeholders.
+void PrepareNoticeForPrint(TCustomRuzozaDrawer& aDrawer, const TThumbnailPictures& aPictures);
 
 // What a list shows of a document: its picture and its description ("Vzor
 // parte - Josef Dvořák"). Both empty when the document cannot be read.

@@ -167,6 +167,9 @@ private:
 };
 
 // Name and value of a node; empty when not set or when the node is null.
+// The name of the first element of an XML text (after a BOM, the declaration,
+// comments and a document type), or empty; read without parsing the rest.
+QString XmlRootElementName(const QByteArray& aBytes);
 QString XmlElementName(const TElement* aNode);
 QString XmlElementValue(const TElement* aNode);
 // Stores aText as the value unchanged (empty stores null).

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 class TXmlReader {
@@ -257,4 +258,33 @@ bool TXmlReader::Load(TXmlData& aXml, const QByteArray& aData) {
 
 bool TXmlData::LoadFromBytes(const QByteArray& aData) {
   return TXmlReader::Load(*this, aData);
+}
+
+// The name of the first element of an XML text (after a BOM, the declaration,
+// comments and a document type), or empty.
+QString XmlRootElementName(const QByteArray& aBytes) {
+  qsizetype i = aBytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  const qsizetype n = aBytes.size();
+  while (i < n) {
+    while (i < n && std::isspace(static_cast<unsigned char>(aBytes[i]))) ++i;
+    if (i >= n || aBytes[i] != '<') return {};
+    const QByteArrayView rest(aBytes.constData() + i, n - i);
+    qsizetype end = -1;
+    if (rest.startsWith("<?"))
+      end = aBytes.indexOf("?>", i);
+    else if (rest.startsWith("<!--"))
+      end = aBytes.indexOf("-->", i);
+    else if (rest.startsWith("<!"))
+      end = aBytes.indexOf('>', i);
+    else {
+      qsizetype j = i + 1;
+      while (j < n && !std::isspace(static_cast<unsigned char>(aBytes[j])) && aBytes[j] != '>' &&
+             aBytes[j] != '/')
+        ++j;
+      return QString::fromLatin1(aBytes.mid(i + 1, j - i - 1));
+    }
+    if (end < 0) return {};
+    i = end + 1;
+  }
+  return {};
 }

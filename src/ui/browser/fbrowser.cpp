@@ -8,7 +8,6 @@
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
 #include "notice/layer_designs.h"
-#include "notice/notice_values.h"
 #include "notice/parte_loader.h"
 #include "ui/controls/nice_cells.h"
 
@@ -47,18 +46,7 @@ QString WithSlash(const QString& aFolder) {
 // Loads a design as printed: its stored values filled in, its pictures found.
 bool LoadDesign(TKalenoDrawer& aDrawer, const QString& aFile, const TThumbnailPictures& aPictures) {
   if (!aDrawer.LoadFromFile(aFile)) return false;
-  if (aPictures)
-    aDrawer.FOnImageBuffer = [aPictures](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
-                                         const QString& aImageName, TBitmap32& aBuffer) {
-      const QSize size =
-          aItem ? QSize(Rnd(std::abs(aItem->Width)), Rnd(std::abs(aItem->Height))) : QSize();
-      aPictures(aImageName, size, aSender->fGrayScale, aBuffer);
-    };
-  TNoticeValues values;
-  values.SetPainter(&aDrawer);
-  values.LoadStoredValues(aDrawer.FStoredVariables);
-  values.StoreValues();
-  values.SetPainter(nullptr);
+  PrepareNoticeForPrint(aDrawer, aPictures);
   return true;
 }
 
