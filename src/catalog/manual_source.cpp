@@ -1,26 +1,24 @@
 #include "catalog/manual_source.h"
 
-#include "base/content_install.h"
-#include "base/data_folders.h"
+#include "library/manual_startup.h"
 #include "library/parte_library.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
-QStringList ManualFileCandidates() {
-  QStringList files{ProgramOrDataFile(u"last.manual.xml"), DataFile(u"manual/manual.xml")};
-  if (const QString bundle = BundledContentFolder(); !bundle.isEmpty())
-    files << bundle + QStringLiteral("manual/manual.xml");
-  QStringList existing;
-  for (const QString& file : files)
-    if (QFileInfo(file).isFile() && !existing.contains(file)) existing << file;
-  return existing;
+QStringList ManualFileCandidates(const TParteLibrary& aLibrary) {
+  QStringList files;
+  if (!aLibrary.FileName().isEmpty()) {
+    const QString copy = LastManualFileName(QFileInfo(aLibrary.FileName()).absolutePath());
+    if (QFileInfo(copy).isFile()) files << copy;
+  }
+  files << BuiltInManualResource();
+  return files;
 }
 
 bool EnsureManualLoaded(TParteLibrary& aLibrary, QString* aReason) {
   if (aLibrary.ManualCount() >= kMinManualEntries) return true;
-  QString why = QStringLiteral("no manual file found");
-  for (const QString& file : ManualFileCandidates()) {
+  QString why = QStringLiteral("the program carries no manual");
+  for (const QString& file : ManualFileCandidates(aLibrary)) {
     if (aLibrary.LoadManualsFromFile(file) && aLibrary.ManualCount() > 0) return true;
     why = aLibrary.LastError();
   }

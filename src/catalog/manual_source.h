@@ -1,20 +1,21 @@
-// Where a manual catalogue takes its pages from: the manual entries of the
-// text library, or, when the library holds (next to) none, the manual file
-// "last.manual.xml" the program keeps, then "manual/manual.xml" of the data
-// folder, then the bundled one.
+// Where a manual catalogue takes its pages from: the manual pages of the text
+// library; a library holding (next to) none takes them, as the editor does at
+// start, from the working copy "last.manual.xml" beside the library file, or
+// else from the manual the program carries.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TParteLibrary;
 
-// A library holding fewer manual entries than this has no manual of its own.
+// A library holding fewer manual pages than this has no manual of its own.
 inline constexpr int kMinManualEntries = 10;
 
-// The manual files to try, in order; only existing ones.
-QStringList ManualFileCandidates();
+// The manual files to try, in order (the working copy only when it exists).
+QStringList ManualFileCandidates(const TParteLibrary& aLibrary);
 
 // Makes sure aLibrary holds the manual: loads it from the first readable
-// candidate file when the library has fewer than kMinManualEntries entries.
-// False with the reason (English) when there is no manual to load.
+// candidate when the library has fewer than kMinManualEntries pages. False
+// with the reason (English) when there is no manual at all.
 bool EnsureManualLoaded(TParteLibrary& aLibrary, QString* aReason = nullptr);

@@ -5,6 +5,7 @@
 #include "../support/gui_application.h"
 
 #include "catalog/kaleno_katalog.h"
+#include "catalog/manual_source.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
 #include "library/parte_library.h"
@@ -322,6 +323,36 @@ TEST(KatalogGenerate, ManualPagesOnceMarkedBlocksOutsideTheContents) {
     EXPECT_EQ(line.Page, 1);
   }
   EXPECT_EQ(katalog.PageNumber(1)->Caption(), QStringLiteral("Práce s programem"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(KatalogGenerate, TheProgramsManualEveryPageOnceWithContentsAtItsPage) {
+  TParteLibrary library;
+  ASSERT_TRUE(EnsureManualLoaded(library));
+  ASSERT_GE(library.ManualCount(), kMinManualEntries);
+  TKatalGenItems items = PrepareManualItems(library);
+  ASSERT_GT(items.size(), 10u);
+  TKalenoKatalog katalog;
+  const TKatalGenResult result =
+      TKatalogGenerator(ManualGenSettings(false)).Generate(items, katalog);
+  std::map<QString, std::set<int>> pagesOf; // entry name -> pages it is drawn on
+  for (int p = 1; p <= katalog.Count(); ++p)
+    for (const auto& t : ReadPage(*katalog.PageNumber(p)).Texts) pagesOf[t.Name].insert(p);
+  std::set<QString> codes;
+  for (const auto& item : items) {
+    const auto& manual = static_cast<const TKatalGenItemManual&>(*item);
+    if (!manual.FContinued) EXPECT_TRUE(codes.insert(manual.FManCode).second);
+    ASSERT_TRUE(pagesOf.count(manual.FManCode)) << manual.FManCode.toStdString();
+    if (!manual.ObsahCaption.isEmpty())
+      EXPECT_TRUE(pagesOf[manual.FManCode].count(manual.ObsahPage))
+          << manual.FManCode.toStdString();
+  }
+  ASSERT_FALSE(result.Contents.empty());
+  for (const auto& line : result.Contents) EXPECT_LT(line.Page, katalog.Count());
+  EXPECT_EQ(katalog.PageNumber(katalog.Count())->Caption(), QStringLiteral("Obsah"));
 }
 
 } // namespace

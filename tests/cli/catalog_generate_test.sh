@@ -23,6 +23,15 @@ grep -q "\"page\": $((pages + 1))" "$work/out" || fail "contents of the appended
 expect_exit 0 "$cli" catalog extract "$cat" 1 "$work/p1again.kaleno"
 cmp -s "$work/p1.kaleno" "$work/p1again.kaleno" || fail "appending changed an old page"
 
+# The manual: a library without manual pages takes the program's own.
+cat >"$work/nomanual.xml" <<'XML'
+<ParteLibrary><creation-date>2024-03-01 09:12:44:120</creation-date><Items></Items></ParteLibrary>
+XML
+expect_exit 0 "$cli" catalog generate "$work/manual.katalog" --manual --library "$work/nomanual.xml"
+grep -q '"text": "Postup tvorby parte"' "$work/out" || fail "manual contents: $(head -c 400 "$work/out")"
+expect_exit 0 "$cli" catalog info "$work/manual.katalog"
+grep -q '"caption": "Obsah"' "$work/out" || fail "manual contents page"
+
 # Bad input: a message, nothing on stdout, nothing written.
 cp "$cat" "$work/before.katalog"
 echo "ne knihovna" >"$work/bad.xml"

@@ -65,7 +65,7 @@ TEST_F(KatalogGenDialogTest, NothingToGenerateKeepsTheButtonOffAndTheManualIsASo
   EXPECT_FALSE(dialog.GenerateButton()->isEnabled());
   EXPECT_FALSE(dialog.LastError().isEmpty());
 
-  // The manual of a library without one comes from the bundled manual file.
+  // The manual of a library without one comes from the manual the program carries.
   dialog.SourceBox()->setCurrentIndex(1);
   EXPECT_EQ(dialog.Source(), TKatalogGenSource::Manual);
   EXPECT_EQ(dialog.ColumnsBox()->value(), 2);

@@ -4,7 +4,7 @@
 // manual, on A4 pages with a table of contents and appends them to CAT (a
 // missing CAT is created), saved atomically. The library is the editor's one
 // unless --library names another; the manual comes from the library, or from
-// the bundled manual file when the library holds none. Prints a JSON summary:
+// the manual the program carries when the library holds none. Prints a JSON summary:
 // the first appended page, the number of pages, the contents.
 // Nothing is written unless every input could be read and something was laid out.
 #include "cli.h"
