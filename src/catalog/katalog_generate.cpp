@@ -104,38 +104,30 @@ std::vector<QStringList> SplitLines(const QStringList& aLines, int aHeight, THei
 
 // ---- settings and measuring ------------------------------------------------
 
-TKatalGenSettings PoemGenSettings(bool bPreview) {
+namespace {
+
+TKatalGenSettings MakeSettings(const char* aFace, int aPrimSize, int aSecSize, int aColumns,
+                               int aLeft, int aTop, int aRight, int aBottom) {
   TKatalGenSettings s;
-  s.PrimFont = MakeFont("Times New Roman", 14, true);
-  s.SecFont = MakeFont("Times New Roman", 14, false);
-  s.Columns = bPreview ? 2 : 3;
-  s.MarginLeft = 150;
-  s.MarginTop = 180;
-  s.MarginRight = 60;
-  s.MarginBottom = 120;
+  s.PrimFont = MakeFont(aFace, aPrimSize, true);
+  s.SecFont = MakeFont(aFace, aSecSize, false);
+  s.Columns = aColumns;
+  s.MarginLeft = aLeft;
+  s.MarginTop = aTop;
+  s.MarginRight = aRight;
+  s.MarginBottom = aBottom;
   return s;
 }
 
+} // namespace
+
+TKatalGenSettings PoemGenSettings(bool bPreview) {
+  return MakeSettings("Times New Roman", 14, 14, bPreview ? 2 : 3, 150, 180, 60, 120);
+}
+
 TKatalGenSettings ManualGenSettings(bool bPreview) {
-  TKatalGenSettings s;
-  if (bPreview) {
-    s.PrimFont = MakeFont("Cambria", 16, true);
-    s.SecFont = MakeFont("Cambria", 16, false);
-    s.Columns = 1;
-    s.MarginLeft = 180;
-    s.MarginTop = 180;
-    s.MarginRight = 80;
-    s.MarginBottom = 120;
-  } else {
-    s.PrimFont = MakeFont("Cambria", 12, true);
-    s.SecFont = MakeFont("Cambria", 13, false);
-    s.Columns = 2;
-    s.MarginLeft = 120;
-    s.MarginTop = 180;
-    s.MarginRight = 90;
-    s.MarginBottom = 150;
-  }
-  return s;
+  return bPreview ? MakeSettings("Cambria", 16, 16, 1, 180, 180, 80, 120)
+                  : MakeSettings("Cambria", 12, 13, 2, 120, 180, 90, 150);
 }
 
 TKatalGenFonts KatalGenFonts(const TKatalGenSettings& aSettings) {
@@ -173,25 +165,42 @@ std::vector<std::unique_ptr<TKatalGenItem>> TKatalGenItem::SplitToFit(int, int,
   return {};
 }
 
+namespace {
+
+// The contents' fonts: the second font a little smaller, its page numbers
+// bold; one line fits either.
+struct TObsahFonts {
+  TFont Text, Number;
+  int LineHeight = 0;
+};
+
+TObsahFonts ObsahFonts(const TKatalGenFonts& aFonts, int aWidth) {
+  TObsahFonts f;
+  f.Text = aFonts.Sec;
+  f.Text.Size = std::max(1, f.Text.Size - 3);
+  f.Number = f.Text;
+  f.Number.SetStyle(fsBold, true);
+  f.LineHeight = std::max(KatalGenTextHeight(f.Text, QStringLiteral("Šjq"), aWidth),
+                          KatalGenTextHeight(f.Number, QStringLiteral("Šjq"), aWidth));
+  return f;
+}
+
+} // namespace
+
 void TKatalGenItemObsah::Calculate(int aWidth, const TKatalGenFonts& aFonts) {
-  TFont font = aFonts.Sec;
-  font.Size = std::max(1, font.Size - 3);
-  const int height = KatalGenTextHeight(font, FClanek, std::max(4, aWidth - 150));
-  NeedRect.setRect(0, 0, aWidth,
-                   std::max(height, KatalGenTextHeight(font, QStringLiteral("Šjq"), aWidth)));
+  const TObsahFonts f = ObsahFonts(aFonts, aWidth);
+  const int height = KatalGenTextHeight(f.Text, FClanek, std::max(4, aWidth - 150));
+  NeedRect.setRect(0, 0, aWidth, std::max(height, f.LineHeight));
 }
 
 void TKatalGenItemObsah::Paint(TKalenoDrawer& aDrawer, const TKatalGenFonts& aFonts) const {
-  TFont font = aFonts.Sec;
-  font.Size = std::max(1, font.Size - 3);
   const QRect& r = PositionRect;
-  AddText(aDrawer, QRect(r.x(), r.y(), std::max(4, r.width() - 150), r.height()), FClanek, font,
-          QStringLiteral("obsah:%1").arg(FStranka));
-  TFont bold = font;
-  bold.SetStyle(fsBold, true);
-  const int lineHeight = KatalGenTextHeight(font, QStringLiteral("Šjq"), r.width());
-  AddText(aDrawer, QRect(r.right() + 1 - 100, r.y(), 100, lineHeight), QString::number(FStranka),
-          bold, QStringLiteral("obsah:%1").arg(FStranka), taRightJustify);
+  const TObsahFonts f = ObsahFonts(aFonts, r.width());
+  const QString name = QStringLiteral("obsah:%1").arg(FStranka);
+  AddText(aDrawer, QRect(r.x(), r.y(), std::max(4, r.width() - 150), r.height()), FClanek, f.Text,
+          name);
+  AddText(aDrawer, QRect(r.right() + 1 - 100, r.y(), 100, f.LineHeight), QString::number(FStranka),
+          f.Number, name, taRightJustify);
 }
 
 QString TKatalGenItemPoem::Title() const {

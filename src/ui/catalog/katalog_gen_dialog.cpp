@@ -10,6 +10,7 @@
 #include "document/kaleno_drawer.h"
 #include "library/parte_library.h"
 #include "notice/layer_designs.h"
+#include "ui/catalog/katalog_preview_cell.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QBuffer>
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
@@ -86,6 +88,17 @@ TFont FromQFont(const QFont& aFont, const TFont& aBase) {
   return font;
 }
 
+// 50 pixels right of and below the main window, 100 narrower and 200 lower,
+// and never beyond the screen (a main window may be taller than its screen).
+QRect OpeningGeometry(const QWidget* aWindow) {
+  QRect area = aWindow->geometry().adjusted(50, 50, -50, -150);
+  if (const QScreen* screen = aWindow->screen()) {
+    const QRect available = screen->availableGeometry();
+    area = area.intersected(available.adjusted(0, 0, 0, -20));
+  }
+  return area.isValid() ? area : QRect(50, 50, 1100, 620);
+}
+
 } // namespace
 
 TfKatalogGen::TfKatalogGen(TKatalogGenSource aSource, TParteLibrary* aLibrary,
@@ -104,7 +117,7 @@ TfKatalogGen::TfKatalogGen(TKatalogGenSource aSource, TParteLibrary* aLibrary,
   if (!Remembered().Geometry.isEmpty())
     restoreGeometry(Remembered().Geometry);
   else if (aParent)
-    setGeometry(aParent->window()->geometry().adjusted(50, 50, -50, -150));
+    setGeometry(OpeningGeometry(aParent->window()));
   else
     resize(1100, 720);
   fInitializing = false;
@@ -122,8 +135,8 @@ void TfKatalogGen::BuildForm() {
   root->addLayout(body, 1);
 
   auto* left = new QWidget(this);
-  left->setFixedWidth(370);
-  auto* form = new QFormLayout(left);
+  left->setFixedWidth(440);
+  form = new QFormLayout(left);
   form->setContentsMargins(0, 0, 0, 0);
 
   cbSource = new QComboBox(left);
@@ -246,7 +259,7 @@ void TfKatalogGen::InitDefaults() {
   const bool preview = fTarget == nullptr;
   const TKatalGenSettings s =
       fSource == TKatalogGenSource::Manual ? ManualGenSettings(preview) : PoemGenSettings(preview);
-  panPoems->setVisible(fSource == TKatalogGenSource::Poems && !fPrepare);
+  form->setRowVisible(panPoems, fSource == TKatalogGenSource::Poems && !fPrepare);
   seColumns->setValue(s.Columns);
   cbFlow->setCurrentIndex(s.ColumnWay == 2 ? 1 : 0);
   seLeft->setValue(s.MarginLeft);
@@ -301,7 +314,7 @@ void TfKatalogGen::ChooseFont(bool bPrimary) {
 void TfKatalogGen::SetPrepare(TPrepare aPrepare) {
   fPrepare = std::move(aPrepare);
   cbSource->setEnabled(!fPrepare);
-  panPoems->setVisible(fSource == TKatalogGenSource::Poems && !fPrepare);
+  form->setRowVisible(panPoems, fSource == TKatalogGenSource::Poems && !fPrepare);
   SettingsChanged();
 }
 
@@ -461,13 +474,7 @@ void TfKatalogGen::DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex, 
   QPainter p(&aWhere);
   p.fillRect(aRect, palette().color(QPalette::Base));
   if (aCellIndex < 0 || aCellIndex >= int(fPages.size())) return;
-  const QRect inner = aRect.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
-  int w = inner.width(), h = int(std::lround(w * 2970.0 / 2100.0));
-  if (h > inner.height()) {
-    h = inner.height();
-    w = int(std::lround(h * 2100.0 / 2970.0));
-  }
-  const QRect page(inner.x() + (inner.width() - w) / 2, inner.y(), w, h);
+  const QRect page = KatalogPreviewPageRect(aRect, kCellMargin);
   const int number = fPages[size_t(aCellIndex)].Number;
   p.fillRect(page, Qt::white);
   if (auto it = fShown.find(number); it != fShown.end() && !it->second.isNull()) {
@@ -513,7 +520,7 @@ void TfKatalogGen::CellDoubleClicked() {
   const PNiceCell at = fCells->CellAt(mouse);
   if (at != cell) return;
   // The click inside the cell's page picture, in page units.
-  const QRect r = cell->Position.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
+  const QRect r = KatalogPreviewPageRect(cell->Position, kCellMargin);
   const QPoint content =
       mouse + QPoint(fCells->horizontalScrollBar()->value(), fCells->verticalScrollBar()->value());
   const QPoint unit((content.x() - r.x()) * 2100 / std::max(1, r.width()),

@@ -34,6 +34,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -145,6 +146,7 @@ private:
   std::jthread fWorker;
   QTimer fRegenerateTimer;
 
+  QFormLayout* form = nullptr;
   QComboBox* cbSource = nullptr;
   QWidget* panPoems = nullptr;
   QCheckBox* cbAll = nullptr;
