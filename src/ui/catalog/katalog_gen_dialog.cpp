@@ -410,8 +410,9 @@ int TfKatalogGen::PreviewPageCount() const {
 void TfKatalogGen::LayoutCells() {
   const int cells = int(fPages.size());
   fCells->SetDataCount(cells);
-  const int inner =
-      std::max(1, fCells->viewport()->width() - fCells->Padding.left() - fCells->Padding.right());
+  // Room for the vertical scroll bar, so that the columns never need a horizontal one.
+  const int inner = std::max(1, fCells->width() - fCells->verticalScrollBar()->sizeHint().width() -
+                                    fCells->Padding.left() - fCells->Padding.right() - 4);
   const int width = std::max(1, int(std::lround(kCellWidth * fCells->ZoomLevel())));
   const int columns = std::clamp(inner / width, 1, std::max(1, cells));
   if (columns != fCells->Collumns()) fCells->SetCollumns(columns);
