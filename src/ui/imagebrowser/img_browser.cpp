@@ -145,6 +145,7 @@ void TfImgBrowser::BuildForm() {
   auto* pick = new QPushButton(QStringLiteral("..."), this);
   pick->setToolTip(QStringLiteral("Zvolit jinou složku"));
   pick->setFixedWidth(32);
+  pick->setAutoDefault(false); // Enter in the boxes belongs to the boxes
   eSearch = new QLineEdit(this);
   eSearch->setObjectName(QStringLiteral("eSearch"));
   eSearch->setPlaceholderText(QStringLiteral("vyhledávání"));
@@ -187,6 +188,8 @@ void TfImgBrowser::BuildForm() {
   auto* ok = new QPushButton(QStringLiteral("Vybrat"), panButtons);
   ok->setObjectName(QStringLiteral("bOK"));
   auto* cancel = new QPushButton(QStringLiteral("Storno"), panButtons);
+  ok->setAutoDefault(false);
+  cancel->setAutoDefault(false);
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   col->addWidget(panButtons);

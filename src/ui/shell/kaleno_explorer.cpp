@@ -185,6 +185,9 @@ void TfKalenoExplorer::BuildForm() {
   connect(bReplaceFile, &QPushButton::clicked, this, [this] { ReplaceCurrentFile(); });
   connect(bDeleteFiles, &QPushButton::clicked, this, [this] { ArchiveAll(); });
   connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+  // Enter never archives or deletes by accident: only "Zavřít" is the default.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  bOK->setDefault(true);
   resize(1000, 600);
 }
 
@@ -312,9 +315,9 @@ void TfKalenoExplorer::ShowCurrentFile() {
   bDeleteFile->setEnabled(exists);
   bReplaceFile->setEnabled(exists);
   if (exists) {
-    lbCurrentFile->setText(QStringLiteral("%1\nvelikost %2 B\ndatum %3")
-                               .arg(info.fileName(), FormatByteCount(info.size()),
-                                    QLocale().toString(info.lastModified(), QLocale::ShortFormat)));
+    lbCurrentFile->setText(
+        QStringLiteral("%1\nvelikost %2 B\ndatum %3")
+            .arg(info.fileName(), FormatByteCount(info.size()), DateText(info.lastModified())));
     lbCurrentFileName->setText(QStringLiteral(" %1 ").arg(info.fileName()));
   } else {
     lbCurrentFile->setText(QStringLiteral("%1\nsoubor neexistuje\n%2")
@@ -397,6 +400,7 @@ bool TfKalenoExplorer::ReplaceCurrentFile() {
   }
   fPreviewFile.clear();
   RescanFolder();
+  tmrChange.start(); // the same file, new content
   return true;
 }
 
