@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -78,7 +79,16 @@ bool InFolder(const QString& aFile, const QString& aFolder) {
 } // namespace
 
 QString ImageThumbnailFolder() {
-  return AppDataSubfolder(u"Nahledy");
+  // Asked for every cell painted: the folder is made once per data folder.
+  static std::mutex lock;
+  static QString base, folder;
+  const QString data = AppDataFolder();
+  std::lock_guard guard(lock);
+  if (data != base || folder.isEmpty()) {
+    folder = AppDataSubfolder(u"Nahledy");
+    base = data;
+  }
+  return folder;
 }
 
 QString ImageThumbnailFile(const QString& aPicture) {
@@ -136,7 +146,9 @@ bool StoreImageThumbnail(const QString& aPicture) {
   const QByteArray png =
       EncodePNG(reinterpret_cast<const uint32_t*>(thumbnail.constBits()), thumbnail.width(),
                 thumbnail.height(), thumbnail.bytesPerLine() / 4, true);
-  return WriteFileAtomically(target, png);
+  if (WriteFileAtomically(target, png)) return true;
+  // The cache folder may have been cleared meanwhile.
+  return ForceFolders(QFileInfo(target).absolutePath()) && WriteFileAtomically(target, png);
 }
 
 TImageThumbnails::TImageThumbnails()
@@ -151,14 +163,15 @@ TImageThumbnails::TImageThumbnails()
 bool TImageThumbnails::Load(const QString& aPicture, QImage& aThumbnail) {
   const QString cache = ImageThumbnailFile(aPicture);
   if (cache.isEmpty()) return false;
-  if (QFileInfo(cache).isFile()) {
+  QFile file(cache);
+  if (file.open(QIODevice::ReadOnly)) {
     QImage image;
     try {
-      QFile file(cache);
-      if (file.open(QIODevice::ReadOnly)) image = FromRaw(DecodePicture(file.readAll()));
+      image = FromRaw(DecodePicture(file.readAll()));
     } catch (...) {
       image = QImage();
     }
+    file.close();
     if (!image.isNull()) {
       aThumbnail = image;
       return true;
