@@ -92,9 +92,15 @@ private:
 
   void Blur() {
     const TBitmap32& in = NeighbourSource();
-    const int value = V.Blur, n = std::min(std::abs(value) / 24, 9);
+    const int value = V.Blur;
+    int n = std::min(std::abs(value) / 24, 9);
+    if (In.Scale < 1) n = RoundEven(n * In.Scale);
     const bool jitter = value < 0;
     const TColor32 outer = in.OuterColor();
+    if (!jitter) {
+      SteadyBlur(in, value, n);
+      return;
+    }
     PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
       thread_local std::minstd_rand random(std::random_device{}());
       uint32_t sa = 0, sr = 0, sg = 0, sb = 0, count = 0;
@@ -107,51 +113,21 @@ private:
         sb += p & 0xFF;
         ++count;
       };
-      if (!jitter) {
-        // Without jitter every ring d >= 1 samples its four axis points once and its
-        // four corners four times, and ring 0 is the pixel itself 15 times: the
-        // same sums from 8n + 1 reads instead of 21n + 15.
-        const bool inside = x - n >= 0 && y - n >= 0 && x + n < W && y + n < H;
-        auto at = [&](int dx, int dy) {
-          return inside ? in.Pixel(x + dx, y + dy) : [&] {
-            const int px = x + dx, py = y + dy;
-            return px >= 0 && py >= 0 && px < W && py < H ? in.Pixel(px, py) : outer;
-          }();
-        };
-        auto addWeighted = [&](TColor32 p, uint32_t w) {
-          sa += (p >> 24) * w;
-          sr += ((p >> 16) & 0xFF) * w;
-          sg += ((p >> 8) & 0xFF) * w;
-          sb += (p & 0xFF) * w;
-        };
-        addWeighted(c, uint32_t(15 + n));
-        for (int d = 1; d <= n; ++d) {
-          addWeighted(at(-d, 0), 1), addWeighted(at(d, 0), 1);
-          addWeighted(at(0, -d), 1), addWeighted(at(0, d), 1);
-          addWeighted(at(-d, -d), 4), addWeighted(at(d, -d), 4);
-          addWeighted(at(-d, d), 4), addWeighted(at(d, d), 4);
-        }
-        count = uint32_t(15 + 21 * n);
-      }
-      for (int d = 0; jitter && d <= n; ++d) {
-        const int dd = jitter ? -d : d;
+      for (int d = 0; d <= n; ++d) {
+        const int dd = -d;
         add(0, 0);
         add(-dd, 0), add(dd, 0), add(0, -dd), add(0, dd);
         add(-dd, -dd), add(dd, -dd), add(-dd, -dd), add(-dd, dd);
         add(-dd, dd), add(dd, dd), add(dd, -dd), add(dd, dd);
-        int e = jitter ? -int(random() % uint32_t(d + 1)) : d;
+        int e = -int(random() % uint32_t(d + 1));
         add(-e, -e), add(e, -e);
         if (d >= 1) {
-          if (jitter) e = -int(random() % uint32_t(d + 1));
+          e = -int(random() % uint32_t(d + 1));
           add(-e, -e), add(-e, e), add(-e, e), add(e, e), add(e, -e), add(e, e);
         }
       }
       const TColor32 average =
           ((sa / count) << 24) | ((sr / count) << 16) | ((sg / count) << 8) | (sb / count);
-      if (value > 0) {
-        out = Lerp(c, average, value);
-        return;
-      }
       TColor32 dark = 0;
       for (int shift = 0; shift < 32; shift += 8) {
         const int a = int((average >> shift) & 0xFF), own = int((c >> shift) & 0xFF);
@@ -159,6 +135,83 @@ private:
       }
       out = Lerp(c, dark, -value);
     });
+  }
+
+  // The blur without jitter. Each ring d >= 1 samples its four axis points once
+  // and its four corners four times, and every ring samples the pixel itself, so
+  // the weighted sum of n rings is (5 + n) c + H + V + 4 D1 + 4 D2, where H, V, D1
+  // and D2 are the sums of the 2n + 1 pixels on the row, the column and the two
+  // diagonals through the pixel. Those four sums slide from pixel to pixel and
+  // from row to row, so the cost does not grow with the ring count. The result
+  // is the same integer average as summing every sample.
+  void SteadyBlur(const TBitmap32& in, int value, int n) {
+    // Sums are kept four channels at once, one 16-bit lane each (B, R, G, A):
+    // the largest weighted sum, 255 * (15 + 21 * 9), fits a lane.
+    auto lanes = [](TColor32 p) {
+      return (uint64_t(p & 0xFF00FF00u) << 24) | uint64_t(p & 0x00FF00FFu);
+    };
+    // The input framed by n + 1 pixels of its outer colour, so no read needs a
+    // bounds check.
+    const int pad = n + 1, pw = W + 2 * pad, ph = H + 2 * pad;
+    std::vector<uint64_t> padded(size_t(pw) * ph, lanes(in.OuterColor()));
+    thWorkingFor(H, [&](int y) {
+      const TColor32* src = in.ScanLine(y);
+      uint64_t* dst = padded.data() + size_t(y + pad) * pw + pad;
+      for (int x = 0; x < W; ++x) dst[x] = lanes(src[x]);
+    });
+    auto P = [&](int x, int y) { return padded[size_t(y + pad) * pw + size_t(x + pad)]; };
+    auto line = [&](int x, int y, int dx, int dy) {
+      uint64_t sum = 0;
+      for (int d = -n; d <= n; ++d) sum += P(x + d * dx, y + d * dy);
+      return sum;
+    };
+    const uint32_t count = uint32_t(15 + 21 * n), own = uint32_t(5 + n);
+    // floor(s / count) for s < 2^16 as a multiplication.
+    const uint64_t reciprocal = ((uint64_t(1) << 32) + count - 1) / count;
+    auto divide = [&](uint64_t aSum, int aLane) {
+      return uint32_t((((aSum >> (16 * aLane)) & 0xFFFF) * reciprocal) >> 32);
+    };
+    constexpr int kBand = 48;
+    const int bands = (H + kBand - 1) / kBand;
+    thWorkingFor(bands, [&](int band) {
+      const int y0 = band * kBand, y1 = std::min(H, y0 + kBand);
+      // column[x]: the column through (x, y); down[x - y + H]: the diagonal
+      // (x + d, y + d); up[x + y]: the diagonal (x + d, y - d).
+      std::vector<uint64_t> column(static_cast<size_t>(W));
+      std::vector<uint64_t> down(static_cast<size_t>(W + H)), up(static_cast<size_t>(W + H));
+      for (int y = y0; y < y1; ++y) {
+        if (y == y0) {
+          for (int x = 0; x < W; ++x) {
+            column[size_t(x)] = line(x, y, 0, 1);
+            down[size_t(x - y + H)] = line(x, y, 1, 1);
+            up[size_t(x + y)] = line(x, y, 1, -1);
+          }
+        } else {
+          const uint64_t* below = &padded[size_t(y + n + pad) * pw + pad];
+          const uint64_t* above = &padded[size_t(y - n - 1 + pad) * pw + pad];
+          for (int x = 0; x < W; ++x) column[size_t(x)] += below[x] - above[x];
+          down[size_t(-y + H)] = line(0, y, 1, 1);
+          for (int x = 1; x < W; ++x) down[size_t(x - y + H)] += below[x + n] - above[x - 1 - n];
+          for (int x = 0; x < W - 1; ++x) up[size_t(x + y)] += below[x - n] - above[x + 1 + n];
+          up[size_t(W - 1 + y)] = line(W - 1, y, 1, -1);
+        }
+        const TColor32* src = in.ScanLine(y);
+        TColor32* dst = T.ScanLine(y);
+        const uint64_t* row = &padded[size_t(y + pad) * pw + pad];
+        uint64_t h = line(0, y, 1, 0);
+        for (int x = 0; x < W; ++x) {
+          if (x > 0) h += row[x + n] - row[x - 1 - n];
+          if (!Inside(x, y)) continue;
+          const TColor32 c = src[x];
+          const uint64_t sum = own * lanes(c) + h + column[size_t(x)] +
+                               4 * (down[size_t(x - y + H)] + up[size_t(x + y)]);
+          const TColor32 average = divide(sum, 0) | (divide(sum, 1) << 16) | (divide(sum, 2) << 8) |
+                                   (divide(sum, 3) << 24);
+          dst[x] = Lerp(c, average, value);
+        }
+      }
+    });
+    Source = &T;
   }
 
   void PixelVinetace() {
@@ -182,7 +235,7 @@ private:
       for (int x = s.left(); x <= s.right(); ++x) {
         const double dx = x < l ? l - x : (x > r ? x - r : 0);
         if (dx == 0 && dy == 0) continue;
-        const double f = std::clamp(std::hypot(dx, dy) / (b + 8), 0.0, 1.0);
+        const double f = std::clamp(std::hypot(dx, dy) / (b + 8 * In.Scale), 0.0, 1.0);
         dst[x] = SetAlpha(color, Clamp255(p * f));
       }
     });
@@ -193,7 +246,9 @@ private:
     const int value = V.SphereVinetace, a = std::abs(value);
     const double k = a / 200.0 + 0.5;
     const TColor32 color = value <= 0 ? clBlack32 : clWhite32;
-    const int m = std::max(W, H);
+    // Distances in picture pixels also on a reduced picture.
+    const double unit = 1 / std::min(1.0, In.Scale);
+    const int m = RoundEven(std::max(W, H) * unit);
     double cx = W / 2, cy = H / 2;
     if (!In.Selection.isNull()) {
       cx = In.Selection.left() + In.Selection.width() / 2.0;
@@ -202,7 +257,7 @@ private:
     // A picture whose longer side equals the value would divide by zero.
     const double divisor = std::max(1, m - a);
     PerPixel(*Source, true, [&](int x, int y, TColor32, TColor32& out) {
-      const double dist = std::sqrt(std::pow(0.888 * (cy - y), 2) + std::pow(cx - x, 2));
+      const double dist = std::sqrt(std::pow(0.888 * (cy - y), 2) + std::pow(cx - x, 2)) * unit;
       const float f = float(dist / divisor * k);
       const double alpha = value < 0 ? f * (255 - a / 2) : f * (dist + 255);
       out = SetAlpha(color, Clamp255(alpha));
@@ -211,17 +266,24 @@ private:
 
   void SharpVinetace() {
     const int value = V.Vinetace;
-    const int s = RoundEven(std::abs(value) * std::min(W, H) / 8.0 / 255);
+    // The frames' opacities as on the full picture; a reduced picture draws
+    // every 1 / Scale-th of them.
+    const double unit = 1 / std::min(1.0, In.Scale);
+    const int s = RoundEven(std::abs(value) * std::min(W, H) * unit / 8.0 / 255);
+    std::vector<int> alphas;
     int a = s * 8;
     if (a > 248) a = 255;
+    for (int step = 0, i = s >= 400 ? -24 : -(s / 16); step < 2 * s + 1 && a > 0; ++step, ++i) {
+      alphas.push_back(std::min(a, 255));
+      if (i > 0) a -= i / 4;
+    }
     QRect rect = Area();
     const TColor32 color = value > 0 ? clWhite32 : clBlack32;
-    int i = s >= 400 ? -24 : -(s / 16);
-    for (int step = 0; step < 2 * s + 1 && !rect.isEmpty() && a > 0; ++step) {
-      T.FrameRectS(rect, SetAlpha(color, uint8_t(std::min(a, 255))));
+    for (int k = 0; !rect.isEmpty(); ++k) {
+      const size_t j = size_t(k * unit);
+      if (j >= alphas.size()) break;
+      T.FrameRectS(rect, SetAlpha(color, uint8_t(alphas[j])));
       rect.adjust(1, 1, -1, -1);
-      if (i > 0) a -= i / 4;
-      ++i;
     }
   }
 
@@ -323,7 +385,8 @@ private:
   }
 
   void Ramecek() {
-    const int t = RoundEven(std::abs(V.Ramecek) * 0.1 * In.Zoom + 1);
+    int t = RoundEven(std::abs(V.Ramecek) * 0.1 * In.Zoom + 1);
+    if (In.Scale < 1) t = std::max(1, RoundEven(t * In.Scale));
     TColor32 color = In.Color;
     if (V.Ramecek < 0) color = InvertColor32(color);
     if (In.Selection.isNull() || In.SelectionType == pstRectangle || !In.Mask) {
@@ -334,10 +397,22 @@ private:
       }
       return;
     }
+    // The outline itself, kept inside the selection: the half of the line that
+    // falls outside the mask is not drawn.
+    TBitmap32 outline(W, H);
+    outline.Clear(clTransparent32);
+    outline.SetCombineMode(cmMerge);
     for (QList<QPointF> polygon : In.Outline) {
       polygon.append(polygon.first());
-      T.PolylineFS(polygon, color, true);
+      outline.PolylineFS(polygon, color, true);
     }
+    ForRows(H, [&](int y) {
+      const TColor32* src = outline.ScanLine(y);
+      TColor32* dst = T.ScanLine(y);
+      for (int x = 0; x < W; ++x)
+        if (src[x] >> 24)
+          if (const uint8_t m = MaskAlpha(x, y)) dst[x] = MergeRegEx(src[x], dst[x], m);
+    });
     if (t <= 1) return;
     // A band of t pixels along the inside of the mask's edge, found by scanning
     // every column both ways and every row both ways.
