@@ -2,20 +2,53 @@
 
 #include "imaging/img_document.h"
 
+#include "base/parallel_for.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
+// aTarget's pixels in aRect become the averages of the aSource pixels they
+// cover (aTarget already has its reduced size). The whole reduction and the
+// update of a stamped part give the same pixels.
+void ReduceRect(const TBitmap32& aSource, TBitmap32& aTarget, const QRect& aRect) {
+  const QRect r = aRect.intersected(aTarget.BoundsRect());
+  if (r.isEmpty() || aSource.Empty()) return;
+  const double sx = double(aSource.Width()) / aTarget.Width();
+  const double sy = double(aSource.Height()) / aTarget.Height();
+  auto span = [](int i, double s, int limit) {
+    const int from = std::min(limit - 1, int(i * s));
+    return std::pair(from, std::clamp(int((i + 1) * s), from + 1, limit));
+  };
+  std::vector<std::pair<int, int>> columns(size_t(r.width()));
+  for (int x = 0; x < r.width(); ++x) columns[size_t(x)] = span(r.left() + x, sx, aSource.Width());
+  thWorkingFor(r.height(), [&](int i) {
+    const int y = r.top() + i;
+    const auto [y0, y1] = span(y, sy, aSource.Height());
+    TColor32* dst = aTarget.PixelPtr(r.left(), y);
+    for (int x = 0; x < r.width(); ++x) {
+      const auto [x0, x1] = columns[size_t(x)];
+      uint32_t a = 0, red = 0, g = 0, b = 0;
+      for (int v = y0; v < y1; ++v) {
+        const TColor32* src = aSource.ScanLine(v);
+        for (int u = x0; u < x1; ++u) {
+          const TColor32 p = src[u];
+          a += p >> 24, red += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF;
+        }
+      }
+      const uint32_t n = uint32_t((y1 - y0) * (x1 - x0)), h = n / 2;
+      dst[x] = ((a + h) / n) << 24 | ((red + h) / n) << 16 | ((g + h) / n) << 8 | ((b + h) / n);
+    }
+  });
+}
+
 void Reduce(const TBitmap32& aSource, QSize aSize, TBitmap32& aTarget) {
   aTarget.SetSize(aSize);
-  aTarget.Clear(clTransparentWhite32);
   aTarget.ResetClipRect();
-  TBitmap32 source(aSource);
-  source.SetDrawMode(dmOpaque);
-  source.SetMasterAlpha(255);
-  source.SetResamplerClassName(u"TLinearResampler");
-  aTarget.StretchDraw(aTarget.BoundsRect(), source);
+  ReduceRect(aSource, aTarget, aTarget.BoundsRect());
   aTarget.SetOuterColor(aSource.OuterColor());
 }
 
@@ -52,33 +85,12 @@ void TImgViewBuffer::Render(const TImgDocument& aDoc, double aScale, TBitmap32& 
   } else if (!fDirty.isNull()) {
     aDoc.ComposeRect(fFull, fDirty);
     if (reduced) {
-      // The reduced pixels the rectangle touches, with a margin for the resampler.
+      // The reduced pixels the rectangle touches, with a pixel of margin for rounding.
       const double scale = double(size.width()) / full.width();
       const QRect target =
           ScaleRect(fDirty, scale).adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), size));
-      // Whole reduced pixels' worth of source, so the stretch lines up with the
-      // full reduction.
-      const QRect source(int(std::floor(target.left() / scale)),
-                         int(std::floor(target.top() / scale)),
-                         int(std::ceil((target.width() + 1) / scale)),
-                         int(std::ceil((target.height() + 1) / scale)));
-      auto redraw = [&](const TBitmap32& aFrom, TBitmap32& aTo) {
-        const QRect from = source.intersected(aFrom.BoundsRect());
-        if (from.isEmpty()) return;
-        TBitmap32 part(from.width(), from.height());
-        for (int y = 0; y < from.height(); ++y)
-          std::copy_n(aFrom.PixelPtr(from.left(), from.top() + y), from.width(), part.ScanLine(y));
-        part.SetDrawMode(dmOpaque);
-        part.SetResamplerClassName(u"TLinearResampler");
-        aTo.SetClipRect(target);
-        part.DrawTo(aTo, QRect(int(std::lround(from.left() * scale)),
-                               int(std::lround(from.top() * scale)),
-                               std::max(1, int(std::lround(from.width() * scale))),
-                               std::max(1, int(std::lround(from.height() * scale)))));
-        aTo.ResetClipRect();
-      };
-      redraw(fFull, fComposed);
-      redraw(aDoc.Current(), fCurrent);
+      ReduceRect(fFull, fComposed, target);
+      ReduceRect(aDoc.Current(), fCurrent, target);
     }
   }
   fDirty = QRect();
