@@ -175,6 +175,7 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   BuildMenu();
   BuildTools(bar, bar2);
   BuildActionPanel();
+  SetTool(itSelection, 1, 0);
   for (QScrollBar* b : {sbPicture->horizontalScrollBar(), sbPicture->verticalScrollBar()})
     connect(b, &QScrollBar::valueChanged, this, [this] {
       if (fPreview) fPreview->update();
@@ -547,8 +548,34 @@ QWidget* TfImgEditor::BuildFilterPanel() {
   return panel;
 }
 
+void TfImgEditor::SizeWindow() {
+  if (isMinimized() || isMaximized() || !fDoc.HasPicture()) return;
+  // The main window's rectangle (the screen's when there is none) less 120 by 80
+  // on each side; a smaller picture gets a window round it with 210 by 100 to
+  // spare on each side. The window only ever grows.
+  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  QRect target =
+      main ? main->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 720));
+  target.adjust(120, 80, -120, -80);
+  const QSize picture(fDoc.SourceWidth(), fDoc.SourceHeight());
+  if (picture.width() < target.width() || picture.height() < target.height()) {
+    QRect around(QPoint(0, 0), QSize(std::min(picture.width(), target.width() - 210),
+                                     std::min(picture.height(), target.height() - 100)));
+    around.moveCenter(target.center());
+    target = around.adjusted(-210, -100, 210, 100);
+  }
+  const QSize grown = size().expandedTo(target.size());
+  // Centred on the first picture and whenever it grows; otherwise it stays
+  // where the user put it.
+  if (grown == size() && fPlaced) return;
+  fPlaced = true;
+  resize(grown);
+  move(target.center() - QPoint(grown.width() / 2, grown.height() / 2));
+}
+
 void TfImgEditor::SetSource(TBitmap32* aBitmap) {
   fDoc.SetSource(aBitmap);
+  SizeWindow();
   fCreatingDrawing = nullptr;
   for (TNiceSlider* s : fSliders) s->SetValue(0);
   fDoc.Filters.Reset();
@@ -923,7 +950,10 @@ void TfImgEditor::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_Escape) {
-    reject();
+    // Esc ends what the pointer was doing; it never closes the window, where it
+    // would throw the work away ("Storno" and Alt+X do that on purpose).
+    ResetToolState();
+    InvalidatePicture();
     return;
   }
   QDialog::keyPressEvent(e);

@@ -135,6 +135,7 @@ private:
   QAction* AddAction(QMenu* aMenu, const QString& aCaption, QKeySequence aKey,
                      std::function<void()> aWork);
   void UpdateCaption();
+  void SizeWindow();
   void UpdateButtons();
   void FiltersChanged();
   void RebuildBuffer();
@@ -225,5 +226,6 @@ private:
   QPointer<TfLayers> fLayers;
   QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo;
   int fBlink = 0;
+  bool fPlaced = false;
   QString fPbxInfoText;
 };

@@ -283,8 +283,10 @@ void TfImgEditor::BuildActionPanel() {
 
 void TfImgEditor::UpdateActionPanel() {
   if (!fActions) return;
-  const bool show =
-      fDoc.HasPicture() && fDoc.Selection().Exists() && !fDown && !fPolygonMode && !fDoc.Floating();
+  // With the selection tools only: over a brush stroke or a line it would be in
+  // the way.
+  const bool show = fDoc.HasPicture() && fDoc.SelectionMode && fDoc.Selection().Exists() &&
+                    !fDown && !fPolygonMode && !fDoc.Floating();
   if (!show) {
     fActions->hide();
     return;

@@ -338,6 +338,7 @@ void TfImgEditor::PointerUp(QPointF aPos, Qt::MouseButton aButton) {
   fDoc.EndStroke();
   fLastAction.restart();
   UpdateButtons();
+  tmrActions.start();
 }
 
 void TfImgEditor::PointerDoubleClick(QPointF aPos) {
