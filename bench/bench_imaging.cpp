@@ -149,3 +149,28 @@ void BM_UndoFilterStep12M(benchmark::State& state) {
 BENCHMARK(BM_UndoFilterStep12M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// Each filter alone on the 1600 x 1200 preview, in the panel's order.
+void BM_EachFilterPreview(benchmark::State& state) {
+  static const char* const kNames[] = {
+      "Výplň barvou",     "Rámeček",     "Vinětace ostrá", "Vinětace čtvercová",
+      "Vinětace kruhová", "Rozmazanost", "Vyhlazení",      "Barevnost",
+      "Paleta",           "Sytost",      "Originál"};
+  TImgFilterValues v;
+  int TImgFilterValues::*const fields[] = {
+      &TImgFilterValues::FillColor,      &TImgFilterValues::Ramecek,
+      &TImgFilterValues::Vinetace,       &TImgFilterValues::PixelVinetace,
+      &TImgFilterValues::SphereVinetace, &TImgFilterValues::Blur,
+      &TImgFilterValues::Smooth,         &TImgFilterValues::Barevnost,
+      &TImgFilterValues::Paleta,         &TImgFilterValues::Sytost,
+      &TImgFilterValues::Original};
+  const TImgFilterValues all = AllFilters();
+  v.*fields[state.range(0)] = all.*fields[state.range(0)];
+  state.SetLabel(kNames[state.range(0)]);
+  RunFilters(state, Preview(), v);
+}
+BENCHMARK(BM_EachFilterPreview)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -95,39 +95,38 @@ private:
     const int value = V.Blur;
     int n = std::min(std::abs(value) / 24, 9);
     if (In.Scale < 1) n = RoundEven(n * In.Scale);
-    const bool jitter = value < 0;
-    const TColor32 outer = in.OuterColor();
-    if (!jitter) {
+    if (value > 0) {
       SteadyBlur(in, value, n);
       return;
     }
+    // With jitter the diagonal samples fall at random distances, so every
+    // sample is read; the framed lane copy spares the bounds checks and the
+    // channel unpacking.
+    const int pad = n + 1, pw = W + 2 * pad;
+    const std::vector<uint64_t> padded = FramedLanes(in, pad);
+    const uint32_t count = uint32_t(15 + 21 * n);
     PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
-      thread_local std::minstd_rand random(std::random_device{}());
-      uint32_t sa = 0, sr = 0, sg = 0, sb = 0, count = 0;
-      auto add = [&](int dx, int dy) {
-        const int px = x + dx, py = y + dy;
-        const TColor32 p = px >= 0 && py >= 0 && px < W && py < H ? in.Pixel(px, py) : outer;
-        sa += p >> 24;
-        sr += (p >> 16) & 0xFF;
-        sg += (p >> 8) & 0xFF;
-        sb += p & 0xFF;
-        ++count;
+      thread_local uint32_t state = std::random_device{}() | 1u;
+      // A number from 0 to d, uniformly (xorshift, scaled by multiplication).
+      auto draw = [](int d) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return int((uint64_t(state) * uint32_t(d + 1)) >> 32);
       };
+      const uint64_t* at = padded.data() + size_t(y + pad) * pw + size_t(x + pad);
+      auto P = [&](int dx, int dy) { return at[ptrdiff_t(dy) * pw + dx]; };
+      uint64_t sum = 0;
       for (int d = 0; d <= n; ++d) {
-        const int dd = -d;
-        add(0, 0);
-        add(-dd, 0), add(dd, 0), add(0, -dd), add(0, dd);
-        add(-dd, -dd), add(dd, -dd), add(-dd, -dd), add(-dd, dd);
-        add(-dd, dd), add(dd, dd), add(dd, -dd), add(dd, dd);
-        int e = -int(random() % uint32_t(d + 1));
-        add(-e, -e), add(e, -e);
+        sum += P(0, 0) + P(d, 0) + P(-d, 0) + P(0, d) + P(0, -d);
+        sum += 2 * (P(d, d) + P(-d, d) + P(d, -d) + P(-d, -d));
+        int e = -draw(d);
+        sum += P(-e, -e) + P(e, -e);
         if (d >= 1) {
-          e = -int(random() % uint32_t(d + 1));
-          add(-e, -e), add(-e, e), add(-e, e), add(e, e), add(e, -e), add(e, e);
+          e = -draw(d);
+          sum += P(-e, -e) + 2 * P(-e, e) + 2 * P(e, e) + P(e, -e);
         }
       }
-      const TColor32 average =
-          ((sa / count) << 24) | ((sr / count) << 16) | ((sg / count) << 8) | (sb / count);
+      auto lane = [&](int aLane) { return uint32_t((sum >> (16 * aLane)) & 0xFFFF) / count; };
+      const TColor32 average = lane(0) | (lane(1) << 16) | (lane(2) << 8) | (lane(3) << 24);
       TColor32 dark = 0;
       for (int shift = 0; shift < 32; shift += 8) {
         const int a = int((average >> shift) & 0xFF), own = int((c >> shift) & 0xFF);
@@ -135,6 +134,25 @@ private:
       }
       out = Lerp(c, dark, -value);
     });
+  }
+
+  // The four channels of a pixel in 16-bit lanes (B, R, G, A), so sums of up to
+  // 257 pixels add all channels at once.
+  static uint64_t Lanes(TColor32 p) {
+    return (uint64_t(p & 0xFF00FF00u) << 24) | uint64_t(p & 0x00FF00FFu);
+  }
+
+  // The input in lanes, framed by aPad pixels of its outer colour, so no read
+  // within aPad of the picture needs a bounds check.
+  std::vector<uint64_t> FramedLanes(const TBitmap32& in, int aPad) const {
+    const int pw = W + 2 * aPad, ph = H + 2 * aPad;
+    std::vector<uint64_t> padded(size_t(pw) * ph, Lanes(in.OuterColor()));
+    thWorkingFor(H, [&](int y) {
+      const TColor32* src = in.ScanLine(y);
+      uint64_t* dst = padded.data() + size_t(y + aPad) * pw + aPad;
+      for (int x = 0; x < W; ++x) dst[x] = Lanes(src[x]);
+    });
+    return padded;
   }
 
   // The blur without jitter. Each ring d >= 1 samples its four axis points once
@@ -145,20 +163,11 @@ private:
   // from row to row, so the cost does not grow with the ring count. The result
   // is the same integer average as summing every sample.
   void SteadyBlur(const TBitmap32& in, int value, int n) {
-    // Sums are kept four channels at once, one 16-bit lane each (B, R, G, A):
-    // the largest weighted sum, 255 * (15 + 21 * 9), fits a lane.
-    auto lanes = [](TColor32 p) {
-      return (uint64_t(p & 0xFF00FF00u) << 24) | uint64_t(p & 0x00FF00FFu);
-    };
-    // The input framed by n + 1 pixels of its outer colour, so no read needs a
-    // bounds check.
-    const int pad = n + 1, pw = W + 2 * pad, ph = H + 2 * pad;
-    std::vector<uint64_t> padded(size_t(pw) * ph, lanes(in.OuterColor()));
-    thWorkingFor(H, [&](int y) {
-      const TColor32* src = in.ScanLine(y);
-      uint64_t* dst = padded.data() + size_t(y + pad) * pw + pad;
-      for (int x = 0; x < W; ++x) dst[x] = lanes(src[x]);
-    });
+    // Sums are kept four channels at once, one lane each: the largest weighted
+    // sum, 255 * (15 + 21 * 9), fits a lane.
+    auto lanes = Lanes;
+    const int pad = n + 1, pw = W + 2 * pad;
+    const std::vector<uint64_t> padded = FramedLanes(in, pad);
     auto P = [&](int x, int y) { return padded[size_t(y + pad) * pw + size_t(x + pad)]; };
     auto line = [&](int x, int y, int dx, int dy) {
       uint64_t sum = 0;
@@ -257,7 +266,8 @@ private:
     // A picture whose longer side equals the value would divide by zero.
     const double divisor = std::max(1, m - a);
     PerPixel(*Source, true, [&](int x, int y, TColor32, TColor32& out) {
-      const double dist = std::sqrt(std::pow(0.888 * (cy - y), 2) + std::pow(cx - x, 2)) * unit;
+      const double dy = 0.888 * (cy - y), dx = cx - x;
+      const double dist = std::sqrt(dy * dy + dx * dx) * unit;
       const float f = float(dist / divisor * k);
       const double alpha = value < 0 ? f * (255 - a / 2) : f * (dist + 255);
       out = SetAlpha(color, Clamp255(alpha));
@@ -326,21 +336,30 @@ private:
     const TBitmap32& in = NeighbourSource();
     const double k = std::abs(V.Smooth) / 256.0, k1 = k + 1;
     const double kk = V.Smooth < 0 ? 2 * k : k;
-    auto L = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < W && y < H ? HslLightness(in.Pixel(x, y)) : 1.0;
-    };
+    // Lightness times 510 (max + min of the channels) once per pixel, framed by
+    // two pixels of 510 (lightness 1, as outside the picture counts).
+    const int pw = W + 4;
+    std::vector<uint16_t> plane(size_t(pw) * (H + 4), 510);
+    ForRows(H, [&](int y) {
+      const TColor32* src = in.ScanLine(y);
+      uint16_t* dst = plane.data() + size_t(y + 2) * pw + 2;
+      for (int x = 0; x < W; ++x) {
+        const int r = RedComponent(src[x]), g = GreenComponent(src[x]), b = BlueComponent(src[x]);
+        dst[x] = uint16_t(std::max({r, g, b}) + std::min({r, g, b}));
+      }
+    });
     PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
-      double inner = 0, outer = 0;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-          if (dx == 0 && dy == 0) continue;
-          if (std::abs(dx) == 2 || std::abs(dy) == 2)
-            outer += L(x + dx, y + dy);
-          else
-            inner += L(x + dx, y + dy);
-        }
-      const double m = (inner + outer / 4) / 12;
-      const double l = HslLightness(c);
+      const uint16_t* at = plane.data() + size_t(y + 2) * pw + size_t(x + 2);
+      int block3 = 0, block5 = 0;
+      for (int dy = -2; dy <= 2; ++dy) {
+        const uint16_t* row = at + dy * pw;
+        const int middle = row[-1] + row[0] + row[1];
+        block5 += row[-2] + middle + row[2];
+        if (dy >= -1 && dy <= 1) block3 += middle;
+      }
+      const int own = at[0], inner = block3 - own, outer = block5 - block3;
+      const double m = (inner + outer / 4.0) / 12 / 510;
+      const double l = own / 510.0;
       const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
       if (l <= n) return;
       THsl hsl = RgbToHsl(c);
