@@ -165,25 +165,35 @@ private:
   void SteadyBlur(const TBitmap32& in, int value, int n) {
     // Sums are kept four channels at once, one lane each: the largest weighted
     // sum, 255 * (15 + 21 * 9), fits a lane.
-    auto lanes = Lanes;
     const int pad = n + 1, pw = W + 2 * pad;
-    const std::vector<uint64_t> padded = FramedLanes(in, pad);
-    auto P = [&](int x, int y) { return padded[size_t(y + pad) * pw + size_t(x + pad)]; };
-    auto line = [&](int x, int y, int dx, int dy) {
-      uint64_t sum = 0;
-      for (int d = -n; d <= n; ++d) sum += P(x + d * dx, y + d * dy);
-      return sum;
-    };
+    const uint64_t outer = Lanes(in.OuterColor());
     const uint32_t count = uint32_t(15 + 21 * n), own = uint32_t(5 + n);
     // floor(s / count) for s < 2^16 as a multiplication.
     const uint64_t reciprocal = ((uint64_t(1) << 32) + count - 1) / count;
     auto divide = [&](uint64_t aSum, int aLane) {
       return uint32_t((((aSum >> (16 * aLane)) & 0xFFFF) * reciprocal) >> 32);
     };
-    constexpr int kBand = 48;
+    constexpr int kBand = 64;
     const int bands = (H + kBand - 1) / kBand;
     thWorkingFor(bands, [&](int band) {
       const int y0 = band * kBand, y1 = std::min(H, y0 + kBand);
+      // The band's rows and pad rows above and below it in lanes, framed by
+      // the outer colour: every read stays in this small, cached copy.
+      const int top = y0 - pad, rows = y1 - y0 + 2 * pad;
+      std::vector<uint64_t> local(size_t(pw) * rows, outer);
+      for (int r = 0; r < rows; ++r) {
+        const int y = top + r;
+        if (y < 0 || y >= H) continue;
+        const TColor32* src = in.ScanLine(y);
+        uint64_t* dst = local.data() + size_t(r) * pw + pad;
+        for (int x = 0; x < W; ++x) dst[x] = Lanes(src[x]);
+      }
+      auto rowAt = [&](int y) { return local.data() + size_t(y - top) * pw + pad; };
+      auto line = [&](int x, int y, int dx, int dy) {
+        uint64_t sum = 0;
+        for (int d = -n; d <= n; ++d) sum += rowAt(y + d * dy)[x + d * dx];
+        return sum;
+      };
       // column[x]: the column through (x, y); down[x - y + H]: the diagonal
       // (x + d, y + d); up[x + y]: the diagonal (x + d, y - d).
       std::vector<uint64_t> column(static_cast<size_t>(W));
@@ -196,8 +206,8 @@ private:
             up[size_t(x + y)] = line(x, y, 1, -1);
           }
         } else {
-          const uint64_t* below = &padded[size_t(y + n + pad) * pw + pad];
-          const uint64_t* above = &padded[size_t(y - n - 1 + pad) * pw + pad];
+          const uint64_t* below = rowAt(y + n);
+          const uint64_t* above = rowAt(y - n - 1);
           for (int x = 0; x < W; ++x) column[size_t(x)] += below[x] - above[x];
           down[size_t(-y + H)] = line(0, y, 1, 1);
           for (int x = 1; x < W; ++x) down[size_t(x - y + H)] += below[x + n] - above[x - 1 - n];
@@ -206,13 +216,13 @@ private:
         }
         const TColor32* src = in.ScanLine(y);
         TColor32* dst = T.ScanLine(y);
-        const uint64_t* row = &padded[size_t(y + pad) * pw + pad];
+        const uint64_t* row = rowAt(y);
         uint64_t h = line(0, y, 1, 0);
         for (int x = 0; x < W; ++x) {
           if (x > 0) h += row[x + n] - row[x - 1 - n];
           if (!Inside(x, y)) continue;
           const TColor32 c = src[x];
-          const uint64_t sum = own * lanes(c) + h + column[size_t(x)] +
+          const uint64_t sum = own * row[x] + h + column[size_t(x)] +
                                4 * (down[size_t(x - y + H)] + up[size_t(x + y)]);
           const TColor32 average = divide(sum, 0) | (divide(sum, 1) << 16) | (divide(sum, 2) << 8) |
                                    (divide(sum, 3) << 24);
