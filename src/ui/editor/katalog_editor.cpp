@@ -312,7 +312,6 @@ void TKatalogEditor::KatalogChanged() {
 void TKatalogEditor::Attach(std::unique_ptr<TKalenoKatalog> aKatalog) {
   fKatalog = std::move(aKatalog);
   fKatalogCurrentFileName.clear();
-  fKatalogCurrentCaption.clear();
   fKatalog->OnChange = [this] { KatalogChanged(); };
   fPressedId = kSettingsTabId;
   MarkSaved();
@@ -454,7 +453,6 @@ void TKatalogEditor::ChooseTab(int aId) {
     TKalenoKatalogPage* page = fKatalog->PageNumber(aId);
     if (!page) return;
     page->SetTabVisible(true);
-    fKatalogCurrentCaption = page->Caption();
     const QString copy = page->GetLocalFileName();
     if (copy.isEmpty()) return;
     fPanel->hide();
@@ -568,8 +566,16 @@ void TKatalogEditor::SetAllTabs(bool bVisible) {
 // -- views --
 
 void TKatalogEditor::ShowPanel(bool bSettings) {
-  fPanel->setVisible(bSettings && fKatalog);
-  fWorkArea->setVisible(!bSettings || !fKatalog);
+  // The one going away is hidden first: for a moment both shown, the form's
+  // minimum is their sum, and the window grows past the screen to it.
+  const bool panel = bSettings && fKatalog;
+  if (panel) {
+    fWorkArea->hide();
+    fPanel->show();
+  } else {
+    fPanel->hide();
+    fWorkArea->show();
+  }
 }
 
 void TKatalogEditor::ShowSettings() {
@@ -585,13 +591,25 @@ void TKatalogEditor::ShowSettings() {
 }
 
 void TKatalogEditor::UpdateCaption() {
-  if (!fKatalog) return;
-  const QString base = T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno"));
-  if (fPressedId == kSettingsTabId)
-    fForm.setWindowTitle(QStringLiteral("%1 - %2").arg(base, fKatalog->Caption()));
-  else
-    fForm.setWindowTitle(
-        QStringLiteral("%1 - %2 - %3").arg(base, fKatalog->Caption(), fKatalogCurrentCaption));
+  if (fKatalog) fForm.UpdateFileName();
+}
+
+QString TKatalogEditor::DocumentLabel() const {
+  if (!fKatalog) return {};
+  const QString caption = fKatalog->Caption().trimmed().isEmpty()
+                              ? QFileInfo(fKatalog->FileName()).completeBaseName()
+                              : fKatalog->Caption().trimmed();
+  QString label = T(QStringLiteral("Katalog.Label"), QStringLiteral("Katalog „%1“")).arg(caption);
+  const TKalenoKatalogPage* page = fKatalogCurrentFileName.isEmpty()
+                                       ? nullptr
+                                       : fKatalog->FindPageByCopy(fKatalogCurrentFileName);
+  if (!page) return label;
+  label += QStringLiteral(" – %1. %2")
+               .arg(page->GetPageNumber())
+               .arg(T(QStringLiteral("Katalog.Stranka"), QStringLiteral("stránka")));
+  if (!page->Caption().trimmed().isEmpty())
+    label += QStringLiteral(": ") + page->Caption().trimmed();
+  return label;
 }
 
 void TKatalogEditor::FillFields() {
