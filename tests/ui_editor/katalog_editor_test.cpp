@@ -5,6 +5,7 @@
 
 #include "catalog/kaleno_katalog.h"
 #include "notice/document_commands.h"
+#include "notice/recent_files.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
@@ -69,6 +70,11 @@ TEST(KatalogEditor, AnEditedPageIsSavedIntoItsPageOnly) {
   TypeInto(*form, "eJmeno", QStringLiteral("Božena Šťastná"));
   ke.ChooseTab(TKatalogEditor::kSettingsTabId);
   EXPECT_TRUE(ke.Unsaved());
+  // The page's temporary copy is no file of the user's: not offered again.
+  QStringList recent;
+  ReadOldFiles(recent, QString());
+  for (const QString& f : recent)
+    EXPECT_FALSE(f.endsWith(QStringLiteral(".tmkaleno"))) << f.toStdString();
   ASSERT_TRUE(ke.SaveKatalog(false));
   EXPECT_FALSE(ke.Unsaved());
 

@@ -35,8 +35,7 @@
 
 namespace {
 
-const QString kLaterNote =
-    QStringLiteral("Tisk a generování katalogů budou doplněny v další verzi.");
+const QString kLaterNote = QStringLiteral("Generování katalogů bude doplněno v další verzi.");
 const QString kKatalogFilter = QStringLiteral("Soubor Kaleno (*.katalog);;Všechny soubory (*)");
 
 QString SizeText(qint64 aBytes) {
@@ -432,7 +431,12 @@ void TKatalogEditor::StorePage() {
   TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
   if (!page) return;
   TDocumentCommands& docs = fForm.Commands();
-  if (docs.Modified() && !docs.SaveToFile(fKatalogCurrentFileName, true, false)) return;
+  // Written as a copy: the page's temporary file is no file of the user's, so
+  // it is neither announced in the status line nor added to the recent files.
+  if (docs.Modified()) {
+    if (!docs.SaveCopyToFile(fKatalogCurrentFileName, true, false)) return;
+    docs.SetModified(false);
+  }
   QFile file(fKatalogCurrentFileName);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
