@@ -304,6 +304,7 @@ void TKatalogEditor::MarkSaved() {
 void TKatalogEditor::KatalogChanged() {
   if (!fUnsaved && Fingerprint() != fKatalogLastHash) fUnsaved = true;
   RebuildStrip();
+  UpdateCaption();
   UpdateButtons();
   ApplyKatalogValues();
 }
@@ -421,6 +422,9 @@ bool TKatalogEditor::CloseKatalog() {
   // The page shown last belongs to the closed catalogue.
   fForm.Commands().SetModified(false);
   fForm.Commands().NewDocument();
+  // The work area was hidden on the settings tab: the new sheet is fitted
+  // to it again, or the view stays zoomed into an empty corner.
+  fForm.PageTarget(nullptr);
   for (const auto& a : fOpenOnlyActions)
     if (a) a->setEnabled(false);
   return true;
