@@ -282,6 +282,9 @@ void BM_DesignIconsCold(benchmark::State& state) {
     state.PauseTiming();
     QDir(AppDataSubfolder(u"Nahledy")).removeRecursively();
     ClearFolderCaches();
+    for (const QString& d : designs)
+      if (QFileInfo::exists(TParteLoader::IconCacheFile(d)))
+        return state.SkipWithError("the icon cache was not emptied");
     state.ResumeTiming();
     TParteLoader loader(BundledPictures());
     AllIcons(loader, designs);
