@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,6 +107,16 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
   fStrip->ButtonFlat = true;
   fStrip->setFixedHeight(fStrip->fontMetrics().height() * 2 + 14);
   fStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A tab too narrow for its caption keeps the caption's start, "[12] ...",
+  // rather than a middle cut off on both sides.
+  fStrip->OnGetAlignment = [this](QObject*, PNButton aButton, Qt::Alignment& aAlign) {
+    if (!aButton->DefaultData) return;
+    const int room = aButton->Rect.width() - 8;
+    const QFontMetrics& fm = fStrip->fontMetrics();
+    if (fm.horizontalAdvance(aButton->DefaultData->Caption) > room ||
+        QFontMetrics(fStrip->SecondFont).horizontalAdvance(aButton->DefaultData->Second) > room)
+      aAlign = Qt::AlignLeft;
+  };
   fStrip->OnButtonClick = [this](QObject*, PNButton b) {
     const int id = b->Id;
     if (TKalenoKatalogPage* page = fKatalog ? fKatalog->PageNumber(id) : nullptr)
