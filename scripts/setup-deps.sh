@@ -18,6 +18,8 @@ packages=(
   xvfb xauth imagemagick poppler-utils
   # rendering comparison and peak-memory figures of bench/render_vs_svg.sh
   librsvg2-bin time
+  # image editor benchmark anchors (vips gaussblur, colour operations)
+  libvips-tools
   # web server: load tests against nginx, browser test, certificates, HTTP client
   wrk nginx-light chromium openssl curl python3 zbar-tools
 )
