@@ -700,8 +700,8 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
     if (!result.Changed.isEmpty()) {
       QStringList names;
       for (const QString& f : result.Changed) names << QFileInfo(f).fileName();
-      text = QStringLiteral("Program upravil %1 souborů.\r\n\r\n%2")
-                 .arg(result.Changed.size())
+      text = QStringLiteral("Program upravil %1.\r\n\r\n%2")
+                 .arg(PluralCount(result.Changed.size(), u"soubor", u"soubory", u"souborů"))
                  .arg(names.join(QStringLiteral(", ")));
     }
     if (!result.Failed.isEmpty()) {
