@@ -119,7 +119,7 @@ void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
   };
   hooks.DataFolder = DataFolder();
   fLibraryPanel = new TLibraryPanel(*fLibrary, std::move(hooks), aSplit);
-  fLibraryPanel->setMinimumWidth(560);
+  fLibraryPanel->setMinimumWidth(600);
   aSplit->insertWidget(1, fLibraryPanel);
   aSplit->setStretchFactor(1, 0);
   fLibraryPanel->hide();

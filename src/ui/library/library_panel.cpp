@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -202,6 +203,9 @@ void TLibraryPanel::BuildUi() {
   auto* tabsRow = new QHBoxLayout;
   pageTexts = new QTabWidget(right);
   pageTexts->setObjectName(QStringLiteral("pageTexts"));
+  // Every tab stays in sight: the scroll arrows lose track of hidden tabs.
+  pageTexts->tabBar()->setUsesScrollButtons(false);
+  pageTexts->tabBar()->setElideMode(Qt::ElideRight);
   tsAllTexts = BuildTextTab(0);
   tsMenTexts = BuildTextTab(1);
   tsFemaleTexts = BuildTextTab(2);

@@ -58,7 +58,8 @@ TfNapoveda::TfNapoveda(QWidget* aHost, TParteLibrary& aLibrary,
   setFocusPolicy(Qt::NoFocus);
   setFrameShape(QFrame::StyledPanel);
   setAutoFillBackground(true);
-  setStyleSheet(QStringLiteral("#fNapoveda { border: 1px solid #8890a0; border-radius: 4px; }"));
+  setStyleSheet(
+      QStringLiteral("#fNapoveda { background: palette(window); border: 1px solid #8890a0; }"));
   resize(520, 377);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(1, 1, 1, 1);
@@ -81,6 +82,7 @@ TfNapoveda::TfNapoveda(QWidget* aHost, TParteLibrary& aLibrary,
   lbNapoveda->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lbNapoveda->setStyleSheet(QStringLiteral("color: grey; padding: 2px 6px;"));
   lbNapoveda->setTextFormat(Qt::PlainText);
+  lbNapoveda->setWordWrap(true);
   col->addWidget(lbNapoveda);
   hide();
   move(0, -10000);
