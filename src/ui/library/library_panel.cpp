@@ -95,6 +95,27 @@ bool HasAllWords(const QString& aText, const QStringList& aWords) {
 
 } // namespace
 
+struct TLibraryPanel::TButtonDef {
+  const char* Name;
+  const char* Caption;
+  const char* Hint;
+  std::function<void(TLibraryPanel*)> Run;
+};
+
+QPushButton* TLibraryPanel::AddButton(QWidget* aParent, const TButtonDef& aDef) {
+  auto* button = new QPushButton(QString::fromUtf8(aDef.Caption), aParent);
+  button->setObjectName(QString::fromLatin1(aDef.Name));
+  button->setToolTip(QString::fromUtf8(aDef.Hint));
+  connect(button, &QPushButton::clicked, this, [this, run = aDef.Run] {
+    try {
+      run(this);
+    } catch (...) {
+      DebugLogCurrentException(u"LibraryPanel.Button.EXCEPTION");
+    }
+  });
+  return button;
+}
+
 TLibraryPanel::TLibraryPanel(TParteLibrary& aLibrary, TLibraryPanelHooks aHooks, QWidget* aParent)
     : QWidget(aParent), fLibrary(aLibrary), fHooks(std::move(aHooks)) {
   setObjectName(QStringLiteral("panLibrary"));
@@ -227,12 +248,7 @@ void TLibraryPanel::BuildUi() {
   panTextButtons->setObjectName(QStringLiteral("panTextButtons"));
   auto* buttons = new QVBoxLayout(panTextButtons);
   buttons->setContentsMargins(0, 24, 0, 0);
-  const struct {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    std::function<void(TLibraryPanel*)> Run;
-  } kButtons[] = {
+  const TButtonDef kButtons[] = {
       {"bSplitTexts", "♀♂", "Rozkopírujete společný text pro muže a i pro ženy",
        [](TLibraryPanel* p) { p->SplitTexts(); }},
       {"bJoinTexts", "Σ", "Přesune texty pro muže i pro ženy do společného textu",
@@ -249,18 +265,9 @@ void TLibraryPanel::BuildUi() {
       {"bMoveItemUp", "↑", "", [](TLibraryPanel* p) { p->MoveRow(-1); }},
       {"bMoveItemDown", "↓", "", [](TLibraryPanel* p) { p->MoveRow(1); }},
   };
-  for (const auto& b : kButtons) {
-    auto* button = new QPushButton(QString::fromUtf8(b.Caption), panTextButtons);
-    button->setObjectName(QString::fromLatin1(b.Name));
-    button->setToolTip(QString::fromUtf8(b.Hint));
+  for (const TButtonDef& b : kButtons) {
+    QPushButton* button = AddButton(panTextButtons, b);
     button->setFixedWidth(52);
-    connect(button, &QPushButton::clicked, this, [this, run = b.Run] {
-      try {
-        run(this);
-      } catch (...) {
-        DebugLogCurrentException(u"LibraryPanel.Button.EXCEPTION");
-      }
-    });
     buttons->addWidget(button);
   }
   buttons->addStretch(1);
@@ -356,12 +363,7 @@ QWidget* TLibraryPanel::BuildManualTab() {
   });
 
   auto* buttons = new QHBoxLayout;
-  const struct {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    std::function<void(TLibraryPanel*)> Run;
-  } kButtons[] = {
+  const TButtonDef kButtons[] = {
       {"bExportManual", "Export", "Exportuje celý manuál do souboru",
        [](TLibraryPanel* p) { p->ExportManualFile(); }},
       {"bBuildHTML", "HTML", "Export do souboru KalenoManual.html",
@@ -375,19 +377,7 @@ QWidget* TLibraryPanel::BuildManualTab() {
       {"bAddChapter", "+ kap", "přidá novou kapitolu", [](TLibraryPanel* p) { p->AddChapter(); }},
       {"bDelManual", "del", "Ctrl+DEL", [](TLibraryPanel* p) { p->DeleteManual(); }},
   };
-  for (const auto& b : kButtons) {
-    auto* button = new QPushButton(QString::fromUtf8(b.Caption), tab);
-    button->setObjectName(QString::fromLatin1(b.Name));
-    button->setToolTip(QString::fromUtf8(b.Hint));
-    connect(button, &QPushButton::clicked, this, [this, run = b.Run] {
-      try {
-        run(this);
-      } catch (...) {
-        DebugLogCurrentException(u"LibraryPanel.ManualButton.EXCEPTION");
-      }
-    });
-    buttons->addWidget(button);
-  }
+  for (const TButtonDef& b : kButtons) buttons->addWidget(AddButton(tab, b));
   col->addLayout(buttons);
 
   panManualEdit = new QWidget(tab);

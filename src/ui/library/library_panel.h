@@ -112,6 +112,8 @@ protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+  struct TButtonDef;
+  QPushButton* AddButton(QWidget* aParent, const TButtonDef& aDef);
   QString T(const QString& aKey, const QString& aDefault) const;
   bool Ask(const QString& aKey, const QString& aDefault);
   void BuildUi();
