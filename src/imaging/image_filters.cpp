@@ -92,66 +92,41 @@ private:
 
   void Blur() {
     const TBitmap32& in = NeighbourSource();
-    const int value = V.Blur, n = std::min(std::abs(value) / 24, 9);
-    const bool jitter = value < 0;
-    const TColor32 outer = in.OuterColor();
+    const int value = V.Blur;
+    int n = std::min(std::abs(value) / 24, 9);
+    if (In.Scale < 1) n = RoundEven(n * In.Scale);
+    if (value > 0) {
+      SteadyBlur(in, value, n);
+      return;
+    }
+    // With jitter the diagonal samples fall at random distances, so every
+    // sample is read; the framed lane copy spares the bounds checks and the
+    // channel unpacking.
+    const int pad = n + 1, pw = W + 2 * pad;
+    const std::vector<uint64_t> padded = FramedLanes(in, pad);
+    const uint32_t count = uint32_t(15 + 21 * n);
     PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
-      thread_local std::minstd_rand random(std::random_device{}());
-      uint32_t sa = 0, sr = 0, sg = 0, sb = 0, count = 0;
-      auto add = [&](int dx, int dy) {
-        const int px = x + dx, py = y + dy;
-        const TColor32 p = px >= 0 && py >= 0 && px < W && py < H ? in.Pixel(px, py) : outer;
-        sa += p >> 24;
-        sr += (p >> 16) & 0xFF;
-        sg += (p >> 8) & 0xFF;
-        sb += p & 0xFF;
-        ++count;
+      thread_local uint32_t state = std::random_device{}() | 1u;
+      // A number from 0 to d, uniformly (xorshift, scaled by multiplication).
+      auto draw = [](int d) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return int((uint64_t(state) * uint32_t(d + 1)) >> 32);
       };
-      if (!jitter) {
-        // Without jitter every ring d >= 1 samples its four axis points once and its
-        // four corners four times, and ring 0 is the pixel itself 15 times: the
-        // same sums from 8n + 1 reads instead of 21n + 15.
-        const bool inside = x - n >= 0 && y - n >= 0 && x + n < W && y + n < H;
-        auto at = [&](int dx, int dy) {
-          return inside ? in.Pixel(x + dx, y + dy) : [&] {
-            const int px = x + dx, py = y + dy;
-            return px >= 0 && py >= 0 && px < W && py < H ? in.Pixel(px, py) : outer;
-          }();
-        };
-        auto addWeighted = [&](TColor32 p, uint32_t w) {
-          sa += (p >> 24) * w;
-          sr += ((p >> 16) & 0xFF) * w;
-          sg += ((p >> 8) & 0xFF) * w;
-          sb += (p & 0xFF) * w;
-        };
-        addWeighted(c, uint32_t(15 + n));
-        for (int d = 1; d <= n; ++d) {
-          addWeighted(at(-d, 0), 1), addWeighted(at(d, 0), 1);
-          addWeighted(at(0, -d), 1), addWeighted(at(0, d), 1);
-          addWeighted(at(-d, -d), 4), addWeighted(at(d, -d), 4);
-          addWeighted(at(-d, d), 4), addWeighted(at(d, d), 4);
-        }
-        count = uint32_t(15 + 21 * n);
-      }
-      for (int d = 0; jitter && d <= n; ++d) {
-        const int dd = jitter ? -d : d;
-        add(0, 0);
-        add(-dd, 0), add(dd, 0), add(0, -dd), add(0, dd);
-        add(-dd, -dd), add(dd, -dd), add(-dd, -dd), add(-dd, dd);
-        add(-dd, dd), add(dd, dd), add(dd, -dd), add(dd, dd);
-        int e = jitter ? -int(random() % uint32_t(d + 1)) : d;
-        add(-e, -e), add(e, -e);
+      const uint64_t* at = padded.data() + size_t(y + pad) * pw + size_t(x + pad);
+      auto P = [&](int dx, int dy) { return at[ptrdiff_t(dy) * pw + dx]; };
+      uint64_t sum = 0;
+      for (int d = 0; d <= n; ++d) {
+        sum += P(0, 0) + P(d, 0) + P(-d, 0) + P(0, d) + P(0, -d);
+        sum += 2 * (P(d, d) + P(-d, d) + P(d, -d) + P(-d, -d));
+        int e = -draw(d);
+        sum += P(-e, -e) + P(e, -e);
         if (d >= 1) {
-          if (jitter) e = -int(random() % uint32_t(d + 1));
-          add(-e, -e), add(-e, e), add(-e, e), add(e, e), add(e, -e), add(e, e);
+          e = -draw(d);
+          sum += P(-e, -e) + 2 * P(-e, e) + 2 * P(e, e) + P(e, -e);
         }
       }
-      const TColor32 average =
-          ((sa / count) << 24) | ((sr / count) << 16) | ((sg / count) << 8) | (sb / count);
-      if (value > 0) {
-        out = Lerp(c, average, value);
-        return;
-      }
+      auto lane = [&](int aLane) { return uint32_t((sum >> (16 * aLane)) & 0xFFFF) / count; };
+      const TColor32 average = lane(0) | (lane(1) << 16) | (lane(2) << 8) | (lane(3) << 24);
       TColor32 dark = 0;
       for (int shift = 0; shift < 32; shift += 8) {
         const int a = int((average >> shift) & 0xFF), own = int((c >> shift) & 0xFF);
@@ -159,6 +134,103 @@ private:
       }
       out = Lerp(c, dark, -value);
     });
+  }
+
+  // The four channels of a pixel in 16-bit lanes (B, R, G, A), so sums of up to
+  // 257 pixels add all channels at once.
+  static uint64_t Lanes(TColor32 p) {
+    return (uint64_t(p & 0xFF00FF00u) << 24) | uint64_t(p & 0x00FF00FFu);
+  }
+
+  // The input in lanes, framed by aPad pixels of its outer colour, so no read
+  // within aPad of the picture needs a bounds check.
+  std::vector<uint64_t> FramedLanes(const TBitmap32& in, int aPad) const {
+    const int pw = W + 2 * aPad, ph = H + 2 * aPad;
+    std::vector<uint64_t> padded(size_t(pw) * ph, Lanes(in.OuterColor()));
+    thWorkingFor(H, [&](int y) {
+      const TColor32* src = in.ScanLine(y);
+      uint64_t* dst = padded.data() + size_t(y + aPad) * pw + aPad;
+      for (int x = 0; x < W; ++x) dst[x] = Lanes(src[x]);
+    });
+    return padded;
+  }
+
+  // The blur without jitter. Each ring d >= 1 samples its four axis points once
+  // and its four corners four times, and every ring samples the pixel itself, so
+  // the weighted sum of n rings is (5 + n) c + H + V + 4 D1 + 4 D2, where H, V, D1
+  // and D2 are the sums of the 2n + 1 pixels on the row, the column and the two
+  // diagonals through the pixel. Those four sums slide from pixel to pixel and
+  // from row to row, so the cost does not grow with the ring count. The result
+  // is the same integer average as summing every sample.
+  void SteadyBlur(const TBitmap32& in, int value, int n) {
+    // Sums are kept four channels at once, one lane each: the largest weighted
+    // sum, 255 * (15 + 21 * 9), fits a lane.
+    const int pad = n + 1, pw = W + 2 * pad;
+    const uint64_t outer = Lanes(in.OuterColor());
+    const uint32_t count = uint32_t(15 + 21 * n), own = uint32_t(5 + n);
+    // floor(s / count) for s < 2^16 as a multiplication.
+    const uint64_t reciprocal = ((uint64_t(1) << 32) + count - 1) / count;
+    auto divide = [&](uint64_t aSum, int aLane) {
+      return uint32_t((((aSum >> (16 * aLane)) & 0xFFFF) * reciprocal) >> 32);
+    };
+    constexpr int kBand = 64;
+    const int bands = (H + kBand - 1) / kBand;
+    thWorkingFor(bands, [&](int band) {
+      const int y0 = band * kBand, y1 = std::min(H, y0 + kBand);
+      // The band's rows and pad rows above and below it in lanes, framed by
+      // the outer colour: every read stays in this small, cached copy.
+      const int top = y0 - pad, rows = y1 - y0 + 2 * pad;
+      std::vector<uint64_t> local(size_t(pw) * rows, outer);
+      for (int r = 0; r < rows; ++r) {
+        const int y = top + r;
+        if (y < 0 || y >= H) continue;
+        const TColor32* src = in.ScanLine(y);
+        uint64_t* dst = local.data() + size_t(r) * pw + pad;
+        for (int x = 0; x < W; ++x) dst[x] = Lanes(src[x]);
+      }
+      auto rowAt = [&](int y) { return local.data() + size_t(y - top) * pw + pad; };
+      auto line = [&](int x, int y, int dx, int dy) {
+        uint64_t sum = 0;
+        for (int d = -n; d <= n; ++d) sum += rowAt(y + d * dy)[x + d * dx];
+        return sum;
+      };
+      // column[x]: the column through (x, y); down[x - y + H]: the diagonal
+      // (x + d, y + d); up[x + y]: the diagonal (x + d, y - d).
+      std::vector<uint64_t> column(static_cast<size_t>(W));
+      std::vector<uint64_t> down(static_cast<size_t>(W + H)), up(static_cast<size_t>(W + H));
+      for (int y = y0; y < y1; ++y) {
+        if (y == y0) {
+          for (int x = 0; x < W; ++x) {
+            column[size_t(x)] = line(x, y, 0, 1);
+            down[size_t(x - y + H)] = line(x, y, 1, 1);
+            up[size_t(x + y)] = line(x, y, 1, -1);
+          }
+        } else {
+          const uint64_t* below = rowAt(y + n);
+          const uint64_t* above = rowAt(y - n - 1);
+          for (int x = 0; x < W; ++x) column[size_t(x)] += below[x] - above[x];
+          down[size_t(-y + H)] = line(0, y, 1, 1);
+          for (int x = 1; x < W; ++x) down[size_t(x - y + H)] += below[x + n] - above[x - 1 - n];
+          for (int x = 0; x < W - 1; ++x) up[size_t(x + y)] += below[x - n] - above[x + 1 + n];
+          up[size_t(W - 1 + y)] = line(W - 1, y, 1, -1);
+        }
+        const TColor32* src = in.ScanLine(y);
+        TColor32* dst = T.ScanLine(y);
+        const uint64_t* row = rowAt(y);
+        uint64_t h = line(0, y, 1, 0);
+        for (int x = 0; x < W; ++x) {
+          if (x > 0) h += row[x + n] - row[x - 1 - n];
+          if (!Inside(x, y)) continue;
+          const TColor32 c = src[x];
+          const uint64_t sum = own * row[x] + h + column[size_t(x)] +
+                               4 * (down[size_t(x - y + H)] + up[size_t(x + y)]);
+          const TColor32 average = divide(sum, 0) | (divide(sum, 1) << 16) | (divide(sum, 2) << 8) |
+                                   (divide(sum, 3) << 24);
+          dst[x] = Lerp(c, average, value);
+        }
+      }
+    });
+    Source = &T;
   }
 
   void PixelVinetace() {
@@ -182,7 +254,7 @@ private:
       for (int x = s.left(); x <= s.right(); ++x) {
         const double dx = x < l ? l - x : (x > r ? x - r : 0);
         if (dx == 0 && dy == 0) continue;
-        const double f = std::clamp(std::hypot(dx, dy) / (b + 8), 0.0, 1.0);
+        const double f = std::clamp(std::hypot(dx, dy) / (b + 8 * In.Scale), 0.0, 1.0);
         dst[x] = SetAlpha(color, Clamp255(p * f));
       }
     });
@@ -193,7 +265,9 @@ private:
     const int value = V.SphereVinetace, a = std::abs(value);
     const double k = a / 200.0 + 0.5;
     const TColor32 color = value <= 0 ? clBlack32 : clWhite32;
-    const int m = std::max(W, H);
+    // Distances in picture pixels also on a reduced picture.
+    const double unit = 1 / std::min(1.0, In.Scale);
+    const int m = RoundEven(std::max(W, H) * unit);
     double cx = W / 2, cy = H / 2;
     if (!In.Selection.isNull()) {
       cx = In.Selection.left() + In.Selection.width() / 2.0;
@@ -202,7 +276,8 @@ private:
     // A picture whose longer side equals the value would divide by zero.
     const double divisor = std::max(1, m - a);
     PerPixel(*Source, true, [&](int x, int y, TColor32, TColor32& out) {
-      const double dist = std::sqrt(std::pow(0.888 * (cy - y), 2) + std::pow(cx - x, 2));
+      const double dy = 0.888 * (cy - y), dx = cx - x;
+      const double dist = std::sqrt(dy * dy + dx * dx) * unit;
       const float f = float(dist / divisor * k);
       const double alpha = value < 0 ? f * (255 - a / 2) : f * (dist + 255);
       out = SetAlpha(color, Clamp255(alpha));
@@ -211,17 +286,24 @@ private:
 
   void SharpVinetace() {
     const int value = V.Vinetace;
-    const int s = RoundEven(std::abs(value) * std::min(W, H) / 8.0 / 255);
+    // The frames' opacities as on the full picture; a reduced picture draws
+    // every 1 / Scale-th of them.
+    const double unit = 1 / std::min(1.0, In.Scale);
+    const int s = RoundEven(std::abs(value) * std::min(W, H) * unit / 8.0 / 255);
+    std::vector<int> alphas;
     int a = s * 8;
     if (a > 248) a = 255;
+    for (int step = 0, i = s >= 400 ? -24 : -(s / 16); step < 2 * s + 1 && a > 0; ++step, ++i) {
+      alphas.push_back(std::min(a, 255));
+      if (i > 0) a -= i / 4;
+    }
     QRect rect = Area();
     const TColor32 color = value > 0 ? clWhite32 : clBlack32;
-    int i = s >= 400 ? -24 : -(s / 16);
-    for (int step = 0; step < 2 * s + 1 && !rect.isEmpty() && a > 0; ++step) {
-      T.FrameRectS(rect, SetAlpha(color, uint8_t(std::min(a, 255))));
+    for (int k = 0; !rect.isEmpty(); ++k) {
+      const size_t j = size_t(k * unit);
+      if (j >= alphas.size()) break;
+      T.FrameRectS(rect, SetAlpha(color, uint8_t(alphas[j])));
       rect.adjust(1, 1, -1, -1);
-      if (i > 0) a -= i / 4;
-      ++i;
     }
   }
 
@@ -264,21 +346,30 @@ private:
     const TBitmap32& in = NeighbourSource();
     const double k = std::abs(V.Smooth) / 256.0, k1 = k + 1;
     const double kk = V.Smooth < 0 ? 2 * k : k;
-    auto L = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < W && y < H ? HslLightness(in.Pixel(x, y)) : 1.0;
-    };
+    // Lightness times 510 (max + min of the channels) once per pixel, framed by
+    // two pixels of 510 (lightness 1, as outside the picture counts).
+    const int pw = W + 4;
+    std::vector<uint16_t> plane(size_t(pw) * (H + 4), 510);
+    ForRows(H, [&](int y) {
+      const TColor32* src = in.ScanLine(y);
+      uint16_t* dst = plane.data() + size_t(y + 2) * pw + 2;
+      for (int x = 0; x < W; ++x) {
+        const int r = RedComponent(src[x]), g = GreenComponent(src[x]), b = BlueComponent(src[x]);
+        dst[x] = uint16_t(std::max({r, g, b}) + std::min({r, g, b}));
+      }
+    });
     PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
-      double inner = 0, outer = 0;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-          if (dx == 0 && dy == 0) continue;
-          if (std::abs(dx) == 2 || std::abs(dy) == 2)
-            outer += L(x + dx, y + dy);
-          else
-            inner += L(x + dx, y + dy);
-        }
-      const double m = (inner + outer / 4) / 12;
-      const double l = HslLightness(c);
+      const uint16_t* at = plane.data() + size_t(y + 2) * pw + size_t(x + 2);
+      int block3 = 0, block5 = 0;
+      for (int dy = -2; dy <= 2; ++dy) {
+        const uint16_t* row = at + dy * pw;
+        const int middle = row[-1] + row[0] + row[1];
+        block5 += row[-2] + middle + row[2];
+        if (dy >= -1 && dy <= 1) block3 += middle;
+      }
+      const int own = at[0], inner = block3 - own, outer = block5 - block3;
+      const double m = (inner + outer / 4.0) / 12 / 510;
+      const double l = own / 510.0;
       const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
       if (l <= n) return;
       THsl hsl = RgbToHsl(c);
@@ -323,7 +414,8 @@ private:
   }
 
   void Ramecek() {
-    const int t = RoundEven(std::abs(V.Ramecek) * 0.1 * In.Zoom + 1);
+    int t = RoundEven(std::abs(V.Ramecek) * 0.1 * In.Zoom + 1);
+    if (In.Scale < 1) t = std::max(1, RoundEven(t * In.Scale));
     TColor32 color = In.Color;
     if (V.Ramecek < 0) color = InvertColor32(color);
     if (In.Selection.isNull() || In.SelectionType == pstRectangle || !In.Mask) {
@@ -334,10 +426,22 @@ private:
       }
       return;
     }
+    // The outline itself, kept inside the selection: the half of the line that
+    // falls outside the mask is not drawn.
+    TBitmap32 outline(W, H);
+    outline.Clear(clTransparent32);
+    outline.SetCombineMode(cmMerge);
     for (QList<QPointF> polygon : In.Outline) {
       polygon.append(polygon.first());
-      T.PolylineFS(polygon, color, true);
+      outline.PolylineFS(polygon, color, true);
     }
+    ForRows(H, [&](int y) {
+      const TColor32* src = outline.ScanLine(y);
+      TColor32* dst = T.ScanLine(y);
+      for (int x = 0; x < W; ++x)
+        if (src[x] >> 24)
+          if (const uint8_t m = MaskAlpha(x, y)) dst[x] = MergeRegEx(src[x], dst[x], m);
+    });
     if (t <= 1) return;
     // A band of t pixels along the inside of the mask's edge, found by scanning
     // every column both ways and every row both ways.

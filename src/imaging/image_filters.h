@@ -52,6 +52,10 @@ struct TImgFilterInput {
   QList<QList<QPointF>> Outline; // the selection's sub-outlines (picture coordinates)
   TColor32 Color = clWhite32;    // current colour: RGB of the colour box, brush alpha
   double Zoom = 1.0;             // the editor's zoom (the frame grows with it)
+  // The pictures above are the picture reduced by this factor (the editor's
+  // display while sliders move); reaches given in picture pixels shrink with it,
+  // so the reduced overlay looks like the full one reduced. 1 for real work.
+  double Scale = 1.0;
 };
 
 // aTarget becomes the overlay at the size of aInput.Current.

@@ -454,6 +454,26 @@ void TImgDocument::Compose(TBitmap32& aTarget, bool bFilters) const {
   }
 }
 
+void TImgDocument::ComposeRect(TBitmap32& aTarget, const QRect& aRect) const {
+  if (!HasPicture() || aTarget.Size() != fSource->Size()) {
+    Compose(aTarget, false);
+    return;
+  }
+  const QRect r = aRect.intersected(fSource->BoundsRect());
+  if (r.isEmpty()) return;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::copy_n(fSource->PixelPtr(r.left(), y), r.width(), aTarget.PixelPtr(r.left(), y));
+  aTarget.SetClipRect(r);
+  aTarget.SetCombineMode(cmMerge);
+  fDrawings.RasterizeTo(fSource, aTarget);
+  for (const auto& layer : fLayers) {
+    if (!layer->FIsVisible) continue;
+    layer->DrawTo(aTarget, r.left(), r.top(), r);
+    fDrawings.RasterizeTo(layer.get(), aTarget);
+  }
+  aTarget.ResetClipRect();
+}
+
 bool TImgDocument::SaveComposition(const QString& aFileName, QString* aError) {
   if (!HasPicture()) return false;
   ApplyFilters();
@@ -512,7 +532,9 @@ TImgUndoState TImgDocument::SwapState(const TImgUndoState& aState) {
     TBitmap32* target = BitmapOfLayerId(aState.LayerId);
     if (!target) return aState; // the layer is gone; nothing to restore into
     present.Picture = std::make_shared<const TBitmap32>(*target);
-    if (auto picture = aState.TakePicture()) {
+    if (auto picture = aState.TakePicture(); picture && picture->Size() == target->Size()) {
+      std::copy_n(picture->Bits(), qsizetype(picture->Width()) * picture->Height(), target->Bits());
+    } else if (picture) {
       const uint8_t master = target->MasterAlpha();
       const TDrawMode mode = target->DrawMode();
       target->SetSize(picture->Size());

@@ -130,6 +130,9 @@ public:
   // Base, its lines, the visible layers with their lines and (bFilters) the
   // filter overlay through the selection mask, at picture size.
   void Compose(TBitmap32& aTarget, bool bFilters) const;
+  // Composes anew only aRect of aTarget, a composition without filters made
+  // before (anything else is composed whole).
+  void ComposeRect(TBitmap32& aTarget, const QRect& aRect) const;
   // Writes the full composition (filters baked first) as PNG.
   bool SaveComposition(const QString& aFileName, QString* aError = nullptr);
 

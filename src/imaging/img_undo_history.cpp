@@ -67,9 +67,21 @@ void TImgUndoHistory::Compress() {
   std::vector<std::pair<uint64_t, std::shared_ptr<const TBitmap32>>> work;
   {
     const std::lock_guard guard(fShared->Lock);
-    for (auto it = fShared->Entries.rbegin(); it != fShared->Entries.rend(); ++it)
-      if (it->State.Picture && it->State.Png.isEmpty())
-        work.emplace_back(it->Id, it->State.Picture);
+    const auto& entries = fShared->Entries;
+    // The pictures next to the present state on either side stay as they are,
+    // so the next Undo or Redo of a picture step needs no decoding.
+    const int present = int(entries.size()) - fUndone;
+    int before = -1, after = -1;
+    for (int i = 0; i < int(entries.size()); ++i)
+      if (entries[size_t(i)].State.Kind == TImgUndoState::ukPicture) {
+        if (i < present) before = i;
+        if (i >= present && after < 0) after = i;
+      }
+    for (int i = int(entries.size()) - 1; i >= 0; --i) {
+      const auto& e = entries[size_t(i)];
+      if (e.State.Picture && e.State.Png.isEmpty() && i != before && i != after)
+        work.emplace_back(e.Id, e.State.Picture);
+    }
     fShared->Pending += int(work.size());
   }
   for (auto& [id, picture] : work) {
@@ -152,5 +164,6 @@ bool TImgUndoHistory::Redo(const TSwap& aSwap) {
   if (fUndone <= 0) return false;
   SwapAt(Count() - fUndone, aSwap);
   --fUndone;
+  Compress();
   return true;
 }

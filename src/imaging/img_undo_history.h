@@ -8,8 +8,10 @@
 //
 // Memory is bounded: at most 129 entries (the oldest goes first) and at most
 // MaxBytes of pictures. Pictures are compressed to PNG on the background job
-// queue; a finished compression finds its entry by identity under the history's
-// lock, so entries dropped meanwhile never receive another entry's picture.
+// queue, except the picture steps right before and after the present state, so
+// the next Undo or Redo of a picture is a copy; a finished compression finds its
+// entry by identity under the history's lock, so entries dropped meanwhile never
+// receive another entry's picture.
 #pragma once
 
 #include "imaging/drawings.h"

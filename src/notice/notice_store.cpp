@@ -367,6 +367,10 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
     // parts under a heading) is optional: the user is never asked for it, so it
     // must not keep a step from being complete either.
     if (problem.isEmpty() && f.IsSingleLine() && f.IsList() && IsBlank(f.Caption)) continue;
+    // A list with nothing to choose (its every entry waits for data the
+    // notice does not have, such as the funeral service's footer) leaves the
+    // step complete, so it is not asked for at printing either.
+    if (problem.isEmpty() && f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
     if (aMissing) aMissing->append(&f);
     if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
     const QString panel = ValuePanelCaption(f.Def->Panel, woman);

@@ -1,10 +1,12 @@
 // Each filter on a small fixture against hand-checked pixels.
 #include "graphics/bitmap32.h"
+#include "graphics/gr32_utils.h"
 #include "imaging/image_filters.h"
 #include "imaging/img_document.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -279,3 +281,61 @@ TEST(FilterBake, BakingTwiceIsOneUndoStepEach) {
 }
 
 } // namespace
+
+// The blur's sliding sums against every sample summed one by one, as the rings
+// are described: each ring d takes the pixel, its four axis points once and its
+// four corners four times; samples outside take the outer colour. Covers the
+// borders (the picture is smaller than the largest reach), each ring count and
+// a selection mask.
+TEST(FilterBlur, SlidingSumsEqualTheSampleByRingSums) {
+  TBitmap32 picture(23, 17);
+  uint32_t seed = 12345;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      picture.SetPixel(x, y, seed >> 4 | 0x30000000u);
+    }
+  picture.SetOuterColor(0xFF102030u);
+  for (bool select : {false, true})
+    for (int value : {23, 24, 50, 100, 130, 190, 230, 255}) {
+      TBitmap32 source(picture);
+      TImgDocument doc(false);
+      doc.SetSource(&source);
+      if (select) doc.Selection().SetEllipse(QPointF(4, 3), QPointF(19, 14), false, false);
+      doc.Filters.Blur = value;
+      TBitmap32 overlay;
+      doc.ComputeOverlay(overlay);
+      const TBitmap32* mask = doc.SelectionMask();
+      const int n = std::min(value / 24, 9), w = picture.Width(), h = picture.Height();
+      auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h ? picture.Pixel(x, y) : picture.OuterColor();
+      };
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const TColor32 c = picture.Pixel(x, y);
+          if (mask && AlphaComponent(mask->Pixel(x, y)) == 0) {
+            ASSERT_EQ(overlay.Pixel(x, y), clTransparentWhite32);
+            continue;
+          }
+          TColor32 average = 0;
+          for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = 0, count = 0;
+            auto add = [&](TColor32 p, uint32_t times) {
+              sum += ((p >> shift) & 0xFF) * times;
+              count += times;
+            };
+            for (int d = 0; d <= n; ++d) {
+              add(c, d == 0 ? 15 : 1);
+              if (d == 0) continue;
+              add(at(x - d, y), 1), add(at(x + d, y), 1), add(at(x, y - d), 1),
+                  add(at(x, y + d), 1);
+              add(at(x - d, y - d), 4), add(at(x + d, y - d), 4), add(at(x - d, y + d), 4),
+                  add(at(x + d, y + d), 4);
+            }
+            average |= (sum / count) << shift;
+          }
+          ASSERT_EQ(overlay.Pixel(x, y), Lerp(c, average, value))
+              << "value " << value << " select " << select << " at " << x << "," << y;
+        }
+    }
+}

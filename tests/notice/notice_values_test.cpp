@@ -436,6 +436,18 @@ TEST_F(NoticeValues, MissingFieldsOfTheDesign) {
   Set("eDatUmrti", QStringLiteral("1.1.2024"));
   message.clear();
   EXPECT_TRUE(values.CheckStoringState(message));
+
+  // The footer names the funeral service: without its data the list has
+  // nothing to offer and nobody is asked for it; with the data it is asked.
+  item->PrimaryCaption += QStringLiteral("\r\n%PRINT.PATA%");
+  values.StoreValues();
+  message.clear();
+  EXPECT_TRUE(values.CheckStoringState(message)) << message.toStdString();
+  Set("eSjednaniProvozovna", QStringLiteral("Klid, Husova 12, Brno"));
+  values.StoreValues();
+  message.clear();
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(QStringLiteral("Pata stránky"))) << message.toStdString();
 }
 
 // A survivors block with eight rows and four survivors: the empty rows after

@@ -1,6 +1,7 @@
 // The data panels as a user meets them: the wheel over a list scrolls the
-// panel instead of changing the choice; the words the fields, the menus and
-// the editing page show.
+// panel instead of changing the choice; dates and times typed loosely or
+// picked in the calendar; the words the fields, the menus and the editing
+// page show.
 #include "ui_test_support.h"
 
 #include "../support/wheel_turn.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,9 +37,9 @@ TEST(DataPanels, WheelOverAnUnfocusedListScrollsThePanel) {
   ASSERT_TRUE(area);
   TValueFieldWidget* poem = form->FieldWidget(u"eBasenSel");
   ASSERT_TRUE(poem);
-  auto* combo = qobject_cast<QComboBox*>(poem->Editor());
+  auto* combo = poem->Editor();
   ASSERT_TRUE(combo);
-  ASSERT_GT(combo->count(), 2);
+  ASSERT_GT(poem->ListCount(), 2);
   area->ensureWidgetVisible(combo, 0, area->viewport()->height() / 3);
   form->FieldWidget(u"eJmeno")->Editor()->setFocus();
   QCoreApplication::processEvents();
@@ -57,6 +57,44 @@ TEST(DataPanels, WheelOverAnUnfocusedListScrollsThePanel) {
   form->FormClose();
 }
 
+TEST(DataPanels, DatesAndTimesAreTypedLooselyOrPickedFromTheCalendar) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form->LoadFromFile(box.Sample(), false));
+  form->SetActivePage(pgUdaje);
+  form->processTimers();
+  const auto control = [&](const char16_t* aName) {
+    return qobject_cast<TNiceEdit*>(form->FieldWidget(aName)->Control());
+  };
+  const auto value = [&](const char16_t* aName) { return form->FieldWidget(aName)->Field().Text; };
+
+  // Typed loosely and left: the field and the notice get the proper form.
+  TypeInto(*form, "eDatUmrti", QStringLiteral("5.3.2026"));
+  TypeInto(*form, "ePohrebCas", QStringLiteral("10"));
+  form->FieldWidget(u"eJmeno")->Editor()->setFocus();
+  QCoreApplication::processEvents();
+  form->processTimers();
+  EXPECT_EQ(value(u"eDatUmrti"), "05.03.2026");
+  EXPECT_EQ(value(u"ePohrebCas"), "10:00");
+
+  // The calendar button of a date field writes the picked day.
+  TNiceEdit* funeral = control(u"ePohrebDatum");
+  ASSERT_TRUE(funeral && funeral->ButtonByStyle(bsDate));
+  EXPECT_TRUE(funeral->ButtonByStyle(bsDate)->isVisible());
+  funeral->WriteDateFromCalendar(QDate(2026, 3, 12));
+  form->processTimers();
+  EXPECT_EQ(value(u"ePohrebDatum"), "12.03.2026");
+
+  // A day that does not exist stays as typed for the step check to name it.
+  TypeInto(*form, "eDatNarozeni", QStringLiteral("31.2.1940"));
+  form->FieldWidget(u"eJmeno")->Editor()->setFocus();
+  QCoreApplication::processEvents();
+  form->processTimers();
+  EXPECT_EQ(value(u"eDatNarozeni"), "31.2.1940");
+  form->FormClose();
+}
+
 TEST(DataPanels, WordsTheUserReads) {
   TEditorSandbox box;
   auto form = ShowEditor(box);
@@ -66,9 +104,9 @@ TEST(DataPanels, WordsTheUserReads) {
 
   // The funeral place goes into the farewell sentence as typed: the empty
   // field shows how it should read.
-  auto* place = qobject_cast<QComboBox*>(form->FieldWidget(u"ePohrebMisto")->Editor());
-  ASSERT_TRUE(place && place->lineEdit());
-  EXPECT_EQ(place->lineEdit()->placeholderText(), "např. v kostele sv. Jakuba v Brně");
+  auto* place = qobject_cast<QLineEdit*>(form->FieldWidget(u"ePohrebMisto")->Editor());
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->placeholderText(), "např. v kostele sv. Jakuba v Brně");
   EXPECT_EQ(place->toolTip(), "Místo konání pohřbu / rozloučení, i s předložkou");
 
   // A survivor's two relations are told apart.

@@ -5,14 +5,20 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/editor/parte_form.h"
+#include "ui/imagebrowser/img_view.h"
 #include "ui/imageeditor/img_editor.h"
 #include "ui/imageeditor/layers_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -89,6 +95,93 @@ TEST(ImageEdit, FiltersWaitForApplyAndUndoTakesThemBack) {
   EXPECT_EQ(picture.Pixel(3, 3), Color32(200, 40, 40));
   editor.Redo();
   EXPECT_EQ(picture.Pixel(3, 3), clWhite32);
+}
+
+// A picture file dropped on the editor floats at the pointer; with the layers
+// window open it gets a layer of its own, captioned with the file's name, and
+// placing it leaves the base picture as it was.
+TEST(ImageEdit, DroppedFileFloatsIntoANewLayer) {
+  TestApp();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("kříž.png"));
+  QImage cross(6, 4, QImage::Format_ARGB32);
+  cross.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(cross.save(file));
+  TBitmap32 picture(40, 30);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.LayersWindow(true);
+  EXPECT_FALSE(editor.DropPicture(dir.filePath(QStringLiteral("není.png")), QPointF(5, 5)));
+  EXPECT_EQ(editor.Document().LayerCount(), 0) << "a file that cannot be read adds nothing";
+  ASSERT_TRUE(editor.DropPicture(file, QPointF(10, 10)));
+  ASSERT_EQ(editor.Document().LayerCount(), 1);
+  EXPECT_EQ(editor.Document().Layer(1).FCaption, QStringLiteral("kříž"));
+  ASSERT_NE(editor.Document().Floating(), nullptr);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&editor, &enter);
+  EXPECT_EQ(editor.Document().Floating(), nullptr);
+  EXPECT_EQ(editor.Document().Layer(1).Pixel(10, 10), Color32(0, 0, 255));
+  EXPECT_EQ(picture.Pixel(10, 10), clWhite32);
+}
+
+// "Zkopírovat výběr do okna" shows the selection in a picture window of its
+// own and leaves the picture whole (a copy takes nothing away); dragged back
+// over the picture, the window's picture returns as a floating picture.
+TEST(ImageEdit, CopyToWindowKeepsThePicture) {
+  TestApp();
+  TBitmap32 picture(20, 20);
+  picture.Clear(Color32(10, 120, 30));
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.Document().Selection().SetRectangle(QPointF(2, 3), QPointF(9, 8), false);
+  editor.CopyToWindow();
+  TfImgView* view = editor.LastPictureWindow();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Picture().size(), QSize(7, 5));
+  EXPECT_EQ(QColor(view->Picture().pixel(1, 1)), QColor(10, 120, 30));
+  EXPECT_EQ(picture.Pixel(4, 4), Color32(10, 120, 30));
+  EXPECT_EQ(editor.Document().Floating(), nullptr);
+
+  auto* box = editor.findChild<QWidget*>(QStringLiteral("pbxPicture"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(view->OnDropBack);
+  EXPECT_FALSE(view->OnDropBack(box->mapToGlobal(QPoint(-50, -50)), view->Picture()));
+  EXPECT_TRUE(view->OnDropBack(box->mapToGlobal(QPoint(5, 5)), view->Picture()));
+  ASSERT_NE(editor.Document().Floating(), nullptr);
+  EXPECT_EQ(editor.Document().Floating()->Width(), 7);
+  view->close();
+}
+
+// The palette's swatches set the brush colour; its first row is white and black.
+TEST(ImageEdit, PaletteSwatchSetsTheColour) {
+  TestApp();
+  TBitmap32 picture(20, 20);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.resize(900, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  auto* palette = editor.findChild<TNiceButtonsPanel*>(QStringLiteral("fPalette"));
+  ASSERT_NE(palette, nullptr);
+  palette->Rebuild();
+  auto click = [&](int aId) {
+    const QRect r = palette->FindButton(aId)->Rect;
+    QTest::mouseClick(palette->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  click(1);
+  EXPECT_EQ(editor.Document().ColorRGB, clBlack32);
+  click(9); // row 4, light
+  const TColor32 light = editor.Document().ColorRGB;
+  EXPECT_NE(light, clBlack32);
+  EXPECT_GT(QColor::fromRgb(light).lightness(), 150);
+  editor.FilterSlider(7)->SetValue(-100); // "Barevnost" -100: a grey palette
+  click(9);
+  const QColor grey = QColor::fromRgb(editor.Document().ColorRGB);
+  EXPECT_EQ(grey.red(), grey.green());
+  EXPECT_EQ(grey.green(), grey.blue());
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 
 #include "document/kaleno_drawer.h"
 #include "notice/notice_values.h"
+#include "ui/controls/nice_edit.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/value_field_widget.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,12 +43,12 @@ TEST(PoemPanel, PickingOrSearchingPutsThePoemIntoTheNotice) {
             "Osobní údaje zemřelé");
 
   TValueFieldWidget* list = form->FieldWidget(u"eBasenSel");
-  auto* combo = qobject_cast<QComboBox*>(list->Editor());
+  auto* combo = qobject_cast<TNiceEdit*>(list->Control());
   auto* poem = qobject_cast<QPlainTextEdit*>(form->FieldWidget(u"eBasen")->Editor());
   auto* search = qobject_cast<QLineEdit*>(form->FieldWidget(u"eBasenFilter")->Editor());
   ASSERT_TRUE(combo && poem && search);
   QStringList offered;
-  for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+  offered = combo->Items();
   EXPECT_GT(offered.size(), 60);
   EXPECT_TRUE(offered.filter(QStringLiteral("Odešla jsi tiše")).size() == 1);
   EXPECT_TRUE(offered.filter(QStringLiteral("Odešel jsi tiše")).isEmpty());
@@ -56,30 +56,29 @@ TEST(PoemPanel, PickingOrSearchingPutsThePoemIntoTheNotice) {
 
   // A pick from the list.
   const int pick = int(offered.indexOf(offered.filter(QStringLiteral("Odešla jsi tiše")).first()));
-  combo->setCurrentIndex(pick);
-  Q_EMIT combo->activated(pick);
+  combo->ChooseFromList(pick);
   form->processTimers();
   EXPECT_EQ(poem->toPlainText(),
             "Odešla jsi tiše, bez rozloučení,\nzůstal jen smutek, který nic nezmění.");
   EXPECT_EQ(Variable(*form, QStringLiteral("BASEN.TEXT")),
             "Odešla jsi tiše, bez rozloučení,\\r\\nzůstal jen smutek, který nic nezmění.");
-  EXPECT_TRUE(combo->currentText().startsWith(QStringLiteral("067 Odešla jsi tiše")))
-      << combo->currentText().toStdString();
+  EXPECT_TRUE(combo->DisplayText().startsWith(QStringLiteral("067 Odešla jsi tiše")))
+      << combo->DisplayText().toStdString();
 
   // A search that leaves one poem chooses it; its caption tells what was found.
   TypeInto(*form, "eBasenFilter", QStringLiteral("skřivan"));
   form->processTimers();
   EXPECT_EQ(poem->toPlainText(), "Nad polem stoupá skřivan k nebi,\ntak i tvá duše vzhůru letí.");
   EXPECT_EQ(list->findChild<QLabel*>()->text(), "Báseň (se slovy \"skřivan\", nalezeno 1)");
-  EXPECT_EQ(combo->count(), 2);
+  EXPECT_EQ(int(combo->Items().size()), 2);
 
   // Enter in the search opens the list it narrowed.
   TypeInto(*form, "eBasenFilter", QStringLiteral("tiše"));
   EXPECT_TRUE(search->hasFocus());
   QTest::keyClick(search, Qt::Key_Return);
-  EXPECT_TRUE(combo->view()->isVisible());
-  combo->hidePopup();
-  EXPECT_GT(combo->count(), 2);
+  EXPECT_TRUE(combo->DroppedDown());
+  combo->CloseUp();
+  EXPECT_GT(int(combo->Items().size()), 2);
   EXPECT_EQ(poem->toPlainText(), "Nad polem stoupá skřivan k nebi,\ntak i tvá duše vzhůru letí.");
   form->FormClose();
 }

@@ -703,7 +703,9 @@ void TCustomNiceEdit::LayoutButtons() {
   reserve += inner;
   const int cis = PlaceCisButtons(reserve, top, h);
   fLineBox->setTextMargins(0, 0, reserve + cis - 2, 0);
-  fLineBox->setPlaceholderText(CaptionOptions().Hiding ? ShownInnerCaption() : QString());
+  // A hiding inner caption is shown as the placeholder; otherwise the
+  // placeholder is the form's own (an example of what to type).
+  if (CaptionOptions().Hiding) fLineBox->setPlaceholderText(ShownInnerCaption());
 }
 
 void TCustomNiceEdit::PaintInnerCaption(QPainter& p) {

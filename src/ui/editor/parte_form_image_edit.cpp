@@ -8,6 +8,7 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "ui/editor/item_edit_panel.h"
 #include "ui/editor/parte_form.h"
 #include "ui/imageeditor/img_editor.h"
 
@@ -58,5 +59,7 @@ bool TfParteForm::EditItemImage() {
   item->ImageName = target;
   item->DoInvalidate(true);
   CanvasChanged();
+  // The item's fields show the new file name.
+  if (fEditPanel) fEditPanel->FillFromDrawer(*fPainter);
   return true;
 }

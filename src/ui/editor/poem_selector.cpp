@@ -1,17 +1,16 @@
 #include "ui/editor/poem_selector.h"
 
+#include "notice/notice_values.h"
 #include "ui/editor/value_field_widget.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 TPoemSelector::TPoemSelector(TValueFieldWidget* aFilter, TValueFieldWidget* aList, QObject* aParent)
     : QObject(aParent), fFilter(aFilter), fList(aList) {
   fFilterEdit = qobject_cast<QLineEdit*>(fFilter->Editor());
-  fListCombo = qobject_cast<QComboBox*>(fList->Editor());
-  if (!fFilterEdit || !fListCombo) return;
+  if (!fFilterEdit || !fList->Field().IsList()) return;
   fFilterEdit->setPlaceholderText(QStringLiteral("slova i číslo"));
   fFilterEdit->setClearButtonEnabled(true);
   fFilterEdit->setToolTip(
@@ -30,10 +29,7 @@ bool TPoemSelector::eventFilter(QObject* aWatched, QEvent* aEvent) {
     const int key = static_cast<QKeyEvent*>(aEvent)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
       fFilter->CommitNow(); // the list follows the search typed so far
-      if (fListCombo->count() > 1) {
-        fListCombo->setFocus();
-        fListCombo->showPopup();
-      }
+      if (fList->ListCount() > 1) fList->OpenList();
       return true;
     }
   }

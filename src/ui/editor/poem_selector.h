@@ -10,7 +10,6 @@
 
 #include <QObject>
 
-class QComboBox;
 class QLineEdit;
 class TValueFieldWidget;
 
@@ -27,5 +26,4 @@ private:
   TValueFieldWidget* fFilter;
   TValueFieldWidget* fList;
   QLineEdit* fFilterEdit = nullptr;
-  QComboBox* fListCombo = nullptr;
 };

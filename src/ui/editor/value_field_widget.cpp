@@ -1,18 +1,14 @@
 #include "ui/editor/value_field_widget.h"
 
 #include "notice/notice_values.h"
-#include "ui/controls/wheel_guard.h"
+#include "ui/controls/nice_edit.h"
+#include "ui/controls/nice_editor.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,32 +44,18 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
 
   switch (field.Kind()) {
   case TValueKind::Lines:
-    fLines = new QPlainTextEdit(this);
-    fLines->setObjectName(field.Name() + QStringLiteral("_edit"));
-    fLines->setTabChangesFocus(true);
+    fLines = new TNiceEditor(this);
+    fLines->MemoBox()->setTabChangesFocus(true);
     fLines->setFixedHeight(fontMetrics().lineSpacing() * 4 + 10);
-    connect(fLines, &QPlainTextEdit::textChanged, this, [this] { OnTyped(); });
     layout->addWidget(fLines);
     break;
   case TValueKind::List:
   case TValueKind::Picture:
-    fCombo = new QComboBox(this);
-    fCombo->setObjectName(field.Name() + QStringLiteral("_edit"));
-    fCombo->setEditable(true);
-    fCombo->setInsertPolicy(QComboBox::NoInsert);
-    fCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fCombo->setMinimumContentsLength(8);
-    fCombo->view()->setTextElideMode(Qt::ElideRight);
-    connect(fCombo, &QComboBox::activated, this, [this](int aIndex) {
-      if (fUpdating) return;
-      fLater.stop();
-      fPending = false;
-      fValues.SetActiveField(&Field());
-      fValues.SetItemIndex(Field(), aIndex);
-      Q_EMIT UserChanged(this);
-    });
-    connect(fCombo, &QComboBox::editTextChanged, this, [this] { OnTyped(); });
-    GuardWheel(fCombo); // the data panels scroll under the wheel
+    fCombo = new TNiceEdit(this);
+    fCombo->SetStyle(csDropDown); // a choice or a text of the user's own
+    fCombo->SetInnerButtonStyle(ibsComboList);
+    fCombo->SetWheelDisabled(true); // the data panels scroll under the wheel
+    connect(fCombo, &TCustomNiceEdit::OnSelect, this, [this] { OnChosen(); });
     if (field.Kind() == TValueKind::Picture) {
       fSideRow = new QHBoxLayout();
       fSideRow->setSpacing(2);
@@ -86,36 +68,47 @@ TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QW
   case TValueKind::CheckList: {
     auto* row = new QHBoxLayout();
     row->setSpacing(2);
-    fLine = new QLineEdit(this);
-    fLine->setObjectName(field.Name() + QStringLiteral("_edit"));
+    fLine = new TNiceEdit(this);
     fCheckButton = new QToolButton(this);
     fCheckButton->setText(QStringLiteral("▾"));
     fCheckButton->setToolTip(QStringLiteral("vybrat z nabídky"));
     connect(fCheckButton, &QToolButton::clicked, this, [this] { ShowCheckMenu(); });
-    connect(fLine, &QLineEdit::textEdited, this, [this] { OnTyped(); });
     row->addWidget(fLine, 1);
     row->addWidget(fCheckButton);
     layout->addLayout(row);
     break;
   }
   default:
-    fLine = new QLineEdit(this);
-    fLine->setObjectName(field.Name() + QStringLiteral("_edit"));
+    fLine = new TNiceEdit(this);
     if (field.Kind() == TValueKind::Digits)
-      fLine->setValidator(
-          new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), fLine));
-    if (field.Kind() == TValueKind::Date) fLine->setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
-    if (field.Kind() == TValueKind::Time) fLine->setPlaceholderText(QStringLiteral("hh:mm"));
-    connect(fLine, &QLineEdit::textEdited, this, [this] { OnTyped(); });
+      fLine->LineBox()->setValidator(new QRegularExpressionValidator(
+          QRegularExpression(QStringLiteral("[0-9 ]*")), fLine->LineBox()));
+    if (field.Kind() == TValueKind::Date) {
+      fLine->LineBox()->setPlaceholderText(QStringLiteral("dd.mm.rrrr"));
+      TCisButton* calendar = fLine->CisButtons().Add(bsDate, QStringLiteral("…"));
+      calendar->setToolTip(QStringLiteral("Vybrat datum v kalendáři"));
+    }
+    if (field.Kind() == TValueKind::Time) {
+      fLine->LineBox()->setPlaceholderText(QStringLiteral("hh:mm"));
+      // The hidden button makes the field a time field: "10" becomes "10:00"
+      // when it is left and the arrow keys move the time.
+      fLine->CisButtons().Add(bsTime)->SetShownInField(false);
+    }
     layout->addWidget(fLine);
     break;
   }
+  TCustomNiceEditor* control = Control();
+  control->setObjectName(field.Name() + QStringLiteral("_edit"));
+  control->SetHelpKeyword(field.Def->Code);
+  control->SetEnterIsTab(false);
+  connect(control, &TCustomNiceEditor::OnChange, this, [this] { OnTyped(); });
   if (!field.Def->Example.isEmpty()) {
-    if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->setPlaceholderText(field.Def->Example);
-    if (fLine) fLine->setPlaceholderText(field.Def->Example);
+    if (fLines)
+      fLines->MemoBox()->setPlaceholderText(field.Def->Example);
+    else
+      (fCombo ? fCombo : fLine)->LineBox()->setPlaceholderText(field.Def->Example);
   }
   Editor()->installEventFilter(this);
-  if (fCombo && fCombo->lineEdit()) fCombo->lineEdit()->installEventFilter(this);
   UpdateFromModel(fcText | fcItems | fcCaption | fcVisible);
 }
 
@@ -123,16 +116,29 @@ TValueField& TValueFieldWidget::Field() const {
   return fValues.Field(fIndex);
 }
 
-QWidget* TValueFieldWidget::Editor() const {
+TCustomNiceEditor* TValueFieldWidget::Control() const {
   if (fLines) return fLines;
   if (fCombo) return fCombo;
   return fLine;
 }
 
+QWidget* TValueFieldWidget::Editor() const {
+  return Control()->Box();
+}
+
 QString TValueFieldWidget::ShownText() const {
-  if (fLines) return WithCrLf(fLines->toPlainText());
-  if (fCombo) return fCombo->currentText();
-  return fLine->text();
+  if (fLines) return WithCrLf(fLines->Text());
+  return (fCombo ? fCombo : fLine)->DisplayText();
+}
+
+int TValueFieldWidget::ListCount() const {
+  return fCombo ? int(fCombo->Items().size()) : 0;
+}
+
+void TValueFieldWidget::OpenList() {
+  if (!fCombo || fCombo->Items().isEmpty()) return;
+  fCombo->LineBox()->setFocus();
+  fCombo->DropDown();
 }
 
 void TValueFieldWidget::UpdateCaption() {
@@ -149,34 +155,32 @@ void TValueFieldWidget::UpdateFromModel(unsigned aChanges) {
   ++fUpdating;
   if (aChanges & fcCaption) UpdateCaption();
   if (fCombo && (aChanges & fcItems)) {
-    const QSignalBlocker block(fCombo);
-    fCombo->clear();
-    fCombo->addItems(field.Items);
+    fCombo->BeginUpdate();
+    fCombo->SetItems(field.Items);
+    fCombo->EndUpdate();
     aChanges |= fcText;
   }
   // A typed text that has not reached the model yet is not overwritten.
   if ((aChanges & fcText) && !fPending) {
     if (fLines) {
-      const QString shown = WithCrLf(fLines->toPlainText());
-      if (shown != field.Text) {
-        const QSignalBlocker block(fLines);
+      if (WithCrLf(fLines->Text()) != field.Text) {
         QString text = field.Text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        fLines->setPlainText(text);
+        fLines->SetInnerText(text);
       }
     } else if (fCombo) {
-      const QSignalBlocker block(fCombo);
-      const bool chosen = field.ItemIndex >= 0 && field.ItemIndex < fCombo->count();
-      if (chosen) fCombo->setCurrentIndex(field.ItemIndex);
+      const bool chosen = field.ItemIndex >= 0 && field.ItemIndex < fCombo->Items().size();
+      fCombo->BeginUpdate();
+      if (chosen && fCombo->ItemIndex() != field.ItemIndex) fCombo->SetItemIndex(field.ItemIndex);
+      fCombo->EndUpdate();
       // A chosen entry reads as the list shows it (a poem by its number and on
       // one line), not as the text it stands for.
       const bool shownAsItem = chosen && field.ItemIndex < field.ItemsStored.size() &&
                                field.ItemsStored[field.ItemIndex] == field.Text;
-      if (!shownAsItem && fCombo->currentText() != field.Text) fCombo->setEditText(field.Text);
-    } else if (fLine->text() != field.Text) {
-      const QSignalBlocker block(fLine);
-      fLine->setText(field.Text);
-      fLine->setCursorPosition(0);
+      if (!shownAsItem && fCombo->DisplayText() != field.Text) fCombo->SetInnerText(field.Text);
+    } else if (fLine->DisplayText() != field.Text) {
+      fLine->SetInnerText(field.Text);
+      fLine->LineBox()->setCursorPosition(0);
     }
   }
   if (fCheckButton && (aChanges & fcItems)) fCheckButton->setEnabled(field.Items.size() > 1);
@@ -193,6 +197,15 @@ void TValueFieldWidget::OnTyped() {
   if (fUpdating) return;
   fPending = true;
   fLater.start();
+  Q_EMIT UserChanged(this);
+}
+
+void TValueFieldWidget::OnChosen() {
+  if (fUpdating) return;
+  fLater.stop();
+  fPending = false;
+  fValues.SetActiveField(&Field());
+  fValues.SetItemIndex(Field(), fCombo->ItemIndex());
   Q_EMIT UserChanged(this);
 }
 

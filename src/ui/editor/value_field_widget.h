@@ -6,16 +6,21 @@
 // the field is left); what the model changes (text, list, caption, visibility)
 // is shown without raising a change of its own, so nothing loops.
 // The caption turns red while the design needs the value and it is missing.
+//
+// The editing control is the program's labelled field: TNiceEdit for one line
+// (a date or time field gets its calendar or clock button, a list its drop-down
+// list of the field's choices), TNiceEditor for several lines. Editor() is the
+// control's own box (a QLineEdit or QPlainTextEdit), which takes the focus.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QToolButton;
+class TCustomNiceEditor;
+class TNiceEdit;
+class TNiceEditor;
 class TNoticeValues;
 struct TValueField;
 
@@ -31,6 +36,11 @@ public:
   // The control that takes the focus and the keys.
   QWidget* Editor() const;
   bool IsMultiLine() const { return fLines != nullptr; }
+  // The labelled control itself (TNiceEdit or TNiceEditor).
+  TCustomNiceEditor* Control() const;
+  // A list field: how many choices it offers, and opening its list.
+  int ListCount() const;
+  void OpenList();
   // The text the control shows now (line breaks as CR LF).
   QString ShownText() const;
 
@@ -53,6 +63,7 @@ protected:
 
 private:
   void OnTyped();
+  void OnChosen();
   void OnLater();
   void ShowCheckMenu();
   void UpdateCaption();
@@ -60,9 +71,9 @@ private:
   TNoticeValues& fValues;
   int fIndex;
   QLabel* fLabel = nullptr;
-  QLineEdit* fLine = nullptr;
-  QComboBox* fCombo = nullptr;
-  QPlainTextEdit* fLines = nullptr;
+  TNiceEdit* fLine = nullptr;  // one-line fields, check lists
+  TNiceEdit* fCombo = nullptr; // lists and pictures
+  TNiceEditor* fLines = nullptr;
   QToolButton* fCheckButton = nullptr;
   class QHBoxLayout* fSideRow = nullptr; // picture fields: the list and its side buttons
   QTimer fLater;

@@ -5,6 +5,7 @@
 #include "graphics/picture_io.h"
 #include "graphics/png_io.h"
 #include "ui/controls/nice_slider.h"
+#include "ui/imageeditor/control_panel.h"
 #include "ui/imageeditor/layers_window.h"
 #include "ui/imageeditor/new_image_dialog.h"
 
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -138,7 +140,10 @@ void TImgPaintBox::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TImgPaintBox::wheelEvent(QWheelEvent* e) {
-  fEditor.Wheel(e->position() / fEditor.fDoc.Zoom, e->angleDelta().y(), e->modifiers());
+  // With Alt held some platforms turn the wheel into a sideways one.
+  const QPoint delta = e->angleDelta();
+  fEditor.Wheel(e->position() / fEditor.fDoc.Zoom, delta.y() ? delta.y() : delta.x(),
+                e->modifiers());
   e->accept();
 }
 
@@ -150,6 +155,11 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   layout->setContentsMargins(2, 2, 2, 2);
   auto* bar = new QHBoxLayout;
   layout->addLayout(bar);
+  panTools2 = new QWidget(this);
+  panTools2->setObjectName(QStringLiteral("panTools2"));
+  auto* bar2 = new QHBoxLayout(panTools2);
+  bar2->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panTools2);
   auto* body = new QHBoxLayout;
   layout->addLayout(body, 1);
   sbPicture = new QScrollArea(this);
@@ -158,12 +168,24 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   pbxPicture = new TImgPaintBox(*this);
   sbPicture->setWidget(pbxPicture);
   body->addWidget(sbPicture, 1);
+  panPalette = BuildPalette();
+  body->addWidget(panPalette);
   panFilters = BuildFilterPanel();
   body->addWidget(panFilters);
   BuildMenu();
-  BuildTools(bar);
+  BuildTools(bar, bar2);
+  BuildActionPanel();
+  SetTool(itSelection, 1, 0);
+  for (QScrollBar* b : {sbPicture->horizontalScrollBar(), sbPicture->verticalScrollBar()})
+    connect(b, &QScrollBar::valueChanged, this, [this] {
+      if (fPreview) fPreview->update();
+      tmrActions.start();
+    });
 
-  for (QTimer* t : {&tmrInvalidate, &tmrInvalidateFilters, &tmrInfo}) t->setSingleShot(true);
+  for (QTimer* t : {&tmrInvalidate, &tmrInvalidateFilters, &tmrInfo, &tmrPreview})
+    t->setSingleShot(true);
+  tmrPreview.setInterval(400);
+  connect(&tmrPreview, &QTimer::timeout, this, [this] { UpdatePreview(); });
   tmrInvalidate.setInterval(20);
   tmrInvalidateFilters.setInterval(8);
   tmrInfo.setInterval(2000);
@@ -189,7 +211,7 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
     }
   });
   fDoc.Drawings().SetOnChanged([this] {
-    fComposedValid = false;
+    PictureChanged();
     InvalidatePicture();
   });
   fDoc.ColorRGB = clWhite32;
@@ -253,34 +275,36 @@ void TfImgEditor::BuildMenu() {
             [this] { CutOut(true); });
   AddAction(act, QStringLiteral("Oříznout obrázek na výběr"), QKeySequence(Qt::CTRL | Qt::Key_E),
             [this] { CropToSelection(); });
+  AddAction(act, QStringLiteral("Zkopírovat výběr do okna"), QKeySequence(Qt::CTRL | Qt::Key_W),
+            [this] { CopyToWindow(); });
   AddAction(act, QStringLiteral("Zrcadlení obsahu"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] {
     if (!fDoc.Floating()) fDoc.StorePictureUndo();
     fDoc.Mirror(true);
-    fComposedValid = false;
+    PictureChanged();
     InvalidatePicture();
   });
   AddAction(act, QStringLiteral("Převrácení obsahu"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] {
     if (!fDoc.Floating()) fDoc.StorePictureUndo();
     fDoc.Mirror(false);
-    fComposedValid = false;
+    PictureChanged();
     InvalidatePicture();
   });
   AddAction(act, QStringLiteral("Překreslit barvou obsah výběru"), {}, [this] {
     fDoc.FillDeleteSelection(true);
-    fComposedValid = false;
+    PictureChanged();
     UpdateButtons();
     InvalidatePicture();
   });
   AddAction(act, QStringLiteral("Vymazat obsah výběru"), QKeySequence(Qt::Key_Delete), [this] {
     fDoc.FillDeleteSelection(false);
-    fComposedValid = false;
+    PictureChanged();
     UpdateButtons();
     InvalidatePicture();
   });
   auto whole = [this](std::function<void()> aWork) {
     return [this, aWork] {
       aWork();
-      fComposedValid = false;
+      PictureChanged();
       UpdateButtons();
       InvalidatePicture();
     };
@@ -322,11 +346,46 @@ void TfImgEditor::BuildMenu() {
               InvalidatePicture();
             });
 
+  sel->addSeparator();
+  const char* const shapes[7] = {"Výběr obdélníkem nebo čtvercem",
+                                 "Výběr elipsou nebo kruhem",
+                                 "Výběr ostrým řezem",
+                                 "Výběr volným pohybem",
+                                 "Výběr paprskovou výplní",
+                                 "Výběr barevnou výplní",
+                                 "Výběr elpsou nebo kruhem od středu"};
+  for (int i = 0; i < 7; ++i)
+    AddAction(sel, QString::fromUtf8(shapes[i]), {}, [this, i] { SetTool(itSelection, 1, i); });
+  AddAction(sel, QStringLiteral("Kreslení čáry"), {}, [this] {
+    panTools2->show();
+    SetTool(itLine, 1);
+  });
+
   QMenu* view = popMenu->addMenu(QStringLiteral("Zobrazení"));
   QAction* filters = AddAction(view, QStringLiteral("Panel filtrů vpravo"), {},
                                [this] { panFilters->setVisible(!panFilters->isVisible()); });
   filters->setCheckable(true);
   filters->setChecked(true);
+  QAction* palette = AddAction(view, QStringLiteral("Panel barevné palety"), {},
+                               [this] { panPalette->setVisible(!panPalette->isVisible()); });
+  palette->setCheckable(true);
+  palette->setChecked(true);
+  QAction* tools2 = AddAction(view, QStringLiteral("Panel dodatkových štětců"), {},
+                              [this] { panTools2->setVisible(!panTools2->isVisible()); });
+  tools2->setCheckable(true);
+  tools2->setChecked(true);
+  connect(view, &QMenu::aboutToShow, this, [=, this] {
+    filters->setChecked(panFilters->isVisible());
+    palette->setChecked(panPalette->isVisible());
+    tools2->setChecked(panTools2->isVisible());
+  });
+  AddAction(view, QStringLiteral("Ovládací panel"), QKeySequence(Qt::Key_O), [this] {
+    TfControlPanel* w = ControlPanel(false);
+    if (w && w->isVisible())
+      w->hide();
+    else
+      ControlPanel(true);
+  });
   AddAction(view, QStringLiteral("Panel vrstev"), QKeySequence(Qt::Key_L), [this] {
     TfLayers* w = LayersWindow(false);
     if (w && w->isVisible())
@@ -336,9 +395,10 @@ void TfImgEditor::BuildMenu() {
   });
 }
 
-void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
-  auto tool = [this, aBar](const QString& aText, const QString& aHint, const char* aName,
-                           std::function<void()> aWork, bool bCheckable = false) {
+void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
+  QHBoxLayout* target = aBar;
+  auto tool = [this, &target](const QString& aText, const QString& aHint, const char* aName,
+                              std::function<void()> aWork, bool bCheckable = false) {
     auto* b = new QToolButton(this);
     b->setText(aText);
     b->setToolTip(aHint);
@@ -346,7 +406,8 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
     b->setCheckable(bCheckable);
     b->setAutoExclusive(bCheckable);
     connect(b, &QToolButton::clicked, this, [aWork = std::move(aWork)] { aWork(); });
-    aBar->addWidget(b);
+    target->addWidget(b);
+    if (bCheckable) fToolButtons.append(b);
     return b;
   };
   QToolButton* menu = tool(QStringLiteral("≡"), QStringLiteral("Nabídka"), "bMenu", [] {});
@@ -396,6 +457,9 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
       {"ﬥ", "Kreslení čáry", "bDrawingLine", itLine, 1},
   };
   for (const TSized& s : brushes) {
+    // The square and "Vrátit originál" brushes and the line tool are the
+    // further brushes of the second bar.
+    target = s.Tool == itSquare || s.Tool == itClear || s.Tool == itLine ? aBar2 : aBar;
     QToolButton* b = tool(
         QString::fromUtf8(s.Glyph), QString::fromUtf8(s.Hint), s.Name,
         [this, t = s.Tool, size = s.Size] { SetTool(t, size); }, true);
@@ -404,6 +468,8 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
       f.setPointSizeF(f.pointSizeF() * (0.7 + std::min(s.Size, 12) / 12.0 * 0.6));
     b->setFont(f);
   }
+  aBar2->addStretch(1);
+  target = aBar;
   bColor = tool(QStringLiteral("barva"), QStringLiteral("Barva štětce"), "bColor",
                 [this] { ChooseColor(); });
   nsAlpha = new TNiceSlider(this);
@@ -427,8 +493,7 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar) {
                [this] { Save(); });
   bCancel = tool(QStringLiteral("Storno"), QStringLiteral("Zavřít bez uložení"), "bCancel",
                  [this] { reject(); });
-  QColor c = QColor::fromRgb(fDoc.ColorRGB);
-  bColor->setStyleSheet(QStringLiteral("background:%1").arg(c.name()));
+  SetColor(fDoc.ColorRGB);
 }
 
 QWidget* TfImgEditor::BuildFilterPanel() {
@@ -470,21 +535,51 @@ QWidget* TfImgEditor::BuildFilterPanel() {
       QColor c = tint;
       c.setAlphaF(0.25 + 0.75 * share);
       s->SelectionColor = c;
+      if (kFilters[i].Field == &TImgFilterValues::Barevnost) RecolourPalette();
       tmrInvalidateFilters.start();
     };
     fSliders[size_t(i)] = s;
     layout->addWidget(s);
   }
+  fPreview = new TImgPreview(*this);
+  fPreview->setParent(panel);
+  layout->addWidget(fPreview);
   layout->addStretch(1);
   return panel;
 }
 
+void TfImgEditor::SizeWindow() {
+  if (isMinimized() || isMaximized() || !fDoc.HasPicture()) return;
+  // The main window's rectangle (the screen's when there is none) less 120 by 80
+  // on each side; a smaller picture gets a window round it with 210 by 100 to
+  // spare on each side. The window only ever grows.
+  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+  QRect target =
+      main ? main->geometry() : (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 720));
+  target.adjust(120, 80, -120, -80);
+  const QSize picture(fDoc.SourceWidth(), fDoc.SourceHeight());
+  if (picture.width() < target.width() || picture.height() < target.height()) {
+    QRect around(QPoint(0, 0), QSize(std::min(picture.width(), target.width() - 210),
+                                     std::min(picture.height(), target.height() - 100)));
+    around.moveCenter(target.center());
+    target = around.adjusted(-210, -100, 210, 100);
+  }
+  const QSize grown = size().expandedTo(target.size());
+  // Centred on the first picture and whenever it grows; otherwise it stays
+  // where the user put it.
+  if (grown == size() && fPlaced) return;
+  fPlaced = true;
+  resize(grown);
+  move(target.center() - QPoint(grown.width() / 2, grown.height() / 2));
+}
+
 void TfImgEditor::SetSource(TBitmap32* aBitmap) {
   fDoc.SetSource(aBitmap);
+  SizeWindow();
   fCreatingDrawing = nullptr;
   for (TNiceSlider* s : fSliders) s->SetValue(0);
   fDoc.Filters.Reset();
-  fComposedValid = false;
+  PictureChanged();
   SetScaling(1.0);
   ZoomFit();
   if (fLayers) fLayers->Refresh();
@@ -570,12 +665,21 @@ void TfImgEditor::ZoomFit() {
 }
 
 void TfImgEditor::InvalidatePicture() {
-  tmrInvalidate.start();
+  // Not restarted by further requests: while the pointer paints, the picture is
+  // shown every 20 ms instead of only when the pointer rests.
+  if (!tmrInvalidate.isActive()) tmrInvalidate.start();
+  tmrPreview.start();
+  if (!tmrActions.isActive()) tmrActions.start();
 }
 
 void TfImgEditor::RebuildBuffer() {
-  fDoc.Compose(fComposed, true);
+  fView.Render(fDoc, fDoc.Zoom, fComposed);
   fComposedValid = true;
+}
+
+void TfImgEditor::PictureChanged() {
+  fView.InvalidatePictures();
+  fComposedValid = false;
 }
 
 void TfImgEditor::ShowInfo(const QString& aText) {
@@ -588,6 +692,7 @@ void TfImgEditor::ShowInfo(const QString& aText) {
 void TfImgEditor::ApplyFilters() {
   if (!fDoc.Filters.Any()) return;
   fDoc.ApplyFilters();
+  PictureChanged();
   ResetFilters();
 }
 
@@ -603,7 +708,7 @@ void TfImgEditor::Undo() {
   PlaceFloating();
   fCreatingDrawing = nullptr;
   if (fDoc.Undo()) {
-    fComposedValid = false;
+    PictureChanged();
     SetScaling(fDoc.Zoom);
   }
   UpdateButtons();
@@ -613,7 +718,7 @@ void TfImgEditor::Undo() {
 void TfImgEditor::Redo() {
   fCreatingDrawing = nullptr;
   if (fDoc.Redo()) {
-    fComposedValid = false;
+    PictureChanged();
     SetScaling(fDoc.Zoom);
   }
   UpdateButtons();
@@ -627,7 +732,7 @@ void TfImgEditor::PlaceFloating() {
   if (r.width() > 10 && r.height() > 10 && !fDoc.Selection().Exists() &&
       !(fLayers && fLayers->isVisible()))
     fDoc.Selection().SetRectangle(r.topLeft(), r.bottomRight() + QPointF(1, 1), false);
-  fComposedValid = false;
+  PictureChanged();
   UpdateButtons();
   InvalidatePicture();
 }
@@ -664,6 +769,7 @@ bool TfImgEditor::SaveToFile(const QString& aFileName) {
     ShowWarning(error);
     return false;
   }
+  PictureChanged();
   ResetFilters();
   fSourceFileName = name;
   UpdateCaption();
@@ -716,13 +822,7 @@ void TfImgEditor::NewPicture() {
 void TfImgEditor::ChooseColor() {
   const QColor c =
       QColorDialog::getColor(QColor::fromRgb(fDoc.ColorRGB), this, QStringLiteral("Barva štětce"));
-  if (!c.isValid()) return;
-  fDoc.ColorRGB = 0xFF000000u | (c.rgb() & 0x00FFFFFFu);
-  bColor->setStyleSheet(QStringLiteral("background:%1").arg(c.name()));
-  if (fDoc.Filters.FillColor || fDoc.Filters.Ramecek) {
-    fComposedValid = false;
-    InvalidatePicture();
-  }
+  if (c.isValid()) SetColor(c.rgb() & 0x00FFFFFFu);
 }
 
 void TfImgEditor::Paste(bool bTransparent) {
@@ -761,7 +861,7 @@ void TfImgEditor::Copy(bool bCut) {
     fDoc.DropFloating();
   else
     fDoc.FillDeleteSelection(false);
-  fComposedValid = false;
+  PictureChanged();
   UpdateButtons();
   InvalidatePicture();
 }
@@ -777,7 +877,7 @@ void TfImgEditor::CutOut(bool bClearBase) {
   fDoc.Selection().Clear();
   ResetFilters();
   fLastAction.restart();
-  fComposedValid = false;
+  PictureChanged();
   UpdateButtons();
   InvalidatePicture();
 }
@@ -801,10 +901,23 @@ TfLayers* TfImgEditor::LayersWindow(bool bShow) {
   return fLayers;
 }
 
+TfControlPanel* TfImgEditor::ControlPanel(bool bShow) {
+  if (!fControlPanel && bShow) {
+    fControlPanel = new TfControlPanel(this);
+    fControlPanel->OnChange = [this] { InvalidatePicture(); };
+    fControlPanel->move(mapToGlobal(QPoint(width() - fControlPanel->width() - 260, 60)));
+  }
+  if (fControlPanel && bShow) {
+    fControlPanel->SetPictureSize(fDoc.SourceWidth(), fDoc.SourceHeight());
+    fControlPanel->show();
+  }
+  return fControlPanel;
+}
+
 void TfImgEditor::RequestLayer(int aCode, const QString& aCaption) {
   if (!fDoc.RequestLayer(aCode, aCaption)) return;
   fCreatingDrawing = nullptr;
-  fComposedValid = false;
+  PictureChanged();
   InvalidatePicture();
   if (fLayers) QTimer::singleShot(1, fLayers, [w = fLayers] { w->Refresh(); });
 }
@@ -831,13 +944,16 @@ void TfImgEditor::keyPressEvent(QKeyEvent* e) {
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     fDoc.FillDeleteSelection(true);
-    fComposedValid = false;
+    PictureChanged();
     UpdateButtons();
     InvalidatePicture();
     return;
   }
   if (e->key() == Qt::Key_Escape) {
-    reject();
+    // Esc ends what the pointer was doing; it never closes the window, where it
+    // would throw the work away ("Storno" and Alt+X do that on purpose).
+    ResetToolState();
+    InvalidatePicture();
     return;
   }
   QDialog::keyPressEvent(e);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "imaging/img_document.h"
+#include "imaging/img_view_buffer.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -19,12 +20,17 @@
 
 #include <array>
 
+class TfImgView;
 class QAction;
 class QLabel;
 class QMenu;
 class QScrollArea;
 class QToolButton;
+class QDragEnterEvent;
+class QDropEvent;
+class TfControlPanel;
 class TfLayers;
+class TNiceButtonsPanel;
 class TNiceSlider;
 
 // The paint area: the composed picture at the editor's zoom, the selection
@@ -43,6 +49,25 @@ protected:
 
 private:
   TfImgEditor& fEditor;
+};
+
+// The preview in the filter panel: the whole picture with its filters and a
+// frame round the part the paint area shows; pressing or dragging in it moves
+// that part there.
+class TImgPreview : public QWidget {
+public:
+  explicit TImgPreview(class TfImgEditor& aEditor);
+  void SetPicture(const QImage& aImage);
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+  void MoveView(QPointF aPos);
+  TfImgEditor& fEditor;
+  QImage fImage;
 };
 
 class TfImgEditor : public QDialog {
@@ -87,6 +112,22 @@ public:
   bool Save();
   bool SaveToFile(const QString& aFileName);
   TfLayers* LayersWindow(bool bShow);
+  TfControlPanel* ControlPanel(bool bShow);
+  // Pastes a picture file as the floating picture centred on aAt (picture
+  // pixels; the picture's centre when outside), into a new layer captioned with
+  // the file's name when the layers window is open. False when it cannot be read.
+  bool DropPicture(const QString& aFileName, QPointF aAt);
+  // Pastes aPicture as the floating picture centred on aAt, as DropPicture.
+  bool PastePictureAt(const TBitmap32& aPicture, QPointF aAt, const QString& aCaption);
+  // "Zkopírovat výběr do okna": the selection (or the floating picture) in a
+  // picture window of its own; dragged back over the picture it returns.
+  void CopyToWindow();
+  // The picture window opened last by CopyToWindow (null when none or closed).
+  TfImgView* LastPictureWindow() const;
+  // The part of the picture the paint area shows, in picture pixels.
+  QRectF VisiblePart() const;
+  // Scrolls so that the picture point aCentre is in the middle of the paint area.
+  void CentreOn(QPointF aCentre);
 
   // The display buffer was invalidated (repaint after a quiet 20 ms).
   void InvalidatePicture();
@@ -94,15 +135,18 @@ public:
 private:
   friend class TImgPaintBox;
 
-  void BuildTools(class QHBoxLayout* aBar);
+  void BuildTools(class QHBoxLayout* aBar, class QHBoxLayout* aBar2);
   void BuildMenu();
   QWidget* BuildFilterPanel();
   QAction* AddAction(QMenu* aMenu, const QString& aCaption, QKeySequence aKey,
                      std::function<void()> aWork);
   void UpdateCaption();
+  void SizeWindow();
   void UpdateButtons();
   void FiltersChanged();
   void RebuildBuffer();
+  // The pixels, lines or layers changed (not only the filters or the selection).
+  void PictureChanged();
   void ShowInfo(const QString& aText);
   void ChooseColor();
   void NewPicture();
@@ -129,18 +173,30 @@ private:
   void ResetToolState();
 
   void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+  // Panels (img_editor_panels.cpp).
+  QWidget* BuildPalette();
+  void RecolourPalette();
+  void BuildActionPanel();
+  void UpdateActionPanel();
+  void UpdatePreview();
+  void SetColor(TColor32 aRGB);
+  void RefreshAfterEdit();
 
   TImgDocument fDoc;
   QString fSourceFileName;
   TTool fTool = itSelection;
   int fToolSize = 1;
   int fSelectionShape = 0; // 0 rectangle ... 6 ellipse from the centre
-  TBitmap32 fComposed;     // picture size, filters included
+  TImgViewBuffer fView;
+  TBitmap32 fComposed; // the display: at the zoom when below 1, filters included
   bool fComposedValid = false;
 
   // Pointer state.
   bool fDown = false;
-  QPointF fDownPos, fLastPos, fLastMagic{-1e9, -1e9};
+  QPointF fDownPos, fLastPos, fLastStampPos, fLastMagic{-1e9, -1e9};
   int fMovingPoint = -1;
   bool fMovingSelection = false;
   bool fPolygonMode = false;
@@ -154,18 +210,29 @@ private:
 
   QScrollArea* sbPicture = nullptr;
   TImgPaintBox* pbxPicture = nullptr;
+  QPointer<TfImgView> fLastView;
   QToolButton* bSave = nullptr;
   QToolButton* bCancel = nullptr;
   QToolButton* bUndo = nullptr;
   QToolButton* bRedo = nullptr;
   QToolButton* bColor = nullptr;
+  QList<QToolButton*> fToolButtons;
   QToolButton* bApply = nullptr;
   TNiceSlider* nsAlpha = nullptr;
   QWidget* panFilters = nullptr;
+  QWidget* panPalette = nullptr;
+  QWidget* panTools2 = nullptr;
+  TNiceButtonsPanel* fPalette = nullptr;
+  int fPaletteOffset = 0;
+  TNiceButtonsPanel* fActions = nullptr;
+  TImgPreview* fPreview = nullptr;
+  QPointer<TfControlPanel> fControlPanel;
+  QTimer tmrPreview, tmrActions;
   QMenu* popMenu = nullptr;
   std::array<TNiceSlider*, 11> fSliders{};
   QPointer<TfLayers> fLayers;
   QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo;
   int fBlink = 0;
+  bool fPlaced = false;
   QString fPbxInfoText;
 };

@@ -3,6 +3,7 @@
 #include "ui/imageeditor/img_editor.h"
 
 #include "ui/controls/nice_slider.h"
+#include "ui/imageeditor/control_panel.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -30,6 +31,11 @@ void TfImgEditor::SetTool(TTool aTool, int aSize, int aShape) {
 }
 
 int TfImgEditor::BrushSize() const {
+  // The control panel's "Velikost" stands in for the larger sizes while it is set.
+  if (fControlPanel && fControlPanel->isVisible() && fControlPanel->BrushSize() > 0) {
+    if (fTool == itLine) return fControlPanel->BrushSize() / 25 + 1;
+    if (fToolSize > 3) return fControlPanel->BrushSize();
+  }
   return fToolSize;
 }
 
@@ -141,16 +147,14 @@ void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::Keyboar
   case itFilling:
     fDoc.FloodFill(aPos.toPoint());
     fDoc.EndStroke();
-    fComposedValid = false;
+    PictureChanged();
     UpdateButtons();
     InvalidatePicture();
     return;
   case itPicker: {
     const QPoint p = aPos.toPoint();
     if (!fDoc.Current().BoundsRect().contains(p)) return;
-    fDoc.ColorRGB = fDoc.Current().Pixel(p.x(), p.y()) | 0xFF000000u;
-    bColor->setStyleSheet(
-        QStringLiteral("background:%1").arg(QColor::fromRgb(fDoc.ColorRGB).name()));
+    SetColor(fDoc.Current().Pixel(p.x(), p.y()));
     SetTool(itSquare, 3);
     return;
   }
@@ -169,7 +173,16 @@ void TfImgEditor::PointerMove(QPointF aPos, Qt::MouseButtons aButtons,
     InvalidatePicture();
     return;
   }
-  if (fTool == itLine) InvalidatePicture();
+  if (fTool == itLine) {
+    // The hand over a point that a press would grab (10 display pixels).
+    TBitmap32* owner = &fDoc.Current();
+    TDrawing* near = nullptr;
+    const double z = fDoc.Zoom;
+    const int index = fDoc.Drawings().FindPointIndex(owner, aPos * z, owner->Width() * z,
+                                                     owner->Height() * z, near);
+    pbxPicture->setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    InvalidatePicture();
+  }
   if (!fDown || !(aButtons & Qt::LeftButton)) {
     if (fPolygonMode && fDoc.Selection().Exists()) InvalidatePicture();
     return;
@@ -250,17 +263,24 @@ void TfImgEditor::SelectionDrag(QPointF aPos, Qt::KeyboardModifiers aMods) {
 
 void TfImgEditor::Stamp(QPointF aPos, Qt::KeyboardModifiers aMods, bool bFirst) {
   const int size = BrushSize();
-  if (!bFirst && !(aMods & Qt::ControlModifier) && fLastStamp.elapsed() < (2 * size + 1) / 8)
-    return;
+  // Stamps are spaced in time ("Krokování (ms)" of the control panel, else by the
+  // brush width); the skipped pointer positions are covered by the stamps laid
+  // between the last stamped position and this one below.
+  const qint64 spacing =
+      fControlPanel && fControlPanel->isVisible() ? fControlPanel->StepMs() : (2 * size + 1) / 8;
+  if (!bFirst && !(aMods & Qt::ControlModifier) && fLastStamp.elapsed() < spacing) return;
   fLastStamp.restart();
   const int alpha = fDoc.BrushAlpha;
   if (aMods & Qt::ShiftModifier) fDoc.BrushAlpha = alpha <= 7 ? 1 : alpha / 4;
   // Stamps between two pointer positions, so a fast stroke stays closed.
-  const QPointF from = bFirst ? aPos : fLastPos;
+  const QPointF from = bFirst ? aPos : fLastStampPos;
+  fLastStampPos = aPos;
   const double distance = std::hypot(aPos.x() - from.x(), aPos.y() - from.y());
   const int steps = std::max(1, int(distance / std::max(1.0, size / 2.0)));
+  QRect touched;
   for (int i = 1; i <= steps; ++i) {
     const QPointF at = from + (aPos - from) * (double(i) / steps);
+    touched = touched.united(TImgDocument::BrushRect(at, size + 2));
     switch (fTool) {
     case itCircle:
       fDoc.StampCircle(at, size);
@@ -276,6 +296,8 @@ void TfImgEditor::Stamp(QPointF aPos, Qt::KeyboardModifiers aMods, bool bFirst) 
     }
   }
   fDoc.BrushAlpha = alpha;
+  // Only the stamped part of the display is made anew.
+  fView.InvalidateRect(touched);
   fComposedValid = false;
   UpdateButtons();
   InvalidatePicture();
@@ -291,7 +313,7 @@ void TfImgEditor::LineStep(QPointF aPos) {
       fCreatingDrawing->SetWorldPoint(index, aPos);
     } else if (!found) {
       fCreatingDrawing->SetMasterColor(fDoc.ColorRGB | 0xFF000000u);
-      fCreatingDrawing->SetMasterSize(fToolSize);
+      fCreatingDrawing->SetMasterSize(BrushSize());
       fCreatingDrawing->AddWorldPoint(aPos.x(), aPos.y());
     }
   } else if (found) {
@@ -302,7 +324,7 @@ void TfImgEditor::LineStep(QPointF aPos) {
     line->SetMasterAlpha(uint8_t(std::clamp(fDoc.BrushAlpha, 1, 255)));
     line->SetMasterColor(fDoc.ColorRGB | 0xFF000000u);
     fCreatingDrawing = fDoc.Drawings().AddDrawing(std::move(line));
-    fCreatingDrawing->SetMasterSize(fToolSize);
+    fCreatingDrawing->SetMasterSize(BrushSize());
     fCreatingDrawing->AddWorldPoint(aPos.x(), aPos.y());
   }
   InvalidatePicture();
@@ -316,6 +338,7 @@ void TfImgEditor::PointerUp(QPointF aPos, Qt::MouseButton aButton) {
   fDoc.EndStroke();
   fLastAction.restart();
   UpdateButtons();
+  tmrActions.start();
 }
 
 void TfImgEditor::PointerDoubleClick(QPointF aPos) {
@@ -323,9 +346,21 @@ void TfImgEditor::PointerDoubleClick(QPointF aPos) {
     PlaceFloating();
     return;
   }
-  const QRect r = fDoc.Selection().BoundsRect();
-  if (fDoc.SelectionMode && fDoc.Selection().Exists() && r.width() > 8 && r.height() > 8 &&
-      !fPolygonMode) {
+  TImgSelection& s = fDoc.Selection();
+  if (fDoc.SelectionMode && s.Exists() && s.Type() == pstFree && !fPolygonMode) {
+    // A double click on a point of a free outline takes the point away.
+    const int point = s.NearestPoint(aPos, 20.0 / std::max(fDoc.Zoom, 0.25));
+    if (point >= 0 && s.Points().size() > 3) {
+      fDoc.StoreSelectionUndo();
+      s.DeletePoint(point);
+      fMovingPoint = -1;
+      fComposedValid = fComposedValid && !fDoc.Filters.Any();
+      InvalidatePicture();
+      return;
+    }
+  }
+  const QRect r = s.BoundsRect();
+  if (fDoc.SelectionMode && s.Exists() && r.width() > 8 && r.height() > 8 && !fPolygonMode) {
     CutOut(false);
     return;
   }
@@ -335,15 +370,39 @@ void TfImgEditor::PointerDoubleClick(QPointF aPos) {
 void TfImgEditor::Wheel(QPointF aPos, int aDelta, Qt::KeyboardModifiers aMods) {
   if (aDelta == 0) return;
   const bool up = aDelta > 0;
-  if (fDoc.SelectionMode && fDoc.Selection().Exists() && !(aMods & Qt::AltModifier) &&
+  TImgSelection& s = fDoc.Selection();
+  if (fDoc.SelectionMode && s.Exists() && !(aMods & Qt::AltModifier) &&
       !(aMods & Qt::ControlModifier)) {
-    fDoc.Selection().Scale(up ? 1.025 : 0.975);
+    const QList<QPointF> points = s.Points();
+    if (aMods & Qt::ShiftModifier) {
+      // Down: a point between every two farther apart than 2; up: every second
+      // point dropped.
+      QList<QPointF> changed;
+      if (!up && points.size() >= 3 && points.size() <= 1023) {
+        for (int i = 0; i < points.size(); ++i) {
+          changed << points[i];
+          const QPointF next = points[(i + 1) % points.size()];
+          if (std::abs(next.x() - points[i].x()) + std::abs(next.y() - points[i].y()) > 2)
+            changed << (points[i] + next) / 2;
+        }
+      } else if (up && points.size() >= 8) {
+        for (int i = 0; i < points.size(); i += 2) changed << points[i];
+      }
+      if (changed.isEmpty()) return;
+      s.SetPoints(changed, pstFree);
+    } else {
+      s.Scale(up ? 1.025 : 0.975);
+    }
     if (fDoc.Filters.Any()) fComposedValid = false;
     InvalidatePicture();
     return;
   }
   if (aMods & Qt::AltModifier) {
     nsAlpha->SetValue(nsAlpha->Value() + (up ? 4 : -4));
+    return;
+  }
+  if ((aMods & Qt::ShiftModifier) && fControlPanel && fControlPanel->isVisible()) {
+    fControlPanel->ChangeSize(up ? 1 : -1);
     return;
   }
   SetScaling(fDoc.Zoom + (up ? 0.025 : -0.025) * std::max(1, std::abs(aDelta) / 120));

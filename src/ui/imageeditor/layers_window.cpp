@@ -33,8 +33,8 @@ TfLayers::TfLayers(QWidget* aParent, TImgDocument& aDocument)
                 TImgDocument::lrAddLayer);
   bDelete = button(QStringLiteral("-"), QStringLiteral("Smazat vrstvu"), "bDelete",
                    TImgDocument::lrDeleteLayer);
-  bVisible = button(QStringLiteral("◉"), QStringLiteral("Zobrazit nebo skrýt vrstvu"),
-                    "bVisible", TImgDocument::lrToggleVisible);
+  bVisible = button(QStringLiteral("◉"), QStringLiteral("Zobrazit nebo skrýt vrstvu"), "bVisible",
+                    TImgDocument::lrToggleVisible);
   nsAlpha = new TNiceSlider(this);
   nsAlpha->setObjectName(QStringLiteral("nsAlpha"));
   nsAlpha->SetRange(0, 255);

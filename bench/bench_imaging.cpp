@@ -1,0 +1,176 @@
+// The image editor's filters on photograph-sized pictures: the blur and the
+// lightness/saturation filter on a 4000 x 3000 picture (compared with vips and
+// convert by bench/image_filters_vs_vips.sh), the overlay of every filter at
+// once on a 1600 x 1200 preview (refreshed while a slider moves) and on the
+// full picture, and the undo of a baked filter step.
+#include "graphics/bitmap32.h"
+#include "imaging/image_filters.h"
+#include "imaging/img_document.h"
+#include "imaging/img_view_buffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+// A photograph-like picture: soft gradients, a few large shapes with edges and
+// fine noise, so neither the codecs nor the filters meet flat areas only.
+TBitmap32 Photograph(int aWidth, int aHeight) {
+  TBitmap32 picture(aWidth, aHeight);
+  std::minstd_rand random(7);
+  for (int y = 0; y < aHeight; ++y) {
+    TColor32* row = picture.ScanLine(y);
+    for (int x = 0; x < aWidth; ++x) {
+      const double u = double(x) / aWidth, v = double(y) / aHeight;
+      double r = 90 + 120 * u + 30 * std::sin(v * 9), g = 70 + 100 * v + 25 * std::cos(u * 7);
+      double b = 60 + 80 * (1 - u) * v;
+      const double dx = u - 0.5, dy = v - 0.45;
+      if (dx * dx + dy * dy < 0.05) r += 60, g += 40, b += 30; // a face-like disc
+      if (x % 600 < 20) r -= 50, g -= 50, b -= 50;             // dark verticals
+      const int noise = int(random() % 17) - 8;
+      auto c = [noise](double v) { return uint8_t(std::clamp(int(v) + noise, 0, 255)); };
+      row[x] = Color32(c(r), c(g), c(b), 255);
+    }
+  }
+  return picture;
+}
+
+const TBitmap32& Photo12M() {
+  static const TBitmap32 photo = Photograph(4000, 3000);
+  return photo;
+}
+
+const TBitmap32& Preview() {
+  static const TBitmap32 preview = Photograph(1600, 1200);
+  return preview;
+}
+
+void RunFilters(benchmark::State& state, const TBitmap32& aPicture,
+                const TImgFilterValues& aValues) {
+  TImgFilterInput input;
+  input.Current = &aPicture;
+  input.Original = &aPicture;
+  input.Color = 0x80C04020u;
+  TBitmap32 overlay;
+  for (auto _ : state) {
+    ComputeFilterOverlay(overlay, aValues, input);
+    benchmark::DoNotOptimize(overlay.Bits());
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(double(aPicture.Width()) * aPicture.Height() / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// "Rozmazanost" at its strongest (9 rings, a reach of 9 pixels).
+void BM_Blur12M(benchmark::State& state) {
+  TImgFilterValues v;
+  v.Blur = int(state.range(0));
+  RunFilters(state, Photo12M(), v);
+}
+BENCHMARK(BM_Blur12M)->Arg(255)->Arg(-255)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Sytost" (lightness down, saturation up) and "Barevnost".
+void BM_Sytost12M(benchmark::State& state) {
+  TImgFilterValues v;
+  v.Sytost = 200;
+  RunFilters(state, Photo12M(), v);
+}
+BENCHMARK(BM_Sytost12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Barevnost12M(benchmark::State& state) {
+  TImgFilterValues v;
+  v.Barevnost = 60;
+  RunFilters(state, Photo12M(), v);
+}
+BENCHMARK(BM_Barevnost12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TImgFilterValues AllFilters() {
+  TImgFilterValues v;
+  v.FillColor = 40;
+  v.Ramecek = 30;
+  v.Vinetace = 60;
+  v.PixelVinetace = 80;
+  v.SphereVinetace = 90;
+  v.Blur = 255;
+  v.Smooth = 100;
+  v.Barevnost = 30;
+  v.Paleta = 20;
+  v.Sytost = 120;
+  v.Original = 50;
+  return v;
+}
+
+// Every filter active, as the overlay is refreshed while a slider moves.
+void BM_AllFiltersPreview(benchmark::State& state) {
+  RunFilters(state, Preview(), AllFilters());
+}
+BENCHMARK(BM_AllFiltersPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AllFilters12M(benchmark::State& state) {
+  RunFilters(state, Photo12M(), AllFilters());
+}
+BENCHMARK(BM_AllFilters12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The editor's display while a slider moves on a 12-megapixel picture shown
+// in a 1600 x 1200 view: the composition with the overlay at the view's size.
+void BM_DisplayOverlay12MAt1600(benchmark::State& state) {
+  TBitmap32 picture(Photo12M());
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Filters = AllFilters();
+  TBitmap32 view;
+  TImgViewBuffer buffer;
+  for (auto _ : state) {
+    buffer.Render(doc, 0.4, view);
+    benchmark::DoNotOptimize(view.Bits());
+  }
+}
+BENCHMARK(BM_DisplayOverlay12MAt1600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Undo right after "APLIKOVAT" on the 12-megapixel picture, with the history's
+// compression finished (as it is a moment after the step), and the Redo back.
+void BM_UndoFilterStep12M(benchmark::State& state) {
+  TBitmap32 picture(Photo12M());
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Filters.Sytost = 100;
+  doc.ApplyFilters();
+  doc.UndoHistory().WaitForCompression();
+  for (auto _ : state) {
+    doc.Undo();
+    state.PauseTiming();
+    doc.UndoHistory().WaitForCompression();
+    doc.Redo();
+    doc.UndoHistory().WaitForCompression();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoFilterStep12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Each filter alone on the 1600 x 1200 preview, in the panel's order.
+void BM_EachFilterPreview(benchmark::State& state) {
+  static const char* const kNames[] = {
+      "Výplň barvou",     "Rámeček",     "Vinětace ostrá", "Vinětace čtvercová",
+      "Vinětace kruhová", "Rozmazanost", "Vyhlazení",      "Barevnost",
+      "Paleta",           "Sytost",      "Originál"};
+  TImgFilterValues v;
+  int TImgFilterValues::*const fields[] = {
+      &TImgFilterValues::FillColor,      &TImgFilterValues::Ramecek,
+      &TImgFilterValues::Vinetace,       &TImgFilterValues::PixelVinetace,
+      &TImgFilterValues::SphereVinetace, &TImgFilterValues::Blur,
+      &TImgFilterValues::Smooth,         &TImgFilterValues::Barevnost,
+      &TImgFilterValues::Paleta,         &TImgFilterValues::Sytost,
+      &TImgFilterValues::Original};
+  const TImgFilterValues all = AllFilters();
+  v.*fields[state.range(0)] = all.*fields[state.range(0)];
+  state.SetLabel(kNames[state.range(0)]);
+  RunFilters(state, Preview(), v);
+}
+BENCHMARK(BM_EachFilterPreview)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
