@@ -7,13 +7,24 @@
 // program for a portable copy, else the one in the user's data folder, which
 // the first-run installation fills from the bundled content; the bundled file
 // itself when neither exists.
+//
+// kaleno-cli library export manual|translation|entry CODE [--texts all|men|women] --out FILE.html
+// writes the whole manual as one HTML page, the page for a web translator, or
+// the printable list of one entry's texts (common by default);
+// kaleno-cli library import-translation FILE.html reads a translated page back
+// into the library and saves it (never into the bundled copy).
 #include "cli.h"
 #include "json_out.h"
 
 #include "base/content_install.h"
 #include "base/data_folders.h"
+#include "library/library_exports.h"
+#include "library/manual_startup.h"
 #include "library/parte_library.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -44,9 +55,102 @@ cli::JsonValue EntryTexts(const TLibraryEntry& aEntry, bool aMale) {
   return texts;
 }
 
+cli::JsonValue::Object Report(const QString& aFile) {
+  cli::JsonValue::Object out;
+  out.emplace_back(QStringLiteral("file"), QFileInfo(aFile).absoluteFilePath());
+  return out;
+}
+
+// The library with the manual the editor would show: the working copy beside
+// the library when it is newer or the library has hardly any pages, else the
+// program's own manual when the library has none.
+void LoadLibrary(TParteLibrary& aLibrary, QString& aFileName) {
+  aFileName = LibraryFileName();
+  if (aFileName.isEmpty()) throw cli::InputError(QStringLiteral("no text library found"));
+  if (!aLibrary.LoadFromFile(aFileName)) throw cli::InputError(aLibrary.LastError());
+  UpdateManualsFromLast(aLibrary, LastManualFileName(QFileInfo(aFileName).path()));
+  if (aLibrary.ManualCount() == 0) aLibrary.LoadManualsFromFile(BuiltInManualResource());
+}
+
+QByteArray RunExport(const QStringList& aArgs) {
+  if (aArgs.isEmpty()) throw cli::UsageError("export needs manual, translation or entry CODE");
+  const QString what = aArgs[0];
+  QString code, out, texts = QStringLiteral("all");
+  qsizetype i = 1;
+  if (what == u"entry") {
+    if (aArgs.size() < 2 || aArgs[1].startsWith(u"--")) throw cli::UsageError("entry needs a CODE");
+    code = aArgs[1];
+    i = 2;
+  } else if (what != u"manual" && what != u"translation") {
+    throw cli::UsageError("export manual|translation|entry CODE, not " + what);
+  }
+  for (; i < aArgs.size(); ++i) {
+    const QString& arg = aArgs[i];
+    if (arg != u"--out" && arg != u"--texts") throw cli::UsageError("unknown argument " + arg);
+    if (i + 1 >= aArgs.size()) throw cli::UsageError(arg + " needs a value");
+    (arg == u"--out" ? out : texts) = aArgs[++i];
+  }
+  if (out.isEmpty()) throw cli::UsageError("--out FILE.html is required");
+  if (texts != u"all" && texts != u"men" && texts != u"women")
+    throw cli::UsageError("--texts is all, men or women, not " + texts);
+
+  TParteLibrary library;
+  QString fileName;
+  LoadLibrary(library, fileName);
+  QByteArray page;
+  if (what == u"manual") {
+    page = ExportHtmlManual(library);
+  } else if (what == u"translation") {
+    page = ExportForTranslation(library);
+  } else {
+    const TLibraryEntry* entry = library.GetItems(code);
+    if (!entry) throw cli::InputError("no list " + code + " in " + fileName);
+    const TKeyedLines& lines = texts == u"men"     ? entry->MenText
+                               : texts == u"women" ? entry->FemText
+                                                   : entry->AllText;
+    page = ExportEntryTexts(*entry, lines, false, QDateTime::currentDateTime());
+  }
+  try {
+    WriteExportFile(out, page);
+  } catch (const std::exception& e) {
+    throw cli::InputError(QString::fromUtf8(e.what()));
+  }
+  return cli::JsonValue(Report(out)).Dump();
+}
+
+QByteArray RunImportTranslation(const QStringList& aArgs) {
+  if (aArgs.size() != 1) throw cli::UsageError("import-translation needs FILE.html");
+  QFile in(aArgs[0]);
+  if (!in.open(QIODevice::ReadOnly))
+    throw cli::InputError("cannot read " + aArgs[0] + ": " + in.errorString());
+  const QByteArray bytes = in.read(kMaxTranslationPage + 1);
+  TParteLibrary library;
+  QString fileName;
+  LoadLibrary(library, fileName);
+  const TTranslationImport result = ImportTranslation(library, bytes);
+  if (!result.Ok) throw cli::InputError(result.Error);
+  // The bundled library is the program's; the user's copy takes the change.
+  const QString bundle = BundledContentFolder();
+  if (!bundle.isEmpty() && QFileInfo(fileName).absolutePath() == QDir(bundle).absolutePath())
+    fileName = DataFolder() + QStringLiteral("Library.xml");
+  try {
+    library.SaveToFile(fileName);
+    library.SaveManualsToFile(LastManualFileName(QFileInfo(fileName).path()));
+  } catch (const std::exception& e) {
+    throw cli::InputError(QString::fromUtf8(e.what()));
+  }
+  cli::JsonValue::Object out = Report(fileName);
+  out.emplace_back(QStringLiteral("taken"), result.Taken);
+  out.emplace_back(QStringLiteral("skipped"), result.Skipped);
+  return cli::JsonValue(std::move(out)).Dump();
+}
+
 } // namespace
 
 QByteArray cli::RunLibrary(const QStringList& aArgs) {
+  if (!aArgs.isEmpty() && aArgs[0] == u"export") return RunExport(aArgs.mid(1));
+  if (!aArgs.isEmpty() && aArgs[0] == u"import-translation")
+    return RunImportTranslation(aArgs.mid(1));
   bool male = true;
   QString list;
   for (qsizetype i = 0; i < aArgs.size(); ++i) {

@@ -45,7 +45,10 @@ const cli::Command kCommands[] = {
     {"xml", "xml FILE", cli::RunXml},
     {"eval", "eval [--var NAME=VALUE]... TEXT", cli::RunEval},
     {"date", "date TEXT", cli::RunDate},
-    {"library", "library [--gender m|f] [--list CODE]", cli::RunLibrary},
+    {"library",
+     "library [--gender m|f] [--list CODE] | library export manual|translation|entry CODE "
+     "[--texts all|men|women] --out FILE.html | library import-translation FILE.html",
+     cli::RunLibrary},
     {"render",
      "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
      "CODE=VALUE]... "

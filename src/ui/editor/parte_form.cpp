@@ -102,6 +102,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   SeedLibraryEntries();
   CreatePages();
   CreateMenus();
+  CreateLibraryPanel(split);
   AddDataToolCommands();
   CreateTimers();
   DebugLog(u"ParteForm", u"FormCreate.AftProcessControls");
@@ -226,8 +227,11 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
                                             fSettings.ePathTemplate, Pictures());
     if (!file.isEmpty()) LoadFromFile(file, true);
   });
-  add("bNapoveda", QStringLiteral("Nápověda"),
-      [this] { ShowNote(QStringLiteral("Nápověda bude doplněna v další verzi.")); });
+  QPushButton* help = add("bNapoveda", QStringLiteral("Nápověda"), [this] {
+    if (auto* b = CommandButton(u"bNapoveda")) SetNapovedaOn(b->isChecked());
+  });
+  help->setCheckable(true);
+  help->setToolTip(QStringLiteral("Zobrazuje nápovědu k prvku pod myší"));
   // "Dokument" takes over the design of another document; its arrow offers
   // where that document comes from.
   auto* bDocuments = new QToolButton(panTop);

@@ -63,6 +63,8 @@ class TKatalogEditor;
 class TPaperView;
 class TPictureControls;
 class TParteLibrary;
+class TLibraryPanel;
+class TfNapoveda;
 class TValueFieldWidget;
 struct TChosenPicture;
 
@@ -95,6 +97,17 @@ public:
   // A manual page was edited: its pages are saved into the working copy a
   // second later.
   void ManualEdited();
+  // The library panel "Knihovna textů" and the help window "Nápověda".
+  TLibraryPanel* LibraryPanel() const { return fLibraryPanel; }
+  void ToggleLibrary(bool bShow);
+  TfNapoveda* Napoveda() const { return fNapoveda; }
+  void SetNapovedaOn(bool bOn);
+  // The library's commands of the menus.
+  void miExportTranslationClick();
+  void miImportTranslationClick();
+  void miManualClick();
+  // Opens an exported page; tests replace it.
+  std::function<void(const QString&)> FOnOpenExport;
   QString T(const QString& aKey, const QString& aDefault);
 
   // -- widgets the shell and tests reach --
@@ -471,6 +484,9 @@ private:
   void SeedLibraryEntries();
   void SaveLibraryAtStart();
   QTimer* tmrManualSave = nullptr;
+  void CreateLibraryPanel(class QSplitter* aSplit);
+  TLibraryPanel* fLibraryPanel = nullptr;
+  TfNapoveda* fNapoveda = nullptr;
   void TranslateMenu(QMenu* aMenu);
 
   // -- canvas view (parte_form_view.cpp) --

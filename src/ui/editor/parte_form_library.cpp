@@ -5,15 +5,31 @@
 // working copy a second after the last edit.
 #include "ui/editor/parte_form.h"
 
+#include "base/data_folders.h"
 #include "base/debug_log.h"
+#include "graphics/shell_open.h"
+#include "library/library_exports.h"
 #include "library/manual_startup.h"
 #include "library/parte_library.h"
 #include "notice/notice_values.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/katalog_editor.h"
 #include "ui/editor/value_field_widget.h"
 #include "ui/library/control_names.h"
+#include "ui/library/library_panel.h"
+#include "ui/library/napoveda.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 
 QString TfParteForm::LastManualFile() const {
   return LastManualFileName(fRootPath);
@@ -69,4 +85,137 @@ void TfParteForm::SaveLibraryAtStart() {
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.SaveLibraryAtStart.EXCEPTION");
   }
+}
+
+void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
+  FOnOpenExport = [](const QString& aFile) { ShellOpen(aFile); };
+  TLibraryPanelHooks hooks;
+  hooks.T = [this](const QString& k, const QString& d) { return T(k, d); };
+  hooks.YesNo = [](const QString& q) { return EditorYesNo(q); };
+  hooks.Message = [](const QString& m) { EditorWarning(m); };
+  hooks.SaveFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
+    return EditorSaveFile(p, c, s, f);
+  };
+  hooks.OpenFile = [](QWidget* p, const QString& c, const QString& s, const QString& f) {
+    const auto& open = EditorDialogs().OpenFile;
+    return open ? open(p, c, s, f) : QFileDialog::getOpenFileName(p, c, s, f);
+  };
+  hooks.InputText = [](QWidget* p, const QString& q, const QString& d) {
+    return EditorInputText(p, q, d);
+  };
+  hooks.Committed = [this] {
+    // The drop-down lists offer what the library now holds, for the current sex.
+    fValues.RefreshLibraryTexts(fValues.DeceasedSex() == 0, true);
+    tmrStoring->start();
+  };
+  hooks.TranslationsChanged = [this] { TranslateProgram(); };
+  hooks.ManualEdited = [this] { ManualEdited(); };
+  hooks.CloseRequested = [this] { ToggleLibrary(false); };
+  hooks.HelpControl = [this](QWidget* aGrid) {
+    if (fNapoveda && fNapoveda->IsOn()) fNapoveda->SetNapovedaControl(aGrid);
+  };
+  hooks.OpenExport = [this](const QString& aFile) {
+    if (FOnOpenExport) FOnOpenExport(aFile);
+  };
+  hooks.DataFolder = DataFolder();
+  fLibraryPanel = new TLibraryPanel(*fLibrary, std::move(hooks), aSplit);
+  fLibraryPanel->setMinimumWidth(600);
+  aSplit->insertWidget(1, fLibraryPanel);
+  aSplit->setStretchFactor(1, 0);
+  fLibraryPanel->hide();
+  // The help comes back as it was left; it needs the window it is drawn in.
+  QTimer::singleShot(0, this, [this] {
+    if (fSettings.bNapovedaDown) SetNapovedaOn(true);
+  });
+
+  // "Knihovna textů" among the tools above the paper.
+  if (QWidget* tools = findChild<QWidget*>(QStringLiteral("panEditTools"));
+      tools && tools->layout()) {
+    auto* b = new QToolButton(tools);
+    b->setObjectName(QStringLiteral("bLibrary"));
+    b->setText(QStringLiteral("Knihovna textů"));
+    b->setToolTip(QStringLiteral("Úpravy předdefinovaných textů, překladu a manuálu"));
+    b->setCheckable(true);
+    connect(b, &QToolButton::clicked, this, [this, b] { ToggleLibrary(b->isChecked()); });
+    tools->layout()->addWidget(b);
+  }
+  popMainPopup->addSeparator();
+  const struct {
+    const char* Name;
+    const char* Caption;
+    std::function<void(TfParteForm*)> Run;
+  } kItems[] = {
+      {"miLibrary", "Zobrazit/schovat knihovnu textů",
+       [](TfParteForm* f) { f->ToggleLibrary(!f->fLibraryPanel->isVisible()); }},
+      {"miShowTranslation", "Zobrazit překlad programu v knihovně",
+       [](TfParteForm* f) {
+         f->ToggleLibrary(true);
+         f->fLibraryPanel->SelectEntry(QStringLiteral("TRANSLATION"));
+       }},
+      {"miExportTranslation", "Exportovat knihovnu pro překlad",
+       [](TfParteForm* f) { f->miExportTranslationClick(); }},
+      {"miImportTranslation", "Importovat překlad knihovny",
+       [](TfParteForm* f) { f->miImportTranslationClick(); }},
+      {"miManual", "Manuál", [](TfParteForm* f) { f->miManualClick(); }},
+  };
+  for (const auto& item : kItems) {
+    QAction* a = popMainPopup->addAction(QString::fromUtf8(item.Caption));
+    a->setObjectName(QString::fromLatin1(item.Name));
+    connect(a, &QAction::triggered, this, [this, run = item.Run] {
+      try {
+        run(this);
+      } catch (...) {
+        DebugLogCurrentException(u"ParteForm.LibraryMenu.EXCEPTION");
+      }
+    });
+  }
+}
+
+void TfParteForm::ToggleLibrary(bool bShow) {
+  // While a catalogue is open the panel stays hidden.
+  if (bShow && KatalogEditor() && KatalogEditor()->IsOpen()) bShow = false;
+  fLibraryPanel->setVisible(bShow);
+  if (bShow) fLibraryPanel->RefreshLists();
+  if (auto* b = findChild<QToolButton*>(QStringLiteral("bLibrary"))) b->setChecked(bShow);
+}
+
+void TfParteForm::SetNapovedaOn(bool bOn) {
+  fSettings.bNapovedaDown = bOn;
+  if (auto* b = CommandButton(u"bNapoveda")) b->setChecked(bOn);
+  if (bOn && !fNapoveda)
+    fNapoveda = new TfNapoveda(window(), *fLibrary,
+                               [this](const QString& k, const QString& d) { return T(k, d); });
+  if (fNapoveda) fNapoveda->SetOn(bOn);
+}
+
+void TfParteForm::miExportTranslationClick() {
+  const QString file = DataFile(u"translations.html");
+  try {
+    WriteExportFile(file, ExportForTranslation(*fLibrary));
+    if (FOnOpenExport) FOnOpenExport(file);
+  } catch (const std::exception& e) {
+    DebugLog(u"ParteForm.ExportTranslation.EXCEPTION", QString::fromUtf8(e.what()));
+    EditorWarning(QStringLiteral("Překlad nelze uložit do souboru %1.").arg(file));
+  }
+}
+
+void TfParteForm::miImportTranslationClick() {
+  const QString file = DataFile(u"translations.html");
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    EditorWarning(QStringLiteral("Soubor s překladem %1 nelze otevřít.").arg(file));
+    return;
+  }
+  const TTranslationImport result = ImportTranslation(*fLibrary, in.read(kMaxTranslationPage + 1));
+  if (result.Ok) {
+    TranslateProgram();
+    fValues.RefreshLibraryTexts(fValues.DeceasedSex() == 0, true);
+    if (fLibraryPanel->isVisible()) fLibraryPanel->RefreshLists();
+    ManualEdited();
+  }
+  ShowNote(result.Message());
+}
+
+void TfParteForm::miManualClick() {
+  fLibraryPanel->ExportHtmlManual(false);
 }

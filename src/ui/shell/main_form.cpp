@@ -166,7 +166,7 @@ void TfMainForm::CreateMenus() {
   miFullScreen->setCheckable(true);
   miFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
   QAction* manual =
-      main->addAction(QStringLiteral("Manuál"), this, [this] { NotYet(QStringLiteral("Manuál")); });
+      main->addAction(QStringLiteral("Manuál"), this, [this] { fParteForm->miManualClick(); });
   manual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   QAction* browse =
       main->addAction(QStringLiteral("Prohledat obrázky"), this, [this] { ShowImageBrowser(); });

@@ -1,0 +1,198 @@
+// The library panel "Knihovna textů": what a commit writes into the entry, the
+// questions of the text buttons, and a text added for women that the editor's
+// list offers at once. The help window on the editor's real widgets.
+
+#include "library/parte_library.h"
+#include "notice/notice_values.h"
+#include "ui/editor/parte_form.h"
+#include "ui/library/library_panel.h"
+#include "ui/library/napoveda.h"
+#include "ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Texts(const TKeyedLines& aLines) {
+  QStringList texts;
+  for (const TKeyedLine& line : aLines.Lines()) texts << line.Text;
+  return texts;
+}
+
+// A panel over a small library; questions answered by Answer and counted.
+struct TPanelFixture {
+  TParteLibrary library;
+  int committed = 0, questions = 0;
+  bool answer = true;
+  std::unique_ptr<TLibraryPanel> panel;
+  TPanelFixture() {
+    TestApp();
+    TLibraryEntry* e = library.CreateNewItem(QStringLiteral("ZAVER.UVOD"));
+    e->Add(e->AllText, QStringLiteral("Společný"));
+    e->Add(e->MenText, QStringLiteral("Pro muže"));
+    e->Add(e->FemText, QStringLiteral("Pro ženy"));
+    TLibraryEntry* poems = library.CreateNewItem(QStringLiteral("BASEN.VYBER"));
+    for (const char* t : {"<nic>", "První", "Druhá", "Třetí"})
+      poems->Add(poems->AllText, QString::fromUtf8(t), 9);
+    TLibraryPanelHooks hooks;
+    hooks.YesNo = [this](const QString&) {
+      ++questions;
+      return answer;
+    };
+    hooks.Committed = [this] { ++committed; };
+    panel = std::make_unique<TLibraryPanel>(library, std::move(hooks));
+    panel->resize(900, 700);
+    panel->show();
+  }
+  QTableWidget* Grid(int i) { return panel->TextGrid(i); }
+  void Type(int aGrid, int aRow, const QString& aText) {
+    panel->Pages()->setCurrentIndex(aGrid);
+    Grid(aGrid)->setCurrentCell(aRow, 0);
+    Grid(aGrid)->item(aRow, 0)->setText(aText);
+  }
+};
+
+TEST(LibraryPanel, CommitWritesEachListFromItsRows) {
+  TPanelFixture f;
+  ASSERT_TRUE(f.panel->SelectEntry(QStringLiteral("ZAVER.UVOD")));
+  EXPECT_EQ(f.panel->Pages()->currentIndex(), 1) << "the men's tab when it has texts";
+  EXPECT_EQ(f.Grid(2)->rowCount(), 2) << "one text and the empty row for a new one";
+
+  f.Type(2, 1, QStringLiteral("Nový text pro ženy"));
+  EXPECT_TRUE(f.panel->Pending());
+  EXPECT_EQ(f.Grid(2)->rowCount(), 3) << "typing into the last row adds a new empty one";
+  EXPECT_TRUE(f.panel->EntryHeading()->text().contains(u"* (uložit ihned)"));
+  TLibraryEntry* e = f.library.GetItems(u"ZAVER.UVOD");
+  EXPECT_EQ(e->FemText.Count(), 1) << "nothing reaches the library before the commit";
+
+  f.Type(2, 2, QStringLiteral("Pro ženy"));               // the same text again
+  f.Type(0, 1, QStringLiteral("Sloka\\r\\n\\r\\nsloka")); // a blank line inside a text
+  f.Grid(0)->insertRow(1);                                // a row left empty
+  f.panel->Commit();
+  EXPECT_FALSE(f.panel->Pending());
+  EXPECT_EQ(f.committed, 1);
+  EXPECT_EQ(Texts(e->FemText),
+            (QStringList{u"Pro ženy"_qs, u"Nový text pro ženy"_qs, u"Pro ženy"_qs}));
+  EXPECT_EQ(Texts(e->AllText), (QStringList{u"Společný"_qs, u"Sloka\r\n\r\nsloka"_qs}));
+  EXPECT_EQ(Texts(e->MenText), QStringList{u"Pro muže"_qs});
+  EXPECT_TRUE(f.panel->Button(QStringLiteral("bSaveLibrary"))->isEnabled());
+
+  // "zrušit změny" puts back what the entry held when it was chosen.
+  f.Type(1, 0, QStringLiteral("Přepsáno"));
+  f.panel->CancelChanges();
+  EXPECT_EQ(Texts(e->MenText), QStringList{u"Pro muže"_qs});
+  EXPECT_EQ(f.panel->CurrentEntry(), nullptr);
+}
+
+TEST(LibraryPanel, DeletingAsksUntilTwoInARowThenNumbersStartAfterNic) {
+  TPanelFixture f;
+  ASSERT_TRUE(f.panel->SelectEntry(QStringLiteral("BASEN.VYBER")));
+  f.panel->Pages()->setCurrentIndex(0);
+  for (int i = 0; i < 3; ++i) {
+    f.Grid(0)->setCurrentCell(3 - i, 0);
+    f.panel->DeleteRow();
+  }
+  EXPECT_EQ(f.questions, 2) << "the third deletion in a row is not asked";
+  EXPECT_EQ(Texts(f.library.GetItems(u"BASEN.VYBER")->AllText), QStringList{u"<nic>"_qs});
+
+  TLibraryEntry* poems = f.library.GetItems(u"BASEN.VYBER");
+  poems->Add(poems->AllText, QStringLiteral("Nová"), 40);
+  poems->Add(poems->AllText, QStringLiteral("Další"), 41);
+  f.panel->SelectEntry(QStringLiteral("BASEN.VYBER"));
+  f.panel->Pages()->setCurrentIndex(0);
+  f.questions = 0;
+  f.panel->ReNumber();
+  EXPECT_EQ(f.questions, 1) << "three rows renumbered: no second question";
+  QList<int> keys;
+  for (const TKeyedLine& l : poems->AllText.Lines()) keys << l.Key;
+  EXPECT_EQ(keys, (QList<int>{0, 1, 2}));
+}
+
+TEST(LibraryPanel, ATextForWomenIsOfferedByTheEditorAtOnce) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TNoticeValues& values = form->Values();
+  TValueField& titul = *values.FindEditorByName(u"eTitul");
+  values.SetItemIndex(titul, 1); // paní
+  form->ToggleLibrary(true);
+  TLibraryPanel* panel = form->LibraryPanel();
+  ASSERT_TRUE(panel && panel->isVisible());
+  ASSERT_TRUE(panel->SelectEntry(QStringLiteral("ZAVER.UVOD")));
+  panel->Pages()->setCurrentIndex(2);
+  QTableWidget* grid = panel->TextGrid(2);
+  const int last = grid->rowCount() - 1;
+  grid->setCurrentCell(last, 0);
+  grid->item(last, 0)->setText(QStringLiteral("Děkujeme všem, kdo na ni vzpomenou"));
+  panel->Commit();
+  const TValueField& list = *values.FindEditorByName(u"eZaverUvod");
+  EXPECT_TRUE(list.Items.contains(u"Děkujeme všem, kdo na ni vzpomenou"_qs));
+  values.SetItemIndex(titul, 0); // pan: a man is not offered it
+  values.RefreshLibraryTexts(true, true);
+  EXPECT_FALSE(values.FindEditorByName(u"eZaverUvod")
+                   ->Items.contains(u"Děkujeme všem, kdo na ni vzpomenou"_qs));
+}
+
+TEST(Napoveda, ShowsThePageOfTheControlUnderThePointer) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->SetNapovedaOn(true);
+  TfNapoveda* help = form->Napoveda();
+  ASSERT_TRUE(help);
+  QAbstractButton* udaje = form->findChild<QAbstractButton*>(QStringLiteral("bProcessUdaje"));
+  ASSERT_TRUE(udaje);
+  const QPoint at = udaje->mapToGlobal(udaje->rect().center());
+  QTest::mouseMove(udaje, udaje->rect().center());
+  help->ShowHelpAt(at);
+  help->Rebuild();
+  EXPECT_EQ(help->NapovedaControl(), udaje);
+  const auto blocks = help->Blocks();
+  ASSERT_GE(blocks.size(), 2) << "the first-minute note, then the page";
+  EXPECT_TRUE(blocks[1].first.contains(u"Údaje")) << blocks[1].first.toStdString();
+  EXPECT_GE(blocks[1].second.size(), 150);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->Footer().contains(u"poslední aktualizace"));
+
+  // A control without a page gets one empty page, once.
+  TParteLibrary& library = *form->Library();
+  QWidget* save = form->findChild<QWidget*>(QStringLiteral("bSaveAs"));
+  ASSERT_TRUE(save);
+  for (int i = 0; i < 2; ++i) {
+    help->ShowHelpAt(save->mapToGlobal(save->rect().center()));
+    help->Rebuild();
+  }
+  QList<TManualEntry*> pages;
+  library.ReadManuals(u"panTop.bSaveAs", pages, false);
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0]->AllText.isEmpty());
+  EXPECT_EQ(help->Blocks().size(), 1) << "only the note: the empty text makes no block";
+
+  form->SetNapovedaOn(false);
+  EXPECT_FALSE(help->isVisible());
+}
+
+TEST(Napoveda, BlockKindsFollowTheCaption) {
+  const struct {
+    const char* caption;
+    const char* kind;
+  } cases[] = {{"POZOR", "pozor"},
+               {"Seznamy:", "list"},
+               {"Víte, že!", "faq"},
+               {"doporučení", "hint"},
+               {"Obyčejný", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TfNapoveda::BlockKind(QString::fromUtf8(c.caption), u"doporučení"_qs),
+              QString::fromUtf8(c.kind))
+        << c.caption;
+}
+
+} // namespace
