@@ -58,5 +58,6 @@ QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
 QByteArray RunCatalog(const QStringList& aArgs);
 QByteArray RunImage(const QStringList& aArgs);
+QByteArray RunCloudServe(const QStringList& aArgs);
 
 } // namespace cli

@@ -65,6 +65,8 @@ const cli::Command kCommands[] = {
      cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
+    {"cloud-serve", "cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE",
+     cli::RunCloudServe},
 };
 
 // On stdout when asked for (--help succeeds), on stderr after a wrong call.
