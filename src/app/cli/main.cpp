@@ -67,6 +67,10 @@ const cli::Command kCommands[] = {
      cli::RunServe},
     {"cloud-serve", "cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE",
      cli::RunCloudServe},
+    {"cloud-sync",
+     "cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR [--ca FILE] "
+     "[--delete FILE]",
+     cli::RunCloudSync},
 };
 
 // On stdout when asked for (--help succeeds), on stderr after a wrong call.
