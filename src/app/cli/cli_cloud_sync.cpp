@@ -1,5 +1,5 @@
 // kaleno-cli cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR
-//                       [--ca FILE] [--delete FILE]
+//                       [--ca FILE] [--delete FILE] [--pause MS]
 //
 // One synchronisation pass of the working folders of DIR (Images, Vzory,
 // Template, Katalogy) with the area CODE of the storage service at URL (the
@@ -8,7 +8,8 @@
 // elsewhere ("Smazáno"), kept because the local copy is newer ("Ponecháno")
 // and failed ("Chyba"), then the summary. --delete first marks FILE deleted in
 // the area and moves it aside. The known-files list is kept in DIR (0600).
-// --code-file keeps the code out of the process list.
+// --code-file keeps the code out of the process list. --pause sets the wait
+// between requests (500 ms by default, to spare a shared service).
 #include "cli.h"
 
 #include "net/cloud_sync.h"
@@ -18,6 +19,7 @@
 
 QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   QString server, code, codeFile, data, ca, remove;
+  int pause = 500;
   for (qsizetype i = 0; i < aArgs.size(); ++i) {
     const QString& arg = aArgs[i];
     auto next = [&]() -> QString {
@@ -36,7 +38,11 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
       ca = next();
     else if (arg == u"--delete")
       remove = next();
-    else
+    else if (arg == u"--pause") {
+      bool ok = false;
+      pause = next().toInt(&ok);
+      if (!ok || pause < 0 || pause > 60000) throw UsageError("--pause needs 0 ... 60000 ms");
+    } else
       throw UsageError("unknown argument: " + arg);
   }
   if (!codeFile.isEmpty()) {
@@ -57,6 +63,7 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   options.Folders = TCloudFolders::InDataFolder(data);
   options.KnownFilesFolder = QFileInfo(data).absoluteFilePath();
   options.Http.CaFile = ca;
+  options.RequestPauseMs = pause;
   TCloudSync sync(options);
 
   QByteArray out;

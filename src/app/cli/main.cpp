@@ -69,7 +69,7 @@ const cli::Command kCommands[] = {
      cli::RunCloudServe},
     {"cloud-sync",
      "cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR [--ca FILE] "
-     "[--delete FILE]",
+     "[--delete FILE] [--pause MS]",
      cli::RunCloudSync},
 };
 
