@@ -17,7 +17,9 @@
 namespace {
 
 constexpr qint64 kSmallestFile = 33; // files of 32 bytes or less are not synchronised
-constexpr qint64 kLargestFile = 256LL * 1024 * 1024;
+// Larger files are not synchronised: their stored text would pass the bodies
+// the service and the client accept.
+constexpr qint64 kLargestFile = 20LL * 1024 * 1024;
 const QString kDateFormat = QStringLiteral("yyyyMMddHHmmss");
 
 quint32 Sum16(QStringView aText) {
@@ -151,7 +153,11 @@ QString TCloudSync::KnownFilesFile() const {
 }
 
 void TCloudSync::Log(const QString& aText) const {
-  DebugLog(u"VeverAdaze", MaskedCode(fOptions.Code) + u' ' + aText);
+  const QString masked = MaskedCode(fOptions.Code);
+  QString text = aText;
+  // A message from the network layer may quote an address with the code in it.
+  if (!fOptions.Code.isEmpty()) text.replace(fOptions.Code, masked);
+  DebugLog(u"VeverAdaze", masked + u' ' + text);
 }
 
 void TCloudSync::Pause() {

@@ -16,7 +16,8 @@ protected:
     ASSERT_TRUE(fData.isValid());
   }
   QString Data(const QString& aSide) const { return fData.path() + u'/' + aSide; }
-  std::unique_ptr<TCloudSync> Sync(const QString& aSide, int aIdleS = 5) const {
+  std::unique_ptr<TCloudSync> Sync(const QString& aSide, int aIdleS = 5,
+                                   std::function<bool(const QString&)> aOpen = {}) const {
     QDir().mkpath(Data(aSide));
     TCloudSync::TOptions options;
     options.Base = Base();
@@ -27,6 +28,7 @@ protected:
     options.Http.IdleTimeoutS = aIdleS;
     options.Http.Retries = 0;
     options.RequestPauseMs = 0;
+    options.IsFileOpen = std::move(aOpen);
     return std::make_unique<TCloudSync>(options);
   }
   // Writes a file of aSide with its modification time aAgeS seconds ago.
@@ -171,14 +173,17 @@ TEST_F(CloudSync, DamagedOrHostileDownloadsWriteNothingOutside) {
   store("..", Bytes('d', 600));
   store("...\\..\\jinam.png", Bytes('j', 650));
   const QString cut = store("cely.png", Bytes('c', 5000));
+  store("otevreny.png", Bytes('o', 900));
   SetFaults("/cloud/data/" + QByteArray(kCode) + "/file/" + cut.toUtf8() + " truncate\n");
 
-  const TCloudSyncReport report = Sync("B")->RunPass();
+  const TCloudSyncReport report = Sync("B", 5, [](const QString& aFile) {
+                                    return aFile.endsWith(u"/otevreny.png");
+                                  })->RunPass();
   EXPECT_TRUE(report.ListingOk);
   EXPECT_EQ(Read(Data("B/Images/utek.png")), bytes); // the last component only
   EXPECT_TRUE(QFileInfo::exists(Data("B/Images/jinam.png")));
   EXPECT_FALSE(QFileInfo::exists(Data("B/Images/cely.png")));
-  EXPECT_EQ(report.Failed.size(), 2); // ".." and the cut text
+  EXPECT_EQ(report.Failed.size(), 3); // "..", the cut text and the open file
   // Nothing anywhere but in the picture folder.
   QStringList written;
   QDirIterator it(fData.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -187,6 +192,27 @@ TEST_F(CloudSync, DamagedOrHostileDownloadsWriteNothingOutside) {
   written.sort();
   EXPECT_EQ(written, (QStringList{"/B/Images/jinam.png", "/B/Images/utek.png"}));
   Q_UNUSED(climbing);
+}
+
+TEST_F(CloudSync, RunsInTheBackgroundAndLogsTheCodeOnlyMasked) {
+  Put(Data("A/Images/a.png"), Bytes('a', 500));
+  SetFaults("/cloud/?dir=data/" + QByteArray(kCode) + " stall 600\n");
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(fData.path()));
+  Put("debug.log", "");
+  auto a = Sync("A");
+  TCloudSyncThread thread(*a);
+  std::atomic<int> sent{-1};
+  ASSERT_TRUE(
+      thread.Start([&](const TCloudSyncReport& aReport) { sent = int(aReport.Sent.size()); }));
+  EXPECT_FALSE(thread.Start({})); // one pass at a time
+  thread.Wait();
+  QDir::setCurrent(previous);
+  EXPECT_EQ(sent.load(), 1);
+  EXPECT_FALSE(thread.Running());
+  const QByteArray log = Read(fData.path() + "/debug.log");
+  EXPECT_TRUE(log.contains("abcd... Synchronizace dokon")) << log.constData();
+  EXPECT_FALSE(log.contains(kCode));
 }
 
 TEST(CloudCode, OnlyCodesOfTheAgreedForm) {

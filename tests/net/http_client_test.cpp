@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <thread>
 
 #include <atomic>
 
@@ -53,12 +56,66 @@ TEST_F(HttpClient, VerifiesThePeer) {
   THttpResult unknown = THttpClient(system).Get(url);
   EXPECT_EQ(unknown.Status, THttpResult::kNoConnection);
   EXPECT_TRUE(unknown.TlsRefused);
-  // A certificate of the right authority for another host.
-  Start(true);
-  const THttpResult wrongHost = THttpClient(TestOptions()).Get(CloudListingUrl(Base(), kCode));
-  EXPECT_EQ(wrongHost.Status, THttpResult::kNoConnection);
-  EXPECT_TRUE(wrongHost.TlsRefused);
-  EXPECT_TRUE(wrongHost.Body.isEmpty());
+  // Certificates of the right authority for another host, and out of date.
+  for (TCert cert : {TCert::WrongHost, TCert::Expired}) {
+    Start(cert);
+    const THttpResult refused = THttpClient(TestOptions()).Get(CloudListingUrl(Base(), kCode));
+    EXPECT_EQ(refused.Status, THttpResult::kNoConnection) << int(cert);
+    EXPECT_TRUE(refused.TlsRefused) << int(cert);
+    EXPECT_TRUE(refused.Body.isEmpty());
+    if (cert == TCert::Expired)
+      EXPECT_TRUE(refused.Error.contains(u"expired")) << refused.Error.toStdString();
+  }
+}
+
+// A raw server on a thread of its own that answers one connection with aReply
+// and closes it.
+class TOneReply {
+public:
+  explicit TOneReply(QByteArray aReply) {
+    EnsureCoreApplication();
+    EXPECT_TRUE(fServer.listen(QHostAddress::LocalHost));
+    fPort = fServer.serverPort();
+    fServer.moveToThread(nullptr);
+    fThread = std::thread([this, reply = std::move(aReply)] {
+      if (!fServer.waitForNewConnection(10000)) return;
+      std::unique_ptr<QTcpSocket> socket(fServer.nextPendingConnection());
+      socket->waitForReadyRead(5000);
+      socket->write(reply);
+      socket->waitForBytesWritten(5000);
+      socket->disconnectFromHost();
+    });
+  }
+  ~TOneReply() { fThread.join(); }
+  QString Url() const { return QStringLiteral("http://127.0.0.1:%1/x.png").arg(fPort); }
+
+private:
+  QTcpServer fServer;
+  quint16 fPort = 0;
+  std::thread fThread;
+};
+
+TEST(HttpClientAddress, ACutAnswerNeverReplacesAFile) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + "/x.png";
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("original");
+  file.close();
+  THttpOptions options;
+  options.Retries = 0;
+  {
+    TOneReply server("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a part");
+    const THttpResult cut = THttpClient(options).GetToFile(server.Url(), target);
+    EXPECT_EQ(cut.Status, THttpResult::kTransportError);
+  }
+  {
+    TOneReply server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwhole");
+    EXPECT_EQ(THttpClient(options).GetToFile(server.Url(), target).Status, 200);
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "whole");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.png"});
 }
 
 TEST_F(HttpClient, StatusesBoundsAndStalls) {
