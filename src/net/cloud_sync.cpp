@@ -253,7 +253,9 @@ QList<TCloudFile> TCloudSync::Scan() {
 QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
   // Only the last component of a name from the network is used.
   QString name = aName.section(u'/', -1).section(u'\\', -1).trimmed();
-  if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0))) return {};
+  if (name.isEmpty() || name == u"." || name == u"..") return {};
+  for (QChar c : name)
+    if (c.unicode() < 32) return {};
   const QString extension = QFileInfo(name).suffix().toLower();
   QString folder;
   if (extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"bmp") {
@@ -315,7 +317,6 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
     Log(QStringLiteral("refused the name of %1").arg(aName));
     return;
   }
-  std::lock_guard lock(fLock);
   if (QFileInfo::exists(target)) {
     if (Seconds(QFileInfo(target).lastModified()) >= Seconds(date)) {
       // The local file is as new or newer: it stays, and the upload pass sends it.
@@ -340,6 +341,7 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
   file.Category = category;
   file.Status = QStringLiteral("OK");
   Examine(file);
+  std::lock_guard lock(fLock);
   // Replaced in place: the pass keeps indices into the list.
   const auto same = std::find_if(fFiles.begin(), fFiles.end(),
                                  [&](const TCloudFile& f) { return f.FileName == target; });
@@ -356,14 +358,18 @@ TCloudSyncReport TCloudSync::RunPass() {
     report.Summary = QStringLiteral("neplatný kód úložiště");
     return report;
   }
+  std::lock_guard pass(fPassLock);
   try {
+    LoadKnown();
+    // Scanned and hashed before the list is published, so readers see the
+    // previous list meanwhile instead of waiting.
+    QList<TCloudFile> scanned = Scan();
     QHash<QString, qsizetype> byName; // cloud name -> index in fFiles
+    for (qsizetype i = 0; i < scanned.size(); ++i)
+      if (Examine(scanned[i])) byName.insert(scanned[i].CloudName(), i);
     {
       std::lock_guard lock(fLock);
-      LoadKnown();
-      fFiles = Scan();
-      for (qsizetype i = 0; i < fFiles.size(); ++i)
-        if (Examine(fFiles[i])) byName.insert(fFiles[i].CloudName(), i);
+      fFiles = std::move(scanned);
     }
     Log(QStringLiteral("Synchronizace"));
     QString error;
@@ -377,9 +383,14 @@ TCloudSyncReport TCloudSync::RunPass() {
     report.ListingOk = true;
 
     // Download pass.
+    // Newest first: of several versions of one file the newest is written and
+    // the older ones then find it newer, instead of each replacing the last.
+    QList<TCloudEntry> ordered = *entries;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TCloudEntry& a, const TCloudEntry& b) { return a.Value > b.Value; });
     QSet<QString> listed, deleted;
     int changes = 0;
-    for (const TCloudEntry& entry : *entries) {
+    for (const TCloudEntry& entry : ordered) {
       if (!entry.Path.contains(u"/file/")) continue;
       const QString name = entry.Path.section(u'/', -1);
       QString hash;
@@ -388,7 +399,6 @@ TCloudSyncReport TCloudSync::RunPass() {
       ++changes;
       if (entry.Deleted()) {
         deleted.insert(name);
-        std::lock_guard lock(fLock);
         const auto known = fKnown.constFind(name);
         if (known == fKnown.cend()) continue;
         const QString local = known->LocalFile;
@@ -401,6 +411,7 @@ TCloudSyncReport TCloudSync::RunPass() {
           Log(QStringLiteral("Moving file %1 to %2").arg(local, aside));
           fKnown.remove(name);
           fHashes.remove(local);
+          std::lock_guard lock(fLock);
           for (TCloudFile& f : fFiles)
             if (f.FileName == local) {
               f.Status = QStringLiteral("DEL");
@@ -449,7 +460,8 @@ TCloudSyncReport TCloudSync::RunPass() {
       QFile input(file.FileName);
       if (!input.open(QIODevice::ReadOnly)) continue;
       const QByteArray bytes = input.readAll();
-      if (bytes.size() != file.Size) continue; // changed meanwhile; sent next time
+      // Changed since it was examined: sent under its new hash next time.
+      if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
       Pause();
       QString writeError;
       if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
@@ -458,16 +470,13 @@ TCloudSyncReport TCloudSync::RunPass() {
         Log(QStringLiteral("upload of %1 failed: %2").arg(file.FileName, writeError));
         continue;
       }
-      std::lock_guard lock(fLock);
       fKnown.insert(file.CloudName(), {file.FileName});
+      std::lock_guard lock(fLock);
       for (TCloudFile& f : fFiles)
         if (f.FileName == file.FileName) f.Status = QStringLiteral("UP");
       report.Sent << file.FileName;
     }
-    {
-      std::lock_guard lock(fLock);
-      SaveKnown();
-    }
+    SaveKnown();
     const int updates = int(report.Received.size() + report.Deleted.size());
     report.Summary = updates == 0 && report.Sent.isEmpty()
                          ? QStringLiteral("žádné změny")
@@ -487,17 +496,14 @@ TCloudSyncReport TCloudSync::RunPass() {
 bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError) {
   TCloudFile file;
   file.FileName = QFileInfo(aFileName).absoluteFilePath();
-  {
-    std::lock_guard lock(fLock);
-    LoadKnown();
-    if (!Examine(file)) {
-      if (aError) *aError = QStringLiteral("cannot read ") + aFileName;
-      return false;
-    }
+  std::lock_guard pass(fPassLock);
+  LoadKnown();
+  if (!Examine(file)) {
+    if (aError) *aError = QStringLiteral("cannot read ") + aFileName;
+    return false;
   }
   if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(), "!", aError))
     return false;
-  std::lock_guard lock(fLock);
   const QString aside = AsideName(file.FileName);
   if (!QFile::rename(file.FileName, aside)) {
     if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
@@ -506,9 +512,10 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError) {
   Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));
   fKnown.remove(file.CloudName());
   fHashes.remove(file.FileName);
+  SaveKnown();
+  std::lock_guard lock(fLock);
   for (TCloudFile& f : fFiles)
     if (f.FileName == file.FileName) f.Status = QStringLiteral("DEL");
-  SaveKnown();
   return true;
 }
 

@@ -114,11 +114,14 @@ private:
 
   TOptions fOptions;
   THttpClient fClient;
-  mutable std::mutex fLock; // the fields below
-  QList<TCloudFile> fFiles;
+  // Held by a pass or a deletion for its whole run; owns the fields up to fLock.
+  std::mutex fPassLock;
   QMap<QString, TKnown> fKnown;      // cloud name -> local file
   QMap<QString, THashCache> fHashes; // local file -> hash of that size and time
   bool fKnownLoaded = false;
+  // Guards fFiles only, and only for moments, so readers never wait on a pass.
+  mutable std::mutex fLock;
+  QList<TCloudFile> fFiles;
 };
 
 // Runs passes on a thread of their own, one at a time.

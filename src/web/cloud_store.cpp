@@ -66,8 +66,11 @@ void TCloudStore::Install(TWebServer& aServer, const QString& aPrefix) {
 }
 
 bool TCloudStore::ValidName(const QString& aName) {
-  return !aName.isEmpty() && aName != u"." && aName != u".." && !aName.contains(u'/') &&
-         !aName.contains(u'\\') && !aName.contains(QChar(0)) && aName.size() <= 200;
+  if (aName.isEmpty() || aName == u"." || aName == u".." || aName.size() > 200) return false;
+  // A line break or "=" would forge entries of the listing.
+  for (QChar c : aName)
+    if (c.unicode() < 32 || c == u'/' || c == u'\\' || c == u'=') return false;
+  return true;
 }
 
 QString TCloudStore::AreaFolder(const QString& aCode) const {

@@ -16,8 +16,8 @@
 //    ("data/CODE/file/NAME") and "content"; answers "OK". The content "!"
 //    marks the file deleted.
 // A name from the request is used only as a last path component: "", ".",
-// "..", and names with a separator are refused, and the resolved path must lie
-// inside the area.
+// "..", and names with a separator, a control character or "=" are refused,
+// and the resolved path must lie inside the area.
 //
 // Faults for tests: the file "faults.txt" in the root, read at every request,
 // holds lines "URI FAULT [ARG]" (URI as sent, with its query; a trailing "*"

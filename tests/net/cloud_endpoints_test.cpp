@@ -71,7 +71,7 @@ TEST_F(CloudEndpoints, RefusesUnknownAreasAndNamesOutsideTheArea) {
   EXPECT_FALSE(RequestCloudListing(client, Base(), "unknownunknownunknown", &error));
   EXPECT_EQ(client.Get(CloudListingUrl(Base(), "unknownunknownunknown")).Body, "FAILED");
   EXPECT_FALSE(WriteCloudText(client, Base(), "unknownunknownunknown", "a.1.cloudFile", "x"));
-  for (const char* name : {"", ".", "..", "../../escape", "..\\escape"})
+  for (const char* name : {"", ".", "..", "../../escape", "..\\escape", "a\r\n/file/b=DEL", "a=b"})
     EXPECT_FALSE(WriteCloudText(client, Base(), kCode, name, "x")) << name;
   // The area name itself may not climb out of the root.
   EXPECT_FALSE(WriteCloudText(client, Base(), "..", "a.1.cloudFile", "x"));

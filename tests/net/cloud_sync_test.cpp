@@ -58,21 +58,23 @@ TEST_F(CloudSync, TwoFoldersShareFilesAndADeletion) {
   const QByteArray picture = Put(Data("A/Images/kvety/ruze.png"), Bytes('p', 3000));
   const QByteArray notice = Put(Data("A/Vzory/novak.kaleno"), Bytes('n', 2000));
   const QByteArray design = Put(Data("A/Template/sablona.kaleno"), Bytes('t', 1000));
+  const QByteArray catalogue = Put(Data("A/Katalogy/vzory.katalog"), Bytes('k', 1200));
   Put(Data("A/Images/tiny.png"), Bytes('x', 32)); // too small to travel
   auto a = Sync("A");
   auto b = Sync("B");
 
   TCloudSyncReport sent = a->RunPass();
   EXPECT_TRUE(sent.ListingOk);
-  EXPECT_EQ(sent.Sent.size(), 3);
-  EXPECT_EQ(AreaCount(), 3);
+  EXPECT_EQ(sent.Sent.size(), 4);
+  EXPECT_EQ(AreaCount(), 4);
 
   const TCloudSyncReport got = b->RunPass();
-  EXPECT_EQ(got.Received.size(), 3);
+  EXPECT_EQ(got.Received.size(), 4);
   EXPECT_TRUE(got.Sent.isEmpty());
   EXPECT_EQ(Read(Data("B/Images/ruze.png")), picture);
   EXPECT_EQ(Read(Data("B/Vzory/novak.kaleno")), notice); // travelled as a sample, not a template
   EXPECT_EQ(Read(Data("B/Template/sablona.kaleno")), design);
+  EXPECT_EQ(Read(Data("B/Katalogy/vzory.katalog")), catalogue);
   EXPECT_EQ(QFileInfo(Data("B/Images/ruze.png")).lastModified().toSecsSinceEpoch(),
             QFileInfo(Data("A/Images/kvety/ruze.png")).lastModified().toSecsSinceEpoch());
   ASSERT_TRUE(b->FindFile("ruze.png"));
@@ -133,6 +135,12 @@ TEST_F(CloudSync, ANewerLocalFileIsNeverReplaced) {
                                   << a.KeptLocal.join(',').toStdString();
   EXPECT_EQ(Read(Data("A/Images/foto.jpg")), cropped);
   EXPECT_EQ(Read(Data("A/Images/foto.jpg~")), Bytes('o', 4000));
+
+  // A new installation takes the newest of the two versions and no other.
+  const TCloudSyncReport c = Sync("C")->RunPass();
+  EXPECT_EQ(c.Received.size(), 1);
+  EXPECT_EQ(Read(Data("C/Images/foto.jpg")), cropped);
+  EXPECT_FALSE(QFileInfo::exists(Data("C/Images/foto.jpg~")));
 }
 
 TEST_F(CloudSync, DeletionsActOnlyOnFilesKnownAsSynchronised) {
