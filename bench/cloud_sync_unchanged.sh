@@ -6,6 +6,7 @@
 # and prints each figure and the median.
 #   usage: bench/cloud_sync_unchanged.sh [KALENO-CLI]
 set -eu
+source "$(dirname "$0")/../tests/cli/cloud_service.sh"
 cli=${1:-build/src/app/kaleno-cli}
 files=${FILES:-1000}
 runs=${RUNS:-5}
@@ -17,25 +18,10 @@ export QT_QPA_PLATFORM=offscreen KALENO_DATA_DIR=$work/kdata KALENO_CONFIG_DIR=$
 code=benchbenchbenchbenchbench01
 mkdir -p "$work/store/data/$code/file" "$work/data/Images"
 printf '%s' "$code" >"$work/code"
-(cd "$work" &&
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=ca \
-    -days 2 -keyout ca.key -out ca.crt &&
-  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=s \
-    -keyout s.key -out s.csr &&
-  echo "subjectAltName=IP:127.0.0.1" >s.ext &&
-  openssl x509 -req -in s.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 \
-    -extfile s.ext -out s.crt) >/dev/null 2>&1
+make_test_ca "$work"
 for i in $(seq "$files"); do head -c 2048 /dev/urandom >"$work/data/Images/p$i.png"; done
 
-"$cli" cloud-serve --root "$work/store" --listen 127.0.0.1:0 --cert "$work/s.crt" \
-  --key "$work/s.key" >"$work/serve.out" 2>&1 &
-server_pid=$!
-base=
-for _ in $(seq 1 300); do
-  base=$(sed -n 's/^Úložiště: \(https:.*\)$/\1/p' "$work/serve.out")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
+start_cloud_serve "$cli" "$work/store" "$work" || true
 [ -n "$base" ] || { echo "cloud-serve did not start" >&2; exit 1; }
 pass() { "$cli" cloud-sync --server "$base" --code-file "$work/code" --ca "$work/ca.crt" \
   --data "$work/data" --pause 0; }

@@ -3,6 +3,7 @@
 # notice and a picture through one code, a deletion, an unknown area that
 # receives nothing, and a clean stop.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/cloud_service.sh"
 
 code=abcdefghijklmnopqrstuvwxyz01
 root="$work/store"
@@ -10,15 +11,7 @@ mkdir -p "$root/data/$code/file" "$work/A/Images" "$work/A/Vzory" "$work/B"
 printf '%s' "$code" >"$work/code"
 chmod 600 "$work/code"
 
-# A test authority and a certificate for 127.0.0.1.
-(cd "$work" &&
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=ca \
-    -days 2 -keyout ca.key -out ca.crt &&
-  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=s \
-    -keyout s.key -out s.csr &&
-  echo "subjectAltName=IP:127.0.0.1" >s.ext &&
-  openssl x509 -req -in s.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 \
-    -extfile s.ext -out s.crt) >/dev/null 2>&1 || { fail "openssl"; finish; }
+make_test_ca "$work" || { fail "openssl"; finish; }
 
 expect_exit 2 "$cli" cloud-serve --root "$root"
 expect_exit 2 "$cli" cloud-serve --root "$root" --listen nowhere --cert "$work/s.crt" --key "$work/s.key"
@@ -26,15 +19,7 @@ expect_exit 1 "$cli" cloud-serve --root "$work/missing" --listen 127.0.0.1:0 --c
 expect_exit 2 "$cli" cloud-sync --server https://127.0.0.1:1/cloud/ --data "$work/A"
 expect_exit 1 "$cli" cloud-sync --server https://127.0.0.1:1/cloud/ --code short --data "$work/A"
 
-"$cli" cloud-serve --root "$root" --listen 127.0.0.1:0 --cert "$work/s.crt" --key "$work/s.key" \
-  >"$work/serve.out" 2>"$work/serve.err" &
-server_pid=$!
-base=
-for _ in $(seq 1 300); do
-  base=$(sed -n 's/^Úložiště: \(https:.*\)$/\1/p' "$work/serve.out")
-  [ -n "$base" ] && break
-  sleep 0.1
-done
+start_cloud_serve "$cli" "$root" "$work"
 [ -n "$base" ] || fail "cloud-serve did not start: $(cat "$work/serve.err")"
 
 cloud_sync() { "$cli" cloud-sync --server "$base" --code-file "$work/code" --ca "$work/ca.crt" --pause 0 "$@"; }
