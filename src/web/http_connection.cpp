@@ -36,6 +36,10 @@ QByteArray StatusText(int aStatus) {
     return "302 Found";
   case 404:
     return "404 Not Found";
+  case 500:
+    return "500 Internal Server Error";
+  case 503:
+    return "503 Service Unavailable";
   default:
     return "400 Bad Request";
   }
@@ -289,6 +293,7 @@ void TTCPHttpThrd::HeadLine(const QByteArray& aLine) {
 }
 
 bool TTCPHttpThrd::TakesBody() const {
+  if (fServer.HasPrefixProc(fUri)) return true;
   const QString name = WebProcName(fUri).toLower();
   if (name.isEmpty() || name == u"preview") return false;
   return fSettings->Modules.contains(name) || fServer.HasWebProc(name);
@@ -523,7 +528,22 @@ TTCPHttpThrd::TResponse TTCPHttpThrd::Dispatch(const QByteArray& aMethod, const 
   if (aBody.contains("----")) query.InputStreams += SplitMultipart(aBody);
 
   bool isFile = false;
-  if (!name.isEmpty()) {
+  bool prefixed = false;
+  if (fServer.HasPrefixProc(aUri)) {
+    response.LogName = QStringLiteral("_prefix");
+    query.Status = 200;
+    try {
+      prefixed = fServer.CallPrefixProc(query);
+    } catch (const std::exception& e) {
+      query.OutputText = QByteArray(e.what());
+      query.Status = 500;
+      query.Output.reset();
+      prefixed = true;
+    }
+  }
+  if (prefixed) {
+    response.LogName = QStringLiteral("_prefix"); // answered by the prefix handler
+  } else if (!name.isEmpty()) {
     response.LogName = name;
     const auto module = fSettings->Modules.constFind(name.toLower());
     const bool hasModule = module != fSettings->Modules.constEnd();
@@ -580,6 +600,7 @@ TTCPHttpThrd::TResponse TTCPHttpThrd::Dispatch(const QByteArray& aMethod, const 
   response.Close = query.bnKeepClose;
   response.Status =
       query.Status == 200 || query.Status == 302 || query.Status == 404 ? query.Status : 400;
+  if (prefixed && (query.Status == 500 || query.Status == 503)) response.Status = query.Status;
   Q_UNUSED(aMethod);
   return response;
 }

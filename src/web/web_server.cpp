@@ -279,6 +279,28 @@ bool TWebServer::HasWebProc(const QString& aLowerName) {
 
 // --- handlers -----------------------------------------------------------------------
 
+void TWebServer::SetPrefixProc(const QString& aPrefix, TWebProc aProc) {
+  std::lock_guard lock(fProcLock);
+  fPrefix = aProc ? aPrefix : QString();
+  fPrefixProc = std::move(aProc);
+}
+
+bool TWebServer::HasPrefixProc(QStringView aUri) {
+  std::lock_guard lock(fProcLock);
+  return fPrefixProc && !fPrefix.isEmpty() && aUri.startsWith(fPrefix);
+}
+
+bool TWebServer::CallPrefixProc(TQueryInfo& aQuery) {
+  TWebProc proc;
+  {
+    std::lock_guard lock(fProcLock);
+    if (!fPrefixProc || fPrefix.isEmpty() || !aQuery.URL.startsWith(fPrefix)) return false;
+    proc = fPrefixProc;
+  }
+  proc(aQuery, 0);
+  return true;
+}
+
 void TWebServer::RegisterWebProc(TWebProc aProc, const QString& aName, quintptr aReserved,
                                  quintptr aData) {
   std::lock_guard lock(fProcLock);

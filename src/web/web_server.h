@@ -141,6 +141,14 @@ public:
   // Calls the handler aName (lower-case lookup, loading aModule when given and
   // the name is not yet known). Exceptions of the handler reach the caller.
   bool CallWebProc(const QString& aName, const QString& aModule, TQueryInfo& aQuery);
+  // A handler for every request whose URI begins with aPrefix (compared with
+  // case, e.g. "/cloud/"), asked before the handler table and the web folder;
+  // it receives the request body and may answer 500 or 503 besides the usual
+  // statuses. An empty aProc removes it.
+  void SetPrefixProc(const QString& aPrefix, TWebProc aProc);
+  bool HasPrefixProc(QStringView aUri);
+  // Calls the prefix handler of aQuery.URL; false when none matches.
+  bool CallPrefixProc(TQueryInfo& aQuery);
 
 private:
   struct TProcEntry {
@@ -174,6 +182,8 @@ private:
 
   std::recursive_mutex fProcLock; // re-entrant: a loading module registers its handlers
   std::map<QString, TProcEntry> fProcs;
+  QString fPrefix;
+  TWebProc fPrefixProc;
 
   TSimpleFileProcessor fTemplates;
 

@@ -59,5 +59,7 @@ QByteArray RunLibrary(const QStringList& aArgs);
 QByteArray RunCatalog(const QStringList& aArgs);
 QByteArray RunCatalogGenerate(const QStringList& aArgs);
 QByteArray RunImage(const QStringList& aArgs);
+QByteArray RunCloudServe(const QStringList& aArgs);
+QByteArray RunCloudSync(const QStringList& aArgs);
 
 } // namespace cli

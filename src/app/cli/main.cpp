@@ -69,6 +69,12 @@ const cli::Command kCommands[] = {
      cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
+    {"cloud-serve", "cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE",
+     cli::RunCloudServe},
+    {"cloud-sync",
+     "cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR [--ca FILE] "
+     "[--delete FILE] [--pause MS]",
+     cli::RunCloudSync},
 };
 
 // On stdout when asked for (--help succeeds), on stderr after a wrong call.

@@ -1,0 +1,102 @@
+// kaleno-cli cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE
+//
+// Runs the storage service (see web/cloud_store.h) over HTTPS in the
+// foreground until SIGINT or SIGTERM; the cloud address is
+// "https://ADDR:PORT/cloud/". An area is the folder DIR/data/CODE/file, made by
+// whoever runs the service for each code it accepts.
+#include "cli.h"
+
+#include "web/cloud_store.h"
+#include "web/web_server.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+extern "C" void StopCloudServe(int) {
+  gStop = 1;
+}
+
+} // namespace
+
+QByteArray cli::RunCloudServe(const QStringList& aArgs) {
+  QString root, listen, cert, key;
+  for (qsizetype i = 0; i < aArgs.size(); ++i) {
+    const QString& arg = aArgs[i];
+    auto next = [&]() -> QString {
+      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+      return aArgs[++i];
+    };
+    if (arg == u"--root")
+      root = next();
+    else if (arg == u"--listen")
+      listen = next();
+    else if (arg == u"--cert")
+      cert = next();
+    else if (arg == u"--key")
+      key = next();
+    else
+      throw UsageError("unknown argument: " + arg);
+  }
+  if (root.isEmpty() || listen.isEmpty() || cert.isEmpty() || key.isEmpty())
+    throw UsageError("cloud-serve needs --root, --listen, --cert and --key");
+  const qsizetype colon = listen.lastIndexOf(u':');
+  bool portOk = false;
+  const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
+  QHostAddress address(colon > 0 ? listen.left(colon) : QString());
+  if (!portOk || port > 65535 || address.isNull())
+    throw UsageError("--listen needs ADDRESS:PORT, e.g. 127.0.0.1:8443");
+  if (!QFileInfo(root).isDir()) throw InputError("no such folder: " + root);
+  for (const QString& file : {cert, key})
+    if (!QFileInfo(file).isFile()) throw InputError("cannot read " + file);
+
+  TWebServerSettings settings;
+  settings.Root = QFileInfo(root).canonicalFilePath() + u'/';
+  settings.Http = {};
+  settings.HttpGiven = true;
+  settings.Https = {quint16(port)};
+  settings.SslActive = true;
+  settings.SslCert = QFileInfo(cert).absoluteFilePath();
+  settings.SslKey = QFileInfo(key).absoluteFilePath();
+  settings.BindAddress = address;
+
+  TWebServer server;
+  TCloudStore store(settings.Root);
+  store.Install(server);
+  server.SetLogSink([](const QString& aText) {
+    if (aText.contains(QStringLiteral(" listening on ")) ||
+        aText.startsWith(QStringLiteral("HTTPS: ")) ||
+        aText.contains(QStringLiteral("cannot listen"))) {
+      std::fprintf(stdout, "%s\n", aText.toUtf8().constData());
+      std::fflush(stdout);
+    }
+  });
+  struct sigaction action {};
+  action.sa_handler = StopCloudServe;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  server.Start(settings);
+  if (server.HttpsPorts().isEmpty()) throw InputError("cannot listen on " + listen);
+  std::fprintf(stdout, "Úložiště: https://%s:%u/cloud/\n",
+               (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
+                                                                    : address.toString())
+                   .toUtf8()
+                   .constData(),
+               unsigned(server.HttpsPorts().front()));
+  std::fflush(stdout);
+  while (!gStop) {
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+  }
+  server.Stop();
+  return {};
+}

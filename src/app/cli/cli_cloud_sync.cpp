@@ -1,0 +1,90 @@
+// kaleno-cli cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR
+//                       [--ca FILE] [--delete FILE] [--pause MS]
+//
+// One synchronisation pass of the working folders of DIR (Images, Vzory,
+// Template, Katalogy) with the area CODE of the storage service at URL (the
+// cloud address, e.g. "https://host:8443/cloud/"). Prints one line per file
+// sent ("Odesláno"), received ("Přijato"), moved aside after a deletion
+// elsewhere ("Smazáno"), kept because the local copy is newer ("Ponecháno")
+// and failed ("Chyba"), then the summary. --delete first marks FILE deleted in
+// the area and moves it aside. The known-files list is kept in DIR (0600).
+// --code-file keeps the code out of the process list. --pause sets the wait
+// between requests (500 ms by default, to spare a shared service).
+#include "cli.h"
+
+#include "net/cloud_sync.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QByteArray cli::RunCloudSync(const QStringList& aArgs) {
+  QString server, code, codeFile, data, ca, remove;
+  int pause = 500;
+  for (qsizetype i = 0; i < aArgs.size(); ++i) {
+    const QString& arg = aArgs[i];
+    auto next = [&]() -> QString {
+      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+      return aArgs[++i];
+    };
+    if (arg == u"--server")
+      server = next();
+    else if (arg == u"--code")
+      code = next();
+    else if (arg == u"--code-file")
+      codeFile = next();
+    else if (arg == u"--data")
+      data = next();
+    else if (arg == u"--ca")
+      ca = next();
+    else if (arg == u"--delete")
+      remove = next();
+    else if (arg == u"--pause") {
+      bool ok = false;
+      pause = next().toInt(&ok);
+      if (!ok || pause < 0 || pause > 60000) throw UsageError("--pause needs 0 ... 60000 ms");
+    } else
+      throw UsageError("unknown argument: " + arg);
+  }
+  if (!codeFile.isEmpty()) {
+    QFile file(codeFile);
+    if (!file.open(QIODevice::ReadOnly)) throw InputError("cannot read " + codeFile);
+    code = QString::fromUtf8(file.read(1024)).trimmed();
+  }
+  if (server.isEmpty() || code.isEmpty() || data.isEmpty())
+    throw UsageError("cloud-sync needs --server, --code (or --code-file) and --data");
+  if (!ValidCloudCode(code))
+    throw InputError("the code needs 24 to 40 characters without - space \\ / \" ' : .");
+  if (!QFileInfo(data).isDir()) throw InputError("no such folder: " + data);
+  if (!ca.isEmpty() && !QFileInfo(ca).isFile()) throw InputError("cannot read " + ca);
+
+  TCloudSync::TOptions options;
+  options.Base = server;
+  options.Code = code;
+  options.Folders = TCloudFolders::InDataFolder(data);
+  options.KnownFilesFolder = QFileInfo(data).absoluteFilePath();
+  options.Http.CaFile = ca;
+  options.RequestPauseMs = pause;
+  TCloudSync sync(options);
+
+  QByteArray out;
+  auto line = [&out](const QString& aLabel, const QString& aText) {
+    out += (aLabel + QStringLiteral(": ") + aText).toUtf8() + '\n';
+  };
+  if (!remove.isEmpty()) {
+    QString error;
+    if (!sync.DeleteFile(remove, &error))
+      throw InputError("cannot delete " + remove + ": " + error);
+    line(QStringLiteral("Smazáno v úložišti"), remove);
+  }
+  const TCloudSyncReport report = sync.RunPass();
+  if (!report.ListingOk)
+    throw InputError("no valid listing from " + server + " (" + report.Summary +
+                     "); nothing was sent");
+  for (const QString& f : report.Sent) line(QStringLiteral("Odesláno"), f);
+  for (const QString& f : report.Received) line(QStringLiteral("Přijato"), f);
+  for (const QString& f : report.Deleted) line(QStringLiteral("Smazáno"), f);
+  for (const QString& f : report.KeptLocal) line(QStringLiteral("Ponecháno"), f);
+  for (const QString& f : report.Failed) line(QStringLiteral("Chyba"), f);
+  line(QStringLiteral("Synchronizace dokončena"), report.Summary);
+  return out;
+}

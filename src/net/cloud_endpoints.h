@@ -1,0 +1,50 @@
+// What the program sends to the storage service and how it reads the answers.
+//
+// Addresses below a cloud base that ends in "/" (e.g. "https://host/cloud/"):
+// the listing base + "?dir=data/CODE", a stored file base + "data/CODE/file/NAME",
+// writes base + "write.php" (multipart fields "filename" and "content"; the
+// content "!" deletes). A write succeeded only when the answer is a 2xx status
+// with the body "OK".
+//
+// A listing is accepted only whole: the header "[data/CODE]" (code without
+// case), "count=n", exactly n entries "NAME=VALUE", lines ended by CR LF or LF.
+// Anything else ("FAILED", an HTML page, a short or long list) is rejected,
+// so a caller never mistakes a broken answer for an empty area.
+#pragma once
+
+#include "net/http_client.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct TCloudEntry {
+  QString Path;  // "/file/NAME"
+  QString Value; // time stamp "yyyymmddhhnnss[,...]" or "DEL"
+  QString Line;  // the entry as listed
+  bool Deleted() const { return Value.trimmed().compare(u"DEL", Qt::CaseInsensitive) == 0; }
+};
+
+QString CloudListingUrl(const QString& aBase, const QString& aCode);
+QString CloudFileUrl(const QString& aBase, const QString& aCode, const QString& aName);
+QString CloudWriteUrl(const QString& aBase);
+// "data/CODE/file/NAME", the "filename" of a write.
+QString CloudTargetPath(const QString& aCode, const QString& aName);
+
+// The entries of a listing, or nothing (with the reason in aError) when the
+// answer is not a whole listing of aCode.
+std::optional<QList<TCloudEntry>> ParseCloudListing(const QByteArray& aBody, const QString& aCode,
+                                                    QString* aError = nullptr);
+
+// The whole exchange: GET the listing; nothing when the request or the
+// listing fails (aError tells why).
+std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient,
+                                                      const QString& aBase, const QString& aCode,
+                                                      QString* aError = nullptr);
+// Writes aContent under NAME in the area; true only for the answer "OK".
+bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
+                    const QString& aName, const QByteArray& aContent, QString* aError = nullptr);
+
+// "abcd..." : the code as it may appear in logs and messages.
+QString MaskedCode(const QString& aCode);

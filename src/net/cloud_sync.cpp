@@ -1,0 +1,555 @@
+#include "net/cloud_sync.h"
+
+#include "base/compressed_text.h"
+#include "base/debug_log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace {
+
+constexpr qint64 kSmallestFile = 33; // files of 32 bytes or less are not synchronised
+// Larger files are not synchronised: their stored text would pass the bodies
+// the service and the client accept.
+constexpr qint64 kLargestFile = 20LL * 1024 * 1024;
+const QString kDateFormat = QStringLiteral("yyyyMMddHHmmss");
+
+quint32 Sum16(QStringView aText) {
+  quint32 sum = 0;
+  for (QChar c : aText) sum += c.unicode();
+  return sum;
+}
+
+struct TStoredText {
+  QString Hash, FileName, Date;
+  qint64 Size = -1;
+  QByteArray Content; // the compressed text after the header lines
+};
+
+std::optional<TStoredText> ParseStoredText(const QByteArray& aText) {
+  static const char* const kKeys[] = {
+      "VERSION=", "FILEHASH=", "FILENAME=", "FILESIZE=", "FILEDATE="};
+  TStoredText stored;
+  qsizetype pos = 0;
+  QByteArray values[5];
+  for (int i = 0; i < 5; ++i) {
+    const qsizetype eol = aText.indexOf('\n', pos);
+    if (eol < 0) return std::nullopt;
+    QByteArray line = aText.mid(pos, eol - pos);
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.startsWith(kKeys[i])) return std::nullopt;
+    values[i] = line.mid(qstrlen(kKeys[i]));
+    pos = eol + 1;
+  }
+  if (values[0] != "V1") return std::nullopt;
+  bool ok = false;
+  stored.Hash = QString::fromUtf8(values[1]);
+  stored.FileName = QString::fromUtf8(values[2]);
+  stored.Size = values[3].toLongLong(&ok);
+  stored.Date = QString::fromLatin1(values[4]);
+  if (!ok || stored.Size < 0 || stored.Size > kLargestFile) return std::nullopt;
+  stored.Content = aText.mid(pos);
+  return stored;
+}
+
+// "HASH.SIZE.cloudFile" -> hash and size.
+bool SplitCloudName(const QString& aName, QString& aHash, qint64& aSize) {
+  const QStringList parts = aName.split(u'.');
+  if (parts.size() != 3 || parts[2] != u"cloudFile" || parts[0].isEmpty()) return false;
+  bool ok = false;
+  aSize = parts[1].toLongLong(&ok);
+  aHash = parts[0];
+  return ok && aSize >= 0;
+}
+
+QDateTime ParseFileDate(const QString& aText) {
+  QDateTime time = QDateTime::fromString(aText.left(14), kDateFormat);
+  if (time.isValid()) time.setTimeZone(QTimeZone::utc());
+  return time;
+}
+
+qint64 Seconds(const QDateTime& aTime) {
+  return aTime.toSecsSinceEpoch();
+}
+
+// A free name beside aFileName with "~" after its extension.
+QString AsideName(const QString& aFileName) {
+  QString name = aFileName + u'~';
+  for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
+    name = aFileName + u'~' + QString::number(i);
+  return name;
+}
+
+bool WriteWithTime(const QString& aFileName, const QByteArray& aBytes, const QDateTime& aTime) {
+  QSaveFile file(aFileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
+    return false;
+  QFile stamp(aFileName);
+  if (aTime.isValid() && stamp.open(QIODevice::Append))
+    stamp.setFileTime(aTime, QFileDevice::FileModificationTime);
+  return true;
+}
+
+} // namespace
+
+// --- helpers ---------------------------------------------------------------------
+
+TCloudFolders TCloudFolders::InDataFolder(const QString& aDataFolder) {
+  QString root = QFileInfo(aDataFolder).absoluteFilePath();
+  if (root.endsWith(u'/')) root.chop(1);
+  return {root + QStringLiteral("/Images"), root + QStringLiteral("/Vzory"),
+          root + QStringLiteral("/Template"), root + QStringLiteral("/Katalogy"), root};
+}
+
+QString TCloudFile::CloudName() const {
+  return QStringLiteral("%1.%2.cloudFile").arg(Hash).arg(Size);
+}
+
+QString CloudFileHash(const QByteArray& aBytes) {
+  const quint32 word = 13u * Sum16(u"Kaleno");
+  const quint32 text = 81u * Sum16(CompressStringToText(aBytes, true));
+  return QString::asprintf("%x%x", word, text);
+}
+
+QByteArray CloudFileText(const TCloudFile& aFile, const QByteArray& aBytes) {
+  QString name = QFileInfo(aFile.FileName).fileName();
+  // A sample notice travels under its own extension so that it arrives among
+  // the samples, not among the templates.
+  if (aFile.Category == u"Varar") name = QFileInfo(name).completeBaseName() + ".partfile";
+  QByteArray text =
+      "VERSION=V1\r\nFILEHASH=" + aFile.Hash.toUtf8() + "\r\nFILENAME=" + name.toUtf8() +
+      "\r\nFILESIZE=" + QByteArray::number(aBytes.size()) +
+      "\r\nFILEDATE=" + aFile.Modified.toUTC().toString(kDateFormat).toLatin1() + "\r\n";
+  text += CompressStringToText(aBytes, true).toLatin1();
+  return text;
+}
+
+bool ValidCloudCode(const QString& aCode) {
+  if (aCode.size() < 24 || aCode.size() > 40) return false;
+  for (QChar c : aCode)
+    if (QStringLiteral("- \\/\"':.").contains(c) || c.unicode() < 32) return false;
+  return true;
+}
+
+// --- the pass --------------------------------------------------------------------
+
+TCloudSync::TCloudSync(TOptions aOptions) : fOptions(std::move(aOptions)), fClient(fOptions.Http) {
+  if (!fOptions.Base.endsWith(u'/')) fOptions.Base += u'/';
+}
+
+QString TCloudSync::KnownFilesFile() const {
+  const QByteArray key =
+      QCryptographicHash::hash(fOptions.Code.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return fOptions.KnownFilesFolder + QStringLiteral("/cloud-") + QString::fromLatin1(key) +
+         QStringLiteral(".known");
+}
+
+void TCloudSync::Log(const QString& aText) const {
+  const QString masked = MaskedCode(fOptions.Code);
+  QString text = aText;
+  // A message from the network layer may quote an address with the code in it.
+  if (!fOptions.Code.isEmpty()) text.replace(fOptions.Code, masked);
+  DebugLog(u"VeverAdaze", masked + u' ' + text);
+}
+
+void TCloudSync::Pause() {
+  for (int waited = 0; waited < fOptions.RequestPauseMs; waited += 50) {
+    if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void TCloudSync::LoadKnown() {
+  if (fKnownLoaded) return;
+  fKnownLoaded = true;
+  QFile file(KnownFilesFile());
+  if (!file.open(QIODevice::ReadOnly)) return;
+  while (!file.atEnd()) {
+    const QStringList f = QString::fromUtf8(file.readLine(8192)).trimmed().split(u'\t');
+    if (f.size() == 3 && f[0] == u"K")
+      fKnown.insert(f[1], {f[2]});
+    else if (f.size() == 5 && f[0] == u"H")
+      fHashes.insert(f[1], {f[2].toLongLong(), f[3].toLongLong(), f[4]});
+  }
+}
+
+void TCloudSync::SaveKnown() {
+  QByteArray text;
+  for (auto it = fKnown.cbegin(); it != fKnown.cend(); ++it)
+    text += "K\t" + it.key().toUtf8() + '\t' + it->LocalFile.toUtf8() + '\n';
+  for (auto it = fHashes.cbegin(); it != fHashes.cend(); ++it)
+    text += "H\t" + it.key().toUtf8() + '\t' + QByteArray::number(it->Size) + '\t' +
+            QByteArray::number(it->Modified) + '\t' + it->Hash.toUtf8() + '\n';
+  QDir().mkpath(fOptions.KnownFilesFolder);
+  QSaveFile file(KnownFilesFile());
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write(text);
+  if (!file.commit()) Log(QStringLiteral("cannot write the known files"));
+}
+
+bool TCloudSync::Examine(TCloudFile& aFile) {
+  const QFileInfo info(aFile.FileName);
+  aFile.Size = info.size();
+  aFile.Modified = info.lastModified();
+  if (!info.isFile() || aFile.Size < 1) return false;
+  const qint64 modified = aFile.Modified.toMSecsSinceEpoch();
+  const auto cached = fHashes.constFind(aFile.FileName);
+  if (cached != fHashes.cend() && cached->Size == aFile.Size && cached->Modified == modified) {
+    aFile.Hash = cached->Hash;
+  } else {
+    QFile file(aFile.FileName);
+    if (aFile.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
+    aFile.Hash = CloudFileHash(file.readAll());
+    fHashes.insert(aFile.FileName, {aFile.Size, modified, aFile.Hash});
+  }
+  if (aFile.Status == u"?") aFile.Status = QStringLiteral("LF");
+  return true;
+}
+
+QList<TCloudFile> TCloudSync::Scan() {
+  struct TSource {
+    QString Folder, Category;
+    QStringList Patterns;
+  };
+  const TSource sources[] = {
+      {fOptions.Folders.Images,
+       QStringLiteral("Images"),
+       {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.jpeg"),
+        QStringLiteral("*.bmp")}},
+      {fOptions.Folders.Vzory, QStringLiteral("Varar"), {QStringLiteral("*.kaleno")}},
+      {fOptions.Folders.Templates, QStringLiteral("Templates"), {QStringLiteral("*.kaleno")}},
+      {fOptions.Folders.Katalogy, QStringLiteral("Katalogy"), {QStringLiteral("*.katalog")}},
+  };
+  QList<TCloudFile> files;
+  QSet<QString> seen;
+  for (const TSource& source : sources) {
+    if (source.Folder.isEmpty() || !QFileInfo(source.Folder).isDir()) continue;
+    QDirIterator it(source.Folder, source.Patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      const QFileInfo info = it.fileInfo();
+      if (info.size() < kSmallestFile) continue;
+      const QString key = source.Category + u'/' + info.fileName().toLower();
+      if (seen.contains(key)) continue;
+      seen.insert(key);
+      TCloudFile file;
+      file.FileName = info.absoluteFilePath();
+      file.Category = source.Category;
+      files.append(file);
+    }
+  }
+  return files;
+}
+
+QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
+  // Only the last component of a name from the network is used.
+  QString name = aName.section(u'/', -1).section(u'\\', -1).trimmed();
+  if (name.isEmpty() || name == u"." || name == u"..") return {};
+  for (QChar c : name)
+    if (c.unicode() < 32) return {};
+  const QString extension = QFileInfo(name).suffix().toLower();
+  QString folder;
+  if (extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"bmp") {
+    folder = fOptions.Folders.Images;
+    *aCategory = QStringLiteral("Images");
+  } else if (extension == u"partfile") {
+    folder = fOptions.Folders.Vzory;
+    *aCategory = QStringLiteral("Varar");
+    name = QFileInfo(name).completeBaseName() + QStringLiteral(".kaleno");
+  } else if (extension == u"kaleno") {
+    folder = fOptions.Folders.Templates;
+    *aCategory = QStringLiteral("Templates");
+  } else if (extension == u"katalog") {
+    folder = fOptions.Folders.Katalogy;
+    *aCategory = QStringLiteral("Katalogy");
+  } else if (extension == u"library" || extension == u"xml") {
+    folder = fOptions.Folders.Libraries;
+    *aCategory = QStringLiteral("Libraries");
+  } else {
+    return {};
+  }
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (canonical.isEmpty()) return {};
+  const QString target = canonical + u'/' + name;
+  if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != canonical) return {};
+  return target;
+}
+
+void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
+                          TCloudSyncReport& aReport) {
+  QString hash;
+  qint64 size = 0;
+  SplitCloudName(aName, hash, size);
+  Pause();
+  const THttpResult answer = fClient.Get(CloudFileUrl(fOptions.Base, fOptions.Code, aName));
+  const std::optional<TStoredText> stored =
+      answer.GetOk() ? ParseStoredText(answer.Body) : std::nullopt;
+  QByteArray bytes;
+  if (stored && stored->Size == size) {
+    try {
+      bytes = DecompressTextToBytes(QString::fromLatin1(stored->Content), size);
+    } catch (const std::exception&) {
+      bytes.clear();
+    }
+  }
+  if (!stored || bytes.size() != size || CloudFileHash(bytes).compare(hash, Qt::CaseInsensitive)) {
+    aReport.Failed << aName;
+    Log(QStringLiteral("download of %1 failed: %2")
+            .arg(aName, answer.GetOk() ? QStringLiteral("damaged") : answer.Error));
+    return;
+  }
+  QString category;
+  const QString target = TargetFor(stored->FileName, &category);
+  const QDateTime date = ParseFileDate(stored->Date);
+  if (target.isEmpty() || !date.isValid() || QFileInfo(target).isSymLink() ||
+      (fOptions.IsFileOpen && fOptions.IsFileOpen(target))) {
+    aReport.Failed << aName;
+    Log(QStringLiteral("refused the name of %1").arg(aName));
+    return;
+  }
+  if (QFileInfo::exists(target)) {
+    if (Seconds(QFileInfo(target).lastModified()) >= Seconds(date)) {
+      // The local file is as new or newer: it stays, and the upload pass sends it.
+      fKnown.insert(aName, {target});
+      aReport.KeptLocal << target;
+      return;
+    }
+    const QString aside = AsideName(target);
+    if (!QFile::rename(target, aside)) {
+      aReport.Failed << aName;
+      return;
+    }
+    Log(QStringLiteral("Moving file %1 to %2").arg(target, aside));
+  }
+  if (!WriteWithTime(target, bytes, date)) {
+    aReport.Failed << aName;
+    return;
+  }
+  fKnown.insert(aName, {target});
+  TCloudFile file;
+  file.FileName = target;
+  file.Category = category;
+  file.Status = QStringLiteral("OK");
+  Examine(file);
+  std::lock_guard lock(fLock);
+  // Replaced in place: the pass keeps indices into the list.
+  const auto same = std::find_if(fFiles.begin(), fFiles.end(),
+                                 [&](const TCloudFile& f) { return f.FileName == target; });
+  if (same != fFiles.end())
+    *same = file;
+  else
+    fFiles.append(file);
+  aReport.Received << target;
+}
+
+TCloudSyncReport TCloudSync::RunPass() {
+  TCloudSyncReport report;
+  if (!ValidCloudCode(fOptions.Code)) {
+    report.Summary = QStringLiteral("neplatný kód úložiště");
+    return report;
+  }
+  std::lock_guard pass(fPassLock);
+  try {
+    LoadKnown();
+    // Scanned and hashed before the list is published, so readers see the
+    // previous list meanwhile instead of waiting.
+    QList<TCloudFile> scanned = Scan();
+    QHash<QString, qsizetype> byName; // cloud name -> index in fFiles
+    for (qsizetype i = 0; i < scanned.size(); ++i)
+      if (Examine(scanned[i])) byName.insert(scanned[i].CloudName(), i);
+    {
+      std::lock_guard lock(fLock);
+      fFiles = std::move(scanned);
+    }
+    Log(QStringLiteral("Synchronizace"));
+    QString error;
+    const auto entries = RequestCloudListing(fClient, fOptions.Base, fOptions.Code, &error);
+    if (!entries) {
+      // Without a whole listing nothing is known of the area: nothing is sent.
+      report.Summary = QStringLiteral("úložiště neposlalo platný seznam souborů");
+      Log(QStringLiteral("listing refused: ") + error);
+      return report;
+    }
+    report.ListingOk = true;
+
+    // Download pass.
+    // Newest first: of several versions of one file the newest is written and
+    // the older ones then find it newer, instead of each replacing the last.
+    QList<TCloudEntry> ordered = *entries;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TCloudEntry& a, const TCloudEntry& b) { return a.Value > b.Value; });
+    QSet<QString> listed, deleted;
+    int changes = 0;
+    for (const TCloudEntry& entry : ordered) {
+      if (!entry.Path.contains(u"/file/")) continue;
+      const QString name = entry.Path.section(u'/', -1);
+      QString hash;
+      qint64 size = 0;
+      if (!SplitCloudName(name, hash, size)) continue;
+      ++changes;
+      if (entry.Deleted()) {
+        deleted.insert(name);
+        const auto known = fKnown.constFind(name);
+        if (known == fKnown.cend()) continue;
+        const QString local = known->LocalFile;
+        TCloudFile file;
+        file.FileName = local;
+        if (!Examine(file) || file.Size != size || file.Hash.compare(hash, Qt::CaseInsensitive))
+          continue; // changed or gone since it was synchronised: not ours to remove
+        const QString aside = AsideName(local);
+        if (QFile::rename(local, aside)) {
+          Log(QStringLiteral("Moving file %1 to %2").arg(local, aside));
+          fKnown.remove(name);
+          fHashes.remove(local);
+          std::lock_guard lock(fLock);
+          for (TCloudFile& f : fFiles)
+            if (f.FileName == local) {
+              f.Status = QStringLiteral("DEL");
+              f.Hash.clear(); // gone: nothing to send
+            }
+          report.Deleted << local;
+        }
+        continue;
+      }
+      listed.insert(name);
+      bool present = false;
+      {
+        std::lock_guard lock(fLock);
+        if (const auto local = byName.constFind(name); local != byName.cend()) {
+          fFiles[*local].Status = QStringLiteral("OK");
+          fKnown.insert(name, {fFiles[*local].FileName});
+          present = true;
+        }
+        if (!present) {
+          const auto known = fKnown.constFind(name);
+          present = known != fKnown.cend() && QFileInfo::exists(known->LocalFile);
+        }
+      }
+      if (!present) Download(entry, name, report);
+    }
+
+    // Upload pass: only after the listing above was accepted.
+    QList<TCloudFile> queue;
+    {
+      std::lock_guard lock(fLock);
+      for (TCloudFile& file : fFiles) {
+        if (file.Status == u"OK" || file.Hash.isEmpty()) continue;
+        const QString name = file.CloudName();
+        if (listed.contains(name)) {
+          file.Status = QStringLiteral("OK");
+          fKnown.insert(name, {file.FileName});
+        } else if (deleted.contains(name)) {
+          file.Status = QStringLiteral("DEL"); // deleted elsewhere: not sent again
+        } else {
+          queue.append(file);
+        }
+      }
+    }
+    for (const TCloudFile& file : queue) {
+      if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) break;
+      QFile input(file.FileName);
+      if (!input.open(QIODevice::ReadOnly)) continue;
+      const QByteArray bytes = input.readAll();
+      // Changed since it was examined: sent under its new hash next time.
+      if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
+      Pause();
+      QString writeError;
+      if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
+                          CloudFileText(file, bytes), &writeError)) {
+        report.Failed << file.FileName;
+        Log(QStringLiteral("upload of %1 failed: %2").arg(file.FileName, writeError));
+        continue;
+      }
+      fKnown.insert(file.CloudName(), {file.FileName});
+      std::lock_guard lock(fLock);
+      for (TCloudFile& f : fFiles)
+        if (f.FileName == file.FileName) f.Status = QStringLiteral("UP");
+      report.Sent << file.FileName;
+    }
+    SaveKnown();
+    const int updates = int(report.Received.size() + report.Deleted.size());
+    report.Summary = updates == 0 && report.Sent.isEmpty()
+                         ? QStringLiteral("žádné změny")
+                         : QStringLiteral("%1 úprav %2 změn, %3 lokálně, %4 nahráno")
+                               .arg(updates)
+                               .arg(changes)
+                               .arg(fFiles.size())
+                               .arg(report.Sent.size());
+    Log(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
+  } catch (...) {
+    DebugLogCurrentException(u"VeverAdaze.RunPass.EXCEPTION");
+    report.Summary = QStringLiteral("synchronizace selhala");
+  }
+  return report;
+}
+
+bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError) {
+  TCloudFile file;
+  file.FileName = QFileInfo(aFileName).absoluteFilePath();
+  std::lock_guard pass(fPassLock);
+  LoadKnown();
+  if (!Examine(file)) {
+    if (aError) *aError = QStringLiteral("cannot read ") + aFileName;
+    return false;
+  }
+  if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(), "!", aError))
+    return false;
+  const QString aside = AsideName(file.FileName);
+  if (!QFile::rename(file.FileName, aside)) {
+    if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
+    return false;
+  }
+  Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));
+  fKnown.remove(file.CloudName());
+  fHashes.remove(file.FileName);
+  SaveKnown();
+  std::lock_guard lock(fLock);
+  for (TCloudFile& f : fFiles)
+    if (f.FileName == file.FileName) f.Status = QStringLiteral("DEL");
+  return true;
+}
+
+QList<TCloudFile> TCloudSync::Files() const {
+  std::lock_guard lock(fLock);
+  return fFiles;
+}
+
+std::optional<TCloudFile> TCloudSync::FindFile(const QString& aFileName) const {
+  std::lock_guard lock(fLock);
+  for (const TCloudFile& file : fFiles)
+    if (file.FileName.compare(aFileName, Qt::CaseInsensitive) == 0 ||
+        QFileInfo(file.FileName).fileName().compare(aFileName, Qt::CaseInsensitive) == 0)
+      return file;
+  return std::nullopt;
+}
+
+// --- the thread ------------------------------------------------------------------
+
+TCloudSyncThread::~TCloudSyncThread() {
+  Wait();
+}
+
+bool TCloudSyncThread::Start(std::function<void(const TCloudSyncReport&)> aDone) {
+  if (fRunning.exchange(true)) return false;
+  if (fThread.joinable()) fThread.join();
+  fThread = std::thread([this, done = std::move(aDone)] {
+    const TCloudSyncReport report = fSync.RunPass();
+    if (done) done(report);
+    fRunning = false;
+  });
+  return true;
+}
+
+void TCloudSyncThread::Wait() {
+  if (fThread.joinable()) fThread.join();
+}

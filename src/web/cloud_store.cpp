@@ -1,0 +1,154 @@
+#include "web/cloud_store.h"
+
+#include "web/web_server.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+struct TFault {
+  QString Kind;
+  int Arg = 0;
+};
+
+TFault FaultFor(const QString& aRoot, const QString& aUri) {
+  QFile file(aRoot + QString::fromLatin1(TCloudStore::kFaultFile));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+  for (const QByteArray& raw : lines) {
+    const QStringList words = QString::fromUtf8(raw).trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2) continue;
+    const QString& pattern = words[0];
+    const bool match =
+        pattern.endsWith(u'*') ? aUri.startsWith(pattern.chopped(1)) : aUri == pattern;
+    if (match) return {words[1].toLower(), words.size() > 2 ? words[2].toInt() : 0};
+  }
+  return {};
+}
+
+QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
+  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
+  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
+    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
+      return aQuery.InputStreams[i].second;
+  return {};
+}
+
+QString FileDateOf(const QString& aFileName) {
+  QFile file(aFileName);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray head = file.read(1024);
+    if (head == "!") return QStringLiteral("DEL");
+    for (const QByteArray& line : head.split('\n'))
+      if (line.startsWith("FILEDATE=")) return QString::fromLatin1(line.mid(9).trimmed());
+  }
+  return QFileInfo(aFileName).lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+} // namespace
+
+TCloudStore::TCloudStore(const QString& aRoot) {
+  fRoot = QFileInfo(aRoot).canonicalFilePath();
+  if (!fRoot.isEmpty() && !fRoot.endsWith(u'/')) fRoot += u'/';
+}
+
+void TCloudStore::Install(TWebServer& aServer, const QString& aPrefix) {
+  fPrefix = aPrefix;
+  aServer.SetPrefixProc(aPrefix, [this](TQueryInfo& aQuery, quintptr) { Handle(aQuery); });
+}
+
+bool TCloudStore::ValidName(const QString& aName) {
+  if (aName.isEmpty() || aName == u"." || aName == u".." || aName.size() > 200) return false;
+  // A line break or "=" would forge entries of the listing.
+  for (QChar c : aName)
+    if (c.unicode() < 32 || c == u'/' || c == u'\\' || c == u'=') return false;
+  return true;
+}
+
+QString TCloudStore::AreaFolder(const QString& aCode) const {
+  if (fRoot.isEmpty() || !ValidName(aCode)) return {};
+  const QString folder = fRoot + QStringLiteral("data/") + aCode + QStringLiteral("/file");
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (canonical.isEmpty() || !canonical.startsWith(fRoot)) return {};
+  return canonical + u'/';
+}
+
+void TCloudStore::Handle(TQueryInfo& aQuery) const {
+  aQuery.Status = 200;
+  aQuery.ContentType = QStringLiteral("text/plain; charset=utf-8");
+  aQuery.OutputText = "FAILED";
+  const TFault fault = FaultFor(fRoot, aQuery.URL);
+  if (fault.Kind == u"stall") QThread::msleep(std::clamp(fault.Arg, 0, 120000));
+  if (fault.Kind == u"status") {
+    aQuery.Status = fault.Arg;
+    aQuery.OutputText.clear();
+    return;
+  }
+  if (fault.Kind == u"html") {
+    aQuery.ContentType = QStringLiteral("text/html");
+    aQuery.OutputText = "<html><body><h1>Údržba</h1></body></html>";
+    return;
+  }
+
+  const QUrl url(aQuery.URL.mid(fPrefix.size()));
+  const QString path = url.path(QUrl::FullyDecoded);
+  if (path.isEmpty()) {
+    const QString dir = QUrlQuery(url).queryItemValue(QStringLiteral("dir"), QUrl::FullyDecoded);
+    if (dir.startsWith(u"data/")) Listing(dir.mid(5), aQuery, fault.Kind == u"count");
+  } else if (path == u"write.php") {
+    Write(aQuery);
+  } else {
+    const QStringList parts = path.split(u'/');
+    if (parts.size() == 4 && parts[0] == u"data" && parts[2] == u"file")
+      StoredFile(parts[1], parts[3], aQuery);
+    else
+      aQuery.Status = 404;
+  }
+  if (fault.Kind == u"truncate") aQuery.OutputText.truncate(aQuery.OutputText.size() / 2);
+}
+
+void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount) const {
+  const QString area = AreaFolder(aCode);
+  if (area.isEmpty()) return;
+  QStringList names = QDir(area).entryList(QDir::Files, QDir::Name);
+  names.removeIf([](const QString& aName) { return aName.startsWith(u'.'); });
+  QByteArray text = "[data/" + aCode.toUtf8() +
+                    "]\r\ncount=" + QByteArray::number(names.size() + (bWrongCount ? 1 : 0)) +
+                    "\r\n";
+  for (const QString& name : names)
+    text += "/file/" + name.toUtf8() + '=' + FileDateOf(area + name).toUtf8() + "\r\n";
+  aQuery.OutputText = text;
+}
+
+void TCloudStore::StoredFile(const QString& aCode, const QString& aName, TQueryInfo& aQuery) const {
+  const QString area = AreaFolder(aCode);
+  QFile file(area + aName);
+  if (area.isEmpty() || !ValidName(aName) || !file.open(QIODevice::ReadOnly)) {
+    aQuery.Status = 404;
+    aQuery.OutputText.clear();
+    return;
+  }
+  aQuery.OutputText = file.readAll();
+}
+
+void TCloudStore::Write(TQueryInfo& aQuery) const {
+  const QStringList parts = QString::fromUtf8(FormField(aQuery, "filename")).split(u'/');
+  if (parts.size() != 4 || parts[0] != u"data" || parts[2] != u"file" || !ValidName(parts[3]))
+    return;
+  const QString area = AreaFolder(parts[1]);
+  if (area.isEmpty()) return;
+  const QByteArray content = FormField(aQuery, "content");
+  if (content.isEmpty()) return;
+  QSaveFile file(area + parts[3]);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    return;
+  aQuery.OutputText = "OK";
+}

@@ -1,0 +1,59 @@
+// The storage service the program's cloud synchronisation talks to: areas
+// kept as folders of a root, served through a TWebServer prefix handler.
+//
+// Layout: an area named by its code is the folder ROOT/data/CODE/file; the
+// operator makes that folder for every code the service accepts, so an
+// unknown code gets "FAILED" and can store nothing.
+//
+// Requests below the prefix (normally "/cloud/"):
+//  - GET  PREFIX?dir=data/CODE        the listing: "[data/CODE]", "count=n",
+//    then n lines "/file/NAME=VALUE", each ended by CR LF, names sorted;
+//    VALUE is "DEL" for a deleted file, otherwise the FILEDATE line of the
+//    stored text (the file's own time when it has none).
+//  - GET  PREFIX data/CODE/file/NAME  the stored text byte for byte (404 when
+//    absent).
+//  - POST PREFIX write.php            multipart fields "filename"
+//    ("data/CODE/file/NAME") and "content"; answers "OK". The content "!"
+//    marks the file deleted.
+// A name from the request is used only as a last path component: "", ".",
+// "..", and names with a separator, a control character or "=" are refused,
+// and the resolved path must lie inside the area.
+//
+// Faults for tests: the file "faults.txt" in the root, read at every request,
+// holds lines "URI FAULT [ARG]" (URI as sent, with its query; a trailing "*"
+// matches every URI that begins so). FAULT is one of
+//   status N    answer status N (400, 404, 500, 503) with an empty body
+//   stall MS    wait MS milliseconds before answering
+//   truncate    send only the first half of the answer
+//   count       a listing whose count is one too many
+//   html        an HTML page with status 200
+#pragma once
+
+#include "web/web_query.h"
+
+#include <QString>
+
+class TWebServer;
+
+class TCloudStore {
+public:
+  static constexpr const char* kFaultFile = "faults.txt";
+
+  explicit TCloudStore(const QString& aRoot);
+
+  // Registers the handler on aServer for URIs beginning with aPrefix.
+  void Install(TWebServer& aServer, const QString& aPrefix = QStringLiteral("/cloud/"));
+  void Handle(TQueryInfo& aQuery) const;
+
+  // The area folder of aCode ("" when the code is not a valid single name).
+  QString AreaFolder(const QString& aCode) const;
+  // True for a name usable as one path component.
+  static bool ValidName(const QString& aName);
+
+private:
+  void Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount) const;
+  void StoredFile(const QString& aCode, const QString& aName, TQueryInfo& aQuery) const;
+  void Write(TQueryInfo& aQuery) const;
+  QString fRoot; // canonical, with '/'
+  QString fPrefix;
+};
