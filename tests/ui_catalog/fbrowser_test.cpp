@@ -1,10 +1,12 @@
 // The design browser: a folder's designs with their icons, the layer limit of
 // modal picking, bulk rendering that asks before overwriting, lists failed
-// designs at the end and stops between designs, and a catalogue of the
-// selected designs.
+// designs at the end and stops between designs, a catalogue of the
+// selected designs, printing them and saving them with their pictures.
 #include "ui/browser/fbrowser.h"
 
 #include "catalog/kaleno_katalog.h"
+#include "document/kaleno_drawer.h"
+#include "graphics/bitmap32.h"
 #include "notice/parte_loader.h"
 #include "ui/controls/nice_cells.h"
 
@@ -134,6 +136,63 @@ TEST_F(FBrowserTest, CatalogueOfSelectedDesigns) {
   ASSERT_EQ(k.PageCount(), 2);
   EXPECT_EQ(k.PageNumber(1)->PageOriginalFileName(), QFileInfo(browser.Files()[0]).fileName());
   EXPECT_EQ(k.PageNumber(2)->PageOriginalFileName(), QFileInfo(browser.Files()[2]).fileName());
+}
+
+// "Vytisknout..." prints the selected designs as an unsaved catalogue;
+// "Uložit i s obrázky do..." writes each as "EXPORT <name>" with the pictures
+// it names inside, asks before replacing a file and keeps its values.
+TEST_F(FBrowserTest, SelectedDesignsPrintAndSaveWithTheirPictures) {
+  const QString style =
+      QStringLiteral(KALENO_SOURCE_DIR "/data/Template/Styly/Styl klasický s křížem.kaleno");
+  ASSERT_TRUE(QFile::copy(style, fFolder + QFileInfo(style).fileName()));
+  int lookups = 0;
+  TThumbnailPictures pictures = [&](const QString&, QSize, bool, TBitmap32& aBuffer) {
+    ++lookups;
+    aBuffer.SetSize(4, 4);
+    aBuffer.Clear(Color32(200, 0, 0));
+    return true;
+  };
+  TFBrowser browser({fFolder}, pictures);
+  browser.ShowFolder(fFolder);
+  const qsizetype at = browser.Files().indexOf(fFolder + QFileInfo(style).fileName());
+  ASSERT_GE(at, 0);
+  TNiceCells* cells = browser.Cells();
+  cells->SetSelectedCell(cells->GetCell(0));
+  cells->SetSelectedCell(cells->GetCell(int(at)), Qt::ControlModifier);
+
+  QStringList printed;
+  QString caption;
+  browser.PrintKatalog = [&](TKalenoKatalog& k) {
+    caption = k.Caption();
+    for (int n = 1; n <= k.PageCount(); ++n) printed << k.PageNumber(n)->PageOriginalFileName();
+  };
+  ASSERT_TRUE(browser.PrintSelected());
+  EXPECT_EQ(caption, "2 stránky");
+  EXPECT_EQ(printed,
+            QStringList({QFileInfo(browser.Files()[0]).fileName(), QFileInfo(style).fileName()}));
+
+  const QString out = fDir.filePath("export");
+  QStringList asked;
+  browser.AskYesNo = [&](const QString& aText) {
+    asked << aText;
+    return false;
+  };
+  EXPECT_EQ(browser.ExportWithPictures(out), 2);
+  EXPECT_TRUE(asked.isEmpty());
+  const QString exported = out + QStringLiteral("/EXPORT ") + QFileInfo(style).fileName();
+  TKalenoDrawer reread;
+  ASSERT_TRUE(reread.LoadFromFile(exported));
+  EXPECT_GT(lookups, 0);
+  QFile text(exported);
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QByteArray bytes = text.readAll();
+  EXPECT_TRUE(bytes.contains("kriz_latinsky.png")) << "the picture travels inside";
+  EXPECT_TRUE(bytes.contains("<Images>"));
+  // A second run asks for every file it would replace; "Ne" keeps them.
+  const QDateTime before = QFileInfo(exported).lastModified();
+  EXPECT_EQ(browser.ExportWithPictures(out), 0);
+  EXPECT_EQ(asked.size(), 2);
+  EXPECT_EQ(QFileInfo(exported).lastModified(), before);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include "base/debug_log.h"
 #include "base/rounding.h"
+#include "base/text_utils.h"
 #include "catalog/kaleno_katalog.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "graphics/shell_open.h"
 #include "notice/layer_designs.h"
 #include "notice/parte_loader.h"
+#include "ui/catalog/katalog_print_dialog.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QAction>
@@ -178,8 +181,20 @@ void TFBrowser::BuildMenu() {
   miStop =
       fMenu->addAction(QStringLiteral("Přerušit vykreslování"), this, [this] { StopRendering(); });
   miStop->setEnabled(false);
-  connect(fMenu, &QMenu::aboutToShow, this,
-          [this] { miKatalog->setEnabled(!SelectedFiles().isEmpty()); });
+  fMenu->addSeparator();
+  miPrint = fMenu->addAction(QStringLiteral("Vytisknout..."), this, [this] { PrintSelected(); });
+  miExport = fMenu->addAction(QStringLiteral("Uložit i s obrázky do..."), this, [this] {
+    const QString folder =
+        ChooseFolder(QStringLiteral("Exportovat kaleno s obrázky do..."), FRenderPath);
+    if (folder.isEmpty()) return;
+    const int written = ExportWithPictures(folder);
+    SetStatus(QStringLiteral("Uloženo souborů: %1").arg(written));
+    if (written > 0) ShellOpen(folder);
+  });
+  connect(fMenu, &QMenu::aboutToShow, this, [this] {
+    const bool any = !SelectedFiles().isEmpty();
+    for (QAction* a : {miKatalog, miPrint, miExport}) a->setEnabled(any && !fRendering);
+  });
   addActions({refresh, change});
 }
 
@@ -405,22 +420,26 @@ int TFBrowser::RenderDesigns(const QString& aFolder, bool bIcons) {
   return written;
 }
 
-bool TFBrowser::MakeKatalog(const QString& aFileName) {
-  const QStringList files = SelectedFiles();
-  if (files.isEmpty()) return false;
-  TKalenoKatalog k;
-  k.SetCaption(QFileInfo(aFileName).completeBaseName());
+QStringList TFBrowser::AddSelectedPages(TKalenoKatalog& aKatalog) {
   QStringList failed;
-  for (const QString& file : files) {
-    TKalenoKatalogPage* page = k.AddPage();
+  for (const QString& file : SelectedFiles()) {
+    TKalenoKatalogPage* page = aKatalog.AddPage();
     QString reason;
     if (!page->LoadFromFile(file, &reason)) {
-      k.Delete(k.IndexOf(page));
+      aKatalog.Delete(aKatalog.IndexOf(page));
       failed << QFileInfo(file).fileName() + QStringLiteral(": ") + reason;
       continue;
     }
     page->SetTabVisible(true);
   }
+  return failed;
+}
+
+bool TFBrowser::MakeKatalog(const QString& aFileName) {
+  if (SelectedFiles().isEmpty()) return false;
+  TKalenoKatalog k;
+  k.SetCaption(QFileInfo(aFileName).completeBaseName());
+  const QStringList failed = AddSelectedPages(k);
   if (k.PageCount() == 0 || !k.SaveToFile(aFileName)) {
     ShowWarning(QStringLiteral("Katalog se nepodařilo uložit.\n%1")
                     .arg(k.PageCount() == 0 ? failed.join(u'\n') : k.LastError()));
@@ -430,6 +449,54 @@ bool TFBrowser::MakeKatalog(const QString& aFileName) {
     ShowWarning(QStringLiteral("Tyto návrhy se do katalogu nepodařilo vložit:\n%1")
                     .arg(failed.join(u'\n')));
   return true;
+}
+
+bool TFBrowser::PrintSelected() {
+  if (fRendering || SelectedFiles().isEmpty()) return false;
+  TKalenoKatalog k;
+  const QStringList failed = AddSelectedPages(k);
+  if (!failed.isEmpty())
+    ShowWarning(QStringLiteral("Tyto návrhy se nepodařilo načíst:\n%1").arg(failed.join(u'\n')));
+  if (k.PageCount() == 0) return false;
+  k.SetCaption(PluralCount(k.PageCount(), u"stránka", u"stránky", u"stránek"));
+  if (PrintKatalog)
+    PrintKatalog(k);
+  else
+    TfKatalogPrint::Execute(k, fPictures, Library, this);
+  return true;
+}
+
+int TFBrowser::ExportWithPictures(const QString& aFolder) {
+  const QString folder = WithSlash(aFolder);
+  const QStringList files = SelectedFiles();
+  if (fRendering || files.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return 0;
+  int written = 0;
+  QStringList failed;
+  for (const QString& file : files) {
+    const QString target = folder + QStringLiteral("EXPORT ") + QFileInfo(file).fileName();
+    if (QFileInfo::exists(target) &&
+        !AskYesNo(QStringLiteral("Opravdu chcete přepsat soubor %1?").arg(target)))
+      continue;
+    try {
+      // The document as it is, values included; only the pictures it names
+      // are looked up (as for printing) and put inside.
+      TKalenoDrawer drawer;
+      if (!drawer.LoadFromFile(file)) throw std::runtime_error("not loaded");
+      if (fPictures)
+        drawer.FOnImageBuffer = [pictures = fPictures](TCustomRuzozaDrawer* aSender, TDrawObject*,
+                                                       const QString& aImageName,
+                                                       TBitmap32& aBuffer) {
+          pictures(aImageName, QSize(), aSender->fGrayScale, aBuffer);
+        };
+      drawer.SaveAllToFile(target);
+      ++written;
+    } catch (...) {
+      failed << QFileInfo(file).fileName();
+    }
+  }
+  if (!failed.isEmpty())
+    ShowWarning(QStringLiteral("Tyto návrhy se nepodařilo uložit:\n%1").arg(failed.join(u'\n')));
+  return written;
 }
 
 QString TFBrowser::SelectDesign(QWidget* aParent, const QStringList& aFolders,

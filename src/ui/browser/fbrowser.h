@@ -30,6 +30,8 @@ class QLabel;
 class QMenu;
 class TNiceCells;
 class TParteLoader;
+class TKalenoKatalog;
+class TParteLibrary;
 
 class TFBrowser : public QDialog {
   Q_OBJECT
@@ -64,6 +66,14 @@ public:
   // A catalogue of the selected designs written to aFileName; false with the
   // reason shown when it cannot be made.
   bool MakeKatalog(const QString& aFileName);
+  // "Uložit i s obrázky do...": each selected design written into aFolder as
+  // "EXPORT <name>" with every picture it uses inside; an existing file is
+  // replaced only when the user agrees. The number of files written; the
+  // designs that failed are named at the end.
+  int ExportWithPictures(const QString& aFolder);
+  // "Vytisknout...": the selected designs as the pages of a catalogue that is
+  // not saved, handed to PrintKatalog. False when nothing could be loaded.
+  bool PrintSelected();
 
   TNiceCells* Cells() const { return fCells; }
   QMenu* ContextMenu() const { return fMenu; }
@@ -76,6 +86,10 @@ public:
   std::function<void(const QString& aText)> ShowWarning;
   std::function<QString(const QString& aCaption, const QString& aStart)> ChooseFolder;
   std::function<QString(const QString& aCaption, const QString& aProposed)> ChooseSaveFile;
+  // Prints a catalogue (the catalogue print window by default).
+  std::function<void(TKalenoKatalog& aKatalog)> PrintKatalog;
+  // The text library the printed pages fill their values from (may be null).
+  TParteLibrary* Library = nullptr;
 
 Q_SIGNALS:
   void IconArrived(const QString& aFileName);
@@ -92,6 +106,8 @@ private:
   void OpenSelected();
   void Refresh();
   void RenderTo(bool bIcons, const QString& aCaption);
+  // Loads the selected designs as pages of aKatalog; the names that failed.
+  QStringList AddSelectedPages(TKalenoKatalog& aKatalog);
   void UpdateColumns();
   void SetStatus(const QString& aText);
 
@@ -115,4 +131,6 @@ private:
   QMenu* fMenu = nullptr;
   QAction* miStop = nullptr;
   QAction* miKatalog = nullptr;
+  QAction* miPrint = nullptr;
+  QAction* miExport = nullptr;
 };

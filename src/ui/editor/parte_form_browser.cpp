@@ -51,6 +51,7 @@ void TfParteForm::OpenDesignBrowser(const QString& aFolder) {
   if (!browser) {
     browser = new TFBrowser(BrowserFolders(fSettings), Pictures(), this);
     browser->setWindowFlag(Qt::Window);
+    browser->Library = Library();
     browser->OnOpenDesign = [this](const QString& aFile) {
       if (LoadFromFile(aFile, true)) {
         window()->raise();
