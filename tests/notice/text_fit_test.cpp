@@ -87,7 +87,8 @@ TEST_F(TextFit, ALongNameShrinksThenIsReported) {
   } cases[] = {
       {"Josef Dvořák", false, true},
       {"MUDr. Jan Nepomuk Dvořák-Svatopluk", true, true},
-      {"Ing. arch. Mgr. Jan Nepomuk Maria Svatopluk Dvořák-Novotný z Krásné Lípy, CSc., DrSc.",
+      {"Ing. arch. Mgr. Jan Nepomuk Maria Svatopluk Dvořák-Novotný z Krásné Lípy, CSc., DrSc., "
+       "a Ing. Marie Terezie Dvořáková-Novotná z Krásné Lípy, rozená Svatoplukova z Brna",
        true, false},
   };
   for (const auto& c : cases) {

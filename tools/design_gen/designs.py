@@ -33,7 +33,8 @@ def typography(face=TIMES, name=32, name_style="B", notice=13, text=12, closing=
         "PozustaliVztah": (face, survivors, "I"),
         "PozustaliJmeno": (face, survivors, ""),
         "ProjevSoustrasti": (face, closing, "I"),
-        "Pata": (ARIAL, 6, ""),
+        # At least 8 pt when printed, in the notice's family.
+        "Pata": (face, 9, ""),
     }
 
 
@@ -104,7 +105,8 @@ def f_ornaments(W, H):
 
 def f_laurel(W, H):
     return [line_frame(70, W, H, 6), line_frame(100, W, H, 2),
-            pic("vavrinovy_venec.png", W / 2 - 100, H - 275, 200, 110, 1, z=2)]
+            # Below the footer line of the styles.
+            pic("vavrinovy_venec.png", W / 2 - 80, H - 240, 160, 88, 1, z=2)]
 
 
 def f_left_band(W, H):
@@ -177,8 +179,9 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
     y += 225
     items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color))
     y += 60
-    items.append(text(cx - 850, y, 1700, 140, NAME, "JmenoPrijmeni", name="jmeno", color=color))
-    y += 150
+    # Room for a long name on two lines.
+    items.append(text(cx - 850, y, 1700, 210, NAME, "JmenoPrijmeni", name="jmeno", color=color))
+    y += 215
     items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color))
     y += 90
     if rules:
@@ -195,7 +198,7 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
     items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
                       name="zaver", color=color))
     items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", "Pata", name="pata",
-                      color=GREY))
+                      color=color))
     return items
 
 
@@ -204,13 +207,13 @@ def photo_left_style(W, H):
     return [pic("", 260, 260, 400, 500, 3, name="foto", outs=0, z=5),
             text(720, 280, 1130, 200, "%UDAJE.OZNAMENI%", "Oznameni", align=ALIGN_LEFT,
                  name="oznameni"),
-            text(720, 520, 1130, 130, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
-            text(720, 670, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
+            text(720, 490, 1130, 190, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
+            text(720, 690, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
             text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen"),
             text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
             text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
-            text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY)]
+            text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata")]
 
 
 def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380, 260),
@@ -229,13 +232,14 @@ def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380,
     items += [
         text(lx, verse_y, lw, 300, "%BASEN.TEXT%", "Basen", name="basen"),
         Item("vline", 1170, 260, 3, H - 520, 2, color=rule, z=6),
-        text(rx, 250, rw, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni"),
-        text(rx + rw / 2 - 300, 435, 600, 50, "%UDAJE.TITUL%", "Titul", name="titul"),
-        text(rx, 490, rw, 120, NAME, "JmenoPrijmeni", name="jmeno"),
-        text(rx, 620, rw, 60, DATES, "Dodatek", name="data"),
-        text(rx, 710, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
+        # Clear of ornaments in the frame's corners.
+        text(rx + 80, 250, rw - 160, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni"),
+        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul"),
+        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno"),
+        text(rx, 655, rw, 60, DATES, "Dodatek", name="data"),
+        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
         text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
-        text(lx, H - 300, lw, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY),
+        text(lx + 100, H - 300, lw - 100, 50, "%PRINT.PATA%", "Pata", name="pata"),
     ]
     return items
 
