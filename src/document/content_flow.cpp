@@ -1,0 +1,93 @@
+#include "document/content_flow.h"
+
+#include "document/draw_object.h"
+#include "document/ruzoza_drawer.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Room left under the last line, so rounding never makes a text overflow.
+constexpr int kTextAir = 2;
+
+struct TFlowRow {
+  std::vector<TDrawObject*> Items;
+  double Top = 0, Bottom = 0;
+};
+
+} // namespace
+
+bool IsFlowItem(const TDrawObject& aItem) {
+  return aItem.Visible && aItem.Name.startsWith(FlowItemMark);
+}
+
+int TextContentHeight(const TDrawObject& aItem) {
+  for (const TCaptionDraw& draw : LayoutCaptions(aItem)) {
+    if (draw.Secondary) continue;
+    const TQtLayoutFont font(LayoutQFont(CaptionFont(aItem, false)));
+    if (draw.Kind == TCaptionDraw::Line) return font.TextHeight() + kTextAir;
+    const TTextBlockLayout layout = LayoutTextBlock(font, draw.X, draw.Y, false, draw.Alignment, 0,
+                                                    draw.Text, draw.Rect, draw.Rect);
+    if (layout.Lines.isEmpty()) return 0;
+    const int reached = layout.Lines.last().Y + layout.LineHeight;
+    return std::max(0, reached - draw.Rect.y()) + kTextAir;
+  }
+  return 0;
+}
+
+bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer) {
+  if (!aDrawer.Editing()) return false;
+  std::vector<TDrawObject*> items;
+  double spanTop = 0, spanBottom = 0;
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    if (!IsFlowItem(*item)) continue;
+    if (items.empty() || item->Y < spanTop) spanTop = item->Y;
+    if (items.empty() || item->GetBottom() > spanBottom) spanBottom = item->GetBottom();
+    items.push_back(item);
+  }
+  // Text items take the height of their text; those that show none stay out.
+  std::vector<std::pair<TDrawObject*, double>> sized;
+  for (TDrawObject* item : items) {
+    double height = item->Height;
+    if (item->ClassType() == TTextObject::StaticClass()) {
+      const int text = TextContentHeight(*item);
+      if (text <= 0) continue;
+      height = text;
+    }
+    sized.emplace_back(item, height);
+  }
+  std::stable_sort(sized.begin(), sized.end(),
+                   [](const auto& a, const auto& b) { return a.first->Y < b.first->Y; });
+  std::vector<TFlowRow> rows;
+  for (const auto& [item, height] : sized) {
+    const double top = item->Y, bottom = item->Y + height;
+    if (rows.empty() || top >= rows.back().Bottom) rows.push_back({{}, top, bottom});
+    TFlowRow& row = rows.back();
+    row.Items.push_back(item);
+    row.Bottom = std::max(row.Bottom, bottom);
+  }
+  if (rows.size() < 2) return false;
+  double used = 0;
+  for (const TFlowRow& row : rows) used += row.Bottom - row.Top;
+  const double gap = std::max(0.0, (spanBottom - spanTop - used) / double(rows.size() - 1));
+  aDrawer.BeginUpdate();
+  double y = spanTop;
+  for (const TFlowRow& row : rows) {
+    const double shift = std::round(y - row.Top);
+    for (TDrawObject* item : row.Items) {
+      item->DoInvalidate(true);
+      for (const auto& [each, height] : sized)
+        if (each == item) item->Height = height;
+      item->Y += shift;
+      item->DoInvalidate(true);
+    }
+    y += row.Bottom - row.Top + gap;
+  }
+  aDrawer.EndUpdate();
+  aDrawer.RequestFullRedraw();
+  return true;
+}
