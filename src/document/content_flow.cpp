@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -29,7 +30,10 @@ int TextContentHeight(const TDrawObject& aItem) {
   for (const TCaptionDraw& draw : LayoutCaptions(aItem)) {
     if (draw.Secondary) continue;
     const TQtLayoutFont font(LayoutQFont(CaptionFont(aItem, false)));
-    if (draw.Kind == TCaptionDraw::Line) return font.TextHeight() + kTextAir;
+    // A single line is centred in its item and raised by the inner offset.
+    if (draw.Kind == TCaptionDraw::Line)
+      return font.TextHeight() + 2 * int(std::min<long long>(std::llabs(aItem.InSize), 1000)) +
+             kTextAir;
     const TTextBlockLayout layout = LayoutTextBlock(font, draw.X, draw.Y, false, draw.Alignment, 0,
                                                     draw.Text, draw.Rect, draw.Rect);
     if (layout.Lines.isEmpty()) return 0;

@@ -21,8 +21,9 @@ inline constexpr QChar FlowItemMark(u'~');
 // Visible and named with FlowItemMark first.
 bool IsFlowItem(const TDrawObject& aItem);
 
-// The height a text item needs for its primary text as it is drawn now (its
-// inner offset included); 0 when it draws no text.
+// The height a text item needs for its primary text as it is drawn now: the
+// lines of a block below its inner offset, a single line with the inner offset
+// above and below it (it is centred and raised by it); 0 when it draws no text.
 int TextContentHeight(const TDrawObject& aItem);
 
 // Distributes the canvas's flow items; false when there are fewer than two rows

@@ -1,9 +1,10 @@
 // The typographic check of the bundled designs and samples: each is filled with
 // two sets of data (a short name with few survivors; a long name with a title,
 // eight survivors and a long funeral place) and its drawn texts are measured.
-// No two items' texts overlap, no text runs out of its item, past the frame's
-// inner edge or under a picture of the frame, and no text is smaller than 8 pt
+// The same holds after "Rozložit obsah". No two items' texts overlap, no text runs out of its item,
+// past the frame's inner edge or under a picture of the frame, and no text is smaller than 8 pt
 // when printed. A failure names the design, the items and the measure.
+#include "document/content_flow.h"
 #include "document/draw_object.h"
 #include "document/frame.h"
 #include "document/image_object.h"
@@ -197,19 +198,27 @@ TEST_F(TypographyCheck, BundledDesignsAndSamples) {
   for (const QString& file : files) {
     const QString design = QDir(kData).relativeFilePath(file);
     for (const auto& [dataName, data] : dataSets) {
-      TKalenoDrawer drawer;
-      ASSERT_NO_THROW(drawer.LoadFromFile(file)) << design.toStdString();
-      NoticeTextVariablesFromValues(data, drawer, &library);
-      const QStringList problems = CheckTypography(drawer);
-      if (problems.isEmpty()) continue;
-      if (!failing.contains(design)) failing << design;
-      const std::string report = (design + " (" + QString::fromUtf8(dataName) + "):\n  " +
-                                  problems.join(QStringLiteral("\n  ")))
-                                     .toStdString();
-      if (kKnownFailing.contains(design))
-        std::cout << "[známá chyba] " << report << "\n";
-      else
-        ADD_FAILURE() << report;
+      // As bundled, and with its flowing texts spread by "Rozložit obsah".
+      for (const bool distributed : {false, true}) {
+        TKalenoDrawer drawer;
+        ASSERT_NO_THROW(drawer.LoadFromFile(file)) << design.toStdString();
+        NoticeTextVariablesFromValues(data, drawer, &library);
+        if (distributed) {
+          drawer.SetEditing(true);
+          if (!DistributeFlowItems(drawer)) continue;
+        }
+        const QStringList problems = CheckTypography(drawer);
+        if (problems.isEmpty()) continue;
+        if (!failing.contains(design)) failing << design;
+        const std::string report = (design + " (" + QString::fromUtf8(dataName) +
+                                    (distributed ? QStringLiteral(", rozloženo") : QString()) +
+                                    "):\n  " + problems.join(QStringLiteral("\n  ")))
+                                       .toStdString();
+        if (kKnownFailing.contains(design))
+          std::cout << "[známá chyba] " << report << "\n";
+        else
+          ADD_FAILURE() << report;
+      }
     }
   }
   for (const QString& known : kKnownFailing)

@@ -150,7 +150,8 @@ DATES = "* %UDAJE.NAROZENI.TEXT%     \u2020 %UDAJE.UMRTI.TEXT%"
 
 
 def text(x, y, w, h, caption, key, layer=2, **kw):
-    """A text item shown in the font style `key`."""
+    """A text item shown in the font style `key`; the survivors (layer 4) flow."""
+    kw.setdefault("flow", layer == 4)
     return Item("text", x, y, w, h, layer, pri=caption, style=key, **kw)
 
 
@@ -170,33 +171,38 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
         items.append(pic(name, cx - pw / 2, y, pw, ph, 3, name="symbol", outs=0, z=5))
         y += ph + 40
     verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", "Basen", name="basen",
-                 color=verse_color or color)
+                 color=verse_color or color, flow=True)
     if verse_top:
         items.append(verse)
         y += 250
     items.append(text(cx - 800, y, 1600, 220, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
-                      color=color))
+                      color=color, flow=True))
     y += 225
-    items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color))
+    items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color,
+                      flow=True))
     y += 60
     # Room for a long name on two lines.
-    items.append(text(cx - 850, y, 1700, 210, NAME, "JmenoPrijmeni", name="jmeno", color=color))
+    items.append(text(cx - 850, y, 1700, 210, NAME, "JmenoPrijmeni", name="jmeno", color=color,
+                      flow=True))
     y += 215
-    items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color))
+    items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color,
+                      flow=True))
     y += 90
     if rules:
-        items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6))
+        items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6, name="linka",
+                          flow=True))
         y += 30
     if not verse_top:
         verse.y = y
         items.append(verse)
         y += 240
     items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
-                      color=color))
+                      color=color, flow=True))
     if rules:
-        items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6))
+        items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6,
+                          name="linka_zaver", flow=True))
     items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
-                      name="zaver", color=color))
+                      name="zaver", color=color, flow=True))
     items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", "Pata", name="pata",
                       color=color))
     return items
@@ -210,9 +216,11 @@ def photo_left_style(W, H):
             text(720, 490, 1130, 190, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
             text(720, 690, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
-            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen"),
-            text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
-            text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
+            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen", flow=True),
+            text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
+                 flow=True),
+            text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
+                 flow=True),
             text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata")]
 
 
@@ -233,12 +241,14 @@ def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380,
         text(lx, verse_y, lw, 300, "%BASEN.TEXT%", "Basen", name="basen"),
         Item("vline", 1170, 260, 3, H - 520, 2, color=rule, z=6),
         # Clear of ornaments in the frame's corners.
-        text(rx + 80, 250, rw - 160, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni"),
-        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul"),
-        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno"),
-        text(rx, 655, rw, 60, DATES, "Dodatek", name="data"),
-        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
-        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
+        text(rx + 80, 250, rw - 160, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
+             flow=True),
+        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul", flow=True),
+        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno", flow=True),
+        text(rx, 655, rw, 60, DATES, "Dodatek", name="data", flow=True),
+        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni", flow=True),
+        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
+             flow=True),
         text(lx + 100, H - 300, lw - 100, 50, "%PRINT.PATA%", "Pata", name="pata"),
     ]
     return items
@@ -348,7 +358,7 @@ def s_boxed(W, H):
     top, x, w = s_layout(W, H)
     inner = w - 200
     return [Item("frame", x + 100, top - 30, inner, 640, 4, color=GREY, outs=-2, z=6,
-                 name="pozustali_ramecek"),
+                 name="pozustali_ramecek", flow=True),
             text(x + 130, top, inner - 60, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4,
                  name="pozustali_uvod"),
             text(x + 130, top + 70, inner - 60, 440, survivor_lines(1, 10), "PozustaliJmeno",
@@ -361,7 +371,7 @@ def s_ruled(W, H):
     top, x, w = s_layout(W, H)
     return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
             Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6,
-                 name="pozustali_linka"),
+                 name="pozustali_linka", flow=True),
             text(x, top + 95, w, 400, survivor_lines(1, 8), "PozustaliJmeno", layer=4,
                  name="pozustali"),
             text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
