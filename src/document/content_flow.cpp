@@ -16,7 +16,7 @@ namespace {
 constexpr int kTextAir = 2;
 
 struct TFlowRow {
-  std::vector<TDrawObject*> Items;
+  std::vector<std::pair<TDrawObject*, double>> Items; // with their new heights
   double Top = 0, Bottom = 0;
 };
 
@@ -43,8 +43,12 @@ int TextContentHeight(const TDrawObject& aItem) {
   return 0;
 }
 
-bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer) {
-  if (!aDrawer.Editing()) return false;
+namespace {
+
+// Spreads the flow items; false when there are fewer than two rows of them.
+// aChanged tells whether an item moved or changed its height.
+bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
+  aChanged = false;
   std::vector<TDrawObject*> items;
   double spanTop = 0, spanBottom = 0;
   for (TDrawObject* item : aDrawer.DrawList()) {
@@ -71,7 +75,7 @@ bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer) {
     const double top = item->Y, bottom = item->Y + height;
     if (rows.empty() || top >= rows.back().Bottom) rows.push_back({{}, top, bottom});
     TFlowRow& row = rows.back();
-    row.Items.push_back(item);
+    row.Items.push_back({item, height});
     row.Bottom = std::max(row.Bottom, bottom);
   }
   if (rows.size() < 2) return false;
@@ -81,17 +85,37 @@ bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer) {
   aDrawer.BeginUpdate();
   double y = spanTop;
   for (const TFlowRow& row : rows) {
-    const double shift = std::round(y - row.Top);
-    for (TDrawObject* item : row.Items) {
+    // Less than half a unit is no move: running again changes nothing.
+    const double shift = std::abs(y - row.Top) < 0.5 ? 0 : y - row.Top;
+    for (const auto& [item, height] : row.Items) {
+      if (shift == 0 && item->Height == height) continue;
       item->DoInvalidate(true);
-      for (const auto& [each, height] : sized)
-        if (each == item) item->Height = height;
+      item->Height = height;
       item->Y += shift;
       item->DoInvalidate(true);
+      aChanged = true;
     }
     y += row.Bottom - row.Top + gap;
   }
   aDrawer.EndUpdate();
-  aDrawer.RequestFullRedraw();
+  if (aChanged) aDrawer.RequestFullRedraw();
   return true;
+}
+
+} // namespace
+
+bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer) {
+  bool changed = false;
+  return aDrawer.Editing() && SpreadFlowItems(aDrawer, changed);
+}
+
+bool FlowsByItself(const TCustomRuzozaDrawer& aDrawer) {
+  for (const TDrawObject* item : aDrawer.DrawList())
+    if (item->Visible && item->Name.startsWith(QString(2, FlowItemMark))) return true;
+  return false;
+}
+
+bool ReflowByItself(TCustomRuzozaDrawer& aDrawer) {
+  bool changed = false;
+  return FlowsByItself(aDrawer) && SpreadFlowItems(aDrawer, changed) && changed;
 }

@@ -7,8 +7,10 @@
 // from the top of the first to the bottom of the last, with equal gaps.
 // Marked items whose heights overlap (columns side by side, a box round the
 // survivors) move together as one row. A marked text item that shows nothing
-// keeps its place and takes no room. The result is stored as ordinary item
-// positions, so documents and their readers need nothing new.
+// keeps its place and takes no room. A design whose flow items are marked
+// twice ("~~oznameni") opts in to having them spread again by themselves
+// whenever the filled data changes (ReflowByItself). The result is stored as
+// ordinary item positions, so documents and their readers need nothing new.
 #pragma once
 
 #include <QChar>
@@ -29,3 +31,10 @@ int TextContentHeight(const TDrawObject& aItem);
 // Distributes the canvas's flow items; false when there are fewer than two rows
 // of them or the canvas does not edit. The caller stores the undo step.
 bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer);
+
+// Whether a visible item's name starts with FlowItemMark twice.
+bool FlowsByItself(const TCustomRuzozaDrawer& aDrawer);
+
+// Spreads the flow items of a canvas that flows by itself, editing or not;
+// true when an item moved or changed its height.
+bool ReflowByItself(TCustomRuzozaDrawer& aDrawer);

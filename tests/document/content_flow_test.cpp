@@ -74,4 +74,23 @@ TEST_F(ContentFlowTest, NeedsTwoRowsAndAnEditingCanvas) {
   EXPECT_TRUE(DistributeFlowItems(drawer));
 }
 
+TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
+  drawer.SetEditing(false);
+  EXPECT_FALSE(FlowsByItself(drawer));
+  EXPECT_FALSE(ReflowByItself(drawer));
+  EXPECT_EQ(name->Y, 450);
+  announcement->Name = QStringLiteral("~~oznameni");
+  EXPECT_TRUE(FlowsByItself(drawer));
+  EXPECT_TRUE(ReflowByItself(drawer));
+  const double nameY = name->Y;
+  EXPECT_NE(nameY, 450);
+  // Again with the same texts: nothing moves.
+  EXPECT_FALSE(ReflowByItself(drawer));
+  left->PrimaryCaption += QStringLiteral("\nvnuk Adam");
+  EXPECT_TRUE(ReflowByItself(drawer));
+  EXPECT_EQ(left->Height, TextContentHeight(*left));
+  EXPECT_LT(name->Y, nameY);
+  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
+}
+
 } // namespace

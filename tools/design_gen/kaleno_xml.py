@@ -81,7 +81,8 @@ class Item:
 
     def xml(self):
         a = [("class", self.cls)]
-        name = "~" + self.name if self.flow else self.name
+        # "auto": the design spreads its flowing items again whenever the data changes.
+        name = {True: "~", "auto": "~~"}.get(self.flow, "") + self.name
         for key, val in (("Name", name), ("PrimaryCaption", self.pri),
                          ("SecondaryCaption", self.sec)):
             if val.strip():
