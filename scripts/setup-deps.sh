@@ -18,7 +18,8 @@ packages=(
   xvfb xauth imagemagick poppler-utils
   # rendering comparison and peak-memory figures of bench/render_vs_svg.sh
   librsvg2-bin time
-  # image editor benchmark anchors (vips gaussblur, colour operations)
+  # benchmark anchors: image editor filters (vips gaussblur, colour operations)
+  # and image browser thumbnails (bench/thumbnails_vs_vips.sh)
   libvips-tools
   # web server: load tests against nginx, browser test, certificates, HTTP client
   wrk nginx-light chromium openssl curl python3 zbar-tools

@@ -17,3 +17,10 @@ inline bool ExistingFileRefusesReplace(const QString& aFileName) {
       QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
   return !info.isFile() || !info.isWritable() || !(info.permissions() & kAnyWrite);
 }
+
+// Replaces the content of aTarget by that of aSource: the copy is written
+// beside aTarget under a temporary name and renamed over it, so when anything
+// fails (the source cannot be read, the disk is full, the target refuses to be
+// replaced) aTarget stays as it was and no temporary file is left behind.
+// False with an English reason in aError.
+bool ReplaceFileWith(const QString& aTarget, const QString& aSource, QString* aError = nullptr);

@@ -21,16 +21,14 @@
 // - The destructor stops the workers and waits for the icons in hand.
 #pragma once
 
+#include "base/thumbnail_queue.h"
 #include "notice/notice_thumbnails.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <vector>
 
 class TParteLoader {
 public:
@@ -38,7 +36,6 @@ public:
   static constexpr int kMaxWorkers = 4;
 
   explicit TParteLoader(TThumbnailPictures aPictures = {});
-  ~TParteLoader();
   TParteLoader(const TParteLoader&) = delete;
   TParteLoader& operator=(const TParteLoader&) = delete;
 
@@ -46,29 +43,21 @@ public:
   static QString IconCacheFile(const QString& aFileName);
 
   bool LoadFilePreview(const QString& aFileName, QImage& aIcon);
-  void Request(const QString& aFileName);
-  void BeginLoading();
-  void EndLoading();
-  bool IsLoading() const;
+  void Request(const QString& aFileName) { fQueue.Request(aFileName); }
+  void BeginLoading() { fQueue.BeginLoading(); }
+  void EndLoading() { fQueue.EndLoading(); }
+  bool IsLoading() const { return fQueue.IsLoading(); }
   // Forgets every waiting request (those in hand finish).
-  void ClearRequests();
+  void ClearRequests() { fQueue.ClearRequests(); }
   // Waits until nothing waits and no worker runs (or aMilliseconds passed);
   // true when idle.
-  bool WaitIdle(int aMilliseconds);
-  int Waiting() const;
+  bool WaitIdle(int aMilliseconds) { return fQueue.WaitIdle(aMilliseconds); }
+  int Waiting() const { return fQueue.Waiting(); }
 
   std::function<void(const QString& aFileName)> OnIconReady;
 
 private:
-  void StartWorkers();
-  void Work();
-
   TThumbnailPictures fPictures;
-  mutable std::mutex fLock;
-  std::condition_variable fIdle;
-  QStringList fRequestList; // the last is served first
-  QStringList fProcessList;
-  int fThreadsCount = 0;
-  int fLoadingIndex = 0;
-  bool fStopping = false;
+  // Last: its destructor waits for the workers, which use the members above.
+  TThumbnailQueue fQueue;
 };

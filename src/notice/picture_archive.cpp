@@ -38,23 +38,9 @@ QStringList FilesUnder(const QString& aFolder, const QStringList& aExtensions) {
   return files;
 }
 
-// The file part of a stored name, whichever separator it was written with.
-QString FilePartOfName(const QString& aName) {
-  const qsizetype cut = std::max(aName.lastIndexOf(u'/'), aName.lastIndexOf(u'\\'));
-  return aName.mid(cut + 1);
-}
-
 QString WithoutExtension(const QString& aFileName) {
   const qsizetype dot = aFileName.lastIndexOf(u'.');
   return dot > 0 ? aFileName.left(dot) : aFileName;
-}
-
-// Names of the value fields that hold a picture file name.
-QStringList PictureFieldNames() {
-  QStringList names;
-  for (const TValueFieldDef& def : ValueFieldDefs())
-    if (def.Kind == TValueKind::Picture && !def.Name.isEmpty()) names << def.Name;
-  return names;
 }
 
 // Adds the used names of one document; false with aReason when it cannot be read.
@@ -92,6 +78,18 @@ bool CollectDocumentNames(const QString& aFile, const QStringList& aPictureField
 }
 
 } // namespace
+
+QString FilePartOfName(const QString& aName) {
+  const qsizetype cut = std::max(aName.lastIndexOf(u'/'), aName.lastIndexOf(u'\\'));
+  return aName.mid(cut + 1);
+}
+
+QStringList PictureFieldNames() {
+  QStringList names;
+  for (const TValueFieldDef& def : ValueFieldDefs())
+    if (def.Kind == TValueKind::Picture && !def.Name.isEmpty()) names << def.Name;
+  return names;
+}
 
 QStringList PictureUseForms(const QString& aName) {
   const QString name = aName.trimmed();

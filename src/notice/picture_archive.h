@@ -48,6 +48,11 @@ struct TPictureArchiveResult {
   QStringList Failed; // pictures that could not be moved
 };
 
+// The file part of a stored name, whichever separator it was written with.
+QString FilePartOfName(const QString& aName);
+// Names of the value fields that hold a picture file name.
+QStringList PictureFieldNames();
+
 // The search form of a used name and of its file name without folder and
 // extension ("C:\Obrázky\Růže.JPG" -> "c:\obrazky\ruze.jpg", "ruze").
 QStringList PictureUseForms(const QString& aName);

@@ -26,7 +26,10 @@ QStringList ReadRecentFiles(const TSettingsStore& aIni) {
 }
 
 void AddRecentFile(TSettingsStore& aIni, const QString& aFileName) {
-  if (aFileName.trimmed().isEmpty() || aFileName.contains(u".tmp", Qt::CaseInsensitive)) return;
+  // Temporary files, the catalogue's page copies among them, are never offered again.
+  if (aFileName.trimmed().isEmpty() || aFileName.contains(u".tmp", Qt::CaseInsensitive) ||
+      aFileName.endsWith(u".tmkaleno", Qt::CaseInsensitive))
+    return;
   try {
     QStringList files = ReadRecentFiles(aIni);
     files.removeAll(aFileName);

@@ -172,6 +172,7 @@ TEST_F(NoticeFiles, RecentFilesAreNewestFirstUniqueCappedAndNeverTemporary) {
     AddRecentFile(ini, QStringLiteral("/d/%1.kaleno").arg(i));
   AddRecentFile(ini, QStringLiteral("/d/50.kaleno"));
   AddRecentFile(ini, QStringLiteral("/tmp/x.TMP.kaleno"));
+  AddRecentFile(ini, QStringLiteral("/d/Temp/2024-03-01_katFile_page2_vzor02.tmkaleno"));
   AddRecentFile(ini, QStringLiteral("/d/katalog.katalog"));
   QStringList files = ReadRecentFiles(ini);
   ASSERT_EQ(files.size(), kMaxRecentFiles);

@@ -8,6 +8,7 @@
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/editor/parte_form.h"
+#include "ui/imagebrowser/img_view.h"
 #include "ui/imageeditor/img_editor.h"
 #include "ui/imageeditor/layers_window.h"
 
@@ -125,8 +126,9 @@ TEST(ImageEdit, DroppedFileFloatsIntoANewLayer) {
   EXPECT_EQ(picture.Pixel(10, 10), clWhite32);
 }
 
-// "Zkopírovat výběr do okna" hands the selection to the clipboard and leaves
-// the picture whole (a copy takes nothing away).
+// "Zkopírovat výběr do okna" shows the selection in a picture window of its
+// own and leaves the picture whole (a copy takes nothing away); dragged back
+// over the picture, the window's picture returns as a floating picture.
 TEST(ImageEdit, CopyToWindowKeepsThePicture) {
   TestApp();
   TBitmap32 picture(20, 20);
@@ -134,13 +136,23 @@ TEST(ImageEdit, CopyToWindowKeepsThePicture) {
   TfImgEditor editor(nullptr);
   editor.show();
   editor.SetSource(&picture);
-  QApplication::clipboard()->clear();
   editor.Document().Selection().SetRectangle(QPointF(2, 3), QPointF(9, 8), false);
   editor.CopyToWindow();
-  const QImage copied = QApplication::clipboard()->image();
-  EXPECT_EQ(copied.size(), QSize(7, 5));
-  EXPECT_EQ(QColor(copied.pixel(1, 1)), QColor(10, 120, 30));
+  TfImgView* view = editor.LastPictureWindow();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Picture().size(), QSize(7, 5));
+  EXPECT_EQ(QColor(view->Picture().pixel(1, 1)), QColor(10, 120, 30));
   EXPECT_EQ(picture.Pixel(4, 4), Color32(10, 120, 30));
+  EXPECT_EQ(editor.Document().Floating(), nullptr);
+
+  auto* box = editor.findChild<QWidget*>(QStringLiteral("pbxPicture"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(view->OnDropBack);
+  EXPECT_FALSE(view->OnDropBack(box->mapToGlobal(QPoint(-50, -50)), view->Picture()));
+  EXPECT_TRUE(view->OnDropBack(box->mapToGlobal(QPoint(5, 5)), view->Picture()));
+  ASSERT_NE(editor.Document().Floating(), nullptr);
+  EXPECT_EQ(editor.Document().Floating()->Width(), 7);
+  view->close();
 }
 
 // The palette's swatches set the brush colour; its first row is white and black.

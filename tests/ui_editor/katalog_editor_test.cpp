@@ -5,6 +5,7 @@
 
 #include "catalog/kaleno_katalog.h"
 #include "notice/document_commands.h"
+#include "notice/recent_files.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
@@ -12,8 +13,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -67,6 +70,11 @@ TEST(KatalogEditor, AnEditedPageIsSavedIntoItsPageOnly) {
   TypeInto(*form, "eJmeno", QStringLiteral("Božena Šťastná"));
   ke.ChooseTab(TKatalogEditor::kSettingsTabId);
   EXPECT_TRUE(ke.Unsaved());
+  // The page's temporary copy is no file of the user's: not offered again.
+  QStringList recent;
+  ReadOldFiles(recent, QString());
+  for (const QString& f : recent)
+    EXPECT_FALSE(f.endsWith(QStringLiteral(".tmkaleno"))) << f.toStdString();
   ASSERT_TRUE(ke.SaveKatalog(false));
   EXPECT_FALSE(ke.Unsaved());
 
@@ -158,6 +166,64 @@ TEST(KatalogEditor, NewCatalogueTakesPagesFromFiles) {
   box.SaveFileAnswer = box.Root() + QStringLiteral("novy");
   ASSERT_TRUE(ke.SaveKatalog(false));
   EXPECT_TRUE(QFileInfo::exists(box.Root() + QStringLiteral("novy.katalog")));
+}
+
+} // namespace
+
+namespace {
+
+// A catalogue of the twelve bundled samples in a window the size of a small
+// screen (less the main window's menu bar and title): the window keeps its
+// size on the settings tab and on a page tab, the grid scrolls instead, and
+// the top bar names the catalogue and the page, never the page's temporary
+// copy.
+TEST(KatalogEditor, TheWindowStaysOnASmallScreenAndNamesTheCatalogueAndPage) {
+  for (const QSize screen : {QSize(1280, 720), QSize(1024, 700)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    TEditorSandbox box;
+    TfParteForm form(nullptr, box.Root());
+    const QSize client = screen - QSize(0, 50);
+    form.resize(client);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TKatalogEditor& ke = *form.KatalogEditor();
+    ASSERT_TRUE(ke.NewKatalog());
+    ke.Katalog()->SetCaption(QStringLiteral("Vzory služby"));
+    QStringList files;
+    for (int n = 1; n <= 12; ++n) files << Bundled(n);
+    ASSERT_TRUE(ke.AddPagesFromFiles(files));
+    ke.Katalog()->PageNumber(3)->SetCaption(QStringLiteral("Parte s křížem"));
+    auto fits = [&](const char* aWhere) {
+      QTest::qWait(20);
+      EXPECT_LE(form.height(), client.height()) << aWhere;
+      EXPECT_LE(form.width(), client.width()) << aWhere;
+      EXPECT_LE(form.minimumSizeHint().height(), client.height()) << aWhere;
+      EXPECT_LE(form.minimumSizeHint().width(), client.width()) << aWhere;
+    };
+    fits("page 12");
+    ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+    fits("settings");
+    EXPECT_GT(ke.PagesGrid()->verticalScrollBar()->maximum(), 0);
+    ke.ChooseTab(3);
+    fits("page 3");
+
+    auto* label = form.findChild<QLabel*>(QStringLiteral("lbCurrentFileName"));
+    ASSERT_TRUE(label);
+    for (const QString& shown : {label->toolTip(), form.windowTitle()}) {
+      EXPECT_FALSE(shown.contains(QStringLiteral("tmkaleno"), Qt::CaseInsensitive))
+          << shown.toStdString();
+      EXPECT_TRUE(
+          shown.contains(QStringLiteral("Katalog „Vzory služby“ – 3. stránka: Parte s křížem")))
+          << shown.toStdString();
+    }
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    const QWidget* exit = form.CommandButton(u"bExit");
+    ASSERT_TRUE(exit);
+    EXPECT_LE(exit->mapTo(&form, QPoint(exit->width(), 0)).x(), form.width());
+    ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Katalog „Vzory služby“"));
+    form.FormClose();
+  }
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/job_queue.h"
+#include "notice/notice_settings.h"
 #include "ui/editor/parte_form.h"
+#include "ui/imagebrowser/img_browser.h"
 #include "ui/imageeditor/img_editor.h"
 #include "ui/shell/command_line.h"
 #include "ui/shell/kaleno_application.h"
@@ -75,10 +77,19 @@ int main(int argc, char** argv) {
 
   const QString first = args.isEmpty() ? QString() : args.first().trimmed();
   if (first.compare(QStringLiteral("store"), Qt::CaseInsensitive) == 0) return 0;
-  const bool browse = FindParam(args, QStringLiteral("browse")).has_value();
-  if (browse) {
-    WarningProc(QStringLiteral("Prohlížeč obrázků zatím není v této verzi programu k dispozici."));
-    return 0;
+  // The image browser alone, as the program's only window ("browse [folder]").
+  const std::optional<QString> browseFolder = FindParam(args, QStringLiteral("browse"));
+  if (browseFolder || QStringView(first)
+                              .mid(first.startsWith(u'-') || first.startsWith(u'/') ? 1 : 0)
+                              .compare(u"browse", Qt::CaseInsensitive) == 0) {
+    TNoticeSettings settings;
+    const QString root =
+        CommandLineRootPath(args).isEmpty() ? EditorRootPath() : CommandLineRootPath(args);
+    settings.SetDefaults(root);
+    settings.DoLoadRegistry(RegistryOptionsName(root, QStringLiteral("kaleno")));
+    SetImageBrowserSetup(settings, root);
+    return TfImgBrowser::RunImageBrowser(
+        browseFolder && QFileInfo(*browseFolder).isDir() ? *browseFolder : settings.ePathImages);
   }
   // The image editor alone, as the program's only window.
   if (first.contains(QStringLiteral("createnewimage"), Qt::CaseInsensitive)) {

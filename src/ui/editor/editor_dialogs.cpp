@@ -56,3 +56,11 @@ QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QStr
   return f ? f(aParent, aCaption, aStartFolder, aTemplatesFolder, aPictures)
            : EditorOpenFile(aParent, aCaption, aStartFolder);
 }
+
+QString EditorChooseImage(QWidget* aParent, const QStringList& aFolders, const QString& aCurrent) {
+  if (const auto& f = EditorDialogs().ChooseImage) return f(aParent, aFolders, aCurrent);
+  const auto& open = EditorDialogs().OpenFile;
+  return open ? open(aParent, QStringLiteral("Vyberte obrázek"), aFolders.value(0),
+                     QStringLiteral("Obrázky (*.png *.jpg *.jpeg *.bmp)"))
+              : QString();
+}

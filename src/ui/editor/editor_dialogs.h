@@ -46,6 +46,15 @@ struct TEditorDialogs {
   // Runs the new-document window (TfNew) and returns its result; without it
   // the window is not shown and the new notice starts as after "OK".
   std::function<int(QDialog& aDialog)> NewDocument;
+  // A picture chosen with its thumbnail from the pictures of aFolders (and
+  // of aCurrent's own folder), aCurrent preselected; empty = none chosen.
+  std::function<QString(QWidget* aParent, const QStringList& aFolders, const QString& aCurrent)>
+      ChooseImage;
+  // Several pictures at once, the same way; empty = none chosen.
+  std::function<QStringList(QWidget* aParent, const QStringList& aFolders)> ChooseImages;
+  // The file manager over the working folders: templates, pictures,
+  // samples, catalogues.
+  std::function<void(QWidget* aParent, const QStringList& aFolders)> FileManager;
 };
 
 // The installed functions (one set for the program).
@@ -64,6 +73,9 @@ QString EditorSaveFile(QWidget* aParent, const QString& aCaption, const QString&
 // Without an installed function the proposed text is taken as it is.
 std::optional<QString> EditorInputText(QWidget* aParent, const QString& aQuestion,
                                        const QString& aDefault);
+// A picture chosen from aFolders with thumbnails; without an installed
+// chooser the plain open dialog is asked, starting in the first folder.
+QString EditorChooseImage(QWidget* aParent, const QStringList& aFolders, const QString& aCurrent);
 // A notice document chosen among those of aStartFolder, with their pictures;
 // without an installed chooser the plain open dialog is asked.
 QString EditorChooseSample(QWidget* aParent, const QString& aCaption, const QString& aStartFolder,

@@ -14,7 +14,6 @@
 #include "ui/editor/font_convert.h"
 #include "ui/editor/font_styles_page.h"
 #include "ui/editor/parte_form.h"
-#include "ui/editor/picture_chooser.h"
 #include "ui/editor/value_field_widget.h"
 
 #include <QApplication>
@@ -691,16 +690,20 @@ void TItemEditPanel::ChoosePicture() {
     ApplyField(eEditingImageName);
     return;
   }
-  const QString file =
-      TPictureChooser::Choose(fForm.fPictureFiles.Images(), eEditingImageName->Text(), this);
+  const QString file = EditorChooseImage(
+      this, {fForm.fPictureFiles.GetImageSourcePath(), fForm.fPictureFiles.GetBundledFolder()},
+      fForm.fPictureFiles.GetImageFileName(eEditingImageName->Text()));
   if (file.isEmpty()) return;
-  QString value = file;
+  QString value;
   const QString name = QFileInfo(file).fileName();
   for (const QString& entry : eEditingImageName->Items())
     if (QFileInfo(entry).fileName().compare(name, Qt::CaseInsensitive) == 0) {
       value = entry;
       break;
     }
+  // A picture found elsewhere on the computer is copied to the pictures first.
+  if (value.isEmpty()) value = fForm.TakePictureFile(file).Name;
+  if (value.isEmpty()) return;
   FillEdit(eEditingImageName, value);
   ApplyField(eEditingImageName);
 }

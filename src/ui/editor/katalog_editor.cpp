@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,8 +36,7 @@
 
 namespace {
 
-const QString kLaterNote =
-    QStringLiteral("Tisk a generování katalogů budou doplněny v další verzi.");
+const QString kLaterNote = QStringLiteral("Generování katalogů bude doplněno v další verzi.");
 const QString kKatalogFilter = QStringLiteral("Soubor Kaleno (*.katalog);;Všechny soubory (*)");
 
 QString SizeText(qint64 aBytes) {
@@ -107,6 +107,16 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
   fStrip->ButtonFlat = true;
   fStrip->setFixedHeight(fStrip->fontMetrics().height() * 2 + 14);
   fStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A tab too narrow for its caption keeps the caption's start, "[12] ...",
+  // rather than a middle cut off on both sides.
+  fStrip->OnGetAlignment = [this](QObject*, PNButton aButton, Qt::Alignment& aAlign) {
+    if (!aButton->DefaultData) return;
+    const int room = aButton->Rect.width() - 8;
+    const QFontMetrics& fm = fStrip->fontMetrics();
+    if (fm.horizontalAdvance(aButton->DefaultData->Caption) > room ||
+        QFontMetrics(fStrip->SecondFont).horizontalAdvance(aButton->DefaultData->Second) > room)
+      aAlign = Qt::AlignLeft;
+  };
   fStrip->OnButtonClick = [this](QObject*, PNButton b) {
     const int id = b->Id;
     if (TKalenoKatalogPage* page = fKatalog ? fKatalog->PageNumber(id) : nullptr)
@@ -305,6 +315,7 @@ void TKatalogEditor::MarkSaved() {
 void TKatalogEditor::KatalogChanged() {
   if (!fUnsaved && Fingerprint() != fKatalogLastHash) fUnsaved = true;
   RebuildStrip();
+  UpdateCaption();
   UpdateButtons();
   ApplyKatalogValues();
 }
@@ -312,7 +323,6 @@ void TKatalogEditor::KatalogChanged() {
 void TKatalogEditor::Attach(std::unique_ptr<TKalenoKatalog> aKatalog) {
   fKatalog = std::move(aKatalog);
   fKatalogCurrentFileName.clear();
-  fKatalogCurrentCaption.clear();
   fKatalog->OnChange = [this] { KatalogChanged(); };
   fPressedId = kSettingsTabId;
   MarkSaved();
@@ -423,6 +433,9 @@ bool TKatalogEditor::CloseKatalog() {
   // The page shown last belongs to the closed catalogue.
   fForm.Commands().SetModified(false);
   fForm.Commands().NewDocument();
+  // The work area was hidden on the settings tab: the new sheet is fitted
+  // to it again, or the view stays zoomed into an empty corner.
+  fForm.PageTarget(nullptr);
   for (const auto& a : fOpenOnlyActions)
     if (a) a->setEnabled(false);
   return true;
@@ -433,7 +446,12 @@ void TKatalogEditor::StorePage() {
   TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
   if (!page) return;
   TDocumentCommands& docs = fForm.Commands();
-  if (docs.Modified() && !docs.SaveToFile(fKatalogCurrentFileName, true, false)) return;
+  // Written as a copy: the page's temporary file is no file of the user's, so
+  // it is neither announced in the status line nor added to the recent files.
+  if (docs.Modified()) {
+    if (!docs.SaveCopyToFile(fKatalogCurrentFileName, true, false)) return;
+    docs.SetModified(false);
+  }
   QFile file(fKatalogCurrentFileName);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
@@ -454,7 +472,6 @@ void TKatalogEditor::ChooseTab(int aId) {
     TKalenoKatalogPage* page = fKatalog->PageNumber(aId);
     if (!page) return;
     page->SetTabVisible(true);
-    fKatalogCurrentCaption = page->Caption();
     const QString copy = page->GetLocalFileName();
     if (copy.isEmpty()) return;
     fPanel->hide();
@@ -568,8 +585,16 @@ void TKatalogEditor::SetAllTabs(bool bVisible) {
 // -- views --
 
 void TKatalogEditor::ShowPanel(bool bSettings) {
-  fPanel->setVisible(bSettings && fKatalog);
-  fWorkArea->setVisible(!bSettings || !fKatalog);
+  // The one going away is hidden first: for a moment both shown, the form's
+  // minimum is their sum, and the window grows past the screen to it.
+  const bool panel = bSettings && fKatalog;
+  if (panel) {
+    fWorkArea->hide();
+    fPanel->show();
+  } else {
+    fPanel->hide();
+    fWorkArea->show();
+  }
 }
 
 void TKatalogEditor::ShowSettings() {
@@ -585,13 +610,25 @@ void TKatalogEditor::ShowSettings() {
 }
 
 void TKatalogEditor::UpdateCaption() {
-  if (!fKatalog) return;
-  const QString base = T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno"));
-  if (fPressedId == kSettingsTabId)
-    fForm.setWindowTitle(QStringLiteral("%1 - %2").arg(base, fKatalog->Caption()));
-  else
-    fForm.setWindowTitle(
-        QStringLiteral("%1 - %2 - %3").arg(base, fKatalog->Caption(), fKatalogCurrentCaption));
+  if (fKatalog) fForm.UpdateFileName();
+}
+
+QString TKatalogEditor::DocumentLabel() const {
+  if (!fKatalog) return {};
+  const QString caption = fKatalog->Caption().trimmed().isEmpty()
+                              ? QFileInfo(fKatalog->FileName()).completeBaseName()
+                              : fKatalog->Caption().trimmed();
+  QString label = T(QStringLiteral("Katalog.Label"), QStringLiteral("Katalog „%1“")).arg(caption);
+  const TKalenoKatalogPage* page = fKatalogCurrentFileName.isEmpty()
+                                       ? nullptr
+                                       : fKatalog->FindPageByCopy(fKatalogCurrentFileName);
+  if (!page) return label;
+  label += QStringLiteral(" – %1. %2")
+               .arg(page->GetPageNumber())
+               .arg(T(QStringLiteral("Katalog.Stranka"), QStringLiteral("stránka")));
+  if (!page->Caption().trimmed().isEmpty())
+    label += QStringLiteral(": ") + page->Caption().trimmed();
+  return label;
 }
 
 void TKatalogEditor::FillFields() {

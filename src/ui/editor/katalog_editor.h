@@ -55,6 +55,10 @@ public:
   const QString& CurrentFileName() const { return fKatalogCurrentFileName; }
   // The page whose tab is pressed (0: the settings tab).
   int CurrentPageNumber() const;
+  // What the editor's top bar and window title name while a catalogue is
+  // open: the catalogue, and on a page tab the page with its caption (never
+  // the page's temporary file); empty when no catalogue is open.
+  QString DocumentLabel() const;
 
   // -- commands --
   bool NewKatalog();
@@ -108,7 +112,6 @@ private:
   QWidget* fWorkArea;
   std::unique_ptr<TKalenoKatalog> fKatalog;
   QString fKatalogCurrentFileName;
-  QString fKatalogCurrentCaption;
   QByteArray fKatalogLastHash;
   bool fUnsaved = false;
   bool fHasFile = false;

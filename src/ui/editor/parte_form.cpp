@@ -216,6 +216,8 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   })->setToolTip(QStringLiteral("Uloží jen design, bez osobních údajů a bez fotografie"));
   lbCurrentFileName = new QLabel(QStringLiteral("nový dokument"), panTop);
   lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
+  // Its text is shortened to the room left (ShowFileLabel), not the reverse.
+  lbCurrentFileName->setMinimumWidth(kFileLabelMinWidth);
   bar->addWidget(lbCurrentFileName);
   add("bBrowse", QStringLiteral("Ze vzoru"), [this] {
     const QString file = EditorChooseSample(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory,

@@ -396,6 +396,9 @@ private:
   void UpdateDesignChoosers();
   // The file label of the top bar, at most kFileLabelWidth pixels wide.
   static constexpr int kFileLabelWidth = 240;
+  // The narrowest the label gets on a small screen.
+  static constexpr int kFileLabelMinWidth = 60;
+  QString FileLabelText() const;
   void ShowFileLabel();
   // The design choosers show no file (a new document, another document).
   void ClearDesignChoosers();

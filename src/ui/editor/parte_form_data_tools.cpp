@@ -162,6 +162,17 @@ void TfParteForm::AddDataToolCommands() {
                     QStringLiteral("Vyplní údaje náhodným obsahem, design zůstane")));
     connect(b, &QPushButton::clicked, this, [this] { bRandomContentClick(); });
     page->layout()->addWidget(b);
+    auto* files = new QPushButton(
+        T(QStringLiteral("bFileExplorer.Caption"), QStringLiteral("Správce souborů")), page);
+    files->setObjectName(QStringLiteral("bFileExplorer"));
+    files->setToolTip(T(QStringLiteral("bFileExplorer.Hint"),
+                        QStringLiteral("Šablony, obrázky, vzory a katalogy na jednom místě")));
+    connect(files, &QPushButton::clicked, this, [this] {
+      if (const auto& show = EditorDialogs().FileManager)
+        show(this, {fSettings.ePathTemplate, fSettings.ePathImages, fSettings.ePathVzory,
+                    fSettings.ePathKatalogy});
+    });
+    page->layout()->addWidget(files);
   }
   ApplyProcessButtonOrder();
   // The strip divides its width equally; the captions follow its width.

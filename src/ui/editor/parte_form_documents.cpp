@@ -7,6 +7,7 @@
 #include "notice/document_commands.h"
 #include "notice/notice_pictures.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/katalog_editor.h"
 #include "ui/editor/new_document_dialog.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
@@ -21,8 +22,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -71,9 +74,30 @@ protected:
   }
 };
 
+// Shortens the file label again whenever the top bar changes width.
+class TFileLabelHook : public QObject {
+public:
+  TFileLabelHook(QObject* aParent, std::function<void()> aOnResize)
+      : QObject(aParent), fOnResize(std::move(aOnResize)) {
+    setObjectName(TfParteForm::kEventHookName);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::Resize) fOnResize();
+    return false;
+  }
+
+private:
+  std::function<void()> fOnResize;
+};
+
 } // namespace
 
 void TfParteForm::InitCommands() {
+  panTop->installEventFilter(new TFileLabelHook(this, [this] {
+    if (fCommands) ShowFileLabel();
+  }));
   auto* undoKeys = new TUndoKeyHook(this);
   for (TValueFieldWidget* w : fBoxDesignControls)
     for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(undoKeys);
@@ -194,19 +218,39 @@ void TfParteForm::UpdateSaveState() {
   ShowFileLabel();
 }
 
+QString TfParteForm::FileLabelText() const {
+  // In a catalogue the notice shown is a page's temporary copy: the label
+  // names the catalogue and the page instead.
+  if (fKatalogEditor)
+    if (QString katalog = fKatalogEditor->DocumentLabel(); !katalog.isEmpty()) return katalog;
+  return fCommands->FileLabel();
+}
+
 void TfParteForm::ShowFileLabel() {
-  // A long file name is shortened in the middle, so the top bar keeps
-  // "Ukončit" on a 1280 px screen; the whole name is the tooltip.
-  const QString label = fCommands->FileLabel();
+  // A long name is shortened in the middle to the room the top bar leaves
+  // (at most kFileLabelWidth), so the bar keeps "Ukončit" and the window fits
+  // a 1024 px screen; the whole name is the tooltip.
+  const QString label = FileLabelText();
+  int room = kFileLabelWidth;
+  if (panTop && panTop->layout() && panTop->width() > 0) {
+    const int others = panTop->layout()->minimumSize().width() - lbCurrentFileName->minimumWidth();
+    const int padding =
+        lbCurrentFileName->sizeHint().width() -
+        lbCurrentFileName->fontMetrics().horizontalAdvance(lbCurrentFileName->text());
+    room = std::clamp(panTop->width() - others - std::max(0, padding), kFileLabelMinWidth / 2,
+                      kFileLabelWidth);
+  }
   lbCurrentFileName->setText(
-      lbCurrentFileName->fontMetrics().elidedText(label, Qt::ElideMiddle, kFileLabelWidth));
+      lbCurrentFileName->fontMetrics().elidedText(label, Qt::ElideMiddle, room));
   lbCurrentFileName->setToolTip(label);
 }
 
 void TfParteForm::UpdateFileName() {
   if (!fCommands) return;
-  fCaption =
-      fCommands->FormCaption(T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno")));
+  const QString base = T(QStringLiteral("fParteForm.Caption"), QStringLiteral("Kaleno"));
+  fCaption = fKatalogEditor && fKatalogEditor->IsOpen()
+                 ? base + QStringLiteral(" - ") + FileLabelText()
+                 : fCommands->FormCaption(base);
   ShowFileLabel();
   setWindowTitle(fCaption);
   UpdateSaveState();

@@ -14,7 +14,6 @@
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
-#include "ui/editor/picture_chooser.h"
 #include "ui/editor/picture_controls.h"
 #include "ui/editor/value_field_widget.h"
 
@@ -480,7 +479,9 @@ void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
   QString file;
   if (bBrowse) {
     UpdateImageCache();
-    file = TPictureChooser::Choose(fPictureFiles.Images(), w->ShownText(), this);
+    file = EditorChooseImage(this,
+                             {fPictureFiles.GetImageSourcePath(), fPictureFiles.GetBundledFolder()},
+                             fPictureFiles.GetImageFileName(w->ShownText()));
   } else if (const auto& open = EditorDialogs().OpenFile) {
     file = open(this, T(QStringLiteral("ParteForm.OpenPicture"), QStringLiteral("Vyberte obrázek")),
                 fSettings.ePathImages, PictureFilter());
@@ -495,7 +496,9 @@ void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
     const QStringList& items = w->Field().Items;
     for (qsizetype i = 1; i < items.size(); ++i)
       if (items[i].compare(name, Qt::CaseInsensitive) == 0) text = items[i];
-  } else {
+    if (text == file) bBrowse = false; // found elsewhere on the computer
+  }
+  if (!bBrowse) {
     text = TakePictureFile(file).Name;
     if (text.isEmpty()) return;
   }

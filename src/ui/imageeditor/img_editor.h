@@ -20,6 +20,7 @@
 
 #include <array>
 
+class TfImgView;
 class QAction;
 class QLabel;
 class QMenu;
@@ -116,8 +117,13 @@ public:
   // pixels; the picture's centre when outside), into a new layer captioned with
   // the file's name when the layers window is open. False when it cannot be read.
   bool DropPicture(const QString& aFileName, QPointF aAt);
-  // "Zkopírovat výběr do okna".
+  // Pastes aPicture as the floating picture centred on aAt, as DropPicture.
+  bool PastePictureAt(const TBitmap32& aPicture, QPointF aAt, const QString& aCaption);
+  // "Zkopírovat výběr do okna": the selection (or the floating picture) in a
+  // picture window of its own; dragged back over the picture it returns.
   void CopyToWindow();
+  // The picture window opened last by CopyToWindow (null when none or closed).
+  TfImgView* LastPictureWindow() const;
   // The part of the picture the paint area shows, in picture pixels.
   QRectF VisiblePart() const;
   // Scrolls so that the picture point aCentre is in the middle of the paint area.
@@ -204,6 +210,7 @@ private:
 
   QScrollArea* sbPicture = nullptr;
   TImgPaintBox* pbxPicture = nullptr;
+  QPointer<TfImgView> fLastView;
   QToolButton* bSave = nullptr;
   QToolButton* bCancel = nullptr;
   QToolButton* bUndo = nullptr;

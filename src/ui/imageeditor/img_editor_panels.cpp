@@ -1,5 +1,6 @@
 // TfImgEditor: the colour palette, the preview, the floating action panel,
 // dropped picture files and copying the selection into a window of its own.
+#include "ui/imagebrowser/img_view.h"
 #include "ui/imageeditor/img_editor.h"
 
 #include "base/debug_log.h"
@@ -334,13 +335,18 @@ bool TfImgEditor::DropPicture(const QString& aFileName, QPointF aAt) {
     ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(aFileName));
     return false;
   }
+  return PastePictureAt(picture, aAt, QFileInfo(aFileName).completeBaseName());
+}
+
+bool TfImgEditor::PastePictureAt(const TBitmap32& aPicture, QPointF aAt, const QString& aCaption) {
+  if (!fDoc.HasPicture()) return false;
   PlaceFloating();
   if (fLayers && fLayers->isVisible()) {
     const int current = fDoc.CurrentLayer();
     const bool needLayer = current == 0 || !ContentBounds(fDoc.Layer(current)).isNull();
-    if (needLayer) RequestLayer(TImgDocument::lrAddLayer, QFileInfo(aFileName).completeBaseName());
+    if (needLayer) RequestLayer(TImgDocument::lrAddLayer, aCaption);
   }
-  if (!fDoc.PasteFromBitmap(picture, false)) return false;
+  if (!fDoc.PasteFromBitmap(aPicture, false)) return false;
   fFloatScale = fDoc.FloatingFitScale();
   const QRectF whole(0, 0, fDoc.SourceWidth(), fDoc.SourceHeight());
   fFloatCentre = whole.contains(aAt) ? aAt : whole.center();
@@ -348,6 +354,10 @@ bool TfImgEditor::DropPicture(const QString& aFileName, QPointF aAt) {
   fLastAction.restart();
   InvalidatePicture();
   return true;
+}
+
+TfImgView* TfImgEditor::LastPictureWindow() const {
+  return fLastView;
 }
 
 void TfImgEditor::CopyToWindow() {
@@ -360,14 +370,21 @@ void TfImgEditor::CopyToWindow() {
     ShowInfo(QStringLiteral("Není vybráno nic ke zkopírování"));
     return;
   }
-  // A window of its own for the picture is not part of this program yet; the
-  // picture goes to the clipboard, from where any program shows it.
-  QApplication::clipboard()->setImage(picture->Image().copy());
   // A picture cut out of this one goes back to its place; it is not lost.
   if (fDoc.Floating() && fFloatCropped)
     PlaceFloating();
   else
     fDoc.DropFloating();
-  ShowInfo(QStringLiteral("Výběr zkopírován do schránky"));
+  fLastView = TfImgView::ShowImageView(this, picture->Image().copy());
+  // Dragged back over the picture, the window's picture comes back as a
+  // floating picture at that place and the window closes.
+  fLastView->OnDropBack = [this](const QPoint& aGlobal, const QImage& aImage) {
+    const QPoint local = pbxPicture->mapFromGlobal(aGlobal);
+    if (!pbxPicture->rect().contains(local)) return false;
+    TBitmap32 back;
+    back.AssignImage(aImage);
+    return PastePictureAt(back, QPointF(local) / fDoc.Zoom, QStringLiteral("Výřez"));
+  };
+  ShowInfo(QStringLiteral("Výběr zkopírován do okna"));
   InvalidatePicture();
 }

@@ -10,6 +10,7 @@
 #include "notice/document_commands.h"
 #include "notice/recent_files.h"
 #include "ui/editor/parte_form.h"
+#include "ui/imagebrowser/img_browser.h"
 #include "ui/shell/about.h"
 #include "ui/shell/command_line.h"
 #include "ui/shell/parte_dlg.h"
@@ -67,6 +68,7 @@ void TfMainForm::CreateEditor() {
     fParteForm->FOnExit = [this] { close(); };
     DebugLog(u"MainForm", u"ParteForm disaplyed");
     CreateMenus();
+    SetImageBrowserSetup(fParteForm->Settings(), fParteForm->RootPath());
 
     // The document: the one named on the command line, else the first sample's
     // design as a new notice.
@@ -130,6 +132,21 @@ void TfMainForm::NotYet(const QString& aWhat) {
   WarningProc(QStringLiteral("%1 zatím není v této verzi programu k dispozici.").arg(aWhat));
 }
 
+void TfMainForm::ShowImageBrowser() {
+  if (!fParteForm) return;
+  SetImageBrowserSetup(fParteForm->Settings(), fParteForm->RootPath());
+  auto* browser = findChild<TfImgBrowser*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!browser) {
+    browser = new TfImgBrowser(this, true);
+    browser->setWindowFlag(Qt::Window);
+    browser->setGeometry(geometry().adjusted(30, 30, -30, -30));
+    browser->BrowseFolder({fParteForm->Settings().ePathImages});
+  }
+  browser->show();
+  browser->raise();
+  browser->activateWindow();
+}
+
 void TfMainForm::CreateMenus() {
   QMenu* main = menuBar()->addMenu(QStringLiteral("Hlavní menu"));
   main->addAction(QStringLiteral("Nový soubor"), this, [this] { fParteForm->bNewClick(); });
@@ -151,8 +168,8 @@ void TfMainForm::CreateMenus() {
   QAction* manual =
       main->addAction(QStringLiteral("Manuál"), this, [this] { NotYet(QStringLiteral("Manuál")); });
   manual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
-  QAction* browse = main->addAction(QStringLiteral("Prohledat obrázky"), this,
-                                    [this] { NotYet(QStringLiteral("Prohlížeč obrázků")); });
+  QAction* browse =
+      main->addAction(QStringLiteral("Prohledat obrázky"), this, [this] { ShowImageBrowser(); });
   browse->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
   main->addAction(QStringLiteral("Vytvořit nový obrázek"), this,
                   [this] { TfImgEditor::CreateNewImage(this); });

@@ -68,6 +68,8 @@ private:
   void CreateMenus();
   void FillRecentMenu(QMenu* aMenu, bool bAutoSaves);
   void NotYet(const QString& aWhat);
+  // "Prohledat obrázky": the image browser walking the picture folder.
+  void ShowImageBrowser();
   void CreateWebMenu(QMenu* aMenu);
   void FillWebAddresses();
   void WebRequest();

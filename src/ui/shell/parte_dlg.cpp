@@ -3,6 +3,8 @@
 #include "base/messages.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/sample_chooser.h"
+#include "ui/imagebrowser/img_browser.h"
+#include "ui/shell/kaleno_explorer.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -165,6 +167,16 @@ void InstallShellDialogs() {
     return QFileDialog::getOpenFileNames(p, c, s, f);
   };
   d.NewDocument = [](QDialog& aDialog) { return aDialog.exec(); };
+  d.ChooseImage = [](QWidget* p, const QStringList& aFolders, const QString& aCurrent) {
+    return TfImgBrowser::ChooseImage(p, aFolders, aCurrent);
+  };
+  d.ChooseImages = [](QWidget* p, const QStringList& aFolders) {
+    return TfImgBrowser::ChooseImages(p, aFolders);
+  };
+  d.FileManager = [](QWidget* p, const QStringList& f) {
+    TfKalenoExplorer::ShowFileManager(
+        p, WorkingFolders(f.value(0), f.value(1), f.value(2), f.value(3)));
+  };
   d.ChooseSample = [](QWidget* p, const QString& c, const QString& s, const QString& t,
                       const TThumbnailPictures& aPictures) {
     return TSampleChooser::Choose(p, c, s, aPictures, t);

@@ -1,0 +1,183 @@
+#include "graphics/image_thumbnails.h"
+
+#include "base/data_folders.h"
+#include "base/rounding.h"
+#include "graphics/picture_io.h"
+#include "graphics/png_io.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct TjHandleCloser {
+  void operator()(void* aHandle) const { tjDestroy(aHandle); }
+};
+
+QImage FromRaw(TRawPicture&& aRaw) {
+  QImage image(aRaw.Width, aRaw.Height, QImage::Format_ARGB32);
+  for (int y = 0; y < aRaw.Height; ++y)
+    std::copy_n(aRaw.Pixels.data() + size_t(y) * aRaw.Width, aRaw.Width,
+                reinterpret_cast<uint32_t*>(image.scanLine(y)));
+  return image;
+}
+
+// A JPEG decoded at the smallest of the decoder's scales that still gives
+// three times the thumbnail's size (a photograph of 3000 x 2000 is read at
+// an eighth); a null image when the data is no JPEG the decoder takes.
+QImage DecodeJpegReduced(const QByteArray& aData, int aSide) {
+  std::unique_ptr<void, TjHandleCloser> handle(tjInitDecompress());
+  if (!handle) return {};
+  const auto* data = reinterpret_cast<const unsigned char*>(aData.constData());
+  const auto size = static_cast<unsigned long>(aData.size());
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(handle.get(), data, size, &width, &height, &subsampling, &colorspace) !=
+      0)
+    return {};
+  try {
+    CheckPictureSize(width, height, kMaxPicturePixels);
+  } catch (...) {
+    return {};
+  }
+  int count = 0;
+  const tjscalingfactor* factors = tjGetScalingFactors(&count);
+  int w = width, h = height;
+  const int wanted = 3 * aSide;
+  for (int i = 0; factors && i < count; ++i) {
+    const int sw = TJSCALED(width, factors[i]), sh = TJSCALED(height, factors[i]);
+    if (std::max(sw, sh) >= wanted && sw * sh < w * h && factors[i].num <= factors[i].denom) {
+      w = sw;
+      h = sh;
+    }
+  }
+  QImage image(w, h, QImage::Format_ARGB32);
+  const int rc = tjDecompress2(handle.get(), data, size, image.bits(), w, int(image.bytesPerLine()),
+                               h, TJPF_BGRA, TJFLAG_FASTDCT);
+  if (rc != 0 && tjGetErrorCode(handle.get()) == TJERR_FATAL) return {};
+  return image;
+}
+
+QImage Unreadable() {
+  QImage image(96, 128, QImage::Format_ARGB32);
+  image.fill(kUnreadableThumbnailColor);
+  return image;
+}
+
+bool InFolder(const QString& aFile, const QString& aFolder) {
+  return !aFolder.isEmpty() &&
+         QFileInfo(aFile).absolutePath() + u'/' == QDir::fromNativeSeparators(aFolder);
+}
+
+} // namespace
+
+QString ImageThumbnailFolder() {
+  // Asked for every cell painted: the folder is made once per data folder.
+  static std::mutex lock;
+  static QString base, folder;
+  const QString data = AppDataFolder();
+  std::lock_guard guard(lock);
+  if (data != base || folder.isEmpty()) {
+    folder = AppDataSubfolder(u"Nahledy");
+    base = data;
+  }
+  return folder;
+}
+
+QString ImageThumbnailFile(const QString& aPicture) {
+  const QFileInfo info(aPicture);
+  if (!info.isFile()) return {};
+  const QString folder = ImageThumbnailFolder();
+  if (folder.isEmpty()) return {};
+  if (InFolder(aPicture, folder)) return info.absoluteFilePath();
+  const QString key = QStringLiteral("picture|%1|%2|%3|%4")
+                          .arg(info.absoluteFilePath())
+                          .arg(info.size())
+                          .arg(info.lastModified().toMSecsSinceEpoch())
+                          .arg(kImageThumbnailSide);
+  return folder +
+         QString::fromLatin1(
+             QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+         QStringLiteral(".png");
+}
+
+QSize ImageThumbnailSize(QSize aSize) {
+  if (aSize.width() < 1 || aSize.height() < 1) return {};
+  const int longer = std::max(aSize.width(), aSize.height());
+  const int shorter = std::min(aSize.width(), aSize.height());
+  const int s = std::max(1, int(Rnd(double(shorter) / longer * kImageThumbnailSide)));
+  return aSize.width() >= aSize.height() ? QSize(kImageThumbnailSide, s)
+                                         : QSize(s, kImageThumbnailSide);
+}
+
+QImage MakeImageThumbnail(const QString& aPicture) {
+  QFile file(aPicture);
+  if (!file.open(QIODevice::ReadOnly)) return Unreadable();
+  const QByteArray data = file.readAll();
+  QImage picture;
+  if (PictureKindOf(data) == TPictureKind::JPEG)
+    picture = DecodeJpegReduced(data, kImageThumbnailSide);
+  if (picture.isNull()) {
+    try {
+      picture = FromRaw(DecodePicture(data));
+    } catch (...) {
+      return Unreadable();
+    }
+  }
+  const QSize size = ImageThumbnailSize(picture.size());
+  if (!size.isValid()) return Unreadable();
+  if (picture.size() == size) return picture;
+  return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32);
+}
+
+bool StoreImageThumbnail(const QString& aPicture) {
+  const QString target = ImageThumbnailFile(aPicture);
+  if (target.isEmpty()) return false;
+  if (QFileInfo::exists(target)) return true;
+  const QImage thumbnail = MakeImageThumbnail(aPicture);
+  const QByteArray png =
+      EncodePNG(reinterpret_cast<const uint32_t*>(thumbnail.constBits()), thumbnail.width(),
+                thumbnail.height(), thumbnail.bytesPerLine() / 4, true);
+  if (WriteFileAtomically(target, png)) return true;
+  // The cache folder may have been cleared meanwhile.
+  return ForceFolders(QFileInfo(target).absolutePath()) && WriteFileAtomically(target, png);
+}
+
+TImageThumbnails::TImageThumbnails()
+    : fQueue(
+          kImageThumbnailWorkers, [](const QString& aPicture) { StoreImageThumbnail(aPicture); },
+          QStringLiteral("ImageLoaderThread.Execute")) {
+  fQueue.OnReady = [this](const QString& aPicture) {
+    if (OnReady) OnReady(aPicture);
+  };
+}
+
+bool TImageThumbnails::Load(const QString& aPicture, QImage& aThumbnail) {
+  const QString cache = ImageThumbnailFile(aPicture);
+  if (cache.isEmpty()) return false;
+  QFile file(cache);
+  if (file.open(QIODevice::ReadOnly)) {
+    QImage image;
+    try {
+      image = FromRaw(DecodePicture(file.readAll()));
+    } catch (...) {
+      image = QImage();
+    }
+    file.close();
+    if (!image.isNull()) {
+      aThumbnail = image;
+      return true;
+    }
+    if (cache != QFileInfo(aPicture).absoluteFilePath()) QFile::remove(cache);
+  }
+  fQueue.Request(aPicture);
+  return false;
+}

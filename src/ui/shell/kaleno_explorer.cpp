@@ -1,0 +1,429 @@
+// The file manager (see kaleno_explorer.h).
+#include "ui/shell/kaleno_explorer.h"
+
+#include "base/data_folders.h"
+#include "base/file_replace.h"
+#include "base/text_utils.h"
+#include "graphics/shell_open.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum { colName, colSize, colDate, colInt };
+
+QString DateText(const QDateTime& aTime) {
+  return aTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+bool SameContent(const QString& a, const QString& b) {
+  if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
+  QFile fa(a), fb(b);
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  while (!fa.atEnd())
+    if (fa.read(1 << 20) != fb.read(1 << 20)) return false;
+  return true;
+}
+
+} // namespace
+
+TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget* aParent)
+    : QDialog(aParent), fFolders(std::move(aFolders)), fCloud(std::make_unique<TUnlinkedCloud>()) {
+  setObjectName(QStringLiteral("fKalenoExplorer"));
+  setWindowTitle(QStringLiteral("Správce souborů"));
+  BackupRoot = AppDataFolder();
+  AskYesNo = [this](const QString& aText) {
+    return QMessageBox::question(this, windowTitle(), aText) == QMessageBox::Yes;
+  };
+  ShowMessage = [this](const QString& aText) {
+    QMessageBox::information(this, windowTitle(), aText);
+  };
+  ChooseFile = [this](bool bPicture, const QString& aStart) {
+    return QFileDialog::getOpenFileName(
+        this, QStringLiteral("Nahradit za jiný soubor"), aStart,
+        bPicture ? QStringLiteral("Obrázky (*.png *.jpg *.jpeg);;JPEG (*.jpg *.jpeg);;PNG (*.png)")
+                 : QStringLiteral("Soubor Kaleno (*.kaleno)"));
+  };
+  OpenInNewInstance = [](const QString& aFile) {
+    ShellOpen(QCoreApplication::applicationFilePath(), {aFile},
+              QCoreApplication::applicationDirPath());
+  };
+  OpenWithDesktop = [](const QString& aFile) { ShellOpen(aFile); };
+  tmrChange.setSingleShot(true);
+  tmrChange.setInterval(100);
+  connect(&tmrChange, &QTimer::timeout, this, [this] { ShowPreview(); });
+  tmrLateRun.setSingleShot(true);
+  tmrLateRun.setInterval(100);
+  connect(&tmrLateRun, &QTimer::timeout, this, [this] { OpenCurrentFile(); });
+  BuildForm();
+  ShowFolderRow(0);
+}
+
+void TfKalenoExplorer::ShowFileManager(QWidget* aOwner, std::vector<TWorkingFolder> aFolders) {
+  QWidget* owner = aOwner ? aOwner->window() : nullptr;
+  TfKalenoExplorer explorer(std::move(aFolders), owner);
+  if (owner) explorer.setGeometry(owner->geometry().adjusted(32, 96, -32, -96));
+  explorer.exec();
+}
+
+void TfKalenoExplorer::BuildForm() {
+  auto* root = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout();
+  left->addWidget(new QLabel(QStringLiteral("složky:"), this));
+  gridFolders = new QTableWidget(int(fFolders.size()), 1, this);
+  gridFolders->setObjectName(QStringLiteral("gridFolders"));
+  gridFolders->horizontalHeader()->hide();
+  gridFolders->verticalHeader()->hide();
+  gridFolders->horizontalHeader()->setStretchLastSection(true);
+  gridFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridFolders->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridFolders->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (size_t i = 0; i < fFolders.size(); ++i) {
+    auto* item = new QTableWidgetItem(fFolders[i].Caption);
+    item->setToolTip(QDir::toNativeSeparators(fFolders[i].Folder));
+    gridFolders->setItem(int(i), 0, item);
+  }
+  gridFolders->setFixedWidth(170);
+  left->addWidget(gridFolders, 1);
+  bDeleteFiles = new QPushButton(QStringLiteral("► Smazat (archivovat)"), this);
+  bDeleteFiles->setObjectName(QStringLiteral("bDeleteFiles"));
+  left->addWidget(bDeleteFiles);
+  root->addLayout(left);
+
+  auto* main = new QVBoxLayout();
+  lbCurrentFolder = new QLabel(this);
+  lbCurrentFolder->setObjectName(QStringLiteral("lbCurrentFolder"));
+  lbCurrentFolder->setCursor(Qt::PointingHandCursor);
+  lbCurrentFolder->setToolTip(QStringLiteral("Otevřít složku"));
+  lbCurrentFolder->installEventFilter(this);
+  main->addWidget(lbCurrentFolder);
+  eSearch = new QLineEdit(this);
+  eSearch->setObjectName(QStringLiteral("eSearch"));
+  eSearch->setPlaceholderText(QStringLiteral("Vyhledávání"));
+  eSearch->setClearButtonEnabled(true);
+  main->addWidget(eSearch);
+  gridFiles = new QTableWidget(0, 4, this);
+  gridFiles->setObjectName(QStringLiteral("gridFiles"));
+  gridFiles->setHorizontalHeaderLabels({QStringLiteral("Jméno souboru"), QStringLiteral("Velikost"),
+                                        QStringLiteral("Datum"), QStringLiteral("Int")});
+  gridFiles->verticalHeader()->hide();
+  gridFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  gridFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+  gridFiles->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
+  gridFiles->horizontalHeader()->setSectionResizeMode(colSize, QHeaderView::ResizeToContents);
+  gridFiles->horizontalHeader()->setSectionResizeMode(colDate, QHeaderView::ResizeToContents);
+  gridFiles->horizontalHeader()->setSectionResizeMode(colInt, QHeaderView::ResizeToContents);
+  gridFiles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  main->addWidget(gridFiles, 1);
+  root->addLayout(main, 1);
+
+  auto* right = new QVBoxLayout();
+  lbCurrentFile = new QLabel(this);
+  lbCurrentFile->setObjectName(QStringLiteral("lbCurrentFile"));
+  lbCurrentFile->setWordWrap(true);
+  right->addWidget(lbCurrentFile);
+  imgPreview = new QLabel(this);
+  imgPreview->setObjectName(QStringLiteral("imgPreview"));
+  imgPreview->setAlignment(Qt::AlignCenter);
+  imgPreview->setFixedSize(220, 220);
+  right->addWidget(imgPreview);
+  lbCurrentFileName = new QLabel(QStringLiteral("..."), this);
+  lbCurrentFileName->setObjectName(QStringLiteral("lbCurrentFileName"));
+  lbCurrentFileName->setStyleSheet(QStringLiteral("color: #1a4fb0; text-decoration: underline;"));
+  lbCurrentFileName->setCursor(Qt::PointingHandCursor);
+  lbCurrentFileName->setToolTip(QStringLiteral("Otevřít soubor"));
+  lbCurrentFileName->installEventFilter(this);
+  right->addWidget(lbCurrentFileName);
+  bReplaceFile = new QPushButton(QStringLiteral("► Nahradit za jiný soubor"), this);
+  bReplaceFile->setObjectName(QStringLiteral("bReplaceFile"));
+  bDeleteFile = new QPushButton(QStringLiteral("► Odstranit soubor"), this);
+  bDeleteFile->setObjectName(QStringLiteral("bDeleteFile"));
+  right->addWidget(bReplaceFile);
+  right->addWidget(bDeleteFile);
+  right->addStretch(1);
+  auto* bOK = new QPushButton(QStringLiteral("Zavřít"), this);
+  bOK->setObjectName(QStringLiteral("bOK"));
+  right->addWidget(bOK);
+  auto* rightBox = new QWidget(this);
+  rightBox->setLayout(right);
+  rightBox->setFixedWidth(240);
+  root->addWidget(rightBox);
+
+  connect(gridFolders, &QTableWidget::cellClicked, this,
+          [this](int aRow, int) { ShowFolderRow(aRow); });
+  connect(gridFolders, &QTableWidget::currentCellChanged, this, [this](int aRow, int, int, int) {
+    if (aRow >= 0) ShowFolderRow(aRow);
+  });
+  connect(gridFiles, &QTableWidget::currentCellChanged, this, [this](int aRow, int, int, int) {
+    if (aRow >= 0 && size_t(aRow) < fRows.size()) SetCurrentFile(fRows[size_t(aRow)].Path);
+  });
+  connect(gridFiles, &QTableWidget::cellDoubleClicked, this, [this](int aRow, int) {
+    SelectRow(aRow);
+    tmrLateRun.start();
+  });
+  connect(gridFiles->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int aColumn) {
+    SortBy(aColumn == colSize   ? TFileSort::Size
+           : aColumn == colDate ? TFileSort::Date
+                                : TFileSort::Name);
+  });
+  connect(eSearch, &QLineEdit::textChanged, this, [this] { BuildFileList(); });
+  connect(bDeleteFile, &QPushButton::clicked, this, [this] { DeleteCurrentFile(); });
+  connect(bReplaceFile, &QPushButton::clicked, this, [this] { ReplaceCurrentFile(); });
+  connect(bDeleteFiles, &QPushButton::clicked, this, [this] { ArchiveAll(); });
+  connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+  // Enter never archives or deletes by accident: only "Zavřít" is the default.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  bOK->setDefault(true);
+  resize(1000, 600);
+}
+
+bool TfKalenoExplorer::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::MouseButtonRelease) {
+    if (aWatched == lbCurrentFileName) {
+      OpenCurrentFile();
+      return true;
+    }
+    if (aWatched == lbCurrentFolder && QFileInfo(fCurrentFolder).isDir()) {
+      OpenWithDesktop(fCurrentFolder);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(aWatched, aEvent);
+}
+
+void TfKalenoExplorer::SetCloud(std::unique_ptr<TCloudStatus> aCloud) {
+  if (aCloud) fCloud = std::move(aCloud);
+  UpdateCloudStatus();
+}
+
+void TfKalenoExplorer::ShowFolderRow(int aRow) {
+  if (aRow < 0 || size_t(aRow) >= fFolders.size()) return;
+  if (gridFolders->currentRow() != aRow) {
+    const QSignalBlocker block(gridFolders);
+    gridFolders->setCurrentCell(aRow, 0);
+  }
+  SetCurrentFolder(fFolders[size_t(aRow)].Folder);
+}
+
+void TfKalenoExplorer::SetCurrentFolder(const QString& aFolder) {
+  const QString folder = aFolder.isEmpty() ? QString() : WithDelimiter(aFolder);
+  if (folder.compare(fCurrentFolder, Qt::CaseInsensitive) == 0 && !fCurrentFolder.isEmpty()) return;
+  fCurrentFolder = folder;
+  RescanFolder();
+}
+
+void TfKalenoExplorer::RescanFolder() {
+  fFileList = ListFolderFiles(fCurrentFolder);
+  BuildFileList();
+}
+
+void TfKalenoExplorer::SetSearchText(const QString& aText) {
+  eSearch->setText(aText);
+}
+
+void TfKalenoExplorer::SortBy(TFileSort aColumn) {
+  if (aColumn == fSortColumn)
+    fSortWay = !fSortWay;
+  else {
+    fSortColumn = aColumn;
+    fSortWay = false;
+  }
+  BuildFileList();
+}
+
+void TfKalenoExplorer::BuildFileList() {
+  const QString search = eSearch->text();
+  fRows = BuildFileRows(fFileList, fCurrentFolder, FileSearchWords(search), fSortColumn, fSortWay);
+  QPalette pal = eSearch->palette();
+  QColor base = palette().color(QPalette::Base);
+  if (fRows.size() < 2 && IsNotBlank(search))
+    base = QColor((base.red() * 4 + 255) / 5, base.green() * 4 / 5, base.blue() * 4 / 5);
+  pal.setColor(QPalette::Base, base);
+  eSearch->setPalette(pal);
+
+  const QStringList heads = {QStringLiteral("Jméno souboru"), QStringLiteral("Velikost"),
+                             QStringLiteral("Datum"), QStringLiteral("Int")};
+  const int sortCol = fSortColumn == TFileSort::Size   ? colSize
+                      : fSortColumn == TFileSort::Date ? colDate
+                                                       : colName;
+  for (int c = 0; c < heads.size(); ++c)
+    gridFiles->setHorizontalHeaderItem(
+        c, new QTableWidgetItem(
+               heads[c] + (c == sortCol ? (fSortWay ? QStringLiteral("  ▲") : QStringLiteral("  ▼"))
+                                        : QString())));
+  const QSignalBlocker block(gridFiles);
+  gridFiles->setRowCount(int(std::max<size_t>(1, fRows.size())));
+  gridFiles->clearContents();
+  for (size_t i = 0; i < fRows.size(); ++i) {
+    const TFileRow& r = fRows[i];
+    const int row = int(i);
+    gridFiles->setItem(row, colName, new QTableWidgetItem(QDir::toNativeSeparators(r.Relative)));
+    auto* size = new QTableWidgetItem(FormatByteCount(r.Size));
+    size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gridFiles->setItem(row, colSize, size);
+    gridFiles->setItem(row, colDate, new QTableWidgetItem(DateText(r.Time)));
+    gridFiles->setItem(row, colInt, new QTableWidgetItem(QStringLiteral("-")));
+  }
+  lbCurrentFolder->setText(QDir::toNativeSeparators(fCurrentFolder) + u'\n' +
+                           FolderCountLine(fRows, search));
+  UpdateCloudStatus();
+  // The current file stays selected when it is still listed.
+  int current = 0;
+  for (size_t i = 0; i < fRows.size(); ++i)
+    if (fRows[i].Path.compare(fCurrentFile, Qt::CaseInsensitive) == 0) current = int(i);
+  gridFiles->setCurrentCell(current, colName);
+  SetCurrentFile(fRows.empty() ? QString() : fRows[size_t(current)].Path);
+}
+
+void TfKalenoExplorer::UpdateCloudStatus() {
+  for (size_t i = 0; i < fRows.size(); ++i)
+    if (QTableWidgetItem* item = gridFiles->item(int(i), colInt))
+      item->setText(fCloud->FileStatus(fRows[i].Path));
+}
+
+void TfKalenoExplorer::SelectRow(int aRow) {
+  if (aRow < 0 || size_t(aRow) >= fRows.size()) return;
+  gridFiles->setCurrentCell(aRow, colName);
+  SetCurrentFile(fRows[size_t(aRow)].Path);
+}
+
+void TfKalenoExplorer::SetCurrentFile(const QString& aFile) {
+  if (aFile.compare(fCurrentFile, Qt::CaseInsensitive) != 0 || aFile.isEmpty()) {
+    fCurrentFile = aFile;
+    tmrChange.start();
+  }
+  ShowCurrentFile();
+}
+
+void TfKalenoExplorer::ShowCurrentFile() {
+  const QFileInfo info(fCurrentFile);
+  const bool exists = !fCurrentFile.isEmpty() && info.isFile();
+  bDeleteFile->setEnabled(exists);
+  bReplaceFile->setEnabled(exists);
+  if (exists) {
+    lbCurrentFile->setText(
+        QStringLiteral("%1\nvelikost %2 B\ndatum %3")
+            .arg(info.fileName(), FormatByteCount(info.size()), DateText(info.lastModified())));
+    lbCurrentFileName->setText(QStringLiteral(" %1 ").arg(info.fileName()));
+  } else {
+    lbCurrentFile->setText(QStringLiteral("%1\nsoubor neexistuje\n%2")
+                               .arg(info.fileName(), fCurrentFile.isEmpty()
+                                                         ? QStringLiteral("...")
+                                                         : QDir::toNativeSeparators(fCurrentFile)));
+    lbCurrentFileName->setText(QStringLiteral("..."));
+  }
+}
+
+void TfKalenoExplorer::ShowPreview() {
+  const QString ext = QFileInfo(fCurrentFile).suffix().toLower();
+  const bool picture =
+      ext == u"jpg" || ext == u"jpeg" || ext == u"gif" || ext == u"png" || ext == u"bmp";
+  imgPreview->setVisible(picture);
+  if (!picture || fPreviewFile == fCurrentFile) return;
+  fPreviewFile = fCurrentFile;
+  QImageReader reader(fCurrentFile);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid()) reader.setScaledSize(size.scaled(imgPreview->size(), Qt::KeepAspectRatio));
+  QImage image = reader.read();
+  if (image.isNull()) {
+    image = QImage(64, 96, QImage::Format_RGB32);
+    image.fill(Qt::black);
+  }
+  imgPreview->setPixmap(QPixmap::fromImage(image));
+}
+
+void TfKalenoExplorer::OpenCurrentFile() {
+  if (fCurrentFile.isEmpty() || !QFileInfo(fCurrentFile).isFile()) return;
+  const QString ext = QFileInfo(fCurrentFile).suffix().toLower();
+  if (ext.contains(QStringLiteral("kaleno")) || ext.contains(QStringLiteral("katalog")))
+    OpenInNewInstance(fCurrentFile);
+  else
+    OpenWithDesktop(fCurrentFile);
+}
+
+QString TfKalenoExplorer::BackupFolder() const {
+  return WorkingBackupFolder(BackupRoot, QDateTime::currentDateTime());
+}
+
+bool TfKalenoExplorer::DeleteCurrentFile() {
+  if (fCurrentFile.isEmpty() || !QFileInfo(fCurrentFile).isFile()) return false;
+  if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit soubor %1?")
+                    .arg(QDir::toNativeSeparators(fCurrentFile))))
+    return false;
+  const TMoveResult result = MoveToBackup({fCurrentFile}, fFolders, BackupFolder());
+  if (result.Moved.isEmpty()) {
+    ShowMessage(QStringLiteral("Soubor se nepodařilo odstranit!"));
+    return false;
+  }
+  RescanFolder();
+  return true;
+}
+
+bool TfKalenoExplorer::ReplaceCurrentFile() {
+  const QString current = fCurrentFile;
+  if (current.isEmpty() || !QFileInfo(current).isFile()) return false;
+  bool picture = false;
+  for (const TWorkingFolder& f : fFolders)
+    if (f.Backup == u"Images" && !f.Folder.isEmpty() &&
+        fCurrentFolder.startsWith(f.Folder, Qt::CaseInsensitive))
+      picture = true;
+  const QString chosen = ChooseFile(picture, fCurrentFolder);
+  if (chosen.isEmpty() || !QFileInfo(chosen).isFile() ||
+      QFileInfo(chosen).absoluteFilePath() == QFileInfo(current).absoluteFilePath())
+    return false;
+  if (SameContent(current, chosen) &&
+      !AskYesNo(QStringLiteral("Soubory mají stejný obsah, opravdu je chcete nahradit?")))
+    return false;
+  if (!AskYesNo(QStringLiteral("Opravdu chcete nahradit soubor %1 souborem %2?")
+                    .arg(QFileInfo(current).fileName(), QDir::toNativeSeparators(chosen))))
+    return false;
+  QString error;
+  if (!ReplaceFileWith(current, chosen, &error)) {
+    ShowMessage(QStringLiteral("Soubor %1 se nepodařilo nahradit, zůstává beze změny.")
+                    .arg(QDir::toNativeSeparators(current)));
+    return false;
+  }
+  fPreviewFile.clear();
+  RescanFolder();
+  tmrChange.start(); // the same file, new content
+  return true;
+}
+
+int TfKalenoExplorer::ArchiveAll() {
+  if (!AskYesNo(QStringLiteral("Opravdu chcete promazat soubory ve všech těchto složkách?")))
+    return 0;
+  const QString backup = BackupFolder();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QStringList files = FilesToArchive(fFolders);
+  QApplication::restoreOverrideCursor();
+  if (!AskYesNo(
+          QStringLiteral("Opravdu chcete vymazat %1 souborů ve třech složkách?").arg(files.size())))
+    return 0;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TMoveResult result = MoveToBackup(files, fFolders, backup);
+  QApplication::restoreOverrideCursor();
+  QString text = QStringLiteral("Program archivoval %1 souborů do složky %2")
+                     .arg(result.Moved.size())
+                     .arg(QDir::toNativeSeparators(backup));
+  if (!result.Failed.isEmpty())
+    text += QStringLiteral("\n\nTyto soubory se nepodařilo přesunout:\n%1")
+                .arg(result.Failed.join(u'\n'));
+  ShowMessage(text);
+  RescanFolder();
+  return int(result.Moved.size());
+}

@@ -1,0 +1,99 @@
+// TfKalenoExplorer ("Správce souborů"): the program's four working folders
+// (templates, pictures, samples, catalogues) with their files, a search, a
+// picture preview, opening a document in a new instance of the program,
+// deleting and replacing single files, archiving the folders' content and
+// each file's cloud status.
+//
+// What it promises:
+// - Deleting and archiving move files into "Backup_<yyyyMMdd_HHmm>" of the
+//   application data folder; nothing is destroyed.
+// - Replacing writes the new content beside the file and renames it over
+//   (ReplaceFileWith): when that fails the old file stays and the user is
+//   told.
+// - A document opens in a new instance of the program started with an
+//   argument list; other files open in the desktop's application.
+// - The "Int" column asks the cloud link (TCloudStatus) for each file.
+#pragma once
+
+#include "notice/working_folders.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TfKalenoExplorer : public QDialog {
+  Q_OBJECT
+public:
+  TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget* aParent = nullptr);
+
+  // Creates the window over aOwner's main window, shows it modally, frees it.
+  static void ShowFileManager(QWidget* aOwner, std::vector<TWorkingFolder> aFolders);
+
+  QString CurrentFolder() const { return fCurrentFolder; }
+  void SetCurrentFolder(const QString& aFolder);
+  void ShowFolderRow(int aRow);
+  QString CurrentFile() const { return fCurrentFile; }
+  void SetCurrentFile(const QString& aFile);
+  void SetSearchText(const QString& aText);
+  void SortBy(TFileSort aColumn);
+  void BuildFileList();
+  void RescanFolder();
+  void UpdateCloudStatus();
+  const std::vector<TFileRow>& Rows() const { return fRows; }
+  QTableWidget* FilesGrid() const { return gridFiles; }
+  QLabel* FolderLabel() const { return lbCurrentFolder; }
+  QLabel* Preview() const { return imgPreview; }
+  void SelectRow(int aRow);
+
+  bool DeleteCurrentFile();
+  bool ReplaceCurrentFile();
+  int ArchiveAll();
+  void OpenCurrentFile();
+
+  void SetCloud(std::unique_ptr<TCloudStatus> aCloud);
+
+  // Questions, messages, file choices and starting programs; tests replace them.
+  std::function<bool(const QString& aText)> AskYesNo;
+  std::function<void(const QString& aText)> ShowMessage;
+  std::function<QString(bool bPicture, const QString& aStart)> ChooseFile;
+  std::function<void(const QString& aFile)> OpenInNewInstance;
+  std::function<void(const QString& aFile)> OpenWithDesktop;
+  QString BackupRoot; // the application data folder
+
+protected:
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+  void BuildForm();
+  void ShowCurrentFile();
+  void ShowPreview();
+  QString BackupFolder() const;
+
+  std::vector<TWorkingFolder> fFolders;
+  std::unique_ptr<TCloudStatus> fCloud;
+  QString fCurrentFolder, fCurrentFile, fPreviewFile;
+  QStringList fFileList;
+  std::vector<TFileRow> fRows;
+  TFileSort fSortColumn = TFileSort::Name;
+  bool fSortWay = false;
+  QTimer tmrChange, tmrLateRun;
+
+  QTableWidget* gridFolders = nullptr;
+  QTableWidget* gridFiles = nullptr;
+  QLabel* lbCurrentFolder = nullptr;
+  QLabel* lbCurrentFile = nullptr;
+  QLabel* lbCurrentFileName = nullptr;
+  QLabel* imgPreview = nullptr;
+  QLineEdit* eSearch = nullptr;
+  QPushButton* bReplaceFile = nullptr;
+  QPushButton* bDeleteFile = nullptr;
+  QPushButton* bDeleteFiles = nullptr;
+};
