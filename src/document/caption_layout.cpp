@@ -40,8 +40,19 @@ TFont CaptionFont(const TDrawObject& aObject, bool bSecondary) {
 }
 
 bool ShrinksToFit(const TDrawObject& aObject) {
-  return aObject.ClassType() == TTextObject::StaticClass() &&
-         aObject.PrimaryCaption.contains(QStringLiteral("%UDAJE.JMENO%"), Qt::CaseInsensitive);
+  if (aObject.ClassType() != TTextObject::StaticClass()) return false;
+  // A placeholder: "%", a letter, letters, digits, dots or underscores, "%".
+  const QString& caption = aObject.PrimaryCaption;
+  for (qsizetype i = caption.indexOf(u'%'); i >= 0 && i + 2 < caption.size();
+       i = caption.indexOf(u'%', i + 1)) {
+    if (!caption[i + 1].isLetter()) continue;
+    qsizetype j = i + 2;
+    while (j < caption.size() &&
+           (caption[j].isLetterOrNumber() || caption[j] == u'.' || caption[j] == u'_'))
+      ++j;
+    if (j < caption.size() && caption[j] == u'%') return true;
+  }
+  return false;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 // ---- fonts ------------------------------------------------------------------------
 
@@ -165,12 +166,160 @@ QString KeepCaptionBlanks(const QString& aText) {
   return result;
 }
 
+namespace {
+
+// ---- Czech line-breaking rules ----------------------------------------------------
+
+bool IsAsciiDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// "85", "10:00", "13.30", "1,5": digit groups joined by one separator.
+bool IsNumber(QStringView s) {
+  if (s.isEmpty() || !IsAsciiDigit(s.front()) || !IsAsciiDigit(s.back())) return false;
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (IsAsciiDigit(s[i])) continue;
+    if ((s[i] != u'.' && s[i] != u',' && s[i] != u':') || !IsAsciiDigit(s[i + 1])) return false;
+  }
+  return true;
+}
+
+// "28.", "3.", "28.11.": a day, a month or an ordinal, each group of one or two digits.
+bool IsOrdinal(QStringView s) {
+  if (s.size() < 2 || s.back() != u'.') return false;
+  int digits = 0;
+  for (const QChar c : s) {
+    if (IsAsciiDigit(c)) {
+      if (++digits > 2) return false;
+    } else if (c == u'.' && digits > 0) {
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A year, possibly followed by punctuation: "2026", "2026,", "2026)".
+bool StartsWithYear(QStringView s) {
+  if (s.size() < 4) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!IsAsciiDigit(s[i])) return false;
+  return s.size() == 4 || !s[4].isLetterOrNumber();
+}
+
+bool IsMonthName(QStringView s) {
+  static constexpr std::u16string_view months[] = {
+      u"ledna",    u"února", u"března", u"dubna",    u"května",    u"června",
+      u"července", u"srpna", u"září",   u"října",    u"listopadu", u"prosince",
+      u"leden",    u"únor",  u"březen", u"duben",    u"květen",    u"červen",
+      u"červenec", u"srpen", u"říjen",  u"listopad", u"prosinec"};
+  for (const std::u16string_view month : months)
+    if (s.compare(QStringView(month), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Titles and abbreviations that belong to the word after them.
+bool IsLeadingAbbreviation(QStringView s) {
+  static constexpr std::u16string_view titles[] = {
+      u"Bc.",    u"BcA.",  u"Ing.",  u"arch.", u"Mgr.",     u"MgA.",    u"MUDr.", u"MDDr.",
+      u"MVDr.",  u"JUDr.", u"PhDr.", u"RNDr.", u"PharmDr.", u"PaedDr.", u"ThDr.", u"ThLic.",
+      u"ThMgr.", u"RSDr.", u"Dr.",   u"doc.",  u"Doc.",     u"prof.",   u"Prof.", u"akad.",
+      u"mal.",   u"sv.",   u"Sv.",   u"p.",    u"P.",       u"pí",      u"sl.",   u"č.",
+      u"čp.",    u"č.p.",  u"tel.",  u"ul.",   u"nám.",     u"kpt.",    u"mjr.",  u"pplk.",
+      u"plk.",   u"gen.",  u"por.",  u"npor.", u"rtm.",     u"sv"};
+  if (s.size() == 2 && s[0].isUpper() && s[1] == u'.') return true; // an initial: "J."
+  for (const std::u16string_view title : titles)
+    if (s == QStringView(title)) return true;
+  return false;
+}
+
+// Words that a number does not take along: they belong to the words after them.
+bool IsFunctionWord(QStringView s) {
+  static constexpr std::u16string_view words[] = {
+      u"a",  u"i",  u"o",  u"u",  u"v",  u"z",   u"s",   u"k",    u"ve",  u"ze",  u"se",  u"ke",
+      u"na", u"do", u"od", u"po", u"za", u"při", u"pro", u"před", u"nad", u"pod", u"ale", u"nebo"};
+  for (const std::u16string_view word : words)
+    if (s.compare(QStringView(word), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool IsUnitSymbol(QStringView s) {
+  return s.startsWith(u'%') || s.startsWith(u'\u2030') || s.startsWith(u'\u00B0') ||
+         s.startsWith(u'\u20AC') || s.startsWith(u"Kč");
+}
+
+// Characters a line never starts with: closing punctuation and dashes.
+bool StartsWithClosing(QStringView s) {
+  static const QString closing = QStringLiteral(")]}\u201C\u2019\u00AB,.;:!?\u2026-\u2013\u2014");
+  return !s.isEmpty() && closing.contains(s.front());
+}
+
+// A word made of opening punctuation only ("(", "„") belongs to the next one.
+bool IsOpeningOnly(QStringView s) {
+  static const QString opening = QStringLiteral("([{\u201E\u201A\u00BB");
+  if (s.isEmpty()) return false;
+  for (const QChar c : s)
+    if (!opening.contains(c)) return false;
+  return true;
+}
+
+// The part of a word a rule looks at: without bold markers, and only the piece
+// that touches the neighbour when no-break spaces join several words.
+QString LastPiece(const QString& aWord) {
+  QString plain = aWord;
+  plain.remove(BoldMarker);
+  return plain.mid(plain.lastIndexOf(NoBreakSpace) + 1);
+}
+QString FirstPiece(const QString& aWord) {
+  QString plain = aWord;
+  plain.remove(BoldMarker);
+  const qsizetype end = plain.indexOf(NoBreakSpace);
+  return end < 0 ? plain : plain.left(end);
+}
+
+} // namespace
+
+bool KeepsWordsTogether(const QString& aWord, const QString& aNext) {
+  const QString a = LastPiece(aWord), b = FirstPiece(aNext);
+  if (a.isEmpty() || b.isEmpty()) return false;
+  if (StartsWithClosing(b) || IsOpeningOnly(a)) return true;
+  const bool nextIsWord = b.front().isLetter();
+  // "28. listopadu", "28. 11. 2026", "3. třída"
+  if (IsOrdinal(a) && (nextIsWord || IsAsciiDigit(b.front()))) return true;
+  // "listopadu 2026", "28.11. 2026"
+  if (IsMonthName(a) && StartsWithYear(b)) return true;
+  // "Ing. Jan", "J. Novák", "sv. Jakuba", "č. 12"
+  if (IsLeadingAbbreviation(a) && (nextIsWord || IsAsciiDigit(b.front()))) return true;
+  // "10:00 hodin", "85 let", "5 %"; a year takes only a unit.
+  if (IsNumber(a)) {
+    if (IsUnitSymbol(b)) return true;
+    const bool year = a.size() == 4 && StartsWithYear(a);
+    return !year && nextIsWord && !IsFunctionWord(b);
+  }
+  return false;
+}
+
 QStringList WrapTextLine(const QString& aLine, double aWidth, double aMargin,
                          const TLayoutFont& aFont, bool bTrim, int aMaxLines) {
   const QStringList words = aLine.split(u' ', Qt::SkipEmptyParts);
+  const qsizetype count = words.size();
   const double blank = aFont.Width(u" ");
   // Near the right edge a short word is taken together with the next one.
   const double shortWordEdge = aWidth - 8 * aMargin;
+  // Words that stay on one line are taken as one unit; a unit wider than a line
+  // is broken at its blanks after all.
+  QList<bool> joined(count, false);
+  for (qsizetype i = 0; i + 1 < count; ++i) joined[i] = KeepsWordsTogether(words[i], words[i + 1]);
+  const auto unitEnd = [&](qsizetype i) {
+    while (i + 1 < count && joined[i]) ++i;
+    return i;
+  };
+  const auto unitWidth = [&](qsizetype aFirst, qsizetype aLast) {
+    double width = aFont.Width(words[aFirst]);
+    for (qsizetype k = aFirst + 1; k <= aLast; ++k) width += blank + aFont.Width(words[k]);
+    return width;
+  };
   QStringList lines;
   QString current;
   double currentWidth = 0;
@@ -179,29 +328,39 @@ QStringList WrapTextLine(const QString& aLine, double aWidth, double aMargin,
     current.clear();
     currentWidth = 0;
   };
+  auto append = [&](qsizetype aFirst, qsizetype aLast) {
+    for (qsizetype k = aFirst; k <= aLast; ++k) {
+      if (!current.isEmpty()) current += u' ';
+      current += words[k];
+    }
+  };
   qsizetype i = 0;
-  while (i < words.size() && lines.size() < aMaxLines) {
+  while (i < count && lines.size() < aMaxLines) {
     if (current.isEmpty()) {
-      current = words[i];
-      currentWidth = aFont.Width(words[i]);
-      ++i;
+      // The first word of a line is always taken; its unit when that fits.
+      qsizetype last = unitEnd(i);
+      double width = unitWidth(i, last);
+      if (width >= aWidth) {
+        last = i;
+        width = aFont.Width(words[i]);
+      }
+      append(i, last);
+      currentWidth = width;
+      i = last + 1;
       continue;
     }
-    QString added = words[i];
-    double addedWidth = blank + aFont.Width(words[i]);
-    qsizetype step = 1;
-    if (currentWidth + addedWidth > shortWordEdge && words[i].size() <= 2 && i + 1 < words.size() &&
-        words[i + 1].size() >= 2) {
-      added += u' ';
-      added += words[i + 1];
-      addedWidth += blank + aFont.Width(words[i + 1]);
-      step = 2;
+    qsizetype last = unitEnd(i);
+    double addedWidth = blank + unitWidth(i, last);
+    if (currentWidth + addedWidth > shortWordEdge && words[last].size() <= 2 && last + 1 < count &&
+        words[last + 1].size() >= 2) {
+      const qsizetype further = unitEnd(last + 1);
+      addedWidth += blank + unitWidth(last + 1, further);
+      last = further;
     }
     if (currentWidth + addedWidth < aWidth) {
-      current += u' ';
-      current += added;
+      append(i, last);
       currentWidth += addedWidth;
-      i += step;
+      i = last + 1;
     } else {
       emit();
     }

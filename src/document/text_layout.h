@@ -71,8 +71,10 @@ QFont LayoutQFont(const TFont& aFont);
 // to MinShrinkPercent of that, at which its text fits the object's rectangle.
 TFont CaptionFont(const TDrawObject& aObject, bool bSecondary);
 
-// A text item showing the deceased's name (%UDAJE.JMENO%) shrinks its font so
-// that a long name does not run over the texts below it.
+// A text item the data fills (its primary caption holds a placeholder such as
+// %UDAJE.JMENO%) shrinks its font so that a long value does not run over the
+// texts below it; what does not fit at MinShrinkPercent shows in
+// CaptionOverflow.
 bool ShrinksToFit(const TDrawObject& aObject);
 inline constexpr int MinShrinkPercent = 60;
 
@@ -132,9 +134,19 @@ QString TabLayout(const QString& aText, int aColumnWidth, int aMinRows);
 // blank after a line break becomes a no-break space. Otherwise unchanged.
 QString KeepCaptionBlanks(const QString& aText);
 
+// Whether a line may not break at the blank between two words, by Czech rules:
+// a day stays with its month and a month with its year ("28. listopadu 2026",
+// "28.11. 2026"), a title or an initial with the word after it ("Ing. Jan",
+// "J. Novák", "sv. Jakuba", "č. 12"), a number with its unit or the word it
+// counts ("10:00 hodin", "85 let"), and no line starts with a dash or closing
+// punctuation. Bold markers are ignored; words joined by no-break spaces are
+// judged by their pieces next to the blank.
+bool KeepsWordsTogether(const QString& aWord, const QString& aNext);
+
 // Wraps one line into lines narrower than aWidth, splitting at blanks (not at
-// no-break spaces). A word of at most 2 characters that would come near the
-// right edge (the collected text wider than aWidth - 8 * aMargin) is taken
+// no-break spaces) where KeepsWordsTogether allows; words it keeps together
+// are broken apart only when together they are wider than a line. A word of at most 2 characters
+// that would come near the right edge (the collected text wider than aWidth - 8 * aMargin) is taken
 // together with the following word of 2 or more characters, so a short word
 // never ends a line. The first word of a line is always taken. Emitted lines are
 // trimmed at the right when bTrim is set. At most aMaxLines lines are returned.

@@ -4,6 +4,7 @@
 #include "base/date_utils.h"
 #include "base/debug_log.h"
 #include "base/text_utils.h"
+#include "document/content_flow.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
@@ -697,6 +698,8 @@ void TNoticeValues::StoreValuesOnce() {
   }
 
   if (!SameTextTrimmed(before.toUpper(), fPainter->FTextVariables.join(u'\n').toUpper())) {
+    // A design that flows by itself spreads its texts again for their new heights.
+    ReflowByItself(*fPainter);
     fPainter->UpdateTextObjects();
     if (auto* kaleno = dynamic_cast<TCustomKalenoDrawer*>(fPainter))
       kaleno->RequestUpdate();

@@ -77,6 +77,85 @@ INSTANTIATE_TEST_SUITE_P(
         TWrapCase{"Jan_Novák  st.", 100, {"Jan_Novák", "st."}}, TWrapCase{"   ", 100, {}}),
     NamedCases([](const TWrapCase& c) { return c.Line + (" " + std::to_string(int(c.Width))); }));
 
+// Czech rules at widths where a plain wrap would break inside the phrase (shown
+// by the first line a plain wrap would give).
+INSTANTIATE_TEST_SUITE_P(
+    CzechBreaks, WrapTextLineCases,
+    ::testing::Values(
+        // plain: "zemřel dne 28." / "listopadu 2026"
+        TWrapCase{"zemřel dne 28. listopadu 2026", 200, {"zemřel dne", "28. listopadu 2026"}},
+        // plain: "pohřeb dne 28.11." / "2026"
+        TWrapCase{"pohřeb dne 28.11. 2026", 180, {"pohřeb dne", "28.11. 2026"}},
+        // plain: "zemřela v listopadu" / "2026"
+        TWrapCase{"zemřela v listopadu 2026", 200, {"zemřela", "v listopadu 2026"}},
+        // plain: "odešel náš milý Ing." / "Jan Novák"
+        TWrapCase{"odešel náš milý Ing. Jan Novák", 210, {"odešel náš milý", "Ing. Jan Novák"}},
+        TWrapCase{
+            "ošetřující lékař MUDr. Karel Veselý", 250, {"ošetřující lékař", "MUDr. Karel Veselý"}},
+        // plain: "v kostele sv." / "Jakuba"
+        TWrapCase{"v kostele sv. Jakuba", 140, {"v kostele", "sv. Jakuba"}},
+        TWrapCase{"za všechny Mgr. Eva Malá", 160, {"za všechny", "Mgr. Eva Malá"}},
+        TWrapCase{"s panem J. Novákem", 110, {"s panem", "J. Novákem"}},
+        // plain: "obřad začne v 13:30" / "hodin v obřadní"
+        TWrapCase{"obřad začne v 13:30 hodin v obřadní síni",
+                  230,
+                  {"obřad začne", "v 13:30 hodin", "v obřadní síni"}},
+        TWrapCase{"rozloučení v 10:00 hodin", 200, {"rozloučení", "v 10:00 hodin"}},
+        // plain: "v domě čp." / "125"
+        TWrapCase{"v domě čp. 125", 120, {"v domě", "čp. 125"}},
+        TWrapCase{"nás opustil ve věku 100 let", 240, {"nás opustil ve věku", "100 let"}},
+        // plain: "odešel tiše" / "– navždy"
+        TWrapCase{"odešel tiše – navždy", 130, {"odešel", "tiše –", "navždy"}},
+        // A no-break space typed by the user holds, and the rules see its pieces.
+        TWrapCase{"zemřela dne_28. listopadu", 200, {"zemřela", "dne_28. listopadu"}},
+        // Words kept together that are wider than a line break after all.
+        TWrapCase{"28. listopadu 2026", 150, {"28.", "listopadu 2026"}}),
+    NamedCases([](const TWrapCase& c) { return c.Line + (" " + std::to_string(int(c.Width))); }));
+
+TEST(TextLayout, CzechRulesKeepWordsTogether) {
+  const struct {
+    const char *Word, *Next;
+    bool Together;
+  } cases[] = {
+      {"28.", "listopadu", true},
+      {"28.", "11.", true},
+      {"11.", "2026", true},
+      {"28.11.", "2026", true},
+      {"listopadu", "2026", true},
+      {"ledna", "2027,", true},
+      {"Ing.", "Jan", true},
+      {"MUDr.", "Karel", true},
+      {"Mgr.", "Eva", true},
+      {"prof.", "PhDr.", true},
+      {"J.", "Novák", true},
+      {"sv.", "Jakuba", true},
+      {"č.", "12", true},
+      {"10:00", "hodin", true},
+      {"13:30", "hodin", true},
+      {"85", "let", true},
+      {"5", "%", true},
+      {"Novák", ")", true},
+      {"tiše", "–", true},
+      {"(", "Praha", true},
+      {"§Ing.", "Jan§", true},
+      // not together
+      {"Jan", "Novák", false},
+      {"2026", "v", false},
+      {"2026", "zemřel", false},
+      {"85", "a", false},
+      {"hod.", "Rozloučení", false},
+      {"listopadu", "v", false},
+      {"Novák", "J.", false},
+      {"2026.", "Rozloučení", false},
+  };
+  for (const auto& c : cases) {
+    QString word = QString::fromUtf8(c.Word), next = QString::fromUtf8(c.Next);
+    word.replace(u'§', BoldMarker);
+    next.replace(u'§', BoldMarker);
+    EXPECT_EQ(KeepsWordsTogether(word, next), c.Together) << c.Word << " | " << c.Next;
+  }
+}
+
 TEST(TextLayout, WrapStopsAtTheLineLimit) {
   const QString words = QString("slovo ").repeated(1000);
   EXPECT_EQ(WrapTextLine(words, 60, 20, kFont, true, 3).size(), 3);

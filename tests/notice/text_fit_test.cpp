@@ -42,7 +42,7 @@ protected:
   }
   static TDrawObject* NameItem(TKalenoDrawer& aDrawer) {
     for (TDrawObject* item : aDrawer.DrawList())
-      if (ShrinksToFit(*item)) return item;
+      if (item->PrimaryCaption.contains(QStringLiteral("%UDAJE.JMENO%"))) return item;
     return nullptr;
   }
   TParteLibrary library;
@@ -87,7 +87,8 @@ TEST_F(TextFit, ALongNameShrinksThenIsReported) {
   } cases[] = {
       {"Josef Dvořák", false, true},
       {"MUDr. Jan Nepomuk Dvořák-Svatopluk", true, true},
-      {"Ing. arch. Mgr. Jan Nepomuk Maria Svatopluk Dvořák-Novotný z Krásné Lípy, CSc., DrSc.",
+      {"Ing. arch. Mgr. Jan Nepomuk Maria Svatopluk Dvořák-Novotný z Krásné Lípy, CSc., DrSc., "
+       "a Ing. Marie Terezie Dvořáková-Novotná z Krásné Lípy, rozená Svatoplukova z Brna",
        true, false},
   };
   for (const auto& c : cases) {
@@ -108,6 +109,47 @@ TEST_F(TextFit, ALongNameShrinksThenIsReported) {
                                               "zemřelého: text se nevejde na své místo")),
               !c.Fits)
         << message.toStdString();
+  }
+}
+
+// Every item the data fills shrinks the same way, not the name alone: a long
+// funeral text and a long announcement shrink, and one far too long is reported
+// with its field.
+TEST_F(TextFit, EveryFilledTextShrinksThenIsReported) {
+  TKalenoDrawer drawer;
+  ASSERT_NO_THROW(drawer.LoadFromFile(kSamples + QStringLiteral("vzor01.kaleno")));
+  TNoticeValues values(&library);
+  values.SetPainter(&drawer);
+  const QMap<QString, QString> sample = SampleValues(QStringLiteral("vzor01"));
+  for (auto it = sample.cbegin(); it != sample.cend(); ++it)
+    values.SetValueByName(it.key(), it.value());
+  values.StoreValues();
+  for (const char* code : {"POHREB.TEXTEM", "UDAJE.OZNAMENI"}) {
+    SCOPED_TRACE(code);
+    const QString placeholder = u'%' + QString::fromLatin1(code) + u'%';
+    TDrawObject* item = nullptr;
+    for (TDrawObject* each : drawer.DrawList())
+      if (each->PrimaryCaption.contains(placeholder)) item = each;
+    ASSERT_TRUE(item);
+    TValueField* field = values.FindEditorByCode(QString::fromLatin1(code));
+    ASSERT_TRUE(field);
+    const int full = CaptionFont(*item, false).Size;
+    const QString text = sample.value(QString::fromLatin1(code));
+    for (const int times : {1, 4, 12}) {
+      SCOPED_TRACE(times);
+      values.SetText(*field, QStringList(times, text).join(u' '), TTextSource::User);
+      values.StoreValues();
+      const int size = CaptionFont(*item, false).Size;
+      const bool fits = times < 12;
+      EXPECT_EQ(size<full, times> 1) << size << " of " << full;
+      EXPECT_GE(size * 100, full * MinShrinkPercent);
+      EXPECT_EQ(CaptionOverflow(*item) == 0, fits);
+      QString message;
+      QList<const TValueField*> missing;
+      values.CheckStoringState(message, &missing);
+      EXPECT_EQ(missing.contains(field), !fits) << message.toStdString();
+    }
+    values.SetText(*field, text, TTextSource::User);
   }
 }
 

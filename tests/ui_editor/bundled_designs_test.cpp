@@ -2,6 +2,7 @@
 // for the paper's orientation, and the font styles on "Styly" drive the text
 // of a bundled sample.
 #include "base/rounding.h"
+#include "document/content_flow.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
@@ -58,9 +59,13 @@ protected:
   TEditorSandbox box;
 };
 
+// By its name without the marks of a flowing item ("~jmeno" is "jmeno").
 TDrawObject* ItemNamed(TKalenoDrawer& aDrawer, const QString& aName) {
-  for (TDrawObject* item : aDrawer.DrawList())
-    if (item->Name == aName) return item;
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    QString name = item->Name;
+    while (name.startsWith(FlowItemMark)) name.remove(0, 1);
+    if (name == aName) return item;
+  }
   return nullptr;
 }
 

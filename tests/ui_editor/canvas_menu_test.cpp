@@ -191,6 +191,34 @@ TEST(CanvasMenu, AlignTopsFollowsTheFirstSelectedItemAndIsOneUndoStep) {
   EXPECT_EQ(ys, (std::vector<double>{900, 200, 500}));
 }
 
+TEST(CanvasMenu, DistributeContentSpreadsTheFlowItemsInOneUndoStep) {
+  TEditorSandbox box;
+  auto form = EditingForm(box);
+  TDrawObject* top = AddText(*form, 300, 300, QStringLiteral("Oznámení"));
+  TDrawObject* middle = AddText(*form, 300, 500, QStringLiteral("Jan Novák"));
+  TDrawObject* bottom = AddText(*form, 300, 1500, QStringLiteral("Děkujeme"));
+  TDrawObject* fixed = AddText(*form, 300, 1700, QStringLiteral("Pata"));
+  for (TDrawObject* item : {top, middle, bottom}) item->Name = QStringLiteral("~text");
+  form->processTimers();
+  const int states = form->Commands().UndoStates().Count();
+
+  // The page's button does what the menu command does.
+  auto* button = form->findChild<QAbstractButton*>(QStringLiteral("bDistributeContent"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  EXPECT_EQ(top->Y, 300);
+  EXPECT_NEAR(bottom->GetBottom(), 1620, 1);
+  EXPECT_NEAR(middle->Y - top->GetBottom(), bottom->Y - middle->GetBottom(), 1);
+  EXPECT_EQ(fixed->Y, 1700);
+
+  form->processTimers();
+  EXPECT_EQ(form->Commands().UndoStates().Count(), states + 1);
+  form->bUndoClick();
+  std::vector<double> ys;
+  for (const TDrawObject* item : form->Painter()->DrawList()) ys.push_back(item->Y);
+  EXPECT_EQ(ys, (std::vector<double>{300, 500, 1500, 1700}));
+}
+
 TEST(CanvasMenu, CopiedItemsPasteThroughTheClipboardIntoThisAndAnotherEditor) {
   TEditorSandbox box;
   auto first = EditingForm(box);

@@ -8,6 +8,7 @@
 // each step for a person to look at.
 #include "ui_test_support.h"
 
+#include "document/content_flow.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "ui/controls/nice_edit.h"
@@ -42,9 +43,15 @@ std::ostream& operator<<(std::ostream& aOut, const TGeometry& aG) {
               << aG.Style.toStdString() << '"';
 }
 
+// An item's name without the marks of a flowing item ("~jmeno" is "jmeno").
+QString Unmarked(QString aName) {
+  while (aName.startsWith(FlowItemMark)) aName.remove(0, 1);
+  return aName;
+}
+
 TDrawObject* ItemNamed(TCustomRuzozaDrawer& aDrawer, const QString& aName) {
   for (TDrawObject* item : aDrawer.DrawList())
-    if (item->Name == aName) return item;
+    if (Unmarked(item->Name) == Unmarked(aName)) return item;
   return nullptr;
 }
 
@@ -137,7 +144,7 @@ TEST_F(EditingSession, EditsReachTheSavedFileAndUndoWalksBackOneChangeAtATime) {
   // A click selects the item; its handles show.
   Click(CentreOf(names[0]));
   ASSERT_EQ(Drawer().SelectionCount(), 1);
-  ASSERT_EQ(Drawer().FirstSelected()->Name, names[0]);
+  ASSERT_EQ(Unmarked(Drawer().FirstSelected()->Name), names[0]);
   EXPECT_FALSE(form->SaveEnabled());
   Shot("1-selected");
 
@@ -168,7 +175,7 @@ TEST_F(EditingSession, EditsReachTheSavedFileAndUndoWalksBackOneChangeAtATime) {
   Click(CentreOf(names[1]), Qt::ShiftModifier);
   Click(CentreOf(names[2]), Qt::ControlModifier);
   ASSERT_EQ(Drawer().SelectionCount(), 3);
-  EXPECT_EQ(Drawer().FirstSelected()->Name, names[0]);
+  EXPECT_EQ(Unmarked(Drawer().FirstSelected()->Name), names[0]);
   form->popEditorPopup();
   QAction* alignLeft = form->CanvasAction(u"miAlignLeft");
   ASSERT_TRUE(alignLeft->isEnabled());
@@ -192,14 +199,15 @@ TEST_F(EditingSession, EditsReachTheSavedFileAndUndoWalksBackOneChangeAtATime) {
   ASSERT_EQ(Drawer().SelectionCount(), 1);
   form->processTimers();
   TNiceEdit* style = form->EditPanel()->Field(u"eEditingPrimaryStyle");
-  const int titul = int(style->Items().indexOf(QStringLiteral("Jméno a příjmení")));
+  // A style other than its own, so that choosing it is a change.
+  const int titul = int(style->Items().indexOf(QStringLiteral("Titul")));
   ASSERT_GT(titul, 0);
   style->SetItemIndex(titul);
   QTest::qWait(300);
   form->processTimers();
   QTest::qWait(600);
   form->processTimers();
-  EXPECT_EQ(ItemNamed(Drawer(), names[0])->PrimaryFontStyle, QStringLiteral("JmenoPrijmeni"));
+  EXPECT_EQ(ItemNamed(Drawer(), names[0])->PrimaryFontStyle, QStringLiteral("Titul"));
   states.push_back(Snapshot(Drawer(), names));
   Shot("5-styled");
 

@@ -33,7 +33,8 @@ def typography(face=TIMES, name=32, name_style="B", notice=13, text=12, closing=
         "PozustaliVztah": (face, survivors, "I"),
         "PozustaliJmeno": (face, survivors, ""),
         "ProjevSoustrasti": (face, closing, "I"),
-        "Pata": (ARIAL, 6, ""),
+        # At least 8 pt when printed, in the notice's family.
+        "Pata": (face, 9, ""),
     }
 
 
@@ -104,7 +105,8 @@ def f_ornaments(W, H):
 
 def f_laurel(W, H):
     return [line_frame(70, W, H, 6), line_frame(100, W, H, 2),
-            pic("vavrinovy_venec.png", W / 2 - 100, H - 275, 200, 110, 1, z=2)]
+            # Below the footer line of the styles.
+            pic("vavrinovy_venec.png", W / 2 - 80, H - 240, 160, 88, 1, z=2)]
 
 
 def f_left_band(W, H):
@@ -148,7 +150,8 @@ DATES = "* %UDAJE.NAROZENI.TEXT%     \u2020 %UDAJE.UMRTI.TEXT%"
 
 
 def text(x, y, w, h, caption, key, layer=2, **kw):
-    """A text item shown in the font style `key`."""
+    """A text item shown in the font style `key`; the survivors (layer 4) flow."""
+    kw.setdefault("flow", layer == 4)
     return Item("text", x, y, w, h, layer, pri=caption, style=key, **kw)
 
 
@@ -168,34 +171,40 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
         items.append(pic(name, cx - pw / 2, y, pw, ph, 3, name="symbol", outs=0, z=5))
         y += ph + 40
     verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", "Basen", name="basen",
-                 color=verse_color or color)
+                 color=verse_color or color, flow=True)
     if verse_top:
         items.append(verse)
         y += 250
     items.append(text(cx - 800, y, 1600, 220, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
-                      color=color))
+                      color=color, flow=True))
     y += 225
-    items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color))
+    items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color,
+                      flow=True))
     y += 60
-    items.append(text(cx - 850, y, 1700, 140, NAME, "JmenoPrijmeni", name="jmeno", color=color))
-    y += 150
-    items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color))
+    # Room for a long name on two lines.
+    items.append(text(cx - 850, y, 1700, 210, NAME, "JmenoPrijmeni", name="jmeno", color=color,
+                      flow=True))
+    y += 215
+    items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color,
+                      flow=True))
     y += 90
     if rules:
-        items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6))
+        items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6, name="linka",
+                          flow=True))
         y += 30
     if not verse_top:
         verse.y = y
         items.append(verse)
         y += 240
     items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
-                      color=color))
+                      color=color, flow=True))
     if rules:
-        items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6))
+        items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6,
+                          name="linka_zaver", flow=True))
     items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
-                      name="zaver", color=color))
+                      name="zaver", color=color, flow=True))
     items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", "Pata", name="pata",
-                      color=GREY))
+                      color=color))
     return items
 
 
@@ -204,13 +213,15 @@ def photo_left_style(W, H):
     return [pic("", 260, 260, 400, 500, 3, name="foto", outs=0, z=5),
             text(720, 280, 1130, 200, "%UDAJE.OZNAMENI%", "Oznameni", align=ALIGN_LEFT,
                  name="oznameni"),
-            text(720, 520, 1130, 130, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
-            text(720, 670, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
+            text(720, 490, 1130, 190, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
+            text(720, 690, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
-            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen"),
-            text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
-            text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
-            text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY)]
+            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen", flow=True),
+            text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
+                 flow=True),
+            text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
+                 flow=True),
+            text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata")]
 
 
 def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380, 260),
@@ -229,13 +240,16 @@ def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380,
     items += [
         text(lx, verse_y, lw, 300, "%BASEN.TEXT%", "Basen", name="basen"),
         Item("vline", 1170, 260, 3, H - 520, 2, color=rule, z=6),
-        text(rx, 250, rw, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni"),
-        text(rx + rw / 2 - 300, 435, 600, 50, "%UDAJE.TITUL%", "Titul", name="titul"),
-        text(rx, 490, rw, 120, NAME, "JmenoPrijmeni", name="jmeno"),
-        text(rx, 620, rw, 60, DATES, "Dodatek", name="data"),
-        text(rx, 710, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni"),
-        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver"),
-        text(lx, H - 300, lw, 50, "%PRINT.PATA%", "Pata", name="pata", color=GREY),
+        # Clear of ornaments in the frame's corners.
+        text(rx + 80, 250, rw - 160, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
+             flow=True),
+        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul", flow=True),
+        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno", flow=True),
+        text(rx, 655, rw, 60, DATES, "Dodatek", name="data", flow=True),
+        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni", flow=True),
+        text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
+             flow=True),
+        text(lx + 100, H - 300, lw - 100, 50, "%PRINT.PATA%", "Pata", name="pata"),
     ]
     return items
 
@@ -344,7 +358,7 @@ def s_boxed(W, H):
     top, x, w = s_layout(W, H)
     inner = w - 200
     return [Item("frame", x + 100, top - 30, inner, 640, 4, color=GREY, outs=-2, z=6,
-                 name="pozustali_ramecek"),
+                 name="pozustali_ramecek", flow=True),
             text(x + 130, top, inner - 60, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4,
                  name="pozustali_uvod"),
             text(x + 130, top + 70, inner - 60, 440, survivor_lines(1, 10), "PozustaliJmeno",
@@ -357,7 +371,7 @@ def s_ruled(W, H):
     top, x, w = s_layout(W, H)
     return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
             Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6,
-                 name="pozustali_linka"),
+                 name="pozustali_linka", flow=True),
             text(x, top + 95, w, 400, survivor_lines(1, 8), "PozustaliJmeno", layer=4,
                  name="pozustali"),
             text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,

@@ -54,6 +54,8 @@ class Item:
         self.cls, self.x, self.y, self.w, self.h, self.layer = cls, x, y, w, h, layer
         ins, outs = _SIZES[cls]
         self.name = kw.get("name", "")
+        # A flowing item ("Rozložit obsah" spreads these): stored with "~" before its name.
+        self.flow = kw.get("flow", False)
         self.pri = kw.get("pri", "")
         self.sec = kw.get("sec", "")
         self.color = kw.get("color", BLACK)
@@ -79,7 +81,9 @@ class Item:
 
     def xml(self):
         a = [("class", self.cls)]
-        for key, val in (("Name", self.name), ("PrimaryCaption", self.pri),
+        # "auto": the design spreads its flowing items again whenever the data changes.
+        name = {True: "~", "auto": "~~"}.get(self.flow, "") + self.name
+        for key, val in (("Name", name), ("PrimaryCaption", self.pri),
                          ("SecondaryCaption", self.sec)):
             if val.strip():
                 a.append((key, val))

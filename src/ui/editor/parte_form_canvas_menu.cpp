@@ -9,6 +9,7 @@
 // ends in CanvasChanged, which runs the change check and so stores one undo
 // state.
 #include "base/debug_log.h"
+#include "document/content_flow.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "ui/controls/nice_edit.h"
@@ -216,6 +217,10 @@ void TfParteForm::CreateCanvasMenu() {
       [this, change] { change(CenterItems(*fPainter, false)); });
   add(popEditor, {"miVerticalCenter", "Vystředit", QKeySequence(Qt::Key_H), cnSelection},
       [this, change] { change(CenterItems(*fPainter, true)); });
+  // The flowing texts of the design with equal gaps (one undo step).
+  add(popEditor, {"miDistributeContent", "Rozložit obsah", {}, cnEditing}, [this, change] {
+    change(DistributeFlowItems(*fPainter));
+  })->setToolTip(QStringLiteral("Rozmístit plynoucí texty návrhu se stejnými mezerami"));
   popEditor->addSeparator();
   add(popEditor, {"miGroup", "Seskupit", QKeySequence(Qt::Key_G), cnSelection2},
       [this, change] { change(GroupItems(*fPainter)); });

@@ -11,6 +11,7 @@
 #include "ui/editor/parte_form.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
@@ -52,6 +53,14 @@ void TfParteForm::CreateEditPage() {
   swapRow->addWidget(bEditSwitchLayer);
   swapRow->addWidget(eEditSwitchLayer, 1);
   ed->addLayout(swapRow);
+  // "Rozložit obsah" does what the canvas menu's command of that name does.
+  auto* distribute = new QPushButton(QStringLiteral("Rozložit obsah"), tsEditor);
+  distribute->setObjectName(QStringLiteral("bDistributeContent"));
+  distribute->setToolTip(QStringLiteral("Rozmístit plynoucí texty návrhu se stejnými mezerami"));
+  connect(distribute, &QPushButton::clicked, this, [this] {
+    if (QAction* action = CanvasAction(u"miDistributeContent")) action->trigger();
+  });
+  ed->addWidget(distribute, 0, Qt::AlignLeft);
   ed->addWidget(fEditPanel, 1);
   Pager->addWidget(tsEditor);
 

@@ -1,0 +1,96 @@
+// "Rozložit obsah": the marked items of a notice spread from the top of the
+// first to the bottom of the last with equal gaps, each text shrunk to its
+// text; columns side by side move as one row; unmarked items and marked ones
+// that show nothing stay where they are.
+#include "document/content_flow.h"
+#include "document/kaleno_drawer.h"
+#include "document/text_layout.h"
+#include "document/text_object.h"
+
+#include <gtest/gtest.h>
+
+#include <QRectF>
+
+namespace {
+
+class ContentFlowTest : public ::testing::Test {
+protected:
+  TDrawObject* Text(const char* aName, const char* aText, QRectF aRect) {
+    TDrawObject* item = drawer.Add<TTextObject>(true);
+    item->Name = QString::fromUtf8(aName);
+    item->PrimaryCaption = QString::fromUtf8(aText);
+    item->PrimaryFont.Size = 40;
+    item->SetBounds(aRect.x(), aRect.y(), aRect.width(), aRect.height());
+    return item;
+  }
+  void SetUp() override {
+    drawer.SetEditing(true);
+    drawer.SetEditingLayer(2);
+    announcement = Text("~oznameni", "S bolestí oznamujeme", {100, 100, 800, 300});
+    name = Text("~jmeno", "Jan Novák", {100, 450, 800, 200});
+    empty = Text("~basen", "", {100, 660, 800, 30});
+    left = Text("~pozustali", "manželka Marie\nsyn Petr\ndcera Jana", {100, 700, 390, 200});
+    right = Text("~pozustali2", "bratr Jiří", {510, 720, 390, 100});
+    closing = Text("~zaver", "Děkujeme", {100, 940, 800, 60});
+    footer = Text("pata", "Pohřební služba", {100, 1000, 800, 20});
+  }
+  TKalenoDrawer drawer;
+  TDrawObject *announcement, *name, *empty, *left, *right, *closing, *footer;
+};
+
+TEST_F(ContentFlowTest, SpreadsRowsWithEqualGaps) {
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  for (TDrawObject* item : {announcement, name, left, right, closing}) {
+    SCOPED_TRACE(item->Name.toStdString());
+    EXPECT_EQ(item->Height, TextContentHeight(*item));
+    EXPECT_EQ(CaptionOverflow(*item), 0);
+  }
+  // The first stays at the top, the last ends at the bottom of the span.
+  EXPECT_EQ(announcement->Y, 100);
+  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
+  // Rows: the announcement, the name, both columns, the closing line.
+  const double rowBottoms[] = {announcement->GetBottom(), name->GetBottom(),
+                               std::max(left->GetBottom(), right->GetBottom())};
+  const double rowTops[] = {name->Y, left->Y, closing->Y};
+  const double gap = rowTops[0] - rowBottoms[0];
+  EXPECT_GT(gap, 0);
+  for (int i = 1; i < 3; ++i) EXPECT_NEAR(rowTops[i] - rowBottoms[i], gap, 1) << i;
+  // The right column keeps its place beside the left one.
+  EXPECT_EQ(right->Y - left->Y, 20);
+  // Not marked, or showing nothing: untouched.
+  EXPECT_EQ(QRectF(footer->X, footer->Y, footer->Width, footer->Height),
+            QRectF(100, 1000, 800, 20));
+  EXPECT_EQ(QRectF(empty->X, empty->Y, empty->Width, empty->Height), QRectF(100, 660, 800, 30));
+}
+
+TEST_F(ContentFlowTest, NeedsTwoRowsAndAnEditingCanvas) {
+  for (TDrawObject* item : {name, left, right, closing}) item->Name.remove(0, 1);
+  EXPECT_FALSE(DistributeFlowItems(drawer));
+  name->Name.prepend(FlowItemMark);
+  drawer.SetEditing(false);
+  EXPECT_FALSE(DistributeFlowItems(drawer));
+  EXPECT_EQ(name->Y, 450);
+  drawer.SetEditing(true);
+  EXPECT_TRUE(DistributeFlowItems(drawer));
+}
+
+TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
+  drawer.SetEditing(false);
+  EXPECT_FALSE(FlowsByItself(drawer));
+  EXPECT_FALSE(ReflowByItself(drawer));
+  EXPECT_EQ(name->Y, 450);
+  announcement->Name = QStringLiteral("~~oznameni");
+  EXPECT_TRUE(FlowsByItself(drawer));
+  EXPECT_TRUE(ReflowByItself(drawer));
+  const double nameY = name->Y;
+  EXPECT_NE(nameY, 450);
+  // Again with the same texts: nothing moves.
+  EXPECT_FALSE(ReflowByItself(drawer));
+  left->PrimaryCaption += QStringLiteral("\nvnuk Adam");
+  EXPECT_TRUE(ReflowByItself(drawer));
+  EXPECT_EQ(left->Height, TextContentHeight(*left));
+  EXPECT_LT(name->Y, nameY);
+  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
+}
+
+} // namespace
