@@ -105,6 +105,9 @@ TEST(EditorScriptedRun, CloseQuestionDiscardsOnlyOnAnExplicitNo) {
   TEditorSandbox box;
   auto form = OpenEditor(box);
   TypeInto(*form, "eJmeno", QStringLiteral("Jan Novák"));
+  // The change check runs on its own timer; a loaded machine may not have
+  // reached it within the typing pause.
+  form->processTimers();
   ASSERT_TRUE(form->SaveEnabled());
   box.YesNoCancelAnswer = mrCancel; // the dialog closed or "Storno"
   EXPECT_FALSE(form->CloseQuery());

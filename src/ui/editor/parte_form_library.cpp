@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 QString TfParteForm::LastManualFile() const {
   return LastManualFileName(fRootPath);
 }
@@ -119,7 +121,9 @@ void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
   };
   hooks.DataFolder = DataFolder();
   fLibraryPanel = new TLibraryPanel(*fLibrary, std::move(hooks), aSplit);
-  fLibraryPanel->setMinimumWidth(600);
+  // Narrow enough that the window still fits a 1280 px screen beside the
+  // data panels; it is given more room when it is shown.
+  fLibraryPanel->setMinimumWidth(360);
   aSplit->insertWidget(1, fLibraryPanel);
   aSplit->setStretchFactor(1, 0);
   fLibraryPanel->hide();
@@ -174,7 +178,21 @@ void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
 void TfParteForm::ToggleLibrary(bool bShow) {
   // While a catalogue is open the panel stays hidden.
   if (bShow && KatalogEditor() && KatalogEditor()->IsOpen()) bShow = false;
+  const bool wasShown = fLibraryPanel->isVisible();
   fLibraryPanel->setVisible(bShow);
+  if (bShow && !wasShown) {
+    // The panel takes up to 600 px from the paper, never the window's width.
+    if (auto* split = qobject_cast<QSplitter*>(fLibraryPanel->parentWidget())) {
+      QList<int> sizes = split->sizes();
+      const int at = split->indexOf(fLibraryPanel);
+      if (at >= 0 && at + 1 < sizes.size()) {
+        const int room = sizes[at] + sizes[at + 1];
+        sizes[at] = std::clamp(room / 2, fLibraryPanel->minimumWidth(), 600);
+        sizes[at + 1] = std::max(0, room - sizes[at]);
+        split->setSizes(sizes);
+      }
+    }
+  }
   if (bShow) fLibraryPanel->RefreshLists();
   if (auto* b = findChild<QToolButton*>(QStringLiteral("bLibrary"))) b->setChecked(bShow);
 }
