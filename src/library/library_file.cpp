@@ -314,8 +314,12 @@ bool TParteLibrary::LoadManualsFromFile(const QString& aFileName) {
         QStringLiteral("Cannot read manual file %1: %2")
             .arg(aFileName, xml.LastError().isEmpty() ? QStringLiteral("not well-formed XML")
                                                       : xml.LastError());
+    if (QFileInfo::exists(aFileName))
+      fUnreadableManualFileName = QFileInfo(aFileName).absoluteFilePath();
     return false;
   }
+  if (fUnreadableManualFileName == QFileInfo(aFileName).absoluteFilePath())
+    fUnreadableManualFileName.clear();
   const double now = Now();
   fManuals.clear();
   const TElement* manuals = XmlFindElement(xml.RootSection(), u"Manuals");
@@ -335,6 +339,13 @@ bool TParteLibrary::LoadManualsFromFile(const QString& aFileName) {
 }
 
 void TParteLibrary::SaveManualsToFile(const QString& aFileName) const {
+  const QFileInfo target(aFileName);
+  if (!fUnreadableManualFileName.isEmpty() &&
+      target.absoluteFilePath() == fUnreadableManualFileName && target.exists())
+    throw std::runtime_error(
+        QStringLiteral("Cannot override manual file %1: it could not be read and is kept as it is")
+            .arg(aFileName)
+            .toStdString());
   const double now = Now();
   TXmlData xml;
   xml.OpenSection(QStringLiteral("Kaleno"));

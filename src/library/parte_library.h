@@ -118,7 +118,9 @@ public:
   // The file's bytes; leaves Changed() alone.
   QByteArray SaveToString() const;
 
-  // The manual file. Loading replaces only the manual entries.
+  // The manual file. Loading replaces only the manual entries. A manual file
+  // that exists but could not be read is never saved over (SaveManualsToFile
+  // throws) until a later load of it succeeds.
   bool LoadManualsFromFile(const QString& aFileName);
   void SaveManualsToFile(const QString& aFileName) const;
 
@@ -161,4 +163,5 @@ private:
   QHash<QString, qsizetype> fDefaultIndex; // name -> position in fDefaultTranslations
   QString fLastError;
   QString fUnreadableFileName;
+  QString fUnreadableManualFileName;
 };

@@ -57,6 +57,7 @@ QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);
 QByteArray RunLibrary(const QStringList& aArgs);
 QByteArray RunCatalog(const QStringList& aArgs);
+QByteArray RunCatalogGenerate(const QStringList& aArgs);
 QByteArray RunImage(const QStringList& aArgs);
 
 } // namespace cli

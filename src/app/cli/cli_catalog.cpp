@@ -7,6 +7,7 @@
 //         [--pages 1-3,5] [--mirror none|frame|all]
 //                                        the print-ready PDF of the pages, one
 //                                        PDF page per printed side
+//   catalog generate CAT.katalog --poems|--manual  (cli_catalog_generate.cpp)
 // Nothing is written unless every input could be read.
 #include "cli.h"
 #include "json_out.h"
@@ -177,11 +178,12 @@ QByteArray Print(const QStringList& aArgs) {
 } // namespace
 
 QByteArray cli::RunCatalog(const QStringList& aArgs) {
-  if (aArgs.isEmpty()) throw UsageError("catalog expects info, add, extract or print");
+  if (aArgs.isEmpty()) throw UsageError("catalog expects info, add, extract, print or generate");
   const QString sub = aArgs[0];
   if (sub == u"info") return Info(aArgs.mid(1));
   if (sub == u"add") return Add(aArgs.mid(1));
   if (sub == u"extract") return Extract(aArgs.mid(1));
   if (sub == u"print") return Print(aArgs.mid(1));
+  if (sub == u"generate") return RunCatalogGenerate(aArgs.mid(1));
   throw UsageError(QStringLiteral("unknown catalog command %1").arg(sub));
 }

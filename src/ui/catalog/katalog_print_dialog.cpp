@@ -10,6 +10,7 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "notice/katalog_page_values.h"
+#include "ui/catalog/katalog_preview_cell.h"
 #include "ui/controls/nice_cells.h"
 #include "ui/controls/nice_label.h"
 
@@ -344,13 +345,7 @@ void TfKatalogPrint::DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex
   QPainter p(&aWhere);
   const QColor grid = palette().color(QPalette::Base);
   p.fillRect(aRect, grid);
-  const QRect inner = aRect.adjusted(kCellMargin, kCellMargin, -kCellMargin, -kCellMargin);
-  int w = inner.width(), h = int(std::lround(w * 2970.0 / 2100.0));
-  if (h > inner.height()) {
-    h = inner.height();
-    w = int(std::lround(h * 2100.0 / 2970.0));
-  }
-  const QRect page(inner.x() + (inner.width() - w) / 2, inner.y(), w, h);
+  const QRect page = KatalogPreviewPageRect(aRect, kCellMargin);
   const int number = PageInCell(aCellIndex);
   p.fillRect(page, number > 0 ? QColor(0x7F, 0xEE, 0xEE, 0xEE).rgba() : grid.rgba());
   if (number > 0) {

@@ -3,6 +3,8 @@
 #include "base/data_folders.h"
 #include "base/date_utils.h"
 #include "base/debug_log.h"
+#include "library/parte_library.h"
+#include "library/poem_choices.h"
 #include "notice/backups.h"
 #include "notice/document_commands.h"
 #include "notice/notice_values.h"
@@ -36,7 +38,6 @@
 
 namespace {
 
-const QString kLaterNote = QStringLiteral("Generování katalogů bude doplněno v další verzi.");
 const QString kKatalogFilter = QStringLiteral("Soubor Kaleno (*.katalog);;Všechny soubory (*)");
 
 QString SizeText(qint64 aBytes) {
@@ -242,8 +243,17 @@ void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
   bToggleTab = SmallButton(QStringLiteral("zobraz"), QStringLiteral("SPACE"), fPanel);
   bAllTabs = SmallButton(QStringLiteral("vše"), QStringLiteral("Zobrazí všechny záložky"), fPanel);
   bNoTabs = SmallButton(QStringLiteral("žádná"), QStringLiteral("Schová všechny záložky"), fPanel);
-  bGenerate = SmallButton(QStringLiteral("vytvoř"), kLaterNote, fPanel);
-  bGenerate->setEnabled(false);
+  bGenerate =
+      SmallButton(QStringLiteral("vytvoř"),
+                  QStringLiteral("Vytvoří stránky katalogu z básní nebo z manuálu"), fPanel);
+  {
+    auto* menu = new QMenu(bGenerate);
+    menu->addAction(QStringLiteral("Generovat básně"), this,
+                    [this] { GenerateKatalog(TKatalogGenSource::Poems); });
+    menu->addAction(QStringLiteral("Generovat manuál"), this,
+                    [this] { GenerateKatalog(TKatalogGenSource::Manual); });
+    bGenerate->setMenu(menu);
+  }
   for (QPushButton* b :
        {bUp, bDown, bAdd, bAddMany, bAddOpen, bDelete, bToggleTab, bAllTabs, bNoTabs, bGenerate})
     buttons->addWidget(b);
@@ -277,7 +287,7 @@ void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
 
   lbKatalogObsah = new TNiceLabel(fPanel);
   lbKatalogObsah->SetCaption(QStringLiteral("Obsah katalogu"));
-  lbKatalogObsah->setToolTip(kLaterNote);
+  lbKatalogObsah->setToolTip(QStringLiteral("Kliknutím zobrazíte náhled katalogu před tiskem"));
   col->addWidget(lbKatalogObsah);
   aRoot->insertWidget(aRoot->indexOf(fWorkArea) + 1, fPanel, 1);
   fPanel->hide();
@@ -543,6 +553,31 @@ bool TKatalogEditor::PrintKatalog() {
       TfKatalogPrint::Execute(*fKatalog, fForm.Pictures(), fForm.Library(), &fForm, &open);
   if (open > 0 && fKatalog->PageNumber(open)) ChooseTab(open);
   return printed;
+}
+
+bool TKatalogEditor::GenerateKatalog(TKatalogGenSource aSource) {
+  TParteLibrary* library = fForm.Library();
+  if (!library) return false;
+  if (!fKatalog) {
+    // Without an open catalogue the library's content is only previewed.
+    if (aSource == TKatalogGenSource::Manual) {
+      TfKatalogGen::PreviewManual(*library, false, fForm.Pictures(), &fForm);
+    } else if (const TLibraryEntry* poems = library->GetItems(QStringView(kPoemEntryName))) {
+      TfKatalogGen::PreviewPoems(*poems, true, true, true, fForm.Pictures(), &fForm);
+    } else {
+      TfKatalogGen::PreviewManual(*library, false, fForm.Pictures(), &fForm);
+    }
+    return false;
+  }
+  StorePage();
+  int first = 0;
+  if (!TfKatalogGen::Execute(aSource, *library, *fKatalog, fForm.Pictures(),
+                             fForm.Settings().ePathTemplate, &fForm, &first))
+    return false;
+  KatalogChanged();
+  FillGrid();
+  if (first > 0) SelectRow(first - 1);
+  return true;
 }
 
 void TKatalogEditor::MovePage(int aDelta) {
@@ -816,12 +851,13 @@ void TKatalogEditor::FillMenu(QMenu* aMenu) {
   fOpenOnlyActions << print;
   aMenu->addAction(QStringLiteral("Prohlížeč návrhů..."), this,
                    [this] { fForm.OpenDesignBrowser(); });
-  for (const char* later : {"Generovat katalog básní", "Generovat katalog manuálu"}) {
-    QAction* a = aMenu->addAction(QString::fromUtf8(later));
-    a->setEnabled(false);
-    a->setToolTip(kLaterNote);
-  }
-  aMenu->addAction(QStringLiteral("(") + kLaterNote.chopped(1).toLower() + QStringLiteral(")"))
-      ->setEnabled(false);
+  aMenu
+      ->addAction(QStringLiteral("Generovat katalog básní"), this,
+                  [this] { GenerateKatalog(TKatalogGenSource::Poems); })
+      ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
+  aMenu
+      ->addAction(QStringLiteral("Generovat katalog manuálu"), this,
+                  [this] { GenerateKatalog(TKatalogGenSource::Manual); })
+      ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
   aMenu->setToolTipsVisible(true);
 }

@@ -13,11 +13,13 @@
 //   saved text differs from the text last saved or opened.
 // - Saving is atomic, with the previous file kept as a backup in the Temp
 //   folder; the close question of the editor covers the catalogue.
-// - "Tisk katalogu" opens the print dialog (ui/catalog); generation and the
-//   design browser come later: their commands are shown disabled with a note.
+// - "Tisk katalogu" opens the print dialog (ui/catalog); "vytvoř" and the
+//   generate commands open the generator (ui/catalog), which appends its pages
+//   to the open catalogue.
 #pragma once
 
 #include "catalog/kaleno_katalog.h"
+#include "ui/catalog/katalog_gen_dialog.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -78,6 +80,9 @@ public:
   void SetAllTabs(bool bVisible);
   // "Tisk katalogu": the print dialog; a page double-clicked there opens here.
   bool PrintKatalog();
+  // "Generovat katalog básní" / "... manuálu": the generator appends pages to
+  // the open catalogue; without one the library's poems or manual are previewed.
+  bool GenerateKatalog(TKatalogGenSource aSource);
 
   // The "Katalog" menu of the main window.
   void FillMenu(QMenu* aMenu);

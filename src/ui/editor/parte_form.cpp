@@ -78,7 +78,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fSettings.SetDefaults(fRootPath);
   fSettings.DoLoadRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
   DebugLog(u"ParteForm", u"FormCreate.PreRegistry");
-  fLibrary = std::make_unique<TParteLibrary>(fSettings.ePathLibrary);
+  InitLibrary();
   fTranslator.SetLibrary(fLibrary.get());
   fValues.SetLibrary(fLibrary.get());
   fValues.SetTranslate([this](const QString& k, const QString& d) { return T(k, d); });
@@ -99,6 +99,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   root->addWidget(split, 1);
   CreateBottomBar(root);
   CreateDataPanels();
+  SeedLibraryEntries();
   CreatePages();
   CreateMenus();
   AddDataToolCommands();
@@ -130,6 +131,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
   TranslateProgram();
+  SaveLibraryAtStart();
   UpdateFileName();
   ReadAlterPaths();
   DebugLog(u"ParteForm", u"FormCreate.AftReadAlterPaths");

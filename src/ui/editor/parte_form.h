@@ -90,6 +90,11 @@ public:
   const TAlterPaths& AlterPaths() const { return fAlterPaths; }
   TParteLibrary* Library() const { return fLibrary.get(); }
   QString RootPath() const { return fRootPath; }
+  // The working copy of the manual ("last.manual.xml") in the root folder.
+  QString LastManualFile() const;
+  // A manual page was edited: its pages are saved into the working copy a
+  // second later.
+  void ManualEdited();
   QString T(const QString& aKey, const QString& aDefault);
 
   // -- widgets the shell and tests reach --
@@ -466,6 +471,12 @@ private:
   // process menu and the canvas menus; at the first start the texts are
   // recorded as the library's defaults.
   void TranslateProgram();
+  // parte_form_library.cpp: the library's manual at start, its entries for the
+  // value fields, the start-up save.
+  void InitLibrary();
+  void SeedLibraryEntries();
+  void SaveLibraryAtStart();
+  QTimer* tmrManualSave = nullptr;
   void TranslateMenu(QMenu* aMenu);
 
   // -- canvas view (parte_form_view.cpp) --
