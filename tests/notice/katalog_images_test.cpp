@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/katalog_page_slots.h"
+
 namespace {
 
 QStringList Files(int n, const QString& aPrefix = QStringLiteral("f")) {
@@ -164,24 +166,6 @@ QByteArray ModelPage(int aSlots) {
   return out;
 }
 
-// The picture of each slot 1..aSlots that a page stores ("" for none).
-QStringList SlotValues(const QByteArray& aData, int aSlots) {
-  TKalenoDrawer drawer;
-  QByteArray data = aData;
-  QBuffer in(&data);
-  in.open(QIODevice::ReadOnly);
-  EXPECT_TRUE(drawer.LoadFromStream(in));
-  QStringList values;
-  for (int n = 1; n <= aSlots; ++n) {
-    QString value;
-    for (const QString& line : drawer.FStoredVariables)
-      if (line.startsWith(KatalogImageField(n) + u'='))
-        value = DecodeStoredValue(line.mid(line.indexOf(u'=') + 1)).value_or(QStringLiteral("?"));
-    values << value;
-  }
-  return values;
-}
-
 } // namespace
 
 TEST(KatalogImages, FurtherPagesAreCopiesWithTheNextFilesInTheirSlots) {
@@ -204,9 +188,10 @@ TEST(KatalogImages, FurtherPagesAreCopiesWithTheNextFilesInTheirSlots) {
     EXPECT_EQ(page->Caption(), QStringLiteral("Fotografie"));
     EXPECT_EQ(page->PageOriginalFileName(), QStringLiteral("galerie.kaleno"));
     EXPECT_TRUE(page->TabVisible());
-    EXPECT_EQ(SlotValues(page->PageData(), 3), expected[p - 2]);
+    EXPECT_EQ(KatalogSlotValues(page->PageData(), 3), expected[p - 2]);
   }
-  EXPECT_EQ(SlotValues(model->PageData(), 3), QStringList(3, QStringLiteral("/obr/model.png")));
+  EXPECT_EQ(KatalogSlotValues(model->PageData(), 3),
+            QStringList(3, QStringLiteral("/obr/model.png")));
 
   // A model without picture places makes no pages (and does not loop).
   TKalenoKatalog plain;

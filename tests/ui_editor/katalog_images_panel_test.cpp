@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/katalog_page_slots.h"
+
 namespace {
 
 // A catalogue whose only page is a bundled sample with picture places for
@@ -44,23 +46,6 @@ void WriteKatalog(const QString& aFile) {
   page->SetPageData(data);
   page->SetTabVisible(true);
   ASSERT_TRUE(k.SaveToFile(aFile));
-}
-
-QStringList SlotValues(const QByteArray& aData) {
-  TKalenoDrawer drawer;
-  QByteArray data = aData;
-  QBuffer in(&data);
-  in.open(QIODevice::ReadOnly);
-  EXPECT_TRUE(drawer.LoadFromStream(in));
-  QStringList values;
-  for (int n = 1; n <= 3; ++n) {
-    QString value;
-    for (const QString& line : drawer.FStoredVariables)
-      if (line.startsWith(KatalogImageField(n) + u'='))
-        value = DecodeStoredValue(line.mid(line.indexOf(u'=') + 1)).value_or(QStringLiteral("?"));
-    values << value;
-  }
-  return values;
 }
 
 QPushButton* Button(TfParteForm& aForm, const char* aName) {
@@ -126,9 +111,9 @@ TEST(KatalogImagesPanel, FilesFillThePageAndFurtherPages) {
   for (int n = 0; n < 3; ++n) EXPECT_EQ(fields[size_t(n)]->Field().Text, pictures[n]);
   ASSERT_EQ(ke.Katalog()->PageCount(), 2);
   EXPECT_TRUE(ke.Unsaved());
-  EXPECT_EQ(SlotValues(ke.Katalog()->PageNumber(1)->PageData()),
+  EXPECT_EQ(KatalogSlotValues(ke.Katalog()->PageNumber(1)->PageData(), 3),
             (QStringList{pictures[0], pictures[1], pictures[2]}));
-  EXPECT_EQ(SlotValues(ke.Katalog()->PageNumber(2)->PageData()),
+  EXPECT_EQ(KatalogSlotValues(ke.Katalog()->PageNumber(2)->PageData(), 3),
             (QStringList{pictures[3], pictures[4], QString()}));
   EXPECT_EQ(ke.Katalog()->PageNumber(2)->Caption(), QStringLiteral("Fotografie"));
 
@@ -147,7 +132,8 @@ TEST(KatalogImagesPanel, FilesFillThePageAndFurtherPages) {
   Button(*form, "bKatalogImagesClear")->click();
   for (int n = 0; n < 3; ++n) EXPECT_TRUE(fields[size_t(n)]->Field().Text.isEmpty());
   ke.ChooseTab(TKatalogEditor::kSettingsTabId);
-  EXPECT_EQ(SlotValues(ke.Katalog()->PageNumber(1)->PageData()), QStringList(3, QString()));
+  EXPECT_EQ(KatalogSlotValues(ke.Katalog()->PageNumber(1)->PageData(), 3),
+            QStringList(3, QString()));
   box.YesNoCancelAnswer = mrNo; // the new page is not kept
   ASSERT_TRUE(ke.CloseKatalog());
   form->BuildValues();
