@@ -127,6 +127,7 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   fKatalogEditor = new TKatalogEditor(*this, root, split);
   InitAutoZoom();
   InitPictures(); // pictures and nudge buttons
+  InitKatalogImages();
   // Lists and sliders of the data panels take the wheel only when focused.
   GuardWheelBelow(fBoxContent);
   InitCanvasEditing();
@@ -477,12 +478,12 @@ void TfParteForm::CreateDataPanels() {
   for (int i = 0; i < int(defs.size()); ++i) {
     const TValueFieldDef& def = defs[size_t(i)];
     if (def.Panel < 0 || def.Panel >= int(names.size())) continue;
-    // Catalogue pictures exist only while a catalogue page is edited.
-    if (def.Code.startsWith(QStringLiteral("KATALOG."))) continue;
     TPanel& panel = fPanels[size_t(def.Panel)];
     auto* w = new TValueFieldWidget(fValues, i, panel.Frame);
     panel.Frame->layout()->addWidget(w);
     panel.Fields.push_back(w);
+    // Catalogue pictures show only while a catalogue page is edited.
+    if (def.Code.startsWith(QStringLiteral("KATALOG.IMAGE"))) fKatalogImageFields.push_back(w);
     fBoxDesignControls.push_back(w);
     connect(w, &TValueFieldWidget::Entered, this,
             [this](TValueFieldWidget* f) { OnFieldEntered(f); });

@@ -276,6 +276,12 @@ public:
   // the background paper the user is told to choose a layer and the layer
   // list opens; a file that cannot be taken is named with the reason.
   bool AddPictureFile(const QString& aFile);
+  // Catalogue pages: aFiles go into the empty picture fields of the page being
+  // edited and, after the user agrees, into further pages made as copies of
+  // it. False when nothing was inserted (no page edited, the user declined).
+  bool InsertKatalogImages(const QStringList& aFiles);
+  // "► Vymazat obrázky": empties every catalogue picture field.
+  void ClearKatalogImages();
 
   // -- canvas menu, clipboard, double-click and font styles
   //    (parte_form_canvas_menu.cpp, parte_form_clipboard.cpp, font_styles_page.h) --
@@ -647,11 +653,18 @@ private:
   // is added when the design has none).
   void SetPicture(int aNumber, const QString& aName);
   void ChoosePicture(int aNumber, bool bBrowse);
+  // The name of a picture for aField chosen with the image browser (bBrowse)
+  // or the open dialog (taken into the pictures folder); empty when none.
+  QString ChoosePictureName(TValueFieldWidget* aField, bool bBrowse);
   void FillPictureLists();
   std::vector<TPictureControls*> fPictureControls; // by picture number - 1
   // The picture number 1..6 whose field aField is, or 0.
   int PictureFieldNumber(const TValueFieldWidget* aField) const;
   std::vector<TValueFieldWidget*> fPictureFields; // eHlavniObrazek, eDruhyObrazek, ...
+
+  // the catalogue pictures panel (parte_form_katalog_images.cpp)
+  void InitKatalogImages();
+  std::vector<TValueFieldWidget*> fKatalogImageFields; // eKatalogImage01 .. 29
   QTimer* tmrUpdateImagesCache = nullptr;
 
   // canvas menu, clipboard, double-click and font styles (parte_form_canvas_menu.cpp)

@@ -476,35 +476,38 @@ void TfParteForm::ChoosePicture(int aNumber, bool bBrowse) {
   if (aNumber < 1 || aNumber > int(fPictureFields.size())) return;
   TValueFieldWidget* w = fPictureFields[size_t(aNumber - 1)];
   if (!w) return;
+  const QString text = ChoosePictureName(w, bBrowse);
+  if (text.isEmpty()) return;
+  w->CommitNow();
+  fValues.SetText(w->Field(), text, TTextSource::User);
+  SetPicture(aNumber, text);
+}
+
+QString TfParteForm::ChoosePictureName(TValueFieldWidget* aField, bool bBrowse) {
   QString file;
   if (bBrowse) {
     UpdateImageCache();
     file = EditorChooseImage(this,
                              {fPictureFiles.GetImageSourcePath(), fPictureFiles.GetBundledFolder()},
-                             fPictureFiles.GetImageFileName(w->ShownText()));
+                             fPictureFiles.GetImageFileName(aField->ShownText()));
   } else if (const auto& open = EditorDialogs().OpenFile) {
     file = open(this, T(QStringLiteral("ParteForm.OpenPicture"), QStringLiteral("Vyberte obrázek")),
                 fSettings.ePathImages, PictureFilter());
   }
-  if (file.isEmpty()) return;
+  if (file.isEmpty()) return {};
   // A picture of the folders is named by its file name, as the list shows
   // it; a file chosen from anywhere else is copied into the pictures folder
   // first, so the notice does not depend on where it lay.
   QString text = file;
   if (bBrowse) {
     const QString name = QFileInfo(file).fileName();
-    const QStringList& items = w->Field().Items;
+    const QStringList& items = aField->Field().Items;
     for (qsizetype i = 1; i < items.size(); ++i)
       if (items[i].compare(name, Qt::CaseInsensitive) == 0) text = items[i];
     if (text == file) bBrowse = false; // found elsewhere on the computer
   }
-  if (!bBrowse) {
-    text = TakePictureFile(file).Name;
-    if (text.isEmpty()) return;
-  }
-  w->CommitNow();
-  fValues.SetText(w->Field(), text, TTextSource::User);
-  SetPicture(aNumber, text);
+  if (!bBrowse) text = TakePictureFile(file).Name;
+  return text;
 }
 
 void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {

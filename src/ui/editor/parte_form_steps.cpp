@@ -7,6 +7,7 @@
 #include "notice/document_commands.h"
 #include "notice/layer_designs.h"
 #include "notice/notice_pictures.h"
+#include "ui/editor/katalog_editor.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/process_steps.h"
 #include "ui/editor/value_field_widget.h"
@@ -157,7 +158,11 @@ void TfParteForm::BuildValues() {
     }
     // The photograph's panel shows with its step: without a place it offers one.
     setTag("panFotografie", !designPage || step == 20 ? 1 : 0);
-    setTag("panKatalogImages", 0);
+    // Catalogue pictures belong to catalogue pages only.
+    const bool katalog = fKatalogEditor && fKatalogEditor->IsOpen();
+    if (TPanel* p = PanelByName(u"panKatalogImages")) p->Tag = katalog ? 0 : -100;
+    for (TValueFieldWidget* w : fKatalogImageFields)
+      w->setVisible(katalog && CodeUsed(design, w->Field().Code()));
     // Other panels show when one of their fields is used by the design.
     for (TPanel& p : fPanels) {
       if (p.Tag != 0) continue;
