@@ -100,7 +100,7 @@ TEST_F(TFoldersFixture, DeletingAndArchivingMoveFilesIntoTheBackup) {
 
 TEST(CloudStatus, UnlinkedSaysSo) {
   const TUnlinkedCloud cloud;
-  EXPECT_EQ(cloud.FileStatus(QStringLiteral("/x/a.kaleno")), QStringLiteral("nepropojeno"));
+  EXPECT_EQ(cloud.FileStatus(QStringLiteral("Vzory/a.kaleno")), QStringLiteral("nepropojeno"));
 }
 
 } // namespace
