@@ -50,6 +50,8 @@ public:
   TBitmap32& Source() { return *fSource; }
   const TBitmap32& Source() const { return *fSource; }
   const TBitmap32& Original() const { return fOriginal; }
+  // Replaces the reference copy (a copy of the document made elsewhere).
+  void SetOriginal(TBitmap32&& aOriginal) { fOriginal = std::move(aOriginal); }
   int SourceWidth() const { return fSource ? fSource->Width() : 0; }
   int SourceHeight() const { return fSource ? fSource->Height() : 0; }
 
@@ -68,6 +70,7 @@ public:
 
   // --- lines, selection, floating picture --------------------------------
   TDrawings& Drawings() { return fDrawings; }
+  const TDrawings& Drawings() const { return fDrawings; }
   TImgSelection& Selection() { return fSelection; }
   const TImgSelection& Selection() const { return fSelection; }
   // The selection mask at the base picture's size; null without a selection.
