@@ -28,6 +28,7 @@ void TImgDocument::ResetForNewPicture() {
   Filters.Reset();
   fFloating.reset();
   fStrokeStored = false;
+  fDrawingsAtRest = fDrawings.CreateCopy();
   if (fSource) {
     fOriginal.Assign(*fSource);
     fOriginal.SetDrawMode(dmBlend);
@@ -105,7 +106,10 @@ bool TImgDocument::RequestLayer(int aCode, const QString& aCaption) {
   if (current == 0) return false;
   TBitmap32Layer& layer = *fLayers[size_t(current - 1)];
   if (aCode == lrDeleteLayer) {
+    // The layer's lines go with it, without an undo step of their own.
+    const bool atRest = fDrawingsAtRest && fDrawingsAtRest->SameAs(fDrawings);
     fDrawings.DropOwner(&layer);
+    if (atRest) fDrawingsAtRest = fDrawings.CreateCopy();
     fLayers.erase(fLayers.begin() + (current - 1));
     fCurrent = current - 1 < LayerCount() ? fLayers[size_t(current - 1)].get() : nullptr;
     return true;
@@ -515,6 +519,17 @@ void TImgDocument::StoreDrawingsUndo() {
   fUndo.Store(std::move(state));
 }
 
+void TImgDocument::StoreDrawingsAtRest() {
+  if (fDrawingsAtRest && fDrawingsAtRest->SameAs(fDrawings)) return;
+  if (fDrawingsAtRest) {
+    TImgUndoState state;
+    state.Kind = TImgUndoState::ukDrawings;
+    state.Drawings = fDrawingsAtRest;
+    fUndo.Store(std::move(state));
+  }
+  fDrawingsAtRest = fDrawings.CreateCopy();
+}
+
 void TImgDocument::StoreSelectionUndo() {
   TImgUndoState state;
   state.Kind = TImgUndoState::ukSelection;
@@ -568,10 +583,14 @@ TImgUndoState TImgDocument::SwapState(const TImgUndoState& aState) {
 
 bool TImgDocument::Undo() {
   fStrokeStored = false;
-  return fUndo.Undo([this](const TImgUndoState& s) { return SwapState(s); });
+  const bool done = fUndo.Undo([this](const TImgUndoState& s) { return SwapState(s); });
+  fDrawingsAtRest = fDrawings.CreateCopy();
+  return done;
 }
 
 bool TImgDocument::Redo() {
   fStrokeStored = false;
-  return fUndo.Redo([this](const TImgUndoState& s) { return SwapState(s); });
+  const bool done = fUndo.Redo([this](const TImgUndoState& s) { return SwapState(s); });
+  fDrawingsAtRest = fDrawings.CreateCopy();
+  return done;
 }

@@ -143,6 +143,10 @@ public:
   TImgUndoHistory& UndoHistory() { return fUndo; }
   void StorePictureUndo();
   void StoreDrawingsUndo();
+  // Changes of the lines become one undo step once they rest (the editor calls
+  // this 50 ms after the last change): the step holds the lines as they were at
+  // the previous rest. Nothing is stored when the lines are as they were then.
+  void StoreDrawingsAtRest();
   void StoreSelectionUndo();
   bool Undo();
   bool Redo();
@@ -171,4 +175,6 @@ private:
   std::unique_ptr<TBitmap32> fFloating;
   TImgUndoHistory fUndo;
   bool fStrokeStored = false;
+  // The lines at the last rest (after the last stored step, undo or reset).
+  std::shared_ptr<const TDrawings> fDrawingsAtRest;
 };

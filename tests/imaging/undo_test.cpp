@@ -85,6 +85,33 @@ TEST(ImgUndo, MovedLinePointComesBack) {
   EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(10, 10));
 }
 
+// Line changes become undo steps when they rest: a drag of many moves is one
+// step back to where the point was at the previous rest; a rest without change,
+// or the rest after an undo, stores nothing.
+TEST(ImgUndo, LineChangesAreOneStepPerRest) {
+  TBitmap32 picture(40, 40);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  TDrawing* line = doc.Drawings().AddDrawing(std::make_unique<TDrawingLine>(&picture));
+  line->AddWorldPoint(10, 10);
+  line->AddWorldPoint(30, 10);
+  doc.StoreDrawingsAtRest();
+  ASSERT_EQ(doc.UndoHistory().Count(), 1);
+  for (int x = 11; x <= 25; ++x) line->SetWorldPoint(0, QPointF(x, 20));
+  doc.StoreDrawingsAtRest();
+  doc.StoreDrawingsAtRest();
+  EXPECT_EQ(doc.UndoHistory().Count(), 2);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(10, 10));
+  doc.StoreDrawingsAtRest();
+  EXPECT_EQ(doc.UndoHistory().Count(), 2);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Drawings().Count(), 0);
+  ASSERT_TRUE(doc.Redo());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(25, 20));
+}
+
 // Past the entry limit, with compression running in the background: every
 // undo must restore the picture of its own step, never another one's.
 TEST(ImgUndo, PastTheLimitEachStepRestoresItsOwnPicture) {
