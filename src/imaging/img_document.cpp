@@ -164,14 +164,17 @@ template <typename F> void TImgDocument::Paint(const QRect& aRect, const F& f) {
     TColor32* row = target.ScanLine(y);
     for (int x = rect.left(); x <= rect.right(); ++x) {
       const int weight = mask ? AlphaComponent(mask->Pixel(x, y)) : 255;
-      if (weight > 0) f(x, y, row[x], weight);
+      if (weight <= 0) continue;
+      // The stroke's undo step comes with its first painted pixel, so a stroke
+      // wholly outside the selection (or the picture) leaves none.
+      StampFirst();
+      f(x, y, row[x], weight);
     }
   }
 }
 
 void TImgDocument::StampSquare(QPointF aCentre, int aSize) {
   if (!HasPicture()) return;
-  StampFirst();
   const TColor32 color = Color();
   Paint(BrushRect(aCentre, aSize),
         [&](int, int, TColor32& p, int weight) { p = MergeRegEx(color, p, uint32_t(weight)); });
@@ -179,7 +182,6 @@ void TImgDocument::StampSquare(QPointF aCentre, int aSize) {
 
 void TImgDocument::StampCircle(QPointF aCentre, int aSize) {
   if (!HasPicture()) return;
-  StampFirst();
   const TColor32 color = Color();
   const double radius = std::max(0.5, double(aSize));
   const double cx = std::floor(aCentre.x()) + 0.5, cy = std::floor(aCentre.y()) + 0.5;
@@ -192,7 +194,6 @@ void TImgDocument::StampCircle(QPointF aCentre, int aSize) {
 
 void TImgDocument::StampOriginal(QPointF aCentre, int aSize) {
   if (!HasPicture() || fOriginal.Size() != Current().Size()) return;
-  StampFirst();
   const int master = std::clamp(BrushAlpha, 1, 255) / 2;
   Paint(BrushRect(aCentre, aSize), [&](int x, int y, TColor32& p, int weight) {
     const TColor32 f = fOriginal.Pixel(x, y);

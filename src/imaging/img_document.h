@@ -106,7 +106,8 @@ public:
 
   void EndStroke() { fStrokeStored = false; }
   // One stamp of a brush at aCentre with half-width aSize; the first stamp of a
-  // stroke stores the undo snapshot.
+  // stroke that paints a pixel stores the undo snapshot (none when every stamp
+  // falls outside the selection or the picture).
   void StampSquare(QPointF aCentre, int aSize);
   void StampCircle(QPointF aCentre, int aSize);
   void StampOriginal(QPointF aCentre, int aSize);
