@@ -2,6 +2,7 @@
 // reduced composition of the document; the copy taken for the job does not see
 // later edits; a newer request supersedes older ones.
 #include "base/job_queue.h"
+#include "gradient_picture.h"
 #include "graphics/bitmap32.h"
 #include "imaging/img_document.h"
 #include "imaging/img_preview.h"
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-TBitmap32 Gradient(int w, int h) {
-  TBitmap32 b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Color32(x * 255 / w, y * 255 / h, 90));
-  return b;
-}
 
 // A document with a line on the base, a painted visible layer, a hidden layer
 // covering everything, a selection and two filters.
