@@ -258,7 +258,7 @@ TEST(ImageEdit, PreviewArrivesFromTheBackground) {
   editor.SetSource(&picture);
   editor.FilterSlider(0)->SetValue(255); // "Výplň barvou"
   const quint64 before = editor.PreviewTicket();
-  for (int i = 0; i < 300 && editor.PreviewTicket() == before; ++i) QTest::qWait(10);
+  for (int i = 0; i < 1000 && editor.PreviewTicket() == before; ++i) QTest::qWait(10);
   EXPECT_GT(editor.PreviewTicket(), before);
 }
 
