@@ -1,7 +1,8 @@
-// "Rozložit obsah": the marked items of a notice spread from the top of the
-// first to the bottom of the last with equal gaps, each text shrunk to its
-// text; columns side by side move as one row; unmarked items and marked ones
-// that show nothing stay where they are.
+// "Rozložit obsah": the marked items of a notice, each shrunk to its text, stand
+// with equal gaps of at most two lines in the middle of the room between the
+// sheet's margin (or the frame's) and the nearest unmarked items above and
+// below; columns side by side move as one row; unmarked items stay where they
+// are, marked ones that show nothing keep their turn and take no room.
 #include "document/content_flow.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
@@ -34,6 +35,8 @@ protected:
     closing = Text("~zaver", "Děkujeme", {100, 940, 800, 60});
     footer = Text("pata", "Pohřební služba", {100, 1000, 800, 20});
   }
+  // The line height of the texts.
+  int Line() const { return TQtLayoutFont(LayoutQFont(announcement->PrimaryFont)).LineHeight(); }
   TKalenoDrawer drawer;
   TDrawObject *announcement, *name, *empty, *left, *right, *closing, *footer;
 };
@@ -45,22 +48,29 @@ TEST_F(ContentFlowTest, SpreadsRowsWithEqualGaps) {
     EXPECT_EQ(item->Height, TextContentHeight(*item));
     EXPECT_EQ(CaptionOverflow(*item), 0);
   }
-  // The first stays at the top, the last ends at the bottom of the span.
-  EXPECT_EQ(announcement->Y, 100);
-  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
   // Rows: the announcement, the name, both columns, the closing line.
   const double rowBottoms[] = {announcement->GetBottom(), name->GetBottom(),
                                std::max(left->GetBottom(), right->GetBottom())};
   const double rowTops[] = {name->Y, left->Y, closing->Y};
   const double gap = rowTops[0] - rowBottoms[0];
   EXPECT_GT(gap, 0);
+  EXPECT_LE(gap, 2 * Line() + 0.5);
   for (int i = 1; i < 3; ++i) EXPECT_NEAR(rowTops[i] - rowBottoms[i], gap, 1) << i;
+  // In the middle between the sheet's margin and a line above the footer.
+  EXPECT_NEAR(announcement->Y - 100, footer->Y - Line() - closing->GetBottom(), 1);
   // The right column keeps its place beside the left one.
   EXPECT_EQ(right->Y - left->Y, 20);
-  // Not marked, or showing nothing: untouched.
+  // Not marked: untouched. Showing nothing: its size and its turn kept, no room taken.
   EXPECT_EQ(QRectF(footer->X, footer->Y, footer->Width, footer->Height),
             QRectF(100, 1000, 800, 20));
-  EXPECT_EQ(QRectF(empty->X, empty->Y, empty->Width, empty->Height), QRectF(100, 660, 800, 30));
+  EXPECT_EQ(empty->Height, 30);
+  EXPECT_GT(empty->Y, name->GetBottom());
+  EXPECT_LT(empty->Y, left->Y);
+  // Filled later, it takes its room in its turn.
+  empty->PrimaryCaption = QStringLiteral("Kdo v srdci žije, neumírá.");
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_NEAR(empty->Y - name->GetBottom(), left->Y - empty->GetBottom(), 1);
+  EXPECT_NEAR(empty->Y - name->GetBottom(), name->Y - announcement->GetBottom(), 1);
 }
 
 TEST_F(ContentFlowTest, NeedsTwoRowsAndAnEditingCanvas) {
@@ -90,7 +100,7 @@ TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
   EXPECT_TRUE(ReflowByItself(drawer));
   EXPECT_EQ(left->Height, TextContentHeight(*left));
   EXPECT_LT(name->Y, nameY);
-  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
+  EXPECT_NEAR(announcement->Y - 100, footer->Y - Line() - closing->GetBottom(), 1);
 }
 
 } // namespace
