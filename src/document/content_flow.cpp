@@ -204,9 +204,10 @@ bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
   const double content = used(rows);
   const double gap = std::clamp((roomBottom - roomTop - content) / double(shown - 1), minGap,
                                 std::max(minGap, kMaxGapLines * line));
-  // The flow stands in the middle of its room.
+  // The flow stands a little above the middle of its room, as the eye sees
+  // the middle: a third of the room it leaves above it, two thirds below.
   double y =
-      roomTop + std::max(0.0, (roomBottom - roomTop - content - gap * double(shown - 1)) / 2);
+      roomTop + std::max(0.0, (roomBottom - roomTop - content - gap * double(shown - 1)) / 3);
   aDrawer.BeginUpdate();
   for (size_t r = 0; r < rows.size(); ++r) {
     const TFlowRow& row = rows[r];

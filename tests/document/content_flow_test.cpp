@@ -1,5 +1,5 @@
 // "Rozložit obsah": the marked items of a notice, each shrunk to its text, stand
-// with equal gaps of at most two lines in the middle of the room between the
+// with equal gaps of at most two lines a little above the middle of the room between the
 // sheet's margin (or the frame's) and the nearest unmarked items above and
 // below; columns side by side move as one row; unmarked items stay where they
 // are, marked ones that show nothing keep their turn and take no room.
@@ -56,8 +56,9 @@ TEST_F(ContentFlowTest, SpreadsRowsWithEqualGaps) {
   EXPECT_GT(gap, 0);
   EXPECT_LE(gap, 2 * Line() + 0.5);
   for (int i = 1; i < 3; ++i) EXPECT_NEAR(rowTops[i] - rowBottoms[i], gap, 1) << i;
-  // In the middle between the sheet's margin and a line above the footer.
-  EXPECT_NEAR(announcement->Y - 100, footer->Y - Line() - closing->GetBottom(), 1);
+  // Between the sheet's margin and a line above the footer, a third of the
+  // free room above, two thirds below.
+  EXPECT_NEAR(2 * (announcement->Y - 100), footer->Y - Line() - closing->GetBottom(), 2);
   // The right column keeps its place beside the left one.
   EXPECT_EQ(right->Y - left->Y, 20);
   // Not marked: untouched. Showing nothing: its size and its turn kept, no room taken.
@@ -100,7 +101,7 @@ TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
   EXPECT_TRUE(ReflowByItself(drawer));
   EXPECT_EQ(left->Height, TextContentHeight(*left));
   EXPECT_LT(name->Y, nameY);
-  EXPECT_NEAR(announcement->Y - 100, footer->Y - Line() - closing->GetBottom(), 1);
+  EXPECT_NEAR(2 * (announcement->Y - 100), footer->Y - Line() - closing->GetBottom(), 2);
 }
 
 } // namespace
