@@ -74,6 +74,24 @@ TEST_F(ContentFlowTest, SpreadsRowsWithEqualGaps) {
   EXPECT_NEAR(empty->Y - name->GetBottom(), name->Y - announcement->GetBottom(), 1);
 }
 
+TEST_F(ContentFlowTest, TextsTooLongForTheRoomShrinkTogetherAndKeepAboveTheFooter) {
+  QStringList survivors;
+  for (int i = 1; i <= 14; ++i) survivors << QStringLiteral("vnuk %1").arg(i);
+  // Filled from the data, as texts that may shrink are.
+  left->PrimaryCaption = QStringLiteral("%POZUST.SLOUPEC1%");
+  drawer.FTextVariables << QStringLiteral("POZUST.SLOUPEC1=") +
+                               survivors.join(QStringLiteral("\\r\\n"));
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_LT(CaptionFont(*left, false).Size, left->PrimaryFont.Size);
+  for (TDrawObject* item : {announcement, name, left, right, closing}) {
+    SCOPED_TRACE(item->Name.toStdString());
+    EXPECT_EQ(CaptionOverflow(*item), 0);
+  }
+  EXPECT_GE(announcement->Y, 100);
+  EXPECT_LE(closing->GetBottom(), footer->Y + 0.5);
+  EXPECT_GE(closing->Y - left->GetBottom(), Line() / 2 - 1);
+}
+
 TEST_F(ContentFlowTest, NeedsTwoRowsAndAnEditingCanvas) {
   for (TDrawObject* item : {name, left, right, closing}) item->Name.remove(0, 1);
   EXPECT_FALSE(DistributeFlowItems(drawer));
