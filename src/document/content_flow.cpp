@@ -124,15 +124,16 @@ bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
                    [](const TSized& a, const TSized& b) { return a.Item->Y < b.Item->Y; });
   // Rows: items side by side (columns) or inside a box that flows (a frame
   // round the survivors) go together; items above one another never do.
-  // A text that shows nothing inside a box goes with the box; elsewhere it is
-  // a row of its own.
+  // A text that shows nothing inside a box goes with the box; elsewhere it
+  // makes a row with the empty texts beside it.
   const auto joins = [](const TFlowRow& aRow, const TDrawObject& aItem, bool bEmpty) {
-    if (aRow.Empty || aItem.Y >= aRow.BoxBottom) return false;
+    if (aItem.Y >= aRow.BoxBottom) return false;
     const TDrawObject& first = *aRow.Items.front().first;
-    if (first.ClassType() != TTextObject::StaticClass() && aItem.X >= first.X &&
+    if (!aRow.Empty && first.ClassType() != TTextObject::StaticClass() && aItem.X >= first.X &&
         aItem.GetRight() <= first.GetRight())
       return true;
-    if (bEmpty) return false;
+    // Columns side by side stay together also while they show nothing.
+    if (aRow.Empty != bEmpty) return false;
     for (const auto& [other, height] : aRow.Items)
       if (aItem.X < other->GetRight() && other->X < aItem.GetRight()) return false;
     return true;
@@ -255,4 +256,19 @@ bool FlowsByItself(const TCustomRuzozaDrawer& aDrawer) {
 bool ReflowByItself(TCustomRuzozaDrawer& aDrawer) {
   bool changed = false;
   return FlowsByItself(aDrawer) && SpreadFlowItems(aDrawer, changed) && changed;
+}
+
+std::vector<int> FlowTextHeights(TCustomRuzozaDrawer& aDrawer) {
+  std::vector<int> heights;
+  if (!FlowsByItself(aDrawer)) return heights;
+  for (TDrawObject* item : aDrawer.DrawList())
+    if (IsFlowItem(*item) && item->ClassType() == TTextObject::StaticClass()) {
+      const int height = NaturalTextHeight(*item);
+      heights.push_back(height > 0 ? height : -1);
+    }
+  return heights;
+}
+
+bool ReflowByItself(TCustomRuzozaDrawer& aDrawer, const std::vector<int>& aHeightsBefore) {
+  return FlowTextHeights(aDrawer) != aHeightsBefore && ReflowByItself(aDrawer);
 }

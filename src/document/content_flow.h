@@ -22,6 +22,8 @@
 
 #include <QChar>
 
+#include <vector>
+
 class TCustomRuzozaDrawer;
 class TDrawObject;
 
@@ -42,6 +44,14 @@ bool DistributeFlowItems(TCustomRuzozaDrawer& aDrawer);
 // Whether a visible item's name starts with FlowItemMark twice.
 bool FlowsByItself(const TCustomRuzozaDrawer& aDrawer);
 
+// The heights the flow items' texts have at the size they are set in, in the
+// canvas's order (-1 for a text that shows nothing); empty for a canvas that
+// does not flow by itself.
+std::vector<int> FlowTextHeights(TCustomRuzozaDrawer& aDrawer);
+
 // Spreads the flow items of a canvas that flows by itself, editing or not;
-// true when an item moved or changed its height.
+// true when an item moved or changed its height. Given the heights from
+// before a change of the data, only when a height differs now: the data
+// changing elsewhere leaves the places the user gave the items alone.
 bool ReflowByItself(TCustomRuzozaDrawer& aDrawer);
+bool ReflowByItself(TCustomRuzozaDrawer& aDrawer, const std::vector<int>& aHeightsBefore);

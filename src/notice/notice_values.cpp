@@ -637,6 +637,7 @@ void TNoticeValues::StoreValuesOnce() {
   UpdateSexCaptions(false);
 
   const QString before = fPainter->FTextVariables.join(u'\n');
+  const std::vector<int> flowHeights = FlowTextHeights(*fPainter);
   fPainter->FTextVariables.clear();
   TVariableList vars(fPainter->FTextVariables);
 
@@ -719,7 +720,7 @@ void TNoticeValues::StoreValuesOnce() {
 
   if (!SameTextTrimmed(before.toUpper(), fPainter->FTextVariables.join(u'\n').toUpper())) {
     // A design that flows by itself spreads its texts again for their new heights.
-    ReflowByItself(*fPainter);
+    ReflowByItself(*fPainter, flowHeights);
     fPainter->UpdateTextObjects();
     if (auto* kaleno = dynamic_cast<TCustomKalenoDrawer*>(fPainter))
       kaleno->RequestUpdate();

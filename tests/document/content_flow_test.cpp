@@ -115,8 +115,16 @@ TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
   EXPECT_NE(nameY, 450);
   // Again with the same texts: nothing moves.
   EXPECT_FALSE(ReflowByItself(drawer));
+  // A change of the data that leaves every height as it was leaves an item
+  // the user moved where it is; one that changes a height spreads them again.
+  name->Y += 40;
+  const std::vector<int> heights = FlowTextHeights(drawer);
+  closing->PrimaryCaption = QStringLiteral("Prosíme");
+  EXPECT_FALSE(ReflowByItself(drawer, heights));
+  EXPECT_EQ(name->Y, nameY + 40);
+  name->Y -= 40;
   left->PrimaryCaption += QStringLiteral("\nvnuk Adam");
-  EXPECT_TRUE(ReflowByItself(drawer));
+  EXPECT_TRUE(ReflowByItself(drawer, heights));
   EXPECT_EQ(left->Height, TextContentHeight(*left));
   EXPECT_LT(name->Y, nameY);
   EXPECT_NEAR(2 * (announcement->Y - 100), footer->Y - Line() - closing->GetBottom(), 2);
