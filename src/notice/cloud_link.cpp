@@ -126,6 +126,8 @@ bool TCloudLink::Configure(const TCloudLinkConfig& aConfig) {
     };
     fSync = std::make_shared<TCloudSync>(options);
   }
+  // New settings are tried at once, not three minutes after a pass with the old ones.
+  if (!config.DataFolder.isEmpty()) QFile::remove(config.DataFolder + QStringLiteral("/last.cloud"));
   DebugLog(u"VeverAdaze", QStringLiteral("Reset %1 %2").arg(MaskedCode(config.Code), config.Server));
   return true;
 }

@@ -131,12 +131,16 @@ bool TfParteForm::ConfigureCloud() {
   TCloudLink& link = TCloudLink::Instance();
   const bool changed = link.Configure(config);
   if (changed) WatchCloudFolders();
-  if (lbCloudNote && !lbCloudNote->isVisible() && !fSettings.eCloudCode.isEmpty() &&
-      fSettings.eCloudServer.trimmed().isEmpty()) {
-    lbCloudNote->setStyleSheet(QStringLiteral("color: #806000;"));
-    lbCloudNote->setText(
-        QStringLiteral("Synchronizace začne, až bude zadána adresa internetového úložiště."));
-    lbCloudNote->setVisible(true);
+  if (lbCloudNote) {
+    const QString waiting =
+        QStringLiteral("Synchronizace začne, až bude zadána adresa internetového úložiště.");
+    if (!fSettings.eCloudCode.isEmpty() && fSettings.eCloudServer.trimmed().isEmpty()) {
+      lbCloudNote->setStyleSheet(QStringLiteral("color: #806000;"));
+      lbCloudNote->setText(waiting);
+      lbCloudNote->setVisible(true);
+    } else if (lbCloudNote->text() == waiting) {
+      lbCloudNote->setVisible(false);
+    }
   }
   CloudDocumentChanged();
   return changed;
