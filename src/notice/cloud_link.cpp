@@ -127,8 +127,10 @@ bool TCloudLink::Configure(const TCloudLinkConfig& aConfig) {
     fSync = std::make_shared<TCloudSync>(options);
   }
   // New settings are tried at once, not three minutes after a pass with the old ones.
-  if (!config.DataFolder.isEmpty()) QFile::remove(config.DataFolder + QStringLiteral("/last.cloud"));
-  DebugLog(u"VeverAdaze", QStringLiteral("Reset %1 %2").arg(MaskedCode(config.Code), config.Server));
+  if (!config.DataFolder.isEmpty())
+    QFile::remove(config.DataFolder + QStringLiteral("/last.cloud"));
+  DebugLog(u"VeverAdaze",
+           QStringLiteral("Reset %1 %2").arg(MaskedCode(config.Code), config.Server));
   return true;
 }
 
@@ -237,8 +239,7 @@ QList<TCloudFile> TCloudLink::Files() const {
 }
 
 bool TCloudLink::DeleteFile(const QString& aFileName,
-                            const std::function<bool(const QString&)>& aMoveAway,
-                            QString* aError) {
+                            const std::function<bool(const QString&)>& aMoveAway, QString* aError) {
   const std::shared_ptr<TCloudSync> sync = Sync();
   if (!sync) return false;
   const bool ok = sync->DeleteFile(aFileName, aError, aMoveAway);
@@ -265,7 +266,8 @@ TLinkedCloudStatus::~TLinkedCloudStatus() = default;
 
 void TLinkedCloudStatus::Refresh() {
   fStatus.clear();
-  for (const TCloudFile& file : fLink.Files()) fStatus.insert(CleanPath(file.FileName), file.Status);
+  for (const TCloudFile& file : fLink.Files())
+    fStatus.insert(CleanPath(file.FileName), file.Status);
 }
 
 QString TLinkedCloudStatus::FileStatus(const QString& aFileName) const {

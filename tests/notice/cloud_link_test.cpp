@@ -63,7 +63,8 @@ TEST(CloudStatusLine, ShowsAMessageForAMinute) {
 
 TEST(CloudStatusLine, HistoryKeepsTheNewestFirstWithinItsLimit) {
   QString history;
-  for (int i = 0; i < 2000; ++i) history = PrependCloudHistory(history, QString::number(i) + " zpráva");
+  for (int i = 0; i < 2000; ++i)
+    history = PrependCloudHistory(history, QString::number(i) + " zpráva");
   EXPECT_LE(history.size(), 8192);
   EXPECT_TRUE(history.startsWith("1999 zpráva\r\n1998 zpráva")) << history.left(40).toStdString();
 }
@@ -145,10 +146,9 @@ protected:
   QStringList Pass(TCloudLink& aLink, const QString& aSide) {
     QFile::remove(Data(aSide) + "/last.cloud"); // the three minutes are not waited here
     QStringList messages;
-    auto connection = QObject::connect(&aLink, &TCloudLink::Message,
-                                       [&](const QString& aText, const QDateTime&) {
-                                         messages << aText;
-                                       });
+    auto connection =
+        QObject::connect(&aLink, &TCloudLink::Message,
+                         [&](const QString& aText, const QDateTime&) { messages << aText; });
     EXPECT_TRUE(aLink.Process());
     EXPECT_FALSE(aLink.Process()); // one pass at a time
     QElapsedTimer timer;

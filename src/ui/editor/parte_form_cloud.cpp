@@ -150,9 +150,8 @@ void TfParteForm::WatchCloudFolders() {
   if (!fCloudWatcher) return;
   if (!fCloudWatcher->directories().isEmpty())
     fCloudWatcher->removePaths(fCloudWatcher->directories());
-  for (const QString* folder :
-       {&fSettings.ePathImages, &fSettings.ePathVzory, &fSettings.ePathTemplate,
-        &fSettings.ePathKatalogy})
+  for (const QString* folder : {&fSettings.ePathImages, &fSettings.ePathVzory,
+                                &fSettings.ePathTemplate, &fSettings.ePathKatalogy})
     if (QFileInfo(folder->trimmed()).isDir()) fCloudWatcher->addPath(NoSlash(*folder));
   ++fCloudChanges;
 }
@@ -176,8 +175,8 @@ void TfParteForm::CloudDocumentChanged() {
 void TfParteForm::CloudMessage(const QString& aText, const QDateTime& aTime) {
   fCloudMessage = aText;
   fCloudMessageTime = aTime;
-  fCloudHistory = PrependCloudHistory(
-      fCloudHistory, aTime.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(": ") + aText);
+  fCloudHistory = PrependCloudHistory(fCloudHistory, aTime.toString(QStringLiteral("HH:mm:ss")) +
+                                                         QStringLiteral(": ") + aText);
   if (!lbPosition) return;
   lbPosition->setToolTip(fCloudHistory);
   if (!(fPaperView && fPaperView->underMouse())) UpdatePositionCaption();
@@ -186,6 +185,7 @@ void TfParteForm::CloudMessage(const QString& aText, const QDateTime& aTime) {
 void TfParteForm::ShowCloudHistory() {
   if (fCloudHistory.isEmpty()) return;
   // The newest messages: the history is kept newest first.
-  EditorDialogs().Warning(T(QStringLiteral("lbPosition.Log"), QStringLiteral("Historie synchronizace")) +
-                          QStringLiteral("\n") + fCloudHistory.left(kHistoryShown));
+  EditorDialogs().Warning(
+      T(QStringLiteral("lbPosition.Log"), QStringLiteral("Historie synchronizace")) +
+      QStringLiteral("\n") + fCloudHistory.left(kHistoryShown));
 }
