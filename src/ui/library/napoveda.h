@@ -15,6 +15,10 @@
 // - Texts reach the screen as plain text (a page cannot inject markup).
 // - Nothing here throws out of an event or timer; errors go to the debug log.
 // - While the help is on, the ordinary tooltips are off.
+// - While a modal dialog is open, the help follows its controls: beside a
+//   small dialog the box sits in the main window under it, inside a tall one
+//   it is drawn in the dialog itself (and comes home when the dialog closes).
+// - The box glides to each new place in small steps instead of jumping.
 #pragma once
 
 #include <QDateTime>
@@ -65,6 +69,10 @@ private:
   void HideBlocks();
   void UpdatePosition();
   bool OnHost(const QWidget* aWidget) const;
+  // The window the help is placed against: the main window, or the modal
+  // dialog aWidget lies in.
+  QWidget* AnchorOf(const QWidget* aWidget) const;
+  void ComeHome();
 
   QWidget* fHost;
   TParteLibrary& fLibrary;
@@ -77,6 +85,8 @@ private:
   QTimer* tmrUpdate = nullptr;
   QTimer* tmrNapoveda = nullptr;
   QTimer* tmrLonger = nullptr;
+  QTimer* tmrPosition = nullptr;
+  QRect fTarget; // where the box glides to, in its parent's coordinates
   QPointer<QWidget> fNapovedaControl;
   QPointer<QWidget> fNewNapovedaControl;
   QPoint fNapovedaMousePosition;
