@@ -105,7 +105,10 @@ TImgFilterValues AllFilters() {
 void BM_AllFiltersPreview(benchmark::State& state) {
   RunFilters(state, Preview(), AllFilters());
 }
-BENCHMARK(BM_AllFiltersPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllFiltersPreview)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_AllFilters12M(benchmark::State& state) {
   RunFilters(state, Photo12M(), AllFilters());
@@ -171,6 +174,10 @@ void BM_EachFilterPreview(benchmark::State& state) {
   state.SetLabel(kNames[state.range(0)]);
   RunFilters(state, Preview(), v);
 }
-BENCHMARK(BM_EachFilterPreview)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EachFilterPreview)
+    ->DenseRange(0, 10)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 } // namespace

@@ -10,7 +10,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 #include <stdexcept>
 
@@ -31,11 +35,22 @@ QString PointText(double aValue) {
 // move any object; the cross-reference offsets are then corrected by the change in length, which
 // only ever falls before later objects.
 QByteArray ExactPdfPageBoxes(const QByteArray& aPdf, QSizeF aPoints) {
+  return SetPdfPageBoxes(aPdf, {aPoints, {}, {}});
+}
+
+QByteArray SetPdfPageBoxes(const QByteArray& aPdf, const TPdfPageBoxes& aBoxes) {
   const QString text = QString::fromLatin1(aPdf);
   static const QRegularExpression box(
       QStringLiteral("/(MediaBox|CropBox) \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
-  const QString exact =
-      QStringLiteral("0 0 %1 %2").arg(PointText(aPoints.width()), PointText(aPoints.height()));
+  const QString exact = QStringLiteral("0 0 %1 %2")
+                            .arg(PointText(aBoxes.Media.width()), PointText(aBoxes.Media.height()));
+  auto boxText = [](const QRectF& r) {
+    return QStringLiteral("[%1 %2 %3 %4]")
+        .arg(PointText(r.left()), PointText(r.top()), PointText(r.right()), PointText(r.bottom()));
+  };
+  QString extra;
+  if (!aBoxes.Trim.isEmpty()) extra += QStringLiteral(" /TrimBox ") + boxText(aBoxes.Trim);
+  if (!aBoxes.Bleed.isEmpty()) extra += QStringLiteral(" /BleedBox ") + boxText(aBoxes.Bleed);
   QString out;
   out.reserve(text.size() + 64);
   qsizetype last = 0;
@@ -43,7 +58,8 @@ QByteArray ExactPdfPageBoxes(const QByteArray& aPdf, QSizeF aPoints) {
   auto it = box.globalMatch(text);
   while (it.hasNext()) {
     const QRegularExpressionMatch m = it.next();
-    const QString replaced = QStringLiteral("/%1 [%2]").arg(m.captured(1), exact);
+    QString replaced = QStringLiteral("/%1 [%2]").arg(m.captured(1), exact);
+    if (m.captured(1) == u"MediaBox") replaced += extra;
     out += QStringView(text).mid(last, m.capturedStart() - last);
     out += replaced;
     shifts.append({m.capturedStart(), replaced.size() - m.capturedLength()});
@@ -84,11 +100,49 @@ QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer) {
   return QSizeF(aDrawer.InnerWidth() / 10.0, aDrawer.InnerHeight() / 10.0);
 }
 
-QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) {
-  const QSizeF paper = PaperSizeMillimetres(aDrawer);
-  if (paper.width() <= 0 || paper.height() <= 0 || paper.width() > 5000 || paper.height() > 5000)
+namespace {
+
+// The sheet's scale onto a paper of aPaper millimetres (see pdf_export.h).
+QSizeF SheetScale(QSizeF aSheet, QSizeF aPaper) {
+  const double sx = aPaper.width() / aSheet.width(), sy = aPaper.height() / aSheet.height();
+  if (std::abs(sx / sy - 1) < 0.02) return {sx, sy};
+  const double s = std::min(sx, sy);
+  return {s, s};
+}
+
+// Marks at the four corners of the paper (aPaper, device units), each
+// aLength long, starting aGap outside the paper's edge.
+void DrawCropMarks(QPainter& aPainter, const QRectF& aPaper, double aGap, double aLength,
+                   double aPenWidth) {
+  aPainter.save();
+  aPainter.setRenderHint(QPainter::Antialiasing, true);
+  aPainter.setPen(QPen(Qt::black, aPenWidth, Qt::SolidLine, Qt::FlatCap));
+  for (const double x : {aPaper.left(), aPaper.right()})
+    for (const double y : {aPaper.top(), aPaper.bottom()}) {
+      const double dx = x == aPaper.left() ? -1 : 1, dy = y == aPaper.top() ? -1 : 1;
+      aPainter.drawLine(QPointF(x + dx * aGap, y), QPointF(x + dx * (aGap + aLength), y));
+      aPainter.drawLine(QPointF(x, y + dy * aGap), QPointF(x, y + dy * (aGap + aLength)));
+    }
+  aPainter.restore();
+}
+
+} // namespace
+
+QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
+                           const TPdfOutput& aOutput) {
+  const QSizeF sheet = PaperSizeMillimetres(aDrawer);
+  if (sheet.width() <= 0 || sheet.height() <= 0 || sheet.width() > 5000 || sheet.height() > 5000)
     throw std::runtime_error("paper size out of range for PDF export");
-  const QSizeF exact = paper * kPointsPerMillimetre;
+  const QSizeF paper = aOutput.PaperMm.isEmpty() ? sheet : aOutput.PaperMm;
+  if (paper.width() > 5000 || paper.height() > 5000)
+    throw std::runtime_error("paper size out of range for PDF export");
+  if (aOutput.BleedMm < 0 || aOutput.BleedMm > kMaxBleedMm)
+    throw std::runtime_error("bleed out of range for PDF export");
+  const double bleed = aOutput.BleedMm;
+  const double margin = bleed + (aOutput.CropMarks ? kCropMarkRoomMm : 0);
+  const QSizeF page(paper.width() + 2 * margin, paper.height() + 2 * margin);
+  const QSizeF exact = page * kPointsPerMillimetre;
+  const QSizeF scale = SheetScale(sheet, paper);
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -97,7 +151,7 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) 
     writer.setResolution(kUnitsPerInch);
     writer.setTitle(aTitle);
     writer.setCreator(QStringLiteral("Kaleno"));
-    writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+    writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
@@ -107,15 +161,29 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle) 
     // device pixel stays one document unit, so the sheet fills the exact width.
     const double qtHeight = writer.pageLayout().fullRectPoints().height();
     painter.translate(0, (qtHeight - exact.height()) * kUnitsPerInch / 72.0);
-    DrawDocumentVector(aDrawer, painter);
+    // Device units are tenths of a millimetre, as the sheet's.
+    const QRectF paperRect(margin * 10, margin * 10, paper.width() * 10, paper.height() * 10);
+    if (aOutput.CropMarks)
+      DrawCropMarks(painter, paperRect, bleed * 10, kCropMarkMm * 10, 0.25 / 72 * kUnitsPerInch);
+    painter.translate(paperRect.topLeft());
+    painter.translate((paper.width() - sheet.width() * scale.width()) * 5,
+                      (paper.height() - sheet.height() * scale.height()) * 5);
+    painter.scale(scale.width(), scale.height());
+    DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()));
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
-  return ExactPdfPageBoxes(bytes, exact);
+  TPdfPageBoxes boxes{exact, {}, {}};
+  if (margin > 0) {
+    const double k = kPointsPerMillimetre;
+    boxes.Trim = QRectF(margin * k, margin * k, paper.width() * k, paper.height() * k);
+    boxes.Bleed = boxes.Trim.adjusted(-bleed * k, -bleed * k, bleed * k, bleed * k);
+  }
+  return SetPdfPageBoxes(bytes, boxes);
 }
 
 void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,
-                       const QString& aTitle) {
-  const QByteArray pdf = RenderNoticePdf(aDrawer, aTitle);
+                       const QString& aTitle, const TPdfOutput& aOutput) {
+  const QByteArray pdf = RenderNoticePdf(aDrawer, aTitle, aOutput);
   if (!WriteFileAtomically(aFileName, pdf))
     throw std::runtime_error(QStringLiteral("Cannot write file %1").arg(aFileName).toStdString());
 }

@@ -8,12 +8,24 @@
 // page's box is set to the exact paper size after Qt has written the file (and
 // the drawing is placed for that box: one device pixel per document unit).
 //
+// For a print shop the page can carry a bleed: the page grows by the bleed on
+// every side, pictures and filled rectangles that touch the paper's edge are
+// drawn on into it, frames along the edge are continued in their colour, and
+// the background picture covers it. Crop marks are drawn outside the bleed.
+// The page's TrimBox is the paper and its BleedBox the paper with the bleed,
+// so a print shop's imposition places the notice exactly.
+//
+// Another paper than the sheet's own (an A4 design printed on A5) scales the
+// sheet to the paper: each direction on its own when the two differ by less
+// than 2 % (the A sizes), else by the smaller factor, centred.
+//
 // The file is written under a temporary name beside the target and renamed
 // over it; a failed export leaves an existing file whole. Errors throw
 // std::runtime_error with an English message.
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -26,9 +38,27 @@ QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer);
 // whole points); the cross-reference offsets are corrected to match.
 QByteArray ExactPdfPageBoxes(const QByteArray& aPdf, QSizeF aPoints);
 
+// The boxes of a print-shop page, in points from the page's bottom left corner.
+struct TPdfPageBoxes {
+  QSizeF Media;
+  QRectF Trim, Bleed; // none when empty
+};
+// ExactPdfPageBoxes with a TrimBox and a BleedBox added to every page.
+QByteArray SetPdfPageBoxes(const QByteArray& aPdf, const TPdfPageBoxes& aBoxes);
+
+struct TPdfOutput {
+  QSizeF PaperMm;     // the paper of the page; empty for the sheet's own size
+  double BleedMm = 0; // 0 to 10
+  bool CropMarks = false;
+};
+inline constexpr double kMaxBleedMm = 10;
+// The length of a crop mark and the room the marks take beyond the bleed.
+inline constexpr double kCropMarkMm = 5, kCropMarkRoomMm = 7;
+
 // The PDF file's bytes. aTitle goes into the document information.
-QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle = {});
+QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle = {},
+                           const TPdfOutput& aOutput = {});
 
 // Writes the PDF to aFileName (atomically).
 void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,
-                       const QString& aTitle = {});
+                       const QString& aTitle = {}, const TPdfOutput& aOutput = {});

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -56,14 +57,15 @@ QRectF ToRectF(const TFixedRect& r) {
 }
 
 // A clip for shape flattening that holds the whole sheet with room to spare.
-QRect ShapeClip(const TCustomRuzozaDrawer& aDrawer) {
-  return QRect(-64, -64, aDrawer.InnerWidth() + 128, aDrawer.InnerHeight() + 128);
+QRect ShapeClip(const TCustomRuzozaDrawer& aDrawer, double aBleed) {
+  const int room = 64 + int(std::ceil(aBleed));
+  return QRect(-room, -room, aDrawer.InnerWidth() + 2 * room, aDrawer.InnerHeight() + 2 * room);
 }
 
 class TVectorPainter {
 public:
-  TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter)
-      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer)) {
+  TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed)
+      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed) {
     // The layout measures fonts at 96 pixels per inch in document units. The
     // device turns points into its own pixels before the painter's transform
     // applies, and that transform already maps units to device pixels, so only
@@ -82,7 +84,10 @@ public:
     DrawBackgroundPicture();
     for (TDrawObject* item : fDrawer.DrawList().DrawingOrder(true)) {
       try {
-        DrawObject(*item);
+        if (fBleed > 0)
+          DrawIntoBleed(*item);
+        else
+          DrawObject(*item);
       } catch (...) {
         // One broken object must not stop the rest of the sheet.
         DebugLogCurrentException(u"DrawDocumentVector.EXCEPTION");
@@ -95,7 +100,53 @@ private:
   TCustomRuzozaDrawer& fDrawer;
   QPainter& fPainter;
   QRect fClip;
+  double fBleed = 0; // document units
   double fFontScale = 1;
+
+  // ---- bleed ----
+
+  // Which edges of the sheet the rectangle touches or crosses (a tenth of a
+  // millimetre counts as touching).
+  struct TEdges {
+    bool Left = false, Top = false, Right = false, Bottom = false;
+    bool Any() const { return Left || Top || Right || Bottom; }
+  };
+  TEdges TouchedEdges(const QRectF& aRect) const {
+    constexpr double kTouch = 1;
+    return {aRect.left() <= kTouch, aRect.top() <= kTouch,
+            aRect.right() >= fDrawer.InnerWidth() - kTouch,
+            aRect.bottom() >= fDrawer.InnerHeight() - kTouch};
+  }
+
+  // Pictures and filled rectangles at the edge are drawn on into the bleed;
+  // frames along the edge go on in their colour; text and the rest
+  // stay where they are (text never belongs in the bleed).
+  void DrawIntoBleed(TDrawObject& aObject) {
+    if (auto* frame = dynamic_cast<TFrame*>(&aObject)) {
+      DrawFrame(*frame, true);
+      DrawCaptionTexts(*frame);
+      return;
+    }
+    const bool grows = dynamic_cast<TImageObject*>(&aObject) ||
+                       (dynamic_cast<TRectangle*>(&aObject) && aObject.InSize > 0);
+    const TEdges edges = TouchedEdges(ToRectF(aObject.DrawRect()));
+    if (!grows || !edges.Any() || aObject.Width <= 0 || aObject.Height <= 0) {
+      DrawObject(aObject);
+      return;
+    }
+    const double x = aObject.X, y = aObject.Y, w = aObject.Width, h = aObject.Height;
+    const auto restore = qScopeGuard([&] {
+      aObject.X = x;
+      aObject.Y = y;
+      aObject.Width = w;
+      aObject.Height = h;
+    });
+    if (edges.Left) aObject.X -= fBleed, aObject.Width += fBleed;
+    if (edges.Top) aObject.Y -= fBleed, aObject.Height += fBleed;
+    if (edges.Right) aObject.Width += fBleed;
+    if (edges.Bottom) aObject.Height += fBleed;
+    DrawObject(aObject);
+  }
 
   // ---- pictures ----
 
@@ -112,8 +163,9 @@ private:
     if (fDrawer.fBackgroundImageAlpha <= 0 || name.isEmpty()) return;
     TBitmap32 picture;
     if (!fDrawer.GetImageBuffer(name, picture) || picture.Empty()) return;
-    DrawImage(QRectF(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight()), picture.Image(),
-              std::clamp(fDrawer.fBackgroundImageAlpha, 0, 255) / 255.0);
+    DrawImage(QRectF(-fBleed, -fBleed, fDrawer.InnerWidth() + 2 * fBleed,
+                     fDrawer.InnerHeight() + 2 * fBleed),
+              picture.Image(), std::clamp(fDrawer.fBackgroundImageAlpha, 0, 255) / 255.0);
   }
 
   void DrawPicture(TImageObject& aObject) {
@@ -269,20 +321,32 @@ private:
     if (aBorder.InSize < 50) fade(aBorder.InSize, a, 0.8);
   }
 
-  void DrawFrame(TFrame& aFrame) {
+  // bIntoBleed: the band's outer edges that touch the sheet's edge go on to
+  // the bleed's edge, drawn as one fill with the band so no seam shows.
+  void DrawFrame(TFrame& aFrame, bool bIntoBleed = false) {
     const TColor32 c = ScaleLightness(aFrame.DrawColor(), 0.8);
     if (AlphaComponent(c) == 0) return;
+    const auto grown = [&](QRectF aOuter) {
+      if (!bIntoBleed) return aOuter;
+      const TEdges edges = TouchedEdges(aOuter);
+      if (edges.Left) aOuter.setLeft(-fBleed);
+      if (edges.Top) aOuter.setTop(-fBleed);
+      if (edges.Right) aOuter.setRight(fDrawer.InnerWidth() + fBleed);
+      if (edges.Bottom) aOuter.setBottom(fDrawer.InnerHeight() + fBleed);
+      return aOuter;
+    };
     if (aFrame.InSize <= 0) {
       // One fill of the whole band, as the raster output blends it once.
       const TFrame::TOutlineBand band = aFrame.OutlineBand();
       QPainterPath path;
       path.setFillRule(Qt::OddEvenFill);
-      path.addRect(ToRectF(band.Outer));
+      path.addRect(grown(ToRectF(band.Outer)));
       if (band.Hole.Right > band.Hole.Left && band.Hole.Bottom > band.Hole.Top)
         path.addRect(ToRectF(band.Hole));
       fPainter.fillPath(path, ToQColor(c));
     } else {
-      fPainter.fillRect(ToRectF(GrowFixedRect(aFrame.DrawRect(), aFrame.OutSize)), ToQColor(c));
+      fPainter.fillRect(grown(ToRectF(GrowFixedRect(aFrame.DrawRect(), aFrame.OutSize))),
+                        ToQColor(c));
     }
   }
 
@@ -409,7 +473,7 @@ private:
 
 } // namespace
 
-void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter) {
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed) {
   const TOutputState state(aDrawer);
-  TVectorPainter(aDrawer, aPainter).Draw();
+  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed)).Draw();
 }

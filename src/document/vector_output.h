@@ -23,4 +23,8 @@
 class QPainter;
 class TCustomRuzozaDrawer;
 
-void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter);
+// aBleed (document units) draws the notice on beyond the sheet's edges for a
+// print shop (see pdf_export.h): pictures and filled rectangles touching an
+// edge grow into it, frames along an edge continue in their colour, the
+// background picture covers it.
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed = 0);

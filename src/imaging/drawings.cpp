@@ -292,6 +292,21 @@ std::unique_ptr<TDrawings> TDrawings::CreateCopy() const {
   return copy;
 }
 
+bool TDrawings::SameAs(const TDrawings& aOther) const {
+  if (Count() != aOther.Count()) return false;
+  for (int i = 0; i < Count(); ++i) {
+    const TDrawing &a = *Item(i), &b = *aOther.Item(i);
+    if (a.Owner() != b.Owner() || a.Count() != b.Count() || a.MasterAlpha() != b.MasterAlpha() ||
+        a.MasterColor() != b.MasterColor() || a.MasterSize() != b.MasterSize())
+      return false;
+    for (int j = 0; j < a.Count(); ++j) {
+      const TDrawPoint &p = *a.GetPoint(j), &q = *b.GetPoint(j);
+      if (p.X != q.X || p.Y != q.Y || p.vecOut != q.vecOut) return false;
+    }
+  }
+  return true;
+}
+
 void TDrawings::UndoFrom(const TDrawings& aOther) {
   BeginUpdate();
   FItems.clear();

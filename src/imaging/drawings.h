@@ -149,6 +149,8 @@ public:
                      TDrawing*& aLine) const;
   TDrawPoint* FindPoint(const TBitmap32* aOwner, QPointF aPoint, double aWidth, double aHeight);
   std::unique_ptr<TDrawings> CreateCopy() const;
+  // The same lines (owners, points, colours, sizes, alphas) in the same order.
+  bool SameAs(const TDrawings& aOther) const;
   // Replaces the lines by copies of aOther's lines.
   void UndoFrom(const TDrawings& aOther);
   void SetOnChanged(TOnChanged aEvent) { FOnChanged = std::move(aEvent); }

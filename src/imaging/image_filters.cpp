@@ -17,13 +17,95 @@ bool TImgFilterValues::Any() const {
 
 namespace {
 
+// Rounds to the nearest integer, halves to even (as nearbyint in the default
+// rounding mode): adding and taking away 1.5 * 2^52 leaves the integer, without
+// the library call that nearbyint costs on plain x86-64.
 int RoundEven(double v) {
-  return int(std::nearbyint(v));
+  constexpr double kRound = 6755399441055744.0;
+  if (!(std::abs(v) < 1e15)) return int(std::nearbyint(v));
+  return int((v + kRound) - kRound);
 }
 
 uint8_t Clamp255(double v) {
   return uint8_t(std::clamp(RoundEven(v), 0, 255));
 }
+
+// The colour filters work in the standard HSL model, but without the full round
+// trip per pixel. Lightness and saturation are those of RgbToHsl, from the
+// largest and smallest channel. Changing only them keeps the hue, and with it
+// the order of the channels and where the middle one lies between the other
+// two; so the largest channel becomes q, the smallest p (as in HslToRgb), and
+// every channel keeps its share of the way between them. Turning the hue keeps
+// q and p and moves each channel along HslToRgb's trapezoid. The results equal
+// the round trip through RgbToHsl and HslToRgb up to rounding: a channel whose
+// exact value lies halfway between two integers may come out one apart.
+struct TUnitTables {
+  double Unit[256];    // i / 255
+  double Inverse[256]; // 1 / i (0 for 0)
+  constexpr TUnitTables() : Unit(), Inverse() {
+    for (int i = 0; i < 256; ++i) {
+      Unit[i] = i / 255.0;
+      Inverse[i] = i ? 1.0 / i : 0;
+    }
+  }
+};
+constexpr TUnitTables kUnits;
+
+// lrint(v * 255) clamped to a channel, as HslToRgb rounds.
+uint32_t Channel(double v) {
+  return uint32_t(std::clamp(RoundEven(v * 255), 0, 255));
+}
+
+struct THslChannels {
+  int R, G, B, Top, Bottom; // channels, the largest and the smallest
+  double L = 0, S = 0;      // as RgbToHsl gives them
+
+  explicit THslChannels(TColor32 c)
+      : R(RedComponent(c)), G(GreenComponent(c)), B(BlueComponent(c)), Top(std::max({R, G, B})),
+        Bottom(std::min({R, G, B})) {
+    const double mx = kUnits.Unit[Top], mn = kUnits.Unit[Bottom];
+    L = (mx + mn) / 2;
+    if (Top == Bottom) return;
+    const double d = mx - mn;
+    S = L > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+  }
+
+  // The colour with lightness aL and saturation aS and this colour's hue.
+  TColor32 With(double aL, double aS, uint8_t aAlpha) const {
+    const TColor32 alpha = TColor32(aAlpha) << 24;
+    if (aS <= 0 || Top == Bottom) return alpha | Channel(aL) * 0x010101u;
+    const double q = aL < 0.5 ? aL * (1 + aS) : aL + aS - aL * aS;
+    const double p = 2 * aL - q;
+    const uint32_t top = Channel(q), bottom = Channel(p);
+    const double step = (q - p) * kUnits.Inverse[Top - Bottom];
+    auto channel = [&](int v) {
+      return v == Top ? top : v == Bottom ? bottom : Channel(p + (v - Bottom) * step);
+    };
+    return alpha | channel(R) << 16 | channel(G) << 8 | channel(B);
+  }
+
+  // The colour with its hue turned by aTurn sixths of the circle (0 ... 6).
+  TColor32 Turned(double aTurn, uint8_t aAlpha) const {
+    const TColor32 alpha = TColor32(aAlpha) << 24;
+    const int d = Top - Bottom;
+    if (d == 0) return alpha | uint32_t(Top) * 0x010101u;
+    const double inverse = kUnits.Inverse[d];
+    double h = Top == R   ? (G - B) * inverse + (G < B ? 6 : 0)
+               : Top == G ? (B - R) * inverse + 2
+                          : (R - G) * inverse + 4;
+    h += aTurn;
+    if (h >= 6) h -= 6;
+    // The channel at position t (0 ... 6) of the trapezoid: rising over the
+    // first sixth, full over two, falling over one, empty over the last two.
+    auto channel = [&](double t) {
+      if (t < 0) t += 6;
+      if (t >= 6) t -= 6;
+      const double share = std::clamp(std::min(t, 4 - t), 0.0, 1.0);
+      return uint32_t(RoundEven(Bottom + d * share));
+    };
+    return alpha | channel(h + 2) << 16 | channel(h) << 8 | channel(h - 2);
+  }
+};
 
 // One pass of a per-pixel filter over every row of the target.
 template <typename F> void ForRows(int aHeight, const F& aRow) {
@@ -81,12 +163,10 @@ private:
   }
 
   void Paleta() {
-    const double shift = V.Paleta / 255.0;
+    // The shift in sixths of the circle, kept within one turn either way.
+    const double turn = V.Paleta / 255.0 * 6;
     PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
-      THsl hsl = RgbToHsl(c);
-      hsl.H = hsl.H + shift;
-      hsl.H -= std::floor(hsl.H);
-      out = HslToRgb(hsl, AlphaComponent(c));
+      out = THslChannels(c).Turned(turn < 0 ? turn + 6 : turn, AlphaComponent(c));
     });
   }
 
@@ -321,12 +401,10 @@ private:
     const double k = value / 256.0 + 1;
     PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
       if (AlphaComponent(c) == 0 || (c & 0xFFFFFF) == 0xFFFFFF) return;
-      THsl hsl = RgbToHsl(c);
+      const THslChannels hsl(c);
       const double l = std::clamp(hsl.L / k, 0.0, 0.999), s = std::clamp(hsl.S * k, 0.0, 0.999);
       if (l == hsl.L && s == hsl.S) return;
-      hsl.L = l;
-      hsl.S = s;
-      out = HslToRgb(hsl, AlphaComponent(c));
+      out = hsl.With(l, s, AlphaComponent(c));
     });
   }
 
@@ -334,11 +412,10 @@ private:
     const double k = std::abs(V.Barevnost + 100) / 100.0;
     PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
       if (AlphaComponent(c) == 0) return;
-      THsl hsl = RgbToHsl(c);
+      const THslChannels hsl(c);
       const double s = std::clamp(hsl.S * k, 0.0, 1.0);
       if (s == hsl.S) return;
-      hsl.S = s;
-      out = HslToRgb(hsl, AlphaComponent(c));
+      out = hsl.With(hsl.L, s, AlphaComponent(c));
     });
   }
 
@@ -358,24 +435,33 @@ private:
         dst[x] = uint16_t(std::max({r, g, b}) + std::min({r, g, b}));
       }
     });
-    PerPixel(in, true, [&](int x, int y, TColor32 c, TColor32& out) {
-      const uint16_t* at = plane.data() + size_t(y + 2) * pw + size_t(x + 2);
-      int block3 = 0, block5 = 0;
-      for (int dy = -2; dy <= 2; ++dy) {
-        const uint16_t* row = at + dy * pw;
-        const int middle = row[-1] + row[0] + row[1];
-        block5 += row[-2] + middle + row[2];
-        if (dy >= -1 && dy <= 1) block3 += middle;
+    // The 3 x 3 and 5 x 5 sums round each pixel, from column sums of 3 and 5
+    // rows and then row sums of those: a dozen additions a pixel, not 25 reads.
+    ForRows(H, [&](int y) {
+      thread_local std::vector<int> v3, v5;
+      v3.resize(size_t(pw)), v5.resize(size_t(pw));
+      const uint16_t* mid = plane.data() + size_t(y + 2) * pw;
+      for (int x = 0; x < pw; ++x) {
+        v3[size_t(x)] = mid[x - pw] + mid[x] + mid[x + pw];
+        v5[size_t(x)] = v3[size_t(x)] + mid[x - 2 * pw] + mid[x + 2 * pw];
       }
-      const int own = at[0], inner = block3 - own, outer = block5 - block3;
-      const double m = (inner + outer / 4.0) / 12 / 510;
-      const double l = own / 510.0;
-      const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
-      if (l <= n) return;
-      THsl hsl = RgbToHsl(c);
-      hsl.L = n;
-      out = HslToRgb(hsl, Clamp255(std::abs(n - l) * 512 + AlphaComponent(out) * k1));
+      const TColor32* src = in.ScanLine(y);
+      TColor32* dst = T.ScanLine(y);
+      for (int x = 0; x < W; ++x) {
+        if (!Inside(x, y)) continue;
+        const size_t at = size_t(x + 2);
+        const int block3 = v3[at - 1] + v3[at] + v3[at + 1];
+        const int block5 = v5[at - 2] + v5[at - 1] + v5[at] + v5[at + 1] + v5[at + 2];
+        const int own = mid[at], inner = block3 - own, outer = block5 - block3;
+        const double m = (inner + outer / 4.0) / 12 / 510;
+        const double l = own / 510.0;
+        const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
+        if (l <= n) continue;
+        const THslChannels hsl(src[x]);
+        dst[x] = hsl.With(n, hsl.S, Clamp255(std::abs(n - l) * 512 + AlphaComponent(dst[x]) * k1));
+      }
     });
+    Source = &T;
   }
 
   void Original() {

@@ -28,6 +28,7 @@ void TImgDocument::ResetForNewPicture() {
   Filters.Reset();
   fFloating.reset();
   fStrokeStored = false;
+  fDrawingsAtRest = fDrawings.CreateCopy();
   if (fSource) {
     fOriginal.Assign(*fSource);
     fOriginal.SetDrawMode(dmBlend);
@@ -105,7 +106,10 @@ bool TImgDocument::RequestLayer(int aCode, const QString& aCaption) {
   if (current == 0) return false;
   TBitmap32Layer& layer = *fLayers[size_t(current - 1)];
   if (aCode == lrDeleteLayer) {
+    // The layer's lines go with it, without an undo step of their own.
+    const bool atRest = fDrawingsAtRest && fDrawingsAtRest->SameAs(fDrawings);
     fDrawings.DropOwner(&layer);
+    if (atRest) fDrawingsAtRest = fDrawings.CreateCopy();
     fLayers.erase(fLayers.begin() + (current - 1));
     fCurrent = current - 1 < LayerCount() ? fLayers[size_t(current - 1)].get() : nullptr;
     return true;
@@ -160,14 +164,17 @@ template <typename F> void TImgDocument::Paint(const QRect& aRect, const F& f) {
     TColor32* row = target.ScanLine(y);
     for (int x = rect.left(); x <= rect.right(); ++x) {
       const int weight = mask ? AlphaComponent(mask->Pixel(x, y)) : 255;
-      if (weight > 0) f(x, y, row[x], weight);
+      if (weight <= 0) continue;
+      // The stroke's undo step comes with its first painted pixel, so a stroke
+      // wholly outside the selection (or the picture) leaves none.
+      StampFirst();
+      f(x, y, row[x], weight);
     }
   }
 }
 
 void TImgDocument::StampSquare(QPointF aCentre, int aSize) {
   if (!HasPicture()) return;
-  StampFirst();
   const TColor32 color = Color();
   Paint(BrushRect(aCentre, aSize),
         [&](int, int, TColor32& p, int weight) { p = MergeRegEx(color, p, uint32_t(weight)); });
@@ -175,7 +182,6 @@ void TImgDocument::StampSquare(QPointF aCentre, int aSize) {
 
 void TImgDocument::StampCircle(QPointF aCentre, int aSize) {
   if (!HasPicture()) return;
-  StampFirst();
   const TColor32 color = Color();
   const double radius = std::max(0.5, double(aSize));
   const double cx = std::floor(aCentre.x()) + 0.5, cy = std::floor(aCentre.y()) + 0.5;
@@ -188,7 +194,6 @@ void TImgDocument::StampCircle(QPointF aCentre, int aSize) {
 
 void TImgDocument::StampOriginal(QPointF aCentre, int aSize) {
   if (!HasPicture() || fOriginal.Size() != Current().Size()) return;
-  StampFirst();
   const int master = std::clamp(BrushAlpha, 1, 255) / 2;
   Paint(BrushRect(aCentre, aSize), [&](int x, int y, TColor32& p, int weight) {
     const TColor32 f = fOriginal.Pixel(x, y);
@@ -515,6 +520,17 @@ void TImgDocument::StoreDrawingsUndo() {
   fUndo.Store(std::move(state));
 }
 
+void TImgDocument::StoreDrawingsAtRest() {
+  if (fDrawingsAtRest && fDrawingsAtRest->SameAs(fDrawings)) return;
+  if (fDrawingsAtRest) {
+    TImgUndoState state;
+    state.Kind = TImgUndoState::ukDrawings;
+    state.Drawings = fDrawingsAtRest;
+    fUndo.Store(std::move(state));
+  }
+  fDrawingsAtRest = fDrawings.CreateCopy();
+}
+
 void TImgDocument::StoreSelectionUndo() {
   TImgUndoState state;
   state.Kind = TImgUndoState::ukSelection;
@@ -568,10 +584,14 @@ TImgUndoState TImgDocument::SwapState(const TImgUndoState& aState) {
 
 bool TImgDocument::Undo() {
   fStrokeStored = false;
-  return fUndo.Undo([this](const TImgUndoState& s) { return SwapState(s); });
+  const bool done = fUndo.Undo([this](const TImgUndoState& s) { return SwapState(s); });
+  fDrawingsAtRest = fDrawings.CreateCopy();
+  return done;
 }
 
 bool TImgDocument::Redo() {
   fStrokeStored = false;
-  return fUndo.Redo([this](const TImgUndoState& s) { return SwapState(s); });
+  const bool done = fUndo.Redo([this](const TImgUndoState& s) { return SwapState(s); });
+  fDrawingsAtRest = fDrawings.CreateCopy();
+  return done;
 }

@@ -50,6 +50,8 @@ public:
   TBitmap32& Source() { return *fSource; }
   const TBitmap32& Source() const { return *fSource; }
   const TBitmap32& Original() const { return fOriginal; }
+  // Replaces the reference copy (a copy of the document made elsewhere).
+  void SetOriginal(TBitmap32&& aOriginal) { fOriginal = std::move(aOriginal); }
   int SourceWidth() const { return fSource ? fSource->Width() : 0; }
   int SourceHeight() const { return fSource ? fSource->Height() : 0; }
 
@@ -68,6 +70,7 @@ public:
 
   // --- lines, selection, floating picture --------------------------------
   TDrawings& Drawings() { return fDrawings; }
+  const TDrawings& Drawings() const { return fDrawings; }
   TImgSelection& Selection() { return fSelection; }
   const TImgSelection& Selection() const { return fSelection; }
   // The selection mask at the base picture's size; null without a selection.
@@ -103,7 +106,8 @@ public:
 
   void EndStroke() { fStrokeStored = false; }
   // One stamp of a brush at aCentre with half-width aSize; the first stamp of a
-  // stroke stores the undo snapshot.
+  // stroke that paints a pixel stores the undo snapshot (none when every stamp
+  // falls outside the selection or the picture).
   void StampSquare(QPointF aCentre, int aSize);
   void StampCircle(QPointF aCentre, int aSize);
   void StampOriginal(QPointF aCentre, int aSize);
@@ -140,6 +144,10 @@ public:
   TImgUndoHistory& UndoHistory() { return fUndo; }
   void StorePictureUndo();
   void StoreDrawingsUndo();
+  // Changes of the lines become one undo step once they rest (the editor calls
+  // this 50 ms after the last change): the step holds the lines as they were at
+  // the previous rest. Nothing is stored when the lines are as they were then.
+  void StoreDrawingsAtRest();
   void StoreSelectionUndo();
   bool Undo();
   bool Redo();
@@ -168,4 +176,6 @@ private:
   std::unique_ptr<TBitmap32> fFloating;
   TImgUndoHistory fUndo;
   bool fStrokeStored = false;
+  // The lines at the last rest (after the last stored step, undo or reset).
+  std::shared_ptr<const TDrawings> fDrawingsAtRest;
 };

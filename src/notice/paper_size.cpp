@@ -1,6 +1,9 @@
 // Changing the paper with the items following it (see paper_size.h).
 #include "notice/paper_size.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/draw_list.h"
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
@@ -72,4 +75,28 @@ void ForceDrawerPaperSize(TCustomRuzozaDrawer& aDrawer, int aWidth, int aHeight,
   const int newWidth = aDrawer.InnerWidth(), newHeight = aDrawer.InnerHeight();
   for (const auto& [item, text] : ratios) ApplyPaperRatioText(*item, text, newWidth, newHeight);
   if (move) aDrawer.RequestFullRedraw();
+}
+
+bool IsPaperDL(int aWidth, int aHeight) {
+  return aWidth == kPaperWidthDL && aHeight == kPaperHeightDL;
+}
+
+void ScaleDrawerType(TCustomRuzozaDrawer& aDrawer, double aFactor) {
+  const auto scaled = [aFactor](int aValue) {
+    const long long value = std::llround(aValue * aFactor);
+    return int(aValue < 0 ? std::min(-1LL, value) : std::max(1LL, value));
+  };
+  const TDrawerUpdate update(aDrawer);
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    item->PrimaryFont.Size = scaled(item->PrimaryFont.Size);
+    item->SecondaryFont.Size = scaled(item->SecondaryFont.Size);
+    if (item->LineHeight > 0) item->LineHeight = scaled(item->LineHeight);
+  }
+  const TFontStyleList styles = aDrawer.FontStyles();
+  for (const auto& [name, font] : styles) {
+    TFont smaller = font;
+    smaller.Size = scaled(font.Size);
+    aDrawer.SetFontStyle(name, smaller);
+  }
+  aDrawer.RequestFullRedraw();
 }

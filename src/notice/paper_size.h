@@ -31,3 +31,15 @@ bool ApplyPaperRatioText(TDrawObject& aItem, QStringView aText, int aPaperWidth,
 // (std::invalid_argument) before anything changes.
 void ForceDrawerPaperSize(TCustomRuzozaDrawer& aDrawer, int aWidth, int aHeight, bool bMoveItems,
                           const std::function<void(int aWidth, int aHeight)>& aSetPaperSize = {});
+
+// The insert of a DL envelope, 99 x 210 mm, and the factor by which its type
+// is smaller than on A4: the paper's height shrinks by it, so the texts keep
+// their share of the page's height.
+inline constexpr int kPaperWidthDL = 990, kPaperHeightDL = 2100;
+inline constexpr double kTypeScaleDL = 2100.0 / 2970.0;
+bool IsPaperDL(int aWidth, int aHeight);
+
+// Multiplies every font size of the canvas (the items' own fonts and the
+// shared font styles) and every fixed line height by aFactor, rounding to
+// whole points (at least 1).
+void ScaleDrawerType(TCustomRuzozaDrawer& aDrawer, double aFactor);

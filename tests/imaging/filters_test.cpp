@@ -1,12 +1,14 @@
 // Each filter on a small fixture against hand-checked pixels.
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
+#include "imaging/hsl_color.h"
 #include "imaging/image_filters.h"
 #include "imaging/img_document.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -339,3 +341,140 @@ TEST(FilterBlur, SlidingSumsEqualTheSampleByRingSums) {
         }
     }
 }
+
+namespace {
+
+// Each channel of a and b at most aTolerance apart.
+bool Near(TColor32 a, TColor32 b, int aTolerance) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > aTolerance) return false;
+  return true;
+}
+
+// The colour filters reach their result without the full HSL round trip per
+// pixel. Against the round trip itself (RgbToHsl, changed, HslToRgb) on 4096
+// colours spread over the cube plus a grey ramp: the hue turn is exact, the
+// lightness and saturation changes may differ by one where the exact channel
+// value is a half.
+TEST(FilterColour, EqualsTheHslRoundTrip) {
+  TBitmap32 picture(64, 68);
+  for (int i = 0; i < 64 * 64; ++i)
+    picture.SetPixel(i % 64, i / 64,
+                     Color32(uint8_t((i >> 8) * 17), uint8_t((i >> 4 & 15) * 17),
+                             uint8_t((i & 15) * 17), uint8_t(i % 7 == 0 ? 100 : 255)));
+  for (int i = 0; i < 256; ++i)
+    picture.SetPixel(i % 64, 64 + i / 64, Color32(uint8_t(i), uint8_t(i), uint8_t(i)));
+  struct TCase {
+    int TImgFilterValues::*Field;
+    int Value;
+    int Tolerance;
+    std::function<bool(THsl&, TColor32)> Change; // false: the pixel is left alone
+  };
+  auto paleta = [](int v) {
+    return [v](THsl& h, TColor32) {
+      h.H += v / 255.0;
+      h.H -= std::floor(h.H);
+      return true;
+    };
+  };
+  auto barevnost = [](int v) {
+    return [v](THsl& h, TColor32 c) {
+      const double s = std::clamp(h.S * (std::abs(v + 100) / 100.0), 0.0, 1.0);
+      if (AlphaComponent(c) == 0 || s == h.S) return false;
+      h.S = s;
+      return true;
+    };
+  };
+  auto sytost = [](int v) {
+    return [v](THsl& h, TColor32 c) {
+      const double k = v / 256.0 + 1;
+      const double l = std::clamp(h.L / k, 0.0, 0.999), s = std::clamp(h.S * k, 0.0, 0.999);
+      if (AlphaComponent(c) == 0 || (c & 0xFFFFFF) == 0xFFFFFF || (l == h.L && s == h.S))
+        return false;
+      h.L = l, h.S = s;
+      return true;
+    };
+  };
+  const TCase cases[] = {
+      {&TImgFilterValues::Paleta, 1, 0, paleta(1)},
+      {&TImgFilterValues::Paleta, 85, 0, paleta(85)},
+      {&TImgFilterValues::Paleta, 200, 0, paleta(200)},
+      {&TImgFilterValues::Paleta, -37, 0, paleta(-37)},
+      {&TImgFilterValues::Paleta, -255, 0, paleta(-255)},
+      {&TImgFilterValues::Barevnost, -100, 1, barevnost(-100)},
+      {&TImgFilterValues::Barevnost, -50, 1, barevnost(-50)},
+      {&TImgFilterValues::Barevnost, 30, 1, barevnost(30)},
+      {&TImgFilterValues::Barevnost, 100, 1, barevnost(100)},
+      {&TImgFilterValues::Sytost, 1, 1, sytost(1)},
+      {&TImgFilterValues::Sytost, 120, 1, sytost(120)},
+      {&TImgFilterValues::Sytost, 255, 1, sytost(255)},
+  };
+  for (const TCase& c : cases) {
+    TImgFilterValues values;
+    values.*c.Field = c.Value;
+    TImgFilterInput input;
+    input.Current = &picture;
+    TBitmap32 overlay;
+    ComputeFilterOverlay(overlay, values, input);
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const TColor32 p = picture.Pixel(x, y);
+        THsl hsl = RgbToHsl(p);
+        const TColor32 expected =
+            c.Change(hsl, p) ? HslToRgb(hsl, AlphaComponent(p)) : clTransparentWhite32;
+        const TColor32 got = overlay.Pixel(x, y);
+        ASSERT_TRUE(Near(got, expected, c.Tolerance))
+            << "value " << c.Value << " colour " << std::hex << p << " got " << got << " expected "
+            << expected;
+      }
+  }
+}
+
+// "Vyhlazení" from sliding sums against the 5 x 5 neighbourhood read pixel by
+// pixel and the round trip through HSL, on noise (where most pixels change)
+// with the outside counting as lightness 1.
+TEST(FilterSmooth, EqualsTheNeighbourhoodByHand) {
+  TBitmap32 picture(19, 13);
+  uint32_t seed = 99;
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      picture.SetPixel(x, y, seed >> 4 | 0xFF000000u);
+    }
+  for (int value : {-255, -60, 40, 128, 255}) {
+    TImgFilterValues values;
+    values.Smooth = value;
+    TImgFilterInput input;
+    input.Current = &picture;
+    TBitmap32 overlay;
+    ComputeFilterOverlay(overlay, values, input);
+    const double k = std::abs(value) / 256.0, kk = value < 0 ? 2 * k : k;
+    auto lightness = [&](int x, int y) {
+      return picture.BoundsRect().contains(x, y) ? HslLightness(picture.Pixel(x, y)) * 510 : 510;
+    };
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        double inner = 0, outer = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            (std::abs(dx) <= 1 && std::abs(dy) <= 1 ? inner : outer) += lightness(x + dx, y + dy);
+          }
+        const double m = (inner + outer / 4.0) / 12 / 510, l = lightness(x, y) / 510;
+        const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
+        TColor32 expected = clTransparentWhite32;
+        if (l > n) {
+          THsl hsl = RgbToHsl(picture.Pixel(x, y));
+          hsl.L = n;
+          // The overlay there was transparent before this filter.
+          const double alpha = std::abs(n - l) * 512;
+          expected = HslToRgb(hsl, uint8_t(std::clamp(std::nearbyint(alpha), 0.0, 255.0)));
+        }
+        ASSERT_TRUE(Near(overlay.Pixel(x, y), expected, 1))
+            << "value " << value << " at " << x << "," << y << std::hex << " got "
+            << overlay.Pixel(x, y) << " expected " << expected;
+      }
+  }
+}
+
+} // namespace

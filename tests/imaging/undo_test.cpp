@@ -31,6 +31,29 @@ TEST(ImgUndo, BrushStrokeIsOneStep) {
   EXPECT_EQ(picture.Pixel(20, 10), clBlack32);
 }
 
+// Stamps outside the selection paint nothing and store nothing; the stroke's
+// step comes with the first stamp that reaches inside.
+TEST(ImgUndo, StrokeOutsideTheSelectionIsNoStep) {
+  TBitmap32 picture(30, 30);
+  picture.Clear(clWhite32);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Selection().SetRectangle(QPointF(20, 20), QPointF(29, 29), false);
+  doc.ColorRGB = clBlack32;
+  doc.BrushAlpha = 255;
+  for (int x = 2; x < 12; x += 2) doc.StampCircle(QPointF(x, 5), 3);
+  doc.StampSquare(QPointF(-20, -20), 3);
+  doc.EndStroke();
+  EXPECT_EQ(doc.UndoHistory().Count(), 0);
+  EXPECT_EQ(picture.Pixel(5, 5), clWhite32);
+  for (int x = 12; x < 26; x += 2) doc.StampSquare(QPointF(x, x), 3);
+  doc.EndStroke();
+  EXPECT_EQ(doc.UndoHistory().Count(), 1);
+  EXPECT_NE(picture.Pixel(24, 24), clWhite32);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(picture.Pixel(24, 24), clWhite32);
+}
+
 TEST(ImgUndo, MixedStepsUndoAndRedoInOrder) {
   TBitmap32 picture(40, 40);
   picture.Clear(clWhite32);
@@ -83,6 +106,33 @@ TEST(ImgUndo, MovedLinePointComesBack) {
   doc.Drawings().Item(0)->SetWorldPoint(0, QPointF(20, 20));
   ASSERT_TRUE(doc.Undo());
   EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(10, 10));
+}
+
+// Line changes become undo steps when they rest: a drag of many moves is one
+// step back to where the point was at the previous rest; a rest without change,
+// or the rest after an undo, stores nothing.
+TEST(ImgUndo, LineChangesAreOneStepPerRest) {
+  TBitmap32 picture(40, 40);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  TDrawing* line = doc.Drawings().AddDrawing(std::make_unique<TDrawingLine>(&picture));
+  line->AddWorldPoint(10, 10);
+  line->AddWorldPoint(30, 10);
+  doc.StoreDrawingsAtRest();
+  ASSERT_EQ(doc.UndoHistory().Count(), 1);
+  for (int x = 11; x <= 25; ++x) line->SetWorldPoint(0, QPointF(x, 20));
+  doc.StoreDrawingsAtRest();
+  doc.StoreDrawingsAtRest();
+  EXPECT_EQ(doc.UndoHistory().Count(), 2);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(10, 10));
+  doc.StoreDrawingsAtRest();
+  EXPECT_EQ(doc.UndoHistory().Count(), 2);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Drawings().Count(), 0);
+  ASSERT_TRUE(doc.Redo());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(doc.Drawings().Item(0)->GetWorldPoint(0), QPointF(25, 20));
 }
 
 // Past the entry limit, with compression running in the background: every

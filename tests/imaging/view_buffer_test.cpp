@@ -1,6 +1,7 @@
 // The editor's display buffer: a brush stamp recomposes only its rectangle and
 // gives what a whole recomposition gives; the reduced display keeps filters to
 // the selection.
+#include "gradient_picture.h"
 #include "graphics/bitmap32.h"
 #include "imaging/img_document.h"
 #include "imaging/img_view_buffer.h"
@@ -10,13 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-TBitmap32 Gradient(int w, int h) {
-  TBitmap32 b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixel(x, y, Color32(x * 255 / w, y * 255 / h, 90));
-  return b;
-}
 
 int Differing(const TBitmap32& a, const TBitmap32& b, int aTolerance) {
   if (a.Size() != b.Size()) return -1;

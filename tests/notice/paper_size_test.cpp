@@ -122,3 +122,29 @@ TEST(PaperRatioText, WritesThreeDecimalsAndReadsOnlyItsOwnForm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaperDL, TypeShrinksWithTheItemsFontsStylesAndLineHeights) {
+  TKalenoDrawer drawer;
+  drawer.SetInnerSize(2100, 2970);
+  TDrawObject* item = drawer.Add(TDrawObject::StaticClass());
+  item->PrimaryFont.Size = 32;
+  item->SecondaryFont.Size = 1;
+  item->LineHeight = 60;
+  TFont style;
+  style.Size = 14;
+  drawer.SetFontStyle(QStringLiteral("Jmeno"), style);
+  ForceDrawerPaperSize(drawer, kPaperWidthDL, kPaperHeightDL, true);
+  ScaleDrawerType(drawer, kTypeScaleDL);
+  EXPECT_TRUE(IsPaperDL(drawer.InnerWidth(), drawer.InnerHeight()));
+  EXPECT_EQ(item->PrimaryFont.Size, 23);  // 32 * 0.707
+  EXPECT_EQ(item->SecondaryFont.Size, 1); // never below one point
+  EXPECT_EQ(item->LineHeight, 42);
+  EXPECT_EQ(drawer.GetFontStyle(QStringLiteral("Jmeno"))->Size, 10);
+  ScaleDrawerType(drawer, 1 / kTypeScaleDL);
+  EXPECT_EQ(item->PrimaryFont.Size, 33); // whole points: back within one
+  EXPECT_EQ(drawer.GetFontStyle(QStringLiteral("Jmeno"))->Size, 14);
+}
+
+} // namespace

@@ -17,9 +17,12 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,81 @@ TEST(ImageEdit, PaletteSwatchSetsTheColour) {
   const QColor grey = QColor::fromRgb(editor.Document().ColorRGB);
   EXPECT_EQ(grey.red(), grey.green());
   EXPECT_EQ(grey.green(), grey.blue());
+}
+
+// A narrow window folds the seven selection shapes into one button with "▼",
+// which steps to the next shape; a wide one shows them all.
+TEST(ImageEdit, NarrowToolBarFoldsTheSelectionShapes) {
+  TestApp();
+  TBitmap32 picture(40, 30);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  auto* next = editor.findChild<QToolButton*>(QStringLiteral("bNextShape"));
+  auto* compact = editor.findChild<QToolButton*>(QStringLiteral("bCreateSelection"));
+  ASSERT_TRUE(next && compact);
+  for (int width : {1800, 700}) {
+    editor.resize(width, 600);
+    QApplication::processEvents();
+    editor.RelayoutToolBar();
+    EXPECT_EQ(editor.CompactSelectionButtons(), width == 700) << width;
+  }
+  EXPECT_TRUE(next->isVisibleTo(&editor));
+  next->click();
+  next->click();
+  EXPECT_EQ(editor.Tool(), TfImgEditor::itSelection);
+  EXPECT_EQ(compact->text(), QStringLiteral("∆"));
+  EXPECT_TRUE(compact->isChecked());
+}
+
+// Dragging a line point is one undo step once the line rests for 50 ms.
+TEST(ImageEdit, DraggedLinePointIsOneUndoStep) {
+  TestApp();
+  TBitmap32 picture(200, 150);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.resize(1000, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.SetScaling(1);
+  editor.SetTool(TfImgEditor::itLine, 1);
+  auto* box = editor.findChild<QScrollArea*>(QStringLiteral("sbPicture"))->widget();
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(150, 100));
+  QTest::qWait(120);
+  const int before = editor.Document().UndoHistory().Count();
+  QTest::mousePress(box, Qt::LeftButton, {}, QPoint(150, 100));
+  for (int i = 1; i <= 20; ++i) {
+    const QPointF at(150 + i, 100 + i / 2);
+    QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+  }
+  QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(170, 110));
+  QTest::qWait(120);
+  EXPECT_EQ(editor.Document().UndoHistory().Count(), before + 1);
+  ASSERT_EQ(editor.Document().Drawings().Count(), 1);
+  // Points are kept as float fractions of the picture's size.
+  auto point = [&] { return editor.Document().Drawings().Item(0)->GetWorldPoint(1); };
+  EXPECT_LT(QLineF(point(), QPointF(170, 110)).length(), 0.01);
+  editor.Undo();
+  EXPECT_LT(QLineF(point(), QPointF(150, 100)).length(), 0.01);
+}
+
+// The preview is composed on the job queue and reaches the widget.
+TEST(ImageEdit, PreviewArrivesFromTheBackground) {
+  TestApp();
+  TBitmap32 picture(300, 200);
+  picture.Clear(Color32(30, 90, 200));
+  TfImgEditor editor(nullptr);
+  editor.resize(1000, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.FilterSlider(0)->SetValue(255); // "Výplň barvou"
+  const quint64 before = editor.PreviewTicket();
+  for (int i = 0; i < 1000 && editor.PreviewTicket() == before; ++i) QTest::qWait(10);
+  EXPECT_GT(editor.PreviewTicket(), before);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // and nothing on stdout, so a failed command never leaves half an output.
 #pragma once
 
+#include "document/pdf_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -51,7 +53,8 @@ OutputKind OutputKindOf(const QString& aFileName);
 // appears whole or not at all. UsageError for a width out of range,
 // InputError when it cannot be written.
 void WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKind,
-                 std::optional<int> aWidth, int aQuality, const QString& aTitle);
+                 std::optional<int> aWidth, int aQuality, const QString& aTitle,
+                 const TPdfOutput& aPdf = {});
 
 using CommandFn = QByteArray (*)(const QStringList& aArgs);
 

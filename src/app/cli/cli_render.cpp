@@ -1,9 +1,12 @@
 // kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q]
 //                   [--set CODE=VALUE]... [--values FILE.json]
+//                   [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks]
 //
 // Renders the whole sheet as the printed notice (output mode, one pixel per
 // document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
-// A .pdf output is one page of the paper's size with text as text (no --width).
+// A .pdf output is one page of the paper's size with text as text (no --width);
+// for a print shop with --bleed (millimetres) and --crop-marks (pdf_export.h).
+// --paper puts the notice on another paper first (ApplyPaper).
 // --width scales the picture keeping its aspect. Text variables come from
 // --values (a JSON object of code to text) and then --set, a later value of a
 // code replacing an earlier one; without either, the values saved in the
@@ -26,6 +29,7 @@
 #include "graphics/png_io.h"
 #include "library/parte_library.h"
 #include "notice/notice_values.h"
+#include "notice/paper_size.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,7 +57,12 @@ constexpr int kDefaultJpegQuality = 90;
 
 using TOutputKind = cli::OutputKind;
 
+enum class TPaper { Own, A4, A4Landscape, A5, DL };
+
 struct TRenderOptions {
+  TPaper Paper = TPaper::Own;
+  double BleedMm = 0;
+  bool CropMarks = false;
   QString Input;
   QString Output;
   TOutputKind Kind = TOutputKind::PNG;
@@ -73,6 +82,49 @@ int ParseInt(const QString& aText, int aMin, int aMax, const char* aOption) {
                          .arg(aMax)
                          .arg(aText));
   return value;
+}
+
+TPaper ParsePaper(const QString& aText) {
+  const QString paper = aText.trimmed().toLower();
+  if (paper == u"a4") return TPaper::A4;
+  if (paper == u"a4-landscape") return TPaper::A4Landscape;
+  if (paper == u"a5") return TPaper::A5;
+  if (paper == u"dl") return TPaper::DL;
+  throw UsageError("--paper must be a4, a4-landscape, a5 or dl, got: " + aText);
+}
+
+// Puts the notice on the paper asked for: A4 either way round and DL (99 x 210
+// mm) move the items by their edges' fractions of the paper, as turning the
+// paper does; A5 keeps the sheet and scales it onto the smaller paper.
+void ApplyPaper(TKalenoDrawer& aDrawer, TPaper aPaper, TPdfOutput& xPdf,
+                std::optional<int>& xWidth) {
+  const auto resize = [&](int aWidth, int aHeight) {
+    if (aDrawer.InnerWidth() != aWidth || aDrawer.InnerHeight() != aHeight)
+      ForceDrawerPaperSize(aDrawer, aWidth, aHeight, true);
+  };
+  switch (aPaper) {
+  case TPaper::Own:
+    break;
+  case TPaper::A4:
+    resize(2100, 2970);
+    break;
+  case TPaper::A4Landscape:
+    resize(2970, 2100);
+    break;
+  case TPaper::DL:
+    // The narrow insert takes smaller type, as the editor gives it.
+    if (!IsPaperDL(aDrawer.InnerWidth(), aDrawer.InnerHeight())) {
+      resize(kPaperWidthDL, kPaperHeightDL);
+      ScaleDrawerType(aDrawer, kTypeScaleDL);
+    }
+    break;
+  case TPaper::A5: {
+    const bool landscape = aDrawer.InnerWidth() > aDrawer.InnerHeight();
+    xPdf.PaperMm = landscape ? QSizeF(210, 148) : QSizeF(148, 210);
+    if (!xWidth) xWidth = int(xPdf.PaperMm.width() * 10);
+    break;
+  }
+  }
 }
 
 std::pair<QString, QString> ParseAssignment(const QString& aText) {
@@ -109,6 +161,12 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
       options.Sets.push_back(ParseAssignment(next()));
     else if (arg == u"--values")
       options.ValuesFile = next();
+    else if (arg == u"--paper")
+      options.Paper = ParsePaper(next());
+    else if (arg == u"--bleed")
+      options.BleedMm = ParseInt(next(), 0, int(kMaxBleedMm), "--bleed");
+    else if (arg == u"--crop-marks" && !hasValue)
+      options.CropMarks = true;
     else if (arg.startsWith(u"--"))
       throw UsageError("unknown option: " + arg);
     else
@@ -120,6 +178,8 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
   options.Kind = cli::OutputKindOf(options.Output);
   if (options.Kind == TOutputKind::PDF && options.Width)
     throw UsageError("--width does not apply to a .pdf output");
+  if (options.Kind != TOutputKind::PDF && (options.BleedMm > 0 || options.CropMarks))
+    throw UsageError("--bleed and --crop-marks apply to a .pdf output");
   return options;
 }
 
@@ -248,10 +308,11 @@ cli::OutputKind cli::OutputKindOf(const QString& aFileName) {
 }
 
 void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKind,
-                      std::optional<int> aWidth, int aQuality, const QString& aTitle) {
+                      std::optional<int> aWidth, int aQuality, const QString& aTitle,
+                      const TPdfOutput& aPdf) {
   if (aKind == TOutputKind::PDF) {
     try {
-      ExportNoticeToPdf(aDrawer, aOutput, aTitle);
+      ExportNoticeToPdf(aDrawer, aOutput, aTitle, aPdf);
     } catch (const std::exception& e) {
       throw InputError(
           QStringLiteral("cannot write %1: %2").arg(aOutput, QString::fromUtf8(e.what())));
@@ -290,7 +351,12 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
 
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input, assignments);
-  cli::WriteNotice(drawer, options.Output, options.Kind, options.Width, options.Quality,
-                   QFileInfo(options.Input).completeBaseName());
+  TPdfOutput pdf;
+  pdf.BleedMm = options.BleedMm;
+  pdf.CropMarks = options.CropMarks;
+  std::optional<int> width = options.Width;
+  ApplyPaper(drawer, options.Paper, pdf, width);
+  cli::WriteNotice(drawer, options.Output, options.Kind, width, options.Quality,
+                   QFileInfo(options.Input).completeBaseName(), pdf);
   return {};
 }

@@ -52,7 +52,7 @@ const cli::Command kCommands[] = {
     {"render",
      "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
      "CODE=VALUE]... "
-     "[--values FILE.json]",
+     "[--values FILE.json] [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
     {"batch",

@@ -213,8 +213,7 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
           &QAction::triggered, this, [this] { miPrintToJpegClick(true); });
   connect(exports->addAction(QStringLiteral("Obrázek PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
-  connect(exports->addAction(QStringLiteral("Dokument PDF")), &QAction::triggered, this,
-          [this] { miSaveAsPdfClick(); });
+  AddPdfExports(exports, QStringLiteral("Dokument PDF"));
   exportButton->setMenu(exports);
   bar->addWidget(exportButton);
   add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
@@ -645,8 +644,7 @@ void TfParteForm::CreateMenus() {
   connect(toJpegFull, &QAction::triggered, this, [this] { miPrintToJpegClick(true); });
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
-  connect(popMainPopup->addAction(QStringLiteral("Uložit jako PDF")), &QAction::triggered, this,
-          [this] { miSaveAsPdfClick(); });
+  AddPdfExports(popMainPopup, QStringLiteral("Uložit jako PDF"));
   AddPaperOrientationMenu(popMainPopup);
   CreateCanvasMenu();
 }

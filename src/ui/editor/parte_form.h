@@ -53,6 +53,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class TBitmap32;
+struct TPdfOutput;
 class TDocumentCommands;
 class TFastEditPanel;
 class TItemEditPanel;
@@ -201,6 +202,10 @@ public:
   void miPrintToJpegClick(bool bFullSize = false);
   void miSaveAsPngClick();
   void miSaveAsPdfClick();
+  // The PDF export with its print-shop options (pdf_export.h).
+  void ExportPdf(const TPdfOutput& aOutput);
+  // The plain PDF, the print shop's PDF and the A5 PDF as items of aMenu.
+  void AddPdfExports(QMenu* aMenu, const QString& aPlainCaption);
   // The printer set up for the notice before its dialog: full page, the
   // paper's size and orientation, the job title.
   void PreparePrinter(QPrinter& aPrinter);
@@ -211,7 +216,7 @@ public:
   std::function<bool(QPrinter& aPrinter)> FOnPrintDialog;
   void ForcePaperSize(int aWidth, int aHeight, bool bMoveItems);
   void SetPaperSize(int aWidth, int aHeight);
-  // "Natočení papíru" with "Na výšku" / "Na šířku", checked when opened.
+  // "Natočení a formát papíru" with "Na výšku" / "Na šířku" / DL, checked when opened.
   void AddPaperOrientationMenu(QMenu* aMenu);
 
   // -- canvas view --

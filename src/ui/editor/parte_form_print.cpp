@@ -224,6 +224,10 @@ void TfParteForm::miSaveAsPngClick() {
 }
 
 void TfParteForm::miSaveAsPdfClick() {
+  ExportPdf({});
+}
+
+void TfParteForm::ExportPdf(const TPdfOutput& aOutput) {
   try {
     const QString file = ExportFile(QStringLiteral("Uložit jako PDF"), u"pdf",
                                     QStringLiteral("Dokument PDF (*.pdf)"));
@@ -231,14 +235,36 @@ void TfParteForm::miSaveAsPdfClick() {
     const TValueField* name = fValues.FindEditorByName(u"eJmeno");
     const TWaitCursor wait;
     const TUnfocusedOutput unfocused(*fPainter);
-    ExportNoticeToPdf(
-        *fPainter, file,
-        PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()));
+    ExportNoticeToPdf(*fPainter, file,
+                      PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()),
+                      aOutput);
     ShowNote(QStringLiteral("Uloženo: %1").arg(QDir::toNativeSeparators(file)));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
     EditorWarning(QStringLiteral("Dokument PDF se nepodařilo uložit."));
   }
+}
+
+void TfParteForm::AddPdfExports(QMenu* aMenu, const QString& aPlainCaption) {
+  connect(aMenu->addAction(aPlainCaption), &QAction::triggered, this,
+          [this] { miSaveAsPdfClick(); });
+  QAction* printShop =
+      aMenu->addAction(QStringLiteral("PDF pro tiskárnu (spadávka 3 mm, ořezové značky)"));
+  printShop->setObjectName(QStringLiteral("miSaveAsPrintShopPdf"));
+  connect(printShop, &QAction::triggered, this, [this] {
+    TPdfOutput output;
+    output.BleedMm = 3;
+    output.CropMarks = true;
+    ExportPdf(output);
+  });
+  QAction* a5 = aMenu->addAction(QStringLiteral("PDF zmenšené na papír A5"));
+  a5->setObjectName(QStringLiteral("miSaveAsA5Pdf"));
+  connect(a5, &QAction::triggered, this, [this] {
+    TPdfOutput output;
+    const bool landscape = GetPaperWidth() > GetPaperHeight();
+    output.PaperMm = landscape ? QSizeF(210, 148) : QSizeF(148, 210);
+    ExportPdf(output);
+  });
 }
 
 void TfParteForm::SetPaperSize(int aWidth, int aHeight) {
@@ -248,8 +274,13 @@ void TfParteForm::SetPaperSize(int aWidth, int aHeight) {
 
 void TfParteForm::ForcePaperSize(int aWidth, int aHeight, bool bMoveItems) {
   if (aWidth == GetPaperWidth() && aHeight == GetPaperHeight()) return;
+  const bool wasDL = IsPaperDL(GetPaperWidth(), GetPaperHeight());
   ForceDrawerPaperSize(*fPainter, aWidth, aHeight, bMoveItems,
                        [this](int w, int h) { SetPaperSize(w, h); });
+  // The narrow insert takes smaller type, and gives it back when left.
+  const bool isDL = IsPaperDL(aWidth, aHeight);
+  if (bMoveItems && wasDL != isDL)
+    ScaleDrawerType(*fPainter, isDL ? kTypeScaleDL : 1 / kTypeScaleDL);
   // The whole new paper in view, and the designs made for it offered.
   SetPageZoom(99);
   SetPageZoom(100);
@@ -259,7 +290,7 @@ void TfParteForm::ForcePaperSize(int aWidth, int aHeight, bool bMoveItems) {
 }
 
 void TfParteForm::AddPaperOrientationMenu(QMenu* aMenu) {
-  QMenu* paper = aMenu->addMenu(QStringLiteral("Natočení papíru"));
+  QMenu* paper = aMenu->addMenu(QStringLiteral("Natočení a formát papíru"));
   paper->setObjectName(QStringLiteral("miPaperOrientation"));
   auto* group = new QActionGroup(paper);
   group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -267,7 +298,9 @@ void TfParteForm::AddPaperOrientationMenu(QMenu* aMenu) {
   upright->setObjectName(QStringLiteral("miA4classic"));
   QAction* wide = paper->addAction(QStringLiteral("Na šířku"));
   wide->setObjectName(QStringLiteral("miA4wide"));
-  for (QAction* a : {upright, wide}) {
+  QAction* dl = paper->addAction(QStringLiteral("Vložka do obálky DL (99 × 210 mm)"));
+  dl->setObjectName(QStringLiteral("miPaperDL"));
+  for (QAction* a : {upright, wide, dl}) {
     a->setCheckable(true);
     group->addAction(a);
   }
@@ -280,8 +313,12 @@ void TfParteForm::AddPaperOrientationMenu(QMenu* aMenu) {
   };
   connect(upright, &QAction::triggered, this, [turn] { turn(2100, 2970); });
   connect(wide, &QAction::triggered, this, [turn] { turn(2970, 2100); });
-  connect(paper, &QMenu::aboutToShow, this, [this, upright, wide] {
-    upright->setChecked(GetPaperHeight() > GetPaperWidth());
-    wide->setChecked(GetPaperWidth() > GetPaperHeight());
+  connect(dl, &QAction::triggered, this, [turn] { turn(990, 2100); });
+  connect(paper, &QMenu::aboutToShow, this, [this, upright, wide, dl] {
+    const int w = GetPaperWidth(), h = GetPaperHeight();
+    const bool isDL = w == 990 && h == 2100;
+    upright->setChecked(h > w && !isDL);
+    wide->setChecked(w > h);
+    dl->setChecked(isDL);
   });
 }

@@ -153,8 +153,14 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   setAcceptDrops(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
-  auto* bar = new QHBoxLayout;
-  layout->addLayout(bar);
+  // The tool bar does not hold the window's width up: where it is narrow the
+  // selection shapes fold into one button.
+  auto* panTools = new QWidget(this);
+  panTools->setObjectName(QStringLiteral("panTools"));
+  panTools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto* bar = new QHBoxLayout(panTools);
+  bar->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panTools);
   panTools2 = new QWidget(this);
   panTools2->setObjectName(QStringLiteral("panTools2"));
   auto* bar2 = new QHBoxLayout(panTools2);
@@ -184,7 +190,22 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
 
   for (QTimer* t : {&tmrInvalidate, &tmrInvalidateFilters, &tmrInfo, &tmrPreview})
     t->setSingleShot(true);
+  tmrToolBar.setSingleShot(true);
+  tmrToolBar.setInterval(40);
+  connect(&tmrToolBar, &QTimer::timeout, this, [this] { RelayoutToolBar(); });
   tmrPreview.setInterval(400);
+  // Runs on the job's thread: the picture goes to the preview through the
+  // event loop, and only if no newer preview was asked for meanwhile.
+  fPreviewJobs = std::make_unique<TImgPreviewJobs>([this](const QImage& aPicture, quint64 aTicket) {
+    QMetaObject::invokeMethod(
+        fPreview,
+        [this, aPicture, aTicket] {
+          if (aTicket != fPreviewJobs->Latest()) return;
+          fPreview->SetPicture(aPicture);
+          fPreviewShown = aTicket;
+        },
+        Qt::QueuedConnection);
+  });
   connect(&tmrPreview, &QTimer::timeout, this, [this] { UpdatePreview(); });
   tmrInvalidate.setInterval(20);
   tmrInvalidateFilters.setInterval(8);
@@ -213,6 +234,14 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   fDoc.Drawings().SetOnChanged([this] {
     PictureChanged();
     InvalidatePicture();
+    tmrStoreUndoDrawing.start();
+  });
+  // A burst of line changes (a dragged point) is one undo step once it rests.
+  tmrStoreUndoDrawing.setSingleShot(true);
+  tmrStoreUndoDrawing.setInterval(50);
+  connect(&tmrStoreUndoDrawing, &QTimer::timeout, this, [this] {
+    fDoc.StoreDrawingsAtRest();
+    UpdateButtons();
   });
   fDoc.ColorRGB = clWhite32;
   fLastAction.start();
@@ -222,7 +251,43 @@ TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
   UpdateButtons();
 }
 
-TfImgEditor::~TfImgEditor() = default;
+void TfImgEditor::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  tmrToolBar.start();
+}
+
+void TfImgEditor::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  tmrToolBar.start();
+}
+
+bool TfImgEditor::CompactSelectionButtons() const {
+  return bCreateSelection && bCreateSelection->isVisibleTo(this);
+}
+
+void TfImgEditor::RelayoutToolBar() {
+  // The room the other tools of the bar leave for the seven selection buttons.
+  const int spacing = std::max(0, fToolBar->spacing());
+  int others = 0;
+  for (int i = 0; i < fToolBar->count(); ++i) {
+    QWidget* w = fToolBar->itemAt(i)->widget();
+    if (!w) continue;
+    if (fShapeButtons.contains(w) || w == bCreateSelection || w == bNextShape) continue;
+    if (!w->isVisibleTo(this)) continue;
+    others += w->sizeHint().width() + spacing;
+  }
+  const QMargins m = layout()->contentsMargins();
+  const int remaining = width() - m.left() - m.right() - others;
+  const bool compact = remaining < 150;
+  for (QToolButton* b : fShapeButtons) b->setVisible(!compact);
+  bCreateSelection->setVisible(compact);
+  bNextShape->setVisible(compact);
+}
+
+TfImgEditor::~TfImgEditor() {
+  // No job hands a preview to the widgets from now on.
+  fPreviewJobs->Stop();
+}
 
 QAction* TfImgEditor::AddAction(QMenu* aMenu, const QString& aCaption, QKeySequence aKey,
                                 std::function<void()> aWork) {
@@ -430,7 +495,21 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
         ("bSelection" + std::to_string(i)).c_str(), [this, i] { SetTool(itSelection, 1, i); },
         true);
     if (i == 0) b->setChecked(true);
+    fShapeButtons.append(b);
   }
+  // The compact form where the bar is narrow: one selection button showing the
+  // chosen shape and "▼" stepping to the next one.
+  bCreateSelection = tool(
+      QString::fromUtf8(shapes[0].Glyph), QStringLiteral("Výběr"), "bCreateSelection",
+      [this] { SetTool(itSelection, 1, fSelectionShape); }, true);
+  bNextShape = tool(QStringLiteral("▼"), QStringLiteral("Další tvar výběru"), "bNextShape",
+                    [this] { SetTool(itSelection, 1, (fSelectionShape + 1) % 7); });
+  // Checked whenever a selection shape is the tool, beside the shape buttons.
+  bCreateSelection->setAutoExclusive(false);
+  bCreateSelection->setChecked(true);
+  bCreateSelection->hide();
+  bNextShape->hide();
+  fToolBar = aBar;
   struct TSized {
     const char* Glyph;
     const char* Hint;
@@ -704,8 +783,15 @@ void TfImgEditor::ResetFilters() {
   InvalidatePicture();
 }
 
+void TfImgEditor::StorePendingLineUndo() {
+  if (!tmrStoreUndoDrawing.isActive()) return;
+  tmrStoreUndoDrawing.stop();
+  fDoc.StoreDrawingsAtRest();
+}
+
 void TfImgEditor::Undo() {
   PlaceFloating();
+  StorePendingLineUndo();
   fCreatingDrawing = nullptr;
   if (fDoc.Undo()) {
     PictureChanged();
@@ -716,6 +802,7 @@ void TfImgEditor::Undo() {
 }
 
 void TfImgEditor::Redo() {
+  StorePendingLineUndo();
   fCreatingDrawing = nullptr;
   if (fDoc.Redo()) {
     PictureChanged();

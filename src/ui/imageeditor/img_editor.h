@@ -11,6 +11,7 @@
 #pragma once
 
 #include "imaging/img_document.h"
+#include "imaging/img_preview.h"
 #include "imaging/img_view_buffer.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class TfImgView;
 class QAction;
@@ -53,21 +55,35 @@ private:
 
 // The preview in the filter panel: the whole picture with its filters and a
 // frame round the part the paint area shows; pressing or dragging in it moves
-// that part there.
+// that part there. The wheel zooms it (0.25 ... 100 times the fitted size,
+// gliding towards the target); zoomed in, it shows the surroundings of the part
+// the paint area shows.
 class TImgPreview : public QWidget {
 public:
   explicit TImgPreview(class TfImgEditor& aEditor);
   void SetPicture(const QImage& aImage);
+  double Scaling() const { return fScaling; }
+  void SetScaling(double aScaling);
+  // The factor of the picture's size the preview wants to be rendered at.
+  double WantedScale() const;
 
 protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
 private:
+  double FitFactor() const;
+  QPointF Centre() const;
+  QPointF ToWidget(QPointF aPicturePoint) const;
   void MoveView(QPointF aPos);
   TfImgEditor& fEditor;
   QImage fImage;
+  double fScaling = 1, fDestScaling = 1;
+  QPointF fCentre;
+  QTimer tmrZoom;
 };
 
 class TfImgEditor : public QDialog {
@@ -131,6 +147,14 @@ public:
 
   // The display buffer was invalidated (repaint after a quiet 20 ms).
   void InvalidatePicture();
+  // Whether the tool bar shows the compact selection button and "▼" instead of
+  // the seven shape buttons (it does when less than 150 pixels remain for them).
+  bool CompactSelectionButtons() const;
+  void RelayoutToolBar();
+  // The preview is made anew after a quiet 400 ms.
+  void RequestPreview();
+  // The preview's newest picture has arrived (tests wait for it).
+  quint64 PreviewTicket() const { return fPreviewShown; }
 
 private:
   friend class TImgPaintBox;
@@ -173,6 +197,8 @@ private:
   void ResetToolState();
 
   void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
@@ -184,6 +210,8 @@ private:
   void UpdatePreview();
   void SetColor(TColor32 aRGB);
   void RefreshAfterEdit();
+  // Stores the undo step of line changes that have not rested yet.
+  void StorePendingLineUndo();
 
   TImgDocument fDoc;
   QString fSourceFileName;
@@ -217,6 +245,10 @@ private:
   QToolButton* bRedo = nullptr;
   QToolButton* bColor = nullptr;
   QList<QToolButton*> fToolButtons;
+  QList<QToolButton*> fShapeButtons;
+  QToolButton* bCreateSelection = nullptr;
+  QToolButton* bNextShape = nullptr;
+  class QHBoxLayout* fToolBar = nullptr;
   QToolButton* bApply = nullptr;
   TNiceSlider* nsAlpha = nullptr;
   QWidget* panFilters = nullptr;
@@ -226,12 +258,14 @@ private:
   int fPaletteOffset = 0;
   TNiceButtonsPanel* fActions = nullptr;
   TImgPreview* fPreview = nullptr;
+  std::unique_ptr<TImgPreviewJobs> fPreviewJobs;
+  quint64 fPreviewShown = 0;
   QPointer<TfControlPanel> fControlPanel;
   QTimer tmrPreview, tmrActions;
   QMenu* popMenu = nullptr;
   std::array<TNiceSlider*, 11> fSliders{};
   QPointer<TfLayers> fLayers;
-  QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo;
+  QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo, tmrStoreUndoDrawing, tmrToolBar;
   int fBlink = 0;
   bool fPlaced = false;
   QString fPbxInfoText;

@@ -70,7 +70,21 @@ TImgPreview::TImgPreview(TfImgEditor& aEditor) : QWidget(nullptr), fEditor(aEdit
   setObjectName(QStringLiteral("pbxPreview"));
   setMinimumHeight(60);
   setCursor(Qt::PointingHandCursor);
-  setToolTip(QStringLiteral("Náhled: kliknutím nebo tažením posunete zobrazenou část"));
+  setToolTip(QStringLiteral("Náhled: kliknutím nebo tažením posunete zobrazenou část, "
+                            "kolečkem myši jej přiblížíte"));
+  // The zoom glides towards its target in steps of a millisecond.
+  tmrZoom.setInterval(1);
+  connect(&tmrZoom, &QTimer::timeout, this, [this] {
+    const double rest = fDestScaling - fScaling;
+    if (std::abs(rest) < 0.8) {
+      fScaling = fDestScaling;
+      tmrZoom.stop();
+      fEditor.RequestPreview();
+    } else {
+      fScaling += rest * 0.045;
+    }
+    update();
+  });
 }
 
 void TImgPreview::SetPicture(const QImage& aImage) {
@@ -78,30 +92,57 @@ void TImgPreview::SetPicture(const QImage& aImage) {
   update();
 }
 
+double TImgPreview::FitFactor() const {
+  const TImgDocument& doc = fEditor.Document();
+  return std::min(double(width()) / doc.SourceWidth(), double(height()) / doc.SourceHeight());
+}
+
+QPointF TImgPreview::Centre() const {
+  const TImgDocument& doc = fEditor.Document();
+  const QPointF whole(doc.SourceWidth() / 2.0, doc.SourceHeight() / 2.0);
+  if (fScaling <= 1) return whole;
+  // Zoomed in: round the shown part of the paint area, kept inside the picture.
+  const double k = FitFactor() * fScaling;
+  const double hw = std::min(whole.x(), width() / 2.0 / k);
+  const double hh = std::min(whole.y(), height() / 2.0 / k);
+  return {std::clamp(fCentre.x(), hw, doc.SourceWidth() - hw),
+          std::clamp(fCentre.y(), hh, doc.SourceHeight() - hh)};
+}
+
+QPointF TImgPreview::ToWidget(QPointF aPicturePoint) const {
+  const double k = FitFactor() * fScaling;
+  return (aPicturePoint - Centre()) * k + QPointF(width() / 2.0, height() / 2.0);
+}
+
+double TImgPreview::WantedScale() const {
+  const TImgDocument& doc = fEditor.Document();
+  if (!doc.HasPicture()) return 1;
+  // Sharp at the zoom reached, but never more than 2048 pixels across.
+  const double longer = std::max(doc.SourceWidth(), doc.SourceHeight());
+  return std::min({1.0, FitFactor() * std::max(1.0, fDestScaling), 2048 / longer});
+}
+
 void TImgPreview::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().window());
   const TImgDocument& doc = fEditor.Document();
   if (fImage.isNull() || !doc.HasPicture()) return;
-  const double k =
-      std::min(double(width()) / doc.SourceWidth(), double(height()) / doc.SourceHeight());
-  const QRectF area(0, 0, doc.SourceWidth() * k, doc.SourceHeight() * k);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(area, fImage);
+  p.drawImage(
+      QRectF(ToWidget(QPointF(0, 0)), ToWidget(QPointF(doc.SourceWidth(), doc.SourceHeight()))),
+      fImage);
   const QRectF part = fEditor.VisiblePart();
   if (part.width() < doc.SourceWidth() || part.height() < doc.SourceHeight()) {
     p.setPen(QPen(Qt::red, 1));
-    p.drawRect(QRectF(part.x() * k, part.y() * k, part.width() * k, part.height() * k)
-                   .adjusted(0, 0, -1, -1));
+    p.drawRect(
+        QRectF(ToWidget(part.topLeft()), ToWidget(part.bottomRight())).adjusted(0, 0, -1, -1));
   }
 }
 
 void TImgPreview::MoveView(QPointF aPos) {
-  const TImgDocument& doc = fEditor.Document();
-  if (!doc.HasPicture()) return;
-  const double k =
-      std::min(double(width()) / doc.SourceWidth(), double(height()) / doc.SourceHeight());
-  fEditor.CentreOn(aPos / k);
+  if (!fEditor.Document().HasPicture()) return;
+  const double k = FitFactor() * fScaling;
+  fEditor.CentreOn((aPos - QPointF(width() / 2.0, height() / 2.0)) / k + Centre());
 }
 
 void TImgPreview::mousePressEvent(QMouseEvent* e) {
@@ -110,6 +151,25 @@ void TImgPreview::mousePressEvent(QMouseEvent* e) {
 
 void TImgPreview::mouseMoveEvent(QMouseEvent* e) {
   if (e->buttons() & (Qt::LeftButton | Qt::MiddleButton)) MoveView(e->position());
+}
+
+void TImgPreview::mouseReleaseEvent(QMouseEvent*) {
+  // The zoomed preview follows the paint area once the drag is over.
+  fCentre = fEditor.VisiblePart().center();
+  update();
+}
+
+void TImgPreview::wheelEvent(QWheelEvent* e) {
+  const int delta = e->angleDelta().y();
+  if (delta == 0 || !fEditor.Document().HasPicture()) return;
+  SetScaling(delta > 0 ? fDestScaling * 1.25 : fDestScaling / 1.25);
+  e->accept();
+}
+
+void TImgPreview::SetScaling(double aScaling) {
+  fDestScaling = std::clamp(aScaling, 0.25, 100.0);
+  fCentre = fEditor.VisiblePart().center();
+  tmrZoom.start();
 }
 
 QRectF TfImgEditor::VisiblePart() const {
@@ -129,12 +189,15 @@ void TfImgEditor::CentreOn(QPointF aCentre) {
 
 void TfImgEditor::UpdatePreview() {
   if (!fPreview || !fPreview->isVisible() || !fDoc.HasPicture()) return;
-  if (!fComposedValid) RebuildBuffer();
   const int w = std::max(1, fPreview->width());
   fPreview->setFixedHeight(
       std::clamp(int(std::lround(w * double(fDoc.SourceHeight()) / fDoc.SourceWidth())), 40, 300));
-  fPreview->SetPicture(fComposed.Image().scaled(w, fPreview->height(), Qt::KeepAspectRatio,
-                                                Qt::SmoothTransformation));
+  // Composed on the job queue from a copy; the newest result reaches the widget.
+  fPreviewJobs->Request(TakePreviewInput(fDoc, fPreview->WantedScale()));
+}
+
+void TfImgEditor::RequestPreview() {
+  tmrPreview.start();
 }
 
 // --- palette ---------------------------------------------------------------

@@ -24,6 +24,11 @@ void TfImgEditor::SetTool(TTool aTool, int aSize, int aShape) {
   fTool = aTool;
   fToolSize = aSize;
   if (aShape >= 0) fSelectionShape = aShape;
+  if (bCreateSelection) {
+    bCreateSelection->setText(fShapeButtons[fSelectionShape]->text());
+    bCreateSelection->setChecked(aTool == itSelection);
+    if (aTool == itSelection) fShapeButtons[fSelectionShape]->setChecked(true);
+  }
   fDoc.SelectionMode = aTool == itSelection;
   ResetToolState();
   pbxPicture->setCursor(aTool == itPicker ? Qt::CrossCursor : Qt::ArrowCursor);
@@ -140,7 +145,6 @@ void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::Keyboar
     return;
   }
   case itLine:
-    fDoc.StoreDrawingsUndo();
     LineStep(aPos);
     UpdateButtons();
     return;
