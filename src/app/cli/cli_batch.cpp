@@ -11,6 +11,7 @@
 // separate processes share nothing, so a notice comes out exactly as a run
 // of its own would make it. Workers report each row on a line of their stdout
 // ("ok<TAB>ROW" or "fail<TAB>ROW<TAB>why").
+#include "arg_reader.h"
 #include "cli.h"
 
 #include "document/kaleno_drawer.h"
@@ -46,35 +47,13 @@ struct TBatchOptions {
   int Worker = -1, Workers = 0; // a worker's share: rows with (number - 1) % Workers == Worker
 };
 
-int ParseCount(const QString& aText, int aMin, int aMax, const char* aOption) {
-  bool ok = false;
-  const int value = aText.trimmed().toInt(&ok);
-  if (!ok || value < aMin || value > aMax)
-    throw UsageError(QStringLiteral("%1 needs a whole number from %2 to %3, got: %4")
-                         .arg(QLatin1StringView(aOption))
-                         .arg(aMin)
-                         .arg(aMax)
-                         .arg(aText));
-  return value;
-}
-
 TBatchOptions ParseOptions(const QStringList& aArgs) {
   TBatchOptions options;
   QStringList inputs;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    QString arg = aArgs[i];
-    QString value;
-    bool hasValue = false;
-    if (arg.startsWith(u"--") && arg.contains(u'=')) {
-      value = arg.mid(arg.indexOf(u'=') + 1);
-      arg = arg.left(arg.indexOf(u'='));
-      hasValue = true;
-    }
-    auto next = [&]() -> QString {
-      if (hasValue) return value;
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
-      return aArgs[++i];
-    };
+  cli::TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
+    auto next = [&args] { return args.Value(); };
     if (arg == u"--values")
       options.List = next();
     else if (arg == u"--out")
@@ -82,14 +61,14 @@ TBatchOptions ParseOptions(const QStringList& aArgs) {
     else if (arg == u"--format")
       options.Format = next().toLower();
     else if (arg == u"--jobs")
-      options.Jobs = ParseCount(next(), 1, kMaxJobs, "--jobs");
+      options.Jobs = cli::ParseWholeNumber(next(), 1, kMaxJobs, "--jobs");
     else if (arg == u"--name-column")
       options.NameColumn = next().trimmed();
     else if (arg == u"--worker") {
       const QStringList share = next().split(u'/');
       if (share.size() != 2) throw UsageError("--worker needs K/N");
-      options.Workers = ParseCount(share[1], 1, kMaxJobs, "--worker");
-      options.Worker = ParseCount(share[0], 0, options.Workers - 1, "--worker");
+      options.Workers = cli::ParseWholeNumber(share[1], 1, kMaxJobs, "--worker");
+      options.Worker = cli::ParseWholeNumber(share[0], 0, options.Workers - 1, "--worker");
     } else if (arg.startsWith(u"--"))
       throw UsageError("unknown option: " + arg);
     else

@@ -7,6 +7,7 @@
 // selection would; --color is the current colour of the colour wash and the frame
 // (white unless given, as in the editor at start, at full strength). The picture
 // is read like every picture (bounded size); the output is written atomically.
+#include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
 
 #include "graphics/bitmap32.h"
@@ -43,18 +44,6 @@ const TFilterOption kFilterOptions[] = {
     {"--original", &TImgFilterValues::Original, 255},
 };
 
-int ParseNumber(const QString& aText, int aMin, int aMax, const QString& aOption) {
-  bool ok = false;
-  const int value = aText.trimmed().toInt(&ok);
-  if (!ok || value < aMin || value > aMax)
-    throw UsageError(QStringLiteral("%1 needs a whole number from %2 to %3, got: %4")
-                         .arg(aOption)
-                         .arg(aMin)
-                         .arg(aMax)
-                         .arg(aText));
-  return value;
-}
-
 } // namespace
 
 QByteArray RunImage(const QStringList& aArgs) {
@@ -64,35 +53,25 @@ QByteArray RunImage(const QStringList& aArgs) {
   int quality = 90;
   TImgFilterValues values;
   TColor32 color = clWhite32;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    QString arg = aArgs[i];
-    QString value;
-    bool hasValue = false;
-    if (arg.startsWith(u"--") && arg.contains(u'=')) {
-      value = arg.mid(arg.indexOf(u'=') + 1);
-      arg = arg.left(arg.indexOf(u'='));
-      hasValue = true;
-    }
-    auto next = [&]() -> QString {
-      if (hasValue) return value;
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
-      return aArgs[++i];
-    };
+  cli::TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
+    auto next = [&args] { return args.Value(); };
     if (arg == u"--out") {
       output = next();
       continue;
     }
     if (arg == u"--quality") {
-      quality = ParseNumber(next(), 1, 100, arg);
+      quality = cli::ParseWholeNumber(next(), 1, 100, arg);
       continue;
     }
     if (arg == u"--select") {
       const QStringList parts = next().split(u',');
       if (parts.size() != 4) throw UsageError("--select needs X,Y,W,H");
-      select = QRect(ParseNumber(parts[0], 0, MaxBitmap32Side, arg),
-                     ParseNumber(parts[1], 0, MaxBitmap32Side, arg),
-                     ParseNumber(parts[2], 1, MaxBitmap32Side, arg),
-                     ParseNumber(parts[3], 1, MaxBitmap32Side, arg));
+      select = QRect(cli::ParseWholeNumber(parts[0], 0, MaxBitmap32Side, arg),
+                     cli::ParseWholeNumber(parts[1], 0, MaxBitmap32Side, arg),
+                     cli::ParseWholeNumber(parts[2], 1, MaxBitmap32Side, arg),
+                     cli::ParseWholeNumber(parts[3], 1, MaxBitmap32Side, arg));
       continue;
     }
     if (arg == u"--color") {
@@ -105,7 +84,7 @@ QByteArray RunImage(const QStringList& aArgs) {
     bool known = false;
     for (const TFilterOption& f : kFilterOptions)
       if (arg == QLatin1StringView(f.Name)) {
-        values.*(f.Field) = ParseNumber(next(), -f.Range, f.Range, arg);
+        values.*(f.Field) = cli::ParseWholeNumber(next(), -f.Range, f.Range, arg);
         known = true;
       }
     if (known) continue;

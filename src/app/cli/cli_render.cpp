@@ -15,6 +15,7 @@
 // folder itself, subfolders included), the document's own folder, the bundled
 // pictures, and last the pictures embedded in the document. The output is written under a temporary
 // name and renamed over the target, so a failure leaves no partial file.
+#include "arg_reader.h"
 #include "cli.h"
 #include "picture_finder.h"
 
@@ -72,18 +73,6 @@ struct TRenderOptions {
   std::vector<std::pair<QString, QString>> Sets;
 };
 
-int ParseInt(const QString& aText, int aMin, int aMax, const char* aOption) {
-  bool ok = false;
-  const int value = aText.trimmed().toInt(&ok);
-  if (!ok || value < aMin || value > aMax)
-    throw UsageError(QStringLiteral("%1 needs a whole number from %2 to %3, got: %4")
-                         .arg(QLatin1StringView(aOption))
-                         .arg(aMin)
-                         .arg(aMax)
-                         .arg(aText));
-  return value;
-}
-
 TPaper ParsePaper(const QString& aText) {
   const QString paper = aText.trimmed().toLower();
   if (paper == u"a4") return TPaper::A4;
@@ -137,26 +126,16 @@ std::pair<QString, QString> ParseAssignment(const QString& aText) {
 TRenderOptions ParseOptions(const QStringList& aArgs) {
   TRenderOptions options;
   QStringList inputs;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    QString arg = aArgs[i];
-    QString value;
-    bool hasValue = false;
-    if (arg.startsWith(u"--") && arg.contains(u'=')) {
-      value = arg.mid(arg.indexOf(u'=') + 1);
-      arg = arg.left(arg.indexOf(u'='));
-      hasValue = true;
-    }
-    auto next = [&]() -> QString {
-      if (hasValue) return value;
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
-      return aArgs[++i];
-    };
+  cli::TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
+    auto next = [&args] { return args.Value(); };
     if (arg == u"--out")
       options.Output = next();
     else if (arg == u"--width")
-      options.Width = ParseInt(next(), 1, MaxBitmap32Side, "--width");
+      options.Width = cli::ParseWholeNumber(next(), 1, MaxBitmap32Side, "--width");
     else if (arg == u"--quality")
-      options.Quality = ParseInt(next(), 1, 100, "--quality");
+      options.Quality = cli::ParseWholeNumber(next(), 1, 100, "--quality");
     else if (arg == u"--set")
       options.Sets.push_back(ParseAssignment(next()));
     else if (arg == u"--values")
@@ -164,8 +143,8 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
     else if (arg == u"--paper")
       options.Paper = ParsePaper(next());
     else if (arg == u"--bleed")
-      options.BleedMm = ParseInt(next(), 0, int(kMaxBleedMm), "--bleed");
-    else if (arg == u"--crop-marks" && !hasValue)
+      options.BleedMm = cli::ParseWholeNumber(next(), 0, int(kMaxBleedMm), "--bleed");
+    else if (arg == u"--crop-marks" && !args.HasInlineValue())
       options.CropMarks = true;
     else if (arg.startsWith(u"--"))
       throw UsageError("unknown option: " + arg);
