@@ -3,6 +3,7 @@
 #include "base/text_utils.h"
 #include "library/parte_library.h"
 
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -195,6 +196,7 @@ ul.seznam li.selected { background: #33D; color: #fff; }
 .me[data-kind="list"] { background: #e2f6e2; }
 .nadpis { display: block; font-weight: bold; font-size: 1.15em; }
 .obsah { display: block; border-top: 1px solid #ccc; margin-top: 0.4em; }
+p.obrazek img { max-width: 100%; border: 1px solid #bbb; }
 input.filter { font-size: 1.4em; width: 95%; padding: 0.3em; margin-bottom: 0.5em; }
 @media (max-width: 800px) {
   td.topics { position: fixed; left: -80%; width: 80%; background: #fff; transition: left 0.3s; z-index: 2; }
@@ -272,8 +274,9 @@ window.addEventListener('load', function () {
     if (e.key === 'ArrowDown') { move(1); e.preventDefault(); }
     if (e.key === 'ArrowUp') { move(-1); e.preventDefault(); }
   });
-  runFilter();
+  // Read the address before the filter selects a topic and rewrites it.
   var hash = decodeURIComponent(location.hash || '');
+  runFilter();
   var target = hash.indexOf('#title-') === 0 ? document.getElementById(hash.substring(1)) : null;
   if (target) { select(target); target.scrollIntoView({block: 'nearest'}); target.focus(); }
   else input.focus();
@@ -483,6 +486,21 @@ TTranslationImport ImportTranslation(TParteLibrary& aLibrary, const QByteArray& 
   return result;
 }
 
+QString ManualPictureName(const QString& aLine) {
+  static const QRegularExpression picture(
+      QStringLiteral("^\\s*\\[obrázek:\\s*([A-Za-z0-9_-]{1,64}\\.png)\\s*\\]\\s*$"));
+  const QRegularExpressionMatch m = picture.match(aLine);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QByteArray ManualPicture(const QString& aName) {
+  if (aName.isEmpty() || aName != ManualPictureName(QStringLiteral("[obrázek: %1]").arg(aName)))
+    return {};
+  QFile file(QStringLiteral(":/kaleno/") + aName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(4 << 20);
+}
+
 QByteArray ExportHtmlManual(const TParteLibrary& aLibrary) {
   struct TPage {
     const TManualEntry* Entry;
@@ -554,9 +572,19 @@ QByteArray ExportHtmlManual(const TParteLibrary& aLibrary) {
             .arg(HtmlEscape(topic),
                  kind.isEmpty() ? QString() : QStringLiteral(" data-kind=\"%1\"").arg(kind),
                  HtmlEscape(heading));
-    for (const QString& line : p.Entry->AllText)
+    for (const QString& line : p.Entry->AllText) {
+      // A screenshot goes into the page itself, so the page stays one file.
+      if (const QString picture = ManualPictureName(line); !picture.isEmpty()) {
+        const QByteArray png = ManualPicture(picture);
+        if (!png.isEmpty())
+          out += QStringLiteral(
+                     "<p class=\"obrazek\"><img alt=\"%1\" src=\"data:image/png;base64,%2\"></p>")
+                     .arg(HtmlEscape(heading), QString::fromLatin1(png.toBase64()));
+        continue;
+      }
       out += IsBlank(line) ? QStringLiteral("<p>&nbsp;</p>")
                            : QStringLiteral("<p>") + HtmlEscape(line) + QStringLiteral("</p>");
+    }
     out += QStringLiteral("</div></div></div>\n");
   }
   out += QStringLiteral("</td></tr></tbody></table>\n</body></html>\n");

@@ -28,6 +28,14 @@ class TKeyedLines;
 inline constexpr qsizetype kMaxTranslationPage = 64 * 1024 * 1024;
 inline constexpr int kMaxTranslationRows = 200000;
 
+// A paragraph "[obrázek: NAME.png]" of a manual page stands for a picture of
+// the manual the program carries (a screenshot): the manual page shows it,
+// the help box leaves the paragraph out. The picture's file name, or empty
+// for any other paragraph.
+QString ManualPictureName(const QString& aLine);
+// The bytes of that bundled picture; empty when there is none of that name.
+QByteArray ManualPicture(const QString& aName);
+
 // "&", "<", ">", '"' and "'" as character references: safe in element text and
 // in a quoted attribute value.
 QString HtmlEscape(QStringView aText);

@@ -10,6 +10,16 @@ grep -q '<title>Kaleno MANUAL</title>' "$work/manual.html" || fail "manual: no p
 grep -q 'title="a0000"' "$work/manual.html" || fail "manual: the first page is not listed"
 grep -q '"file"' "$work/out" || fail "manual: no report"
 
+# Opened at a topic's address, the page shows that topic, not the first one.
+if command -v chromium >/dev/null; then
+  topic=$(grep -o '<li id="title-[^"]*"' "$work/manual.html" | sed -n 5p | cut -d'"' -f2)
+  [ -n "$topic" ] || fail "manual: fewer than five topics"
+  timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
+    --virtual-time-budget=2000 --dump-dom "file://$work/manual.html#$topic" >"$work/dom.html" 2>/dev/null
+  grep -o '<li id="[^"]*"[^>]*class="[^"]*selected' "$work/dom.html" | grep -q "id=\"$topic\"" ||
+    fail "manual: the address #$topic does not select its topic"
+fi
+
 expect_exit 0 "$cli" library export entry UDAJE.TITUL --out "$work/titul.html"
 grep -q '<TD><P style="page-break-inside: avoid; page-break-after: avoid;">paní</P>' "$work/titul.html" ||
   fail "entry list: no text"

@@ -194,6 +194,30 @@ TEST(HtmlManual, ListsEveryPageOnceAndEveryLinkResolves) {
   }
 }
 
+TEST(HtmlManual, ScreenshotsGoIntoThePageAndUnknownOnesAreLeftOut) {
+  const struct {
+    const char* line;
+    const char* name;
+  } lines[] = {{"[obrázek: knihovna-textu.png]", "knihovna-textu.png"},
+               {"  [obrázek:knihovna-textu.png] ", "knihovna-textu.png"},
+               {"[obrázek: ../Library.xml]", ""},
+               {"[obrázek: a/b.png]", ""},
+               {"Text [obrázek: x.png]", ""}};
+  for (const auto& l : lines)
+    EXPECT_EQ(ManualPictureName(QString::fromUtf8(l.line)), QString::fromUtf8(l.name)) << l.line;
+  EXPECT_TRUE(ManualPicture(u"../manual.xml"_qs).isEmpty());
+
+  TParteLibrary library;
+  TManualEntry* m = library.CreateNewManual(u"panLibrary"_qs, true);
+  m->fCaption = u"Knihovna textů"_qs;
+  m->AllText = {u"Úvod."_qs, u"[obrázek: knihovna-textu.png]"_qs, u"[obrázek: neni.png]"_qs};
+  const QString html = QString::fromUtf8(ExportHtmlManual(library));
+  EXPECT_EQ(html.count(u"<img "), 1);
+  EXPECT_TRUE(html.contains(u"src=\"data:image/png;base64,iVBORw0KGgo"))
+      << "the bundled screenshot itself, in the page";
+  EXPECT_FALSE(html.contains(u"neni.png")) << "a picture the program lacks is left out";
+}
+
 TEST(EntryTexts, OneAndThreeColumns) {
   TParteLibrary library;
   TLibraryEntry* e = library.CreateNewItem(QStringLiteral("BASEN.VYBER"));

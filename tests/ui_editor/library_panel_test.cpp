@@ -7,17 +7,26 @@
 #include "ui/editor/parte_form.h"
 #include "ui/library/library_panel.h"
 #include "ui/library/napoveda.h"
+#include "ui/library/text_editor.h"
 #include "ui/shell/kaleno_explorer.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +127,142 @@ TEST(LibraryPanel, DeletingAsksUntilTwoInARowThenNumbersStartAfterNic) {
   EXPECT_EQ(keys, (QList<int>{0, 1, 2}));
 }
 
+TEST(LibraryPanel, PastingSeveralLinesOverwritesDownwardAndAddsRows) {
+  TPanelFixture f;
+  ASSERT_TRUE(f.panel->SelectEntry(QStringLiteral("BASEN.VYBER")));
+  f.panel->Pages()->setCurrentIndex(0);
+  QTableWidget* grid = f.Grid(0);
+  ASSERT_EQ(grid->rowCount(), 5) << "four texts and the empty row";
+  grid->setCurrentCell(2, 0);
+  QApplication::clipboard()->setText(QStringLiteral("Jedna\r\nDvě\r\nTři\r\nČtyři\r\n"));
+  QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+  QStringList column;
+  for (int r = 0; r < grid->rowCount(); ++r)
+    column << (grid->item(r, 0) ? grid->item(r, 0)->text() : QString());
+  EXPECT_EQ(column, (QStringList{u"<nic>"_qs, u"První"_qs, u"Jedna"_qs, u"Dvě"_qs, u"Tři"_qs,
+                                 u"Čtyři"_qs, QString()}))
+      << "overwritten from the selected row, rows added, one empty row kept";
+  EXPECT_EQ(grid->currentRow(), 6) << "the row after the last line pasted";
+  EXPECT_TRUE(f.panel->Pending());
+  f.panel->Commit();
+  EXPECT_EQ(
+      Texts(f.library.GetItems(u"BASEN.VYBER")->AllText),
+      (QStringList{u"<nic>"_qs, u"První"_qs, u"Jedna"_qs, u"Dvě"_qs, u"Tři"_qs, u"Čtyři"_qs}));
+
+  // One line is left to the cell editor: nothing is overwritten by the panel.
+  QApplication::clipboard()->setText(QStringLiteral("Jen jedna"));
+  grid->setCurrentCell(1, 0);
+  QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("První"));
+}
+
+// Answers the text editor the next time it opens: aText and OK, or cancel.
+void AnswerTextEditor(const QString& aText, bool bOk, QString* aHeading = nullptr) {
+  QTimer::singleShot(0, [=] {
+    auto* dialog = qobject_cast<TfTextEditor*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (aHeading) *aHeading = dialog->Heading()->text();
+    dialog->Box()->setPlainText(aText);
+    bOk ? dialog->accept() : dialog->reject();
+  });
+}
+
+TEST(LibraryPanel, APoemOfThePreviewIsEditedInTheTextEditor) {
+  TPanelFixture f;
+  TLibraryEntry* poems = f.library.GetItems(u"BASEN.VYBER");
+  poems->AllText = TKeyedLines();
+  poems->AllText.Append(QStringLiteral("Sloka první\r\nverš"), 7);
+  ASSERT_TRUE(f.panel->SelectEntry(QStringLiteral("BASEN.VYBER")));
+  f.panel->Pages()->setCurrentIndex(0);
+
+  QString heading;
+  AnswerTextEditor(QStringLiteral("Sloka nová\nverš"), true, &heading);
+  EXPECT_TRUE(f.panel->genPoemEditing(QStringLiteral("7")));
+  EXPECT_EQ(heading, QStringLiteral("  BASEN.VYBER 007"));
+  EXPECT_EQ(poems->AllText.Text(0), QStringLiteral("Sloka nová\r\nverš"));
+  EXPECT_EQ(poems->AllText.Key(0), 7);
+  EXPECT_FALSE(f.panel->Pending()) << "written into the entry at once";
+
+  const int commits = f.committed;
+  AnswerTextEditor(QStringLiteral("zahozeno"), false);
+  EXPECT_FALSE(f.panel->genPoemEditing(QStringLiteral("007")));
+  EXPECT_EQ(poems->AllText.Text(0), QStringLiteral("Sloka nová\r\nverš"));
+  EXPECT_EQ(f.committed, commits);
+  EXPECT_FALSE(f.panel->genPoemEditing(QStringLiteral("8"))) << "no poem of that number";
+}
+
+TEST(LibraryPanel, AManualPageIsStoredFromItsDialogOnlyOnOk) {
+  TPanelFixture f;
+  TManualEntry* page = f.library.CreateNewManual(QStringLiteral("panUdaje.eJmeno"), true);
+  page->fCaption = QStringLiteral("Jméno");
+  page->AllText = QStringList{u"Jméno zemřelého."_qs};
+  f.library.CreateNewItem(QStringLiteral("MANUALS"));
+  ASSERT_TRUE(f.panel->SelectEntry(QStringLiteral("MANUALS")));
+  const struct {
+    bool ok;
+    const char* caption;
+    bool changed;
+  } cases[] = {{false, "Zahozený nadpis", false}, {true, "Jméno a příjmení", true}};
+  for (const auto& c : cases) {
+    QWidget* hosted = nullptr;
+    const bool changed = f.panel->genManualEditing(u"PANUDAJE.EJMENO"_qs, [&](QWidget* aPanel) {
+      hosted = aPanel;
+      f.panel->ManualCaption()->setText(QString::fromUtf8(c.caption));
+      Q_EMIT f.panel->ManualCaption()->textEdited(f.panel->ManualCaption()->text());
+      QTest::qWait(400); // longer than the edit delay: nothing may be stored meanwhile
+      EXPECT_EQ(page->fCaption, QStringLiteral("Jméno")) << c.caption;
+      return c.ok;
+    });
+    EXPECT_EQ(hosted, f.panel->ManualEditPanel());
+    EXPECT_EQ(changed, c.changed) << c.caption;
+    EXPECT_EQ(page->fCaption, c.ok ? QString::fromUtf8(c.caption) : QStringLiteral("Jméno"));
+    EXPECT_EQ(f.panel->ManualCaption()->text(), page->fCaption) << "the fields show the page";
+  }
+  EXPECT_FALSE(f.panel->genManualEditing(u"nikde.neni"_qs, [](QWidget*) { return true; }));
+}
+
+TEST(LibraryPanel, ChangingTheLibraryFileSettingLoadsThatFile) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  // Another library: the bundled one with one more text for everybody.
+  TParteLibrary other(box.Root() + QStringLiteral("Library.xml"));
+  TLibraryEntry* e = other.CreateNewItem(QStringLiteral("ZAVER.UVOD"));
+  e->Add(e->AllText, QStringLiteral("Text z jiné knihovny"));
+  const QString file = box.Root() + QStringLiteral("Jina.xml");
+  other.SaveToFile(file);
+  QFile junk(box.Root() + QStringLiteral("Rozbita.xml"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("<ParteLibrary><nedokonceno");
+  junk.close();
+
+  QLineEdit* setting = nullptr;
+  for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+    if (edit->text() == form->Settings().ePathLibrary) setting = edit;
+  ASSERT_TRUE(setting);
+  form->ToggleLibrary(true);
+  TLibraryPanel* panel = form->LibraryPanel();
+  ASSERT_TRUE(panel->SelectEntry(QStringLiteral("ZAVER.UVOD")));
+  auto confirm = [&](const QString& aFile) {
+    setting->setText(aFile);
+    Q_EMIT setting->editingFinished();
+    QTest::qWait(100);
+  };
+
+  const int warnings = box.Warnings;
+  confirm(junk.fileName());
+  EXPECT_EQ(box.Warnings, warnings + 1) << "a file that cannot be read is named to the user";
+  EXPECT_NE(form->Library()->FileName(), junk.fileName()) << "the open library stays";
+
+  confirm(file);
+  EXPECT_EQ(form->Library()->FileName(), file);
+  EXPECT_EQ(panel->CurrentEntry(), nullptr) << "the shown entry was let go";
+  EXPECT_TRUE(
+      form->Values().FindEditorByName(u"eZaverUvod")->Items.contains(u"Text z jiné knihovny"_qs))
+      << "the editor's lists offer the new library's texts";
+  EXPECT_GT(form->Library()->ManualCount(), 10) << "the manual comes with it";
+}
+
 TEST(LibraryPanel, ATextForWomenIsOfferedByTheEditorAtOnce) {
   TEditorSandbox box;
   auto form = ShowEditor(box);
@@ -180,6 +325,48 @@ TEST(Napoveda, ShowsThePageOfTheControlUnderThePointer) {
 
   form->SetNapovedaOn(false);
   EXPECT_FALSE(help->isVisible());
+}
+
+TEST(Napoveda, FollowsTheControlsOfAModalDialog) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->SetNapovedaOn(true);
+  TfNapoveda* help = form->Napoveda();
+  TManualEntry* page = form->Library()->CreateNewManual(QStringLiteral("fZkouska.bZkouska"), true);
+  page->fCaption = QStringLiteral("Zkouška");
+  page->AllText = QStringList{u"Tlačítko zkušebního okna."_qs};
+  // A small dialog keeps the box in the main window under it; a tall one holds it.
+  for (const int height : {300, 700}) {
+    QDialog dialog(form.get());
+    dialog.setObjectName(QStringLiteral("fZkouska"));
+    auto* button = new QPushButton(QStringLiteral("Zkouška"), &dialog);
+    button->setObjectName(QStringLiteral("bZkouska"));
+    (new QVBoxLayout(&dialog))->addWidget(button);
+    dialog.resize(500, height);
+    QWidget* holder = nullptr;
+    QRect shown;
+    QList<QPair<QString, QString>> blocks;
+    QTimer::singleShot(50, [&] {
+      help->SetNapovedaControl(button);
+      help->Rebuild();
+      holder = help->parentWidget();
+      blocks = help->Blocks();
+      if (help->isVisible()) shown = QRect(help->mapToGlobal(QPoint(0, 0)), help->size());
+      dialog.accept();
+    });
+    dialog.exec();
+    ASSERT_FALSE(blocks.isEmpty()) << height;
+    EXPECT_EQ(blocks[0].first, QStringLiteral("Zkouška")) << "no main-window note in a dialog";
+    ASSERT_FALSE(shown.isEmpty()) << height;
+    if (height < 600) {
+      EXPECT_EQ(holder, form->window());
+      EXPECT_GT(shown.top(), dialog.geometry().bottom()) << "under the dialog";
+    } else {
+      EXPECT_EQ(holder, &dialog);
+    }
+    EXPECT_EQ(help->parentWidget(), form->window()) << "back home when the dialog closed";
+  }
 }
 
 TEST(Napoveda, FollowsThePointerOverTheFileManagerAndComesBack) {

@@ -31,8 +31,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +52,7 @@ struct TRemembered {
   QByteArray Geometry;
   double Zoom = 1.0;
   int Source = 0;
+  int SettingsWidth = 440;
 };
 TRemembered& Remembered() {
   static TRemembered r;
@@ -131,11 +134,20 @@ TfKatalogGen::~TfKatalogGen() {
 
 void TfKatalogGen::BuildForm() {
   auto* root = new QVBoxLayout(this);
-  auto* body = new QHBoxLayout();
-  root->addLayout(body, 1);
+  auto* body = new QSplitter(Qt::Horizontal, this);
+  body->setObjectName(QStringLiteral("splitGen"));
+  body->setChildrenCollapsible(false);
+  root->addWidget(body, 1);
 
-  auto* left = new QWidget(this);
-  left->setFixedWidth(440);
+  // The settings scroll when the user narrows their column.
+  auto* leftScroll = new QScrollArea(body);
+  leftScroll->setObjectName(QStringLiteral("panSettings"));
+  leftScroll->setWidgetResizable(true);
+  leftScroll->setFrameShape(QFrame::NoFrame);
+  leftScroll->setMinimumWidth(20);
+  auto* left = new QWidget(leftScroll);
+  left->setMinimumWidth(420);
+  leftScroll->setWidget(left);
   form = new QFormLayout(left);
   form->setContentsMargins(0, 0, 0, 0);
 
@@ -200,7 +212,7 @@ void TfKatalogGen::BuildForm() {
   lbStatus = new QLabel(left);
   lbStatus->setWordWrap(true);
   form->addRow(lbStatus);
-  body->addWidget(left);
+  body->addWidget(leftScroll);
 
   fCells = new TNiceCells(this);
   fCells->setObjectName(QStringLiteral("gridPreviews"));
@@ -219,7 +231,10 @@ void TfKatalogGen::BuildForm() {
     QTimer::singleShot(0, this, [this] { LayoutCells(); });
   };
   fCells->installEventFilter(this);
-  body->addWidget(fCells, 1);
+  body->addWidget(fCells);
+  body->setStretchFactor(0, 0);
+  body->setStretchFactor(1, 1);
+  body->setSizes({Remembered().SettingsWidth, 700});
 
   auto* bottom = new QHBoxLayout();
   bottom->addWidget(new QLabel(QStringLiteral("Průběh načítání miniatur:"), this));
@@ -431,6 +446,8 @@ void TfKatalogGen::done(int aResult) {
   fRegenerateTimer.stop();
   Remembered().Geometry = saveGeometry();
   Remembered().Zoom = fCells->ZoomLevel();
+  if (const auto* body = findChild<QSplitter*>(QStringLiteral("splitGen")))
+    Remembered().SettingsWidth = body->sizes().value(0, 440);
   QDialog::done(aResult);
 }
 
@@ -570,6 +587,9 @@ void TfKatalogGen::PreviewManual(TParteLibrary& aLibrary, bool bAllowEmptyItems,
                                  TItemDoubleClicked aDoubleClicked) {
   TfKatalogGen dialog(TKatalogGenSource::Manual, &aLibrary, nullptr, std::move(aPictures), {},
                       aParent);
+  // The pages matter here, not the settings: their column starts all but closed.
+  if (auto* body = dialog.findChild<QSplitter*>(QStringLiteral("splitGen")))
+    body->setSizes({20, std::max(200, dialog.width() - 20)});
   dialog.SetPrepare(
       [&aLibrary, bAllowEmptyItems] { return PrepareManualItems(aLibrary, bAllowEmptyItems); });
   dialog.SetItemDoubleClicked(std::move(aDoubleClicked));

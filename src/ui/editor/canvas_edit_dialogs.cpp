@@ -1,5 +1,7 @@
 #include "ui/editor/canvas_edit_dialogs.h"
 
+#include "ui/library/text_editor.h"
+
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,37 +11,13 @@
 
 std::optional<QString> EditTextDialog(QWidget* aParent, const QString& aCaption,
                                       const QString& aText, bool bMultiLine) {
-  QDialog dialog(aParent);
-  dialog.setObjectName(QStringLiteral("fTextEditor"));
-  dialog.setWindowTitle(aCaption.trimmed());
-  auto* col = new QVBoxLayout(&dialog);
-  col->addWidget(new QLabel(aCaption.trimmed(), &dialog));
-  QPlainTextEdit* lines = nullptr;
-  QLineEdit* line = nullptr;
+  std::optional<QString> text = TfTextEditor::Execute(aParent, aCaption, aText, !bMultiLine);
+  if (!text) return std::nullopt;
   // Texts of items keep CR LF line breaks, as documents store them.
-  QString shown = aText;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (bMultiLine) {
-    lines = new QPlainTextEdit(shown, &dialog);
-    lines->setObjectName(QStringLiteral("eText"));
-    col->addWidget(lines, 1);
-    dialog.resize(560, 360);
-  } else {
-    line = new QLineEdit(shown.replace(u'\n', u' '), &dialog);
-    line->setObjectName(QStringLiteral("eText"));
-    col->addWidget(line);
-    dialog.resize(480, dialog.sizeHint().height());
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  col->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  if (line) return line->text();
-  QString text = lines->toPlainText();
-  text.replace(u'\n', QStringLiteral("\r\n"));
+  if (bMultiLine)
+    text->replace(u'\n', QStringLiteral("\r\n"));
+  else
+    text->replace(u'\n', u' ');
   return text;
 }
 

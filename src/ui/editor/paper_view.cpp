@@ -112,18 +112,27 @@ void TPaperView::paintEvent(QPaintEvent* aEvent) {
     p.fillRect(aEvent->rect(), kBackground);
     return;
   }
-  bool nice = false;
+  // Whether any part went out as the quick copy: the first area of a region
+  // may redraw the sheet nicely while the later ones (an overlay moving over
+  // the sheet uncovers several) are only copied fast, and those need the
+  // good copy too.
+  bool drafted = false;
   try {
     // The damaged areas one by one: the guide strips of a dragged item run
     // across the whole sheet, so their bounding rectangle would be all of it.
     const QRegion& region = aEvent->region();
-    if (region.rectCount() > kMaxPaintRects) {
+    // A pending redraw of the sheet goes out in one piece: painted area by
+    // area, only the first would get the good copy and the quick copies of
+    // the others would overwrite it (an overlay over the sheet splits the
+    // region of the quality repaint into several areas).
+    const bool redraw = !fDrawer->FBufferRects.isEmpty() && !fDrawer->MouseIsDown();
+    if (region.rectCount() > kMaxPaintRects || redraw) {
       fDrawer->PaintFitted(p, size(), region.boundingRect());
-      nice = fDrawer->FNicePainting;
+      drafted = !fDrawer->FNicePainting;
     } else {
       for (const QRect& r : region) {
         fDrawer->PaintFitted(p, size(), r);
-        nice = nice || fDrawer->FNicePainting;
+        drafted = drafted || !fDrawer->FNicePainting;
       }
     }
   } catch (...) {
@@ -131,12 +140,14 @@ void TPaperView::paintEvent(QPaintEvent* aEvent) {
   }
   ++fPaintCount;
   // The canvas drew fast: only the quick copy of its sheet, or a drag.
-  if (!nice && !fDrawer->MouseIsDown()) fQualityTimer.start();
+  if (drafted && !fDrawer->MouseIsDown()) fQualityTimer.start();
   Q_EMIT Painted();
 }
 
 void TPaperView::QualityRepaint() {
-  if (!fDrawer || fDrawer->FNicePainting || fDrawer->MouseIsDown()) return;
+  // Started only after a quick copy; a nice paint since then may have covered
+  // just a part of what was copied fast, so the flag alone does not tell.
+  if (!fDrawer || fDrawer->MouseIsDown()) return;
   const QRect shown = visibleRegion().boundingRect();
   if (shown.isEmpty()) return;
   // The shown part becomes a dirty area of the sheet, so the canvas draws its

@@ -1,6 +1,8 @@
 // TfParteForm: construction of the form, its pages and panels, and its start.
 #include "ui/editor/parte_form.h"
+
 #include "ui/editor/katalog_editor.h"
+#include "ui/library/library_panel.h"
 
 #include "base/app_version.h"
 #include "base/content_install.h"
@@ -549,6 +551,8 @@ void TfParteForm::CreatePages() {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, member = member] {
       fSettings.*member = edit->text().trimmed();
       fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+      if (member == &TNoticeSettings::ePathLibrary && fLibraryPanel)
+        fLibraryPanel->LibraryFileChosen(fSettings.ePathLibrary);
     });
     set->addWidget(edit);
     fSettingsEdits.push_back(edit);

@@ -12,6 +12,8 @@
 #include "library/manual_startup.h"
 #include "library/parte_library.h"
 #include "notice/notice_values.h"
+#include "ui/catalog/katalog_gen_dialog.h"
+#include "ui/editor/canvas_edit_dialogs.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
 #include "ui/editor/value_field_widget.h"
@@ -118,6 +120,84 @@ void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
   };
   hooks.OpenExport = [this](const QString& aFile) {
     if (FOnOpenExport) FOnOpenExport(aFile);
+  };
+  hooks.PreviewPoems = [this](bool bAll, bool bMen, bool bFem) {
+    const TLibraryEntry* poems = fLibraryPanel->CurrentEntry();
+    if (!poems) return;
+    QString missed;
+    TfKatalogGen::PreviewPoems(*poems, bAll, bMen, bFem, Pictures(), this,
+                               [this, &missed](const QString& aObjectName) {
+                                 QString digits;
+                                 for (const QChar c : aObjectName)
+                                   if (c.isDigit()) digits += c;
+                                 if (digits.isEmpty()) return false;
+                                 missed = digits;
+                                 if (!fLibraryPanel->FocusPoemEditing(digits)) return false;
+                                 missed.clear();
+                                 return fLibraryPanel->genPoemEditing(digits);
+                               });
+    // A poem that could not be edited in place is at least chosen in the panel.
+    if (!missed.isEmpty()) fLibraryPanel->FocusPoemEditing(missed);
+  };
+  hooks.PreviewManual = [this](bool bAllowEmptyItems) {
+    QString missed;
+    TfKatalogGen::PreviewManual(
+        *fLibrary, bAllowEmptyItems, Pictures(), this, [this, &missed](const QString& aCode) {
+          if (aCode.trimmed().isEmpty()) return false;
+          missed = aCode;
+          // The page in the panel's edit fields, in a dialog over the preview.
+          const bool changed =
+              fLibraryPanel->genManualEditing(aCode, [this, &aCode, &missed](QWidget* aPanel) {
+                TPanelHostDialog dialog(this, aPanel, aPanel->toolTip(), aPanel->toolTip(),
+                                        aCode.trimmed());
+                dialog.setObjectName(QStringLiteral("fManualEdit"));
+                // Room for a page's text even when the panel beside the paper is narrow.
+                dialog.resize(std::max(dialog.width(), 640), dialog.height());
+                missed.clear();
+                return dialog.exec() == QDialog::Accepted;
+              });
+          return changed;
+        });
+    if (missed.isEmpty()) return;
+    ToggleLibrary(true);
+    const TLibraryEntry* shown = fLibraryPanel->CurrentEntry();
+    if (!shown || shown->Name.trimmed() != u"MANUALS")
+      fLibraryPanel->SelectEntry(QStringLiteral("MANUALS"));
+    fLibraryPanel->FocusManualEditing(missed);
+  };
+  hooks.ReloadLibrary = [this](const QString& aFile) {
+    const bool exists = QFileInfo::exists(aFile);
+    if (exists) {
+      // A file that cannot be read leaves the open library as it is.
+      TParteLibrary probe;
+      bool readable = false;
+      try {
+        readable = probe.LoadFromFile(aFile);
+      } catch (const std::exception&) {
+        readable = false;
+      }
+      if (!readable) {
+        DebugLog(u"ParteLibrary", probe.LastError());
+        EditorWarning(QStringLiteral("Soubor %1 nelze načíst jako knihovnu textů; zůstává "
+                                     "otevřená dosavadní knihovna.")
+                          .arg(aFile));
+        return;
+      }
+    }
+    fLibraryPanel->ReleaseEntry();
+    if (exists)
+      fLibrary->LoadFromFile(aFile);
+    else
+      fLibrary->Clear();
+    UpdateManualsFromLast(*fLibrary, LastManualFile());
+    DebugLogFmt(u"ParteLibrary", QStringLiteral("ParteLibrary loaded %1"), aFile);
+    SeedLibraryEntries();
+    SaveLibraryAtStart();
+    TranslateProgram();
+    fValues.RefreshLibraryTexts(fValues.DeceasedSex() == 0, true);
+    fLibraryPanel->RefreshLists();
+    if (fNapoveda && fNapoveda->IsOn()) fNapoveda->Rebuild();
+    LateRefresh(true);
   };
   hooks.DataFolder = DataFolder();
   fLibraryPanel = new TLibraryPanel(*fLibrary, std::move(hooks), aSplit);

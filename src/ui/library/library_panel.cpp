@@ -5,12 +5,14 @@
 #include "base/text_utils.h"
 #include "library/library_exports.h"
 #include "library/parte_library.h"
+#include "ui/library/text_editor.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -253,6 +255,8 @@ void TLibraryPanel::BuildUi() {
        [](TLibraryPanel* p) { p->SplitTexts(); }},
       {"bJoinTexts", "Σ", "Přesune texty pro muže i pro ženy do společného textu",
        [](TLibraryPanel* p) { p->JoinTexts(); }},
+      {"bPoemsView", "Náhled", "Náhled a editace skrze Katalog básní",
+       [](TLibraryPanel* p) { p->PoemsView(); }},
       {"bExportTexts", "₸", "Exportuje texty do HTML souboru",
        [](TLibraryPanel* p) { p->ExportTexts(false); }},
       {"bExportTexts3", "⅓", "Exportuje texty do HTML souboru ve třech sloupcích",
@@ -347,9 +351,9 @@ QWidget* TLibraryPanel::BuildManualTab() {
                         T(QStringLiteral("ManualGrid.Column1"), QStringLiteral("Nadpis")),
                         T(QStringLiteral("ManualGrid.Column2"), QStringLiteral("Pořadí"))});
   gridManual->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  gridManual->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+  // Name and heading share the width: the panel is often narrow.
+  gridManual->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   gridManual->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-  gridManual->setColumnWidth(0, 200);
   col->addWidget(gridManual, 2);
   connect(eManualSearch, &QLineEdit::textChanged, this, [this] { FillManualGrid(); });
   connect(gridManual, &QTableWidget::currentCellChanged, this, [this](int aRow) {
@@ -362,10 +366,15 @@ QWidget* TLibraryPanel::BuildManualTab() {
     if (fHooks.HelpControl) fHooks.HelpControl(gridManual);
   });
 
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = new QGridLayout;
+  buttons->setSpacing(2);
   const TButtonDef kButtons[] = {
       {"bExportManual", "Export", "Exportuje celý manuál do souboru",
        [](TLibraryPanel* p) { p->ExportManualFile(); }},
+      {"bManualView", "Náhled", "Náhled v generátoru katalogu",
+       [](TLibraryPanel* p) { p->ManualView(false); }},
+      {"bManualWEdit", "Úpravy", "Náhled v generátoru katalogu včetně nevyplněných kapitol",
+       [](TLibraryPanel* p) { p->ManualView(true); }},
       {"bBuildHTML", "HTML", "Export do souboru KalenoManual.html",
        [](TLibraryPanel* p) { p->ExportHtmlManual(true); }},
       {"bImportManual", "Načíst", "Načte celý manuál ze souboru",
@@ -377,7 +386,14 @@ QWidget* TLibraryPanel::BuildManualTab() {
       {"bAddChapter", "+ kap", "přidá novou kapitolu", [](TLibraryPanel* p) { p->AddChapter(); }},
       {"bDelManual", "del", "Ctrl+DEL", [](TLibraryPanel* p) { p->DeleteManual(); }},
   };
-  for (const TButtonDef& b : kButtons) buttons->addWidget(AddButton(tab, b));
+  // Two rows, so that the panel stays narrow beside the paper.
+  int at = 0;
+  for (const TButtonDef& b : kButtons) {
+    QPushButton* button = AddButton(tab, b);
+    button->setMinimumWidth(0);
+    buttons->addWidget(button, at / 5, at % 5);
+    ++at;
+  }
   col->addLayout(buttons);
 
   panManualEdit = new QWidget(tab);
@@ -416,12 +432,12 @@ QWidget* TLibraryPanel::BuildManualTab() {
     }
   });
   auto later = [this] {
-    if (!fFilling) tmrManualEdit->start();
+    if (!fFilling && !fHostedManualEdit) tmrManualEdit->start();
   };
   connect(eManualCaption, &QLineEdit::textEdited, this, later);
   connect(eManualText, &QPlainTextEdit::textChanged, this, later);
   connect(eManualPoradi, &QComboBox::activated, this, [this] {
-    if (!fFilling) StoreManualEdit();
+    if (!fFilling && !fHostedManualEdit) StoreManualEdit();
   });
   return tab;
 }
@@ -438,6 +454,40 @@ void TLibraryPanel::RefreshLists() {
   fCurrentLibraryManual = nullptr;
   FillEntryList();
   ShowEntry(fCurrentLibraryItem);
+}
+
+void TLibraryPanel::LibraryFileChosen(const QString& aFile) {
+  const QString file = aFile.trimmed();
+  if (file.isEmpty() || !fHooks.ReloadLibrary ||
+      (!fLibrary.FileName().isEmpty() &&
+       QFileInfo(file).absoluteFilePath() == QFileInfo(fLibrary.FileName()).absoluteFilePath()))
+    return;
+  fChosenLibraryFile = file;
+  if (!tmrLibraryChange) {
+    tmrLibraryChange = new QTimer(this);
+    tmrLibraryChange->setObjectName(QStringLiteral("tmrLibraryChange"));
+    tmrLibraryChange->setSingleShot(true);
+    tmrLibraryChange->setInterval(8);
+    connect(tmrLibraryChange, &QTimer::timeout, this, [this] {
+      DebugLog(u"tmrLibraryChange", fChosenLibraryFile);
+      try {
+        fHooks.ReloadLibrary(fChosenLibraryFile);
+      } catch (...) {
+        DebugLogCurrentException(u"tmrLibraryChange.EXCEPTION");
+      }
+    });
+  }
+  tmrLibraryChange->start();
+}
+
+void TLibraryPanel::ReleaseEntry() {
+  fPendingItemName.clear();
+  tmrLibraryItemChange->stop();
+  tmrManualEdit->stop();
+  fCurrentLibraryManual = nullptr;
+  ShowManual(nullptr);
+  ShowEntry(nullptr);
+  gridItems->clear();
 }
 
 void TLibraryPanel::FillEntryList() {
@@ -613,6 +663,7 @@ void TLibraryPanel::UpdateButtons() {
   const bool del = row >= 0 && row < texts && grid->rowCount() > 1;
   Button(QStringLiteral("bDelItem"))->setEnabled(del);
   Button(QStringLiteral("bReNumber"))->setVisible(poems);
+  Button(QStringLiteral("bPoemsView"))->setVisible(poems);
   Button(QStringLiteral("bReNumber"))->setEnabled(del && poems);
   Button(QStringLiteral("bExportTexts"))->setEnabled(texts >= 1);
   Button(QStringLiteral("bExportTexts3"))->setEnabled(texts > 3);
@@ -1203,4 +1254,75 @@ void TLibraryPanel::ImportManualFile() {
   bSaveLibrary->setEnabled(true);
   // The working copy follows, or the next start would put the old pages back.
   if (fHooks.ManualEdited) fHooks.ManualEdited();
+}
+
+// -- catalogue previews ----------------------------------------------------------
+
+void TLibraryPanel::PoemsView() {
+  const int index = ActiveTextTab();
+  if (index < 0 || !fCurrentLibraryItem->Name.contains(u"BASEN") || !fHooks.PreviewPoems) return;
+  if (fCurrentItemChanged) Commit();
+  fHooks.PreviewPoems(index == 0, index == 1, index == 2);
+}
+
+void TLibraryPanel::ManualView(bool bAllowEmptyItems) {
+  if (!fHooks.PreviewManual) return;
+  fHooks.PreviewManual(bAllowEmptyItems);
+  // The preview with empty pages may have created chapters.
+  FillManualGrid();
+}
+
+bool TLibraryPanel::genPoemEditing(const QString& aPoemCode) {
+  if (!FocusPoemEditing(aPoemCode)) return false;
+  QPlainTextEdit* box = CurrentLibraryEdit();
+  if (!box) return false;
+  const QString before = box->toPlainText();
+  const std::optional<QString> text = TfTextEditor::Execute(
+      this,
+      QStringLiteral("%1 %2").arg(
+          fCurrentLibraryItem->Name,
+          QStringLiteral("%1").arg(aPoemCode.trimmed().toInt(), 3, 10, QLatin1Char('0'))),
+      before);
+  if (!text || *text == before) return false;
+  box->setPlainText(*text); // writes the grid cell, as typing would
+  TLibraryEntry* entry = fCurrentLibraryItem;
+  const int tab = pageTexts->currentIndex();
+  const int row = fGrids[tab]->currentRow();
+  Commit();
+  ShowEntry(entry);
+  pageTexts->setCurrentIndex(tab);
+  SelectGridRow(fGrids[tab], row);
+  return true;
+}
+
+bool TLibraryPanel::genManualEditing(const QString& aManualCode,
+                                     const std::function<bool(QWidget*)>& aRunDialog) {
+  if (!aRunDialog || !FocusManualEditing(aManualCode) || !fCurrentLibraryManual ||
+      fCurrentLibraryManual->ComponentName.compare(aManualCode.trimmed(), Qt::CaseInsensitive) != 0)
+    return false;
+  TManualEntry* page = fCurrentLibraryManual;
+  const QString caption = page->fCaption;
+  const QStringList text = page->AllText;
+  const int order = page->Poradi;
+  tmrManualEdit->stop();
+  fHostedManualEdit = true;
+  bool ok = false;
+  try {
+    ok = aRunDialog(panManualEdit);
+  } catch (...) {
+    DebugLogCurrentException(u"LibraryPanel.genManualEditing.EXCEPTION");
+  }
+  fHostedManualEdit = false;
+  tmrManualEdit->stop();
+  if (fCurrentLibraryManual != page) return false;
+  if (!ok) {
+    ShowManual(page); // the fields show the page as it is
+    return false;
+  }
+  const QString typed = eManualText->toPlainText().trimmed();
+  if (eManualCaption->text() == caption && typed == text.join(u'\n').trimmed() &&
+      eManualPoradi->currentData().toInt() == order)
+    return false;
+  StoreManualEdit();
+  return true;
 }

@@ -53,7 +53,13 @@ struct TLibraryPanelHooks {
   std::function<void()> CloseRequested;                 // "zavřít"
   std::function<void(QWidget*)> HelpControl;            // the current grid, for the help window
   std::function<void(const QString& aFile)> OpenExport; // show an exported page
-  QString DataFolder;                                   // where exports go
+  // "Náhled" of a poem entry: the catalogue preview of the lists named.
+  std::function<void(bool bAll, bool bMen, bool bFem)> PreviewPoems;
+  // "Náhled" / "Úpravy" of the manual (the latter with the pages still to write).
+  std::function<void(bool bAllowEmptyItems)> PreviewManual;
+  // Loads the library anew from aFile (the setting naming the file changed).
+  std::function<void(const QString& aFile)> ReloadLibrary;
+  QString DataFolder; // where exports go
 };
 
 class TLibraryPanel : public QWidget {
@@ -63,6 +69,12 @@ public:
 
   // Rebuilds the entry list (after the library was reloaded or imported).
   void RefreshLists();
+  // Shows no entry and no manual page, dropping edits not yet committed:
+  // the library is about to be loaded anew.
+  void ReleaseEntry();
+  // The setting "Soubor předdefinovaných textů" was confirmed with aFile: a
+  // file other than the open library's is loaded a moment later.
+  void LibraryFileChosen(const QString& aFile);
   // Shows aName's entry (committing pending edits of the shown one); false when none.
   bool SelectEntry(const QString& aName);
   TLibraryEntry* CurrentEntry() const { return fCurrentLibraryItem; }
@@ -75,6 +87,15 @@ public:
   QPlainTextEdit* CurrentLibraryEdit() const;
   bool FocusManualEditing(const QString& aManualCode);
   bool FocusPoemEditing(const QString& aPoemCode);
+  // The poem of that code ("7", "007") in the text editor dialog; true when
+  // its text was changed (then it is written into the entry at once).
+  bool genPoemEditing(const QString& aPoemCode);
+  // The page aManualCode in the manual edit panel, hosted by the dialog that
+  // aRunDialog runs (true when confirmed); the page is stored only on
+  // confirmation. True when the page changed.
+  bool genManualEditing(const QString& aManualCode,
+                        const std::function<bool(QWidget* aEditPanel)>& aRunDialog);
+  QWidget* ManualEditPanel() const { return panManualEdit; }
   // The text grids in the order common, men, women.
   QTableWidget* TextGrid(int aIndex) const { return fGrids[aIndex]; }
   QTableWidget* TranslateGrid() const { return gridTranslate; }
@@ -107,6 +128,8 @@ public:
   void ExportHtmlManual(bool bAskForFile);
   void ExportManualFile();
   void ImportManualFile();
+  void PoemsView();
+  void ManualView(bool bAllowEmptyItems);
 
 protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
@@ -149,6 +172,7 @@ private:
   QDateTime fLastDeleteTime;
   TManualEntry* fCurrentLibraryManual = nullptr;
   int fFilling = 0;
+  bool fHostedManualEdit = false; // the edit panel is in a dialog: store on OK only
 
   QPushButton* bSaveLibrary = nullptr;
   QPushButton* bCloseLibrary = nullptr;
@@ -177,5 +201,7 @@ private:
   QPlainTextEdit* eManualText = nullptr;
   QTimer* tmrManualEdit = nullptr;
   QTimer* tmrLibraryItemChange = nullptr;
+  QTimer* tmrLibraryChange = nullptr;
+  QString fChosenLibraryFile;
   QString fPendingItemName;
 };

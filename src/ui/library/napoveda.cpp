@@ -2,6 +2,7 @@
 
 #include "base/debug_log.h"
 #include "base/text_utils.h"
+#include "library/library_exports.h"
 #include "library/parte_library.h"
 #include "ui/library/control_names.h"
 
@@ -111,6 +112,16 @@ TfNapoveda::TfNapoveda(QWidget* aHost, TParteLibrary& aLibrary,
       tmrLonger->start();
     }
   });
+  tmrPosition = new QTimer(this);
+  tmrPosition->setSingleShot(true);
+  tmrPosition->setInterval(4);
+  connect(tmrPosition, &QTimer::timeout, this, [this] {
+    try {
+      UpdatePosition();
+    } catch (...) {
+      DebugLogCurrentException(u"tmrPosition.EXCEPTION");
+    }
+  });
   qApp->installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
     if (fOn && isVisible() && aNow && OnHost(aNow)) SetNapovedaControl(aNow);
@@ -128,6 +139,21 @@ TfNapoveda::~TfNapoveda() {
   qApp->removeEventFilter(this);
 }
 
+QWidget* TfNapoveda::AnchorOf(const QWidget* aWidget) const {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (aWidget && modal && modal != fHost->window() &&
+      (aWidget == modal || modal->isAncestorOf(aWidget)))
+    return modal;
+  return fHost;
+}
+
+void TfNapoveda::ComeHome() {
+  if (parentWidget() == fHost) return;
+  hide();
+  setParent(fHost);
+  move(0, -10000);
+}
+
 QString TfNapoveda::T(const QString& aKey, const QString& aDefault) const {
   return fTranslate ? fTranslate(aKey, aDefault) : aDefault;
 }
@@ -137,32 +163,19 @@ void TfNapoveda::SetOn(bool bOn) {
   if (!fOn) {
     tmrUpdate->stop();
     tmrNapoveda->stop();
+    tmrPosition->stop();
     fNapovedaControl = nullptr;
     fNewNapovedaControl = nullptr;
     HideBlocks();
-    GoHome();
+    hide();
   }
 }
 
-QWidget* TfNapoveda::AnchorOf(const QWidget* aWidget) const {
-  if (!aWidget || aWidget == this || isAncestorOf(aWidget)) return nullptr;
-  if (aWidget == fHost || fHost->isAncestorOf(aWidget)) return fHost;
-  // While a modal window is open, the help follows the pointer over it,
-  // when it is big enough to hold the box beside its controls.
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && aWidget->window() == modal && modal->width() >= kLeastAnchor.width() &&
-      modal->height() >= kLeastAnchor.height())
-    return modal;
-  return nullptr;
-}
-
 bool TfNapoveda::OnHost(const QWidget* aWidget) const {
-  return AnchorOf(aWidget) != nullptr;
-}
-
-void TfNapoveda::GoHome() {
-  hide();
-  if (parentWidget() != fHost) setParent(fHost);
+  if (!aWidget || aWidget == this || isAncestorOf(aWidget)) return false;
+  if (aWidget == fHost || fHost->isAncestorOf(aWidget)) return true;
+  // A modal dialog of the program is worked in instead of the main window.
+  return AnchorOf(aWidget) != fHost;
 }
 
 bool TfNapoveda::Qualifies(const QWidget* w) const {
@@ -241,7 +254,10 @@ void TfNapoveda::AddBlock(const QString& aCaption, const QString& aText, int aSt
   fBoxLayout->removeWidget(label);
   fBoxLayout->insertWidget(fBoxLayout->count() - 1, label);
   const QString caption = fLibrary.TranslateNapoveda(aCaption).trimmed();
-  const QString text = fLibrary.TranslateNapoveda(aText);
+  QStringList lines = fLibrary.TranslateNapoveda(aText).split(QStringLiteral("\r\n"));
+  // Screenshots belong to the printed and the HTML manual, not to this box.
+  lines.removeIf([](const QString& aLine) { return !ManualPictureName(aLine).isEmpty(); });
+  const QString text = lines.join(QStringLiteral("\r\n"));
   label->setProperty("blockCaption", caption);
   label->setProperty("blockText", text);
   QFont font = QApplication::font();
@@ -313,7 +329,7 @@ void TfNapoveda::Rebuild() {
       for (int i = 1; i <= 9; ++i)
         fLibrary.ReadManuals(QStringLiteral("%1.popis%2").arg(name).arg(i), list, false);
     }
-    const bool onMain = AnchorOf(control) == fHost;
+    const bool onMain = control == fHost || fHost->isAncestorOf(control);
     const qint64 age = fNapovedaStart.secsTo(QDateTime::currentDateTime());
     const bool firstNote = onMain && age < 60;
     const QString noteCaption =
@@ -396,39 +412,74 @@ void TfNapoveda::Rebuild() {
 }
 
 void TfNapoveda::UpdatePosition() {
+  tmrPosition->stop();
   QWidget* control = fNapovedaControl;
-  QWidget* host = control ? AnchorOf(control) : nullptr;
-  if (!control || !host || !control->isVisible() || !fOn || !fActive || fLabelTop <= 0) {
+  if (!control || !control->isVisible() || !fOn || !fActive || fLabelTop <= 0) {
     hide();
+    move(0, -10000);
     return;
   }
-  // The box is drawn inside the window that holds the control.
-  if (parentWidget() != host) setParent(host);
-  const int w = std::min(520, std::max(260, host->width() / 2 - 20));
-  const int h = std::max(128, std::min(fLabelTop + 40, host->height() - 100));
-  const QRect c(control->mapTo(host, QPoint(0, 0)), control->size());
-  QPoint anchor = c.topLeft() + QPoint(std::min(c.width(), 200), std::min(c.height(), 32));
-  if (c.height() > 100) {
-    const QPoint mouse = host->mapFromGlobal(fNapovedaMousePosition);
-    anchor.setY(c.contains(mouse) ? mouse.y() : c.top() + 32);
+  QWidget* anchor = AnchorOf(control);
+  // A small dialog keeps the box in the main window, under the dialog; a tall
+  // one holds the box itself.
+  const bool besideDialog = anchor != fHost && anchor->height() < 600;
+  QWidget* parent = anchor == fHost || besideDialog ? fHost : anchor;
+  if (parentWidget() != parent) {
+    hide();
+    setParent(parent);
+    move(0, -10000);
   }
-  QRect box(anchor + QPoint(18, 18), QSize(w, h));
+  const int w = std::min(520, std::max(260, parent->width() / 2 - 20));
+  const int h = std::max(128, std::min(fLabelTop + 40, parent->height() - 100));
+  QRect box;
+  // The control in the box's parent (which is not always one of its ancestors).
+  const QRect cp(parent->mapFromGlobal(control->mapToGlobal(QPoint(0, 0))), control->size());
   auto keepInside = [&] {
-    if (box.right() > host->width() - 4) box.moveRight(c.left() - 18);
+    if (box.right() > parent->width() - 4) box.moveRight(cp.left() - 18);
     if (box.left() < 4) box.moveLeft(4);
-    if (box.right() > host->width() - 4) box.moveRight(host->width() - 4);
-    if (box.bottom() > host->height() - 16) box.moveBottom(host->height() - 16);
+    if (box.right() > parent->width() - 4) box.moveRight(parent->width() - 4);
+    if (box.bottom() > parent->height() - 16) box.moveBottom(parent->height() - 16);
     if (box.top() < 40) box.moveTop(40);
   };
-  keepInside();
-  // Keep clear of the pointer: the user must see what the help talks about.
-  const QPoint mouse = host->mapFromGlobal(QCursor::pos());
-  for (int i = 1; i <= 4 && box.adjusted(-20 * i, -20 * i, 20 * i, 20 * i).contains(mouse); ++i) {
-    const QPoint away = box.center() - mouse;
-    box.translate(i * (away.x() >= 0 ? 40 : -40), i * (away.y() >= 0 ? 40 : -40));
+  if (besideDialog) {
+    const QPoint under = fHost->mapFromGlobal(
+        anchor->mapToGlobal(QPoint(anchor->width() / 4, anchor->height() + 4)));
+    box = QRect(under, QSize(w, h));
     keepInside();
+  } else {
+    QPoint point = cp.topLeft() + QPoint(std::min(cp.width(), 200), std::min(cp.height(), 32));
+    if (cp.height() > 100) {
+      const QPoint mouse = parent->mapFromGlobal(fNapovedaMousePosition);
+      point.setY(cp.contains(mouse) ? mouse.y() : cp.top() + 32);
+    }
+    box = QRect(point + QPoint(18, 18), QSize(w, h));
+    keepInside();
+    // Keep clear of the pointer: the user must see what the help talks about.
+    const QPoint mouse = parent->mapFromGlobal(QCursor::pos());
+    for (int i = 1; i <= 4 && box.adjusted(-20 * i, -20 * i, 20 * i, 20 * i).contains(mouse); ++i) {
+      const QPoint away = box.center() - mouse;
+      box.translate(i * (away.x() >= 0 ? 40 : -40), i * (away.y() >= 0 ? 40 : -40));
+      keepInside();
+    }
   }
-  setGeometry(box);
+  fTarget = box;
+  // Glide: from a place already on show, each step closes a tenth of the way.
+  const QRect now = geometry();
+  const bool shown = isVisible() && now.left() > 0 && now.top() > 0;
+  QRect next = box;
+  if (shown && now != box) {
+    const QPoint off = now.topLeft() - box.topLeft();
+    next.moveTopLeft(box.topLeft() + QPoint(qRound(off.x() * 0.902), qRound(off.y() * 0.902)));
+    const int dh = box.height() - now.height();
+    next.setHeight(std::abs(dh) < 4 ? box.height() : now.height() + dh * 18 / 100);
+    if (std::abs(next.left() - box.left()) > 3 || std::abs(next.top() - box.top()) > 3 ||
+        std::abs(next.height() - box.height()) > 1)
+      tmrPosition->start();
+    else
+      next = box;
+  }
+  if (next == box) fNapovedaMousePosition = QCursor::pos();
+  setGeometry(next);
   raise();
   show();
 }
@@ -448,12 +499,11 @@ QString TfNapoveda::Footer() const {
 }
 
 bool TfNapoveda::eventFilter(QObject* aWatched, QEvent* aEvent) {
-  // A modal window the box was drawn in goes away (and may be destroyed):
-  // the box returns to the main window first.
-  if (aEvent->type() == QEvent::Hide && aWatched == parentWidget() && aWatched != fHost) {
-    GoHome();
-    return false;
-  }
+  // A dialog that holds the box gives it back before it goes.
+  if (aWatched == parentWidget() && aWatched != fHost &&
+      (aEvent->type() == QEvent::Hide || aEvent->type() == QEvent::Close ||
+       aEvent->type() == QEvent::DeferredDelete))
+    ComeHome();
   if (!fOn || !aWatched->isWidgetType()) return false;
   switch (aEvent->type()) {
   case QEvent::Enter:

@@ -3,8 +3,7 @@
 // control under the pointer (or in focus), the pages of its panel and a few
 // generated notes, in a box drawn inside the main window beside the control.
 //
-// The box is a child of the main window (or, while a big modal window such as
-// the file manager is open, of that window), not a window of its own: it never
+// The box is a child of the main window, not a window of its own: it never
 // takes the focus, lets every mouse click pass through to what lies under it,
 // and needs nothing of the window system (a floating top-most window that does
 // not activate is refused on some desktops).
@@ -16,6 +15,10 @@
 // - Texts reach the screen as plain text (a page cannot inject markup).
 // - Nothing here throws out of an event or timer; errors go to the debug log.
 // - While the help is on, the ordinary tooltips are off.
+// - While a modal dialog is open, the help follows its controls: beside a
+//   small dialog the box sits in the main window under it, inside a tall one
+//   it is drawn in the dialog itself (and comes home when the dialog closes).
+// - The box glides to each new place in small steps instead of jumping.
 #pragma once
 
 #include <QDateTime>
@@ -66,12 +69,10 @@ private:
   void HideBlocks();
   void UpdatePosition();
   bool OnHost(const QWidget* aWidget) const;
-  // The window the box is drawn in for aWidget: the main window, or an open
-  // modal window big enough for it; null for a widget the help ignores.
+  // The window the help is placed against: the main window, or the modal
+  // dialog aWidget lies in.
   QWidget* AnchorOf(const QWidget* aWidget) const;
-  // Hidden and back in the main window.
-  void GoHome();
-  static constexpr QSize kLeastAnchor{640, 400};
+  void ComeHome();
 
   QWidget* fHost;
   TParteLibrary& fLibrary;
@@ -84,6 +85,8 @@ private:
   QTimer* tmrUpdate = nullptr;
   QTimer* tmrNapoveda = nullptr;
   QTimer* tmrLonger = nullptr;
+  QTimer* tmrPosition = nullptr;
+  QRect fTarget; // where the box glides to, in its parent's coordinates
   QPointer<QWidget> fNapovedaControl;
   QPointer<QWidget> fNewNapovedaControl;
   QPoint fNapovedaMousePosition;
