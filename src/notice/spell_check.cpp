@@ -60,7 +60,9 @@ std::vector<TSpellSpan> CheckedWords(QStringView aText) {
     }
     const QStringView word = aText.mid(i, end - i);
     const bool capitals = word.size() > 1 && word.toString().toUpper() == word;
-    if (!digits && word.size() > 1 && !capitals && !IsAddressAt(aText, i, end))
+    // "sv.", "ul.", "nám.": short words before a dot are taken for abbreviations.
+    const bool abbreviation = word.size() <= 3 && end < n && aText[end] == u'.';
+    if (!digits && word.size() > 1 && !capitals && !abbreviation && !IsAddressAt(aText, i, end))
       words.push_back({i, end - i});
     i = end;
   }

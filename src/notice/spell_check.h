@@ -8,9 +8,9 @@
 //
 // A word is a run of letters, with inner hyphens and apostrophes ("Frýdek-
 // Místek"); words holding digits, words of one letter, words written all in
-// capitals (abbreviations) and the parts of web and e-mail addresses are not
-// checked. The deceased's and the survivors' names are not checked either:
-// IsNameField tells the fields that hold names.
+// capitals, words of up to three letters before a dot (abbreviations: "sv.",
+// "nám.") and the parts of web and e-mail addresses are not checked. The deceased's and the
+// survivors' names are not checked either: IsNameField tells the fields that hold names.
 //
 // The checker is used from the window's thread only.
 #pragma once

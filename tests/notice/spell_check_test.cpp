@@ -46,7 +46,7 @@ TEST(SpellCheckWords, SkipsNumbersAbbreviationsAddressesAndSingleLetters) {
   const QString text = QStringLiteral("Ve 13:30 hodin v kostele sv. Jakuba, ČR, "
                                       "www.pohrby-klid.cz, info@klid.cz, 2x, Frýdek-Místek.");
   EXPECT_EQ(Words(text, CheckedWords(text)),
-            (QStringList{"Ve", "hodin", "kostele", "sv", "Jakuba", "Frýdek-Místek"}));
+            (QStringList{"Ve", "hodin", "kostele", "Jakuba", "Frýdek-Místek"}));
 }
 
 TEST_F(SpellCheck, FindsWordsInsideASentenceByTheirPlace) {
