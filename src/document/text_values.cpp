@@ -3,8 +3,12 @@
 #include "base/date_utils.h"
 #include "base/text_utils.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,6 +51,52 @@ bool ReplaceWithin(QString& aText, const QString& aFrom, const QString& aTo, qsi
   return true;
 }
 
+// Whether the Czech word for the number a value starts with begins with a
+// cluster that takes "ve" rather than "v": dvě, tři, čtyři, dvanáct, třináct,
+// čtrnáct, dvacet, třicet, čtyřicet, and the hundreds and thousands of those
+// ("ve 13:30 hodin", "ve 2 hodiny", but "v 10:00", "v 15 hodin").
+bool NumberTakesVe(QStringView aValue) {
+  qint64 n = 0;
+  qsizetype digits = 0;
+  for (QChar c : aValue) {
+    if (c < u'0' || c > u'9' || digits == 12) break;
+    n = n * 10 + (c.unicode() - u'0');
+    ++digits;
+  }
+  if (digits == 0) return false;
+  for (qint64 group : {qint64(1000000000), qint64(1000000), qint64(1000)})
+    if (n >= group) {
+      n /= group;
+      if (n == 1) return false; // miliarda, milion, tisíc
+      break;
+    }
+  if (n >= 100) n /= 100; // sto, dvě stě, tři sta ...
+  if (n >= 20) n /= 10;   // dvacet, třicet, čtyřicet, padesát ...
+  return n == 2 || n == 3 || n == 4 || n == 12 || n == 13 || n == 14;
+}
+
+// A preposition "v" or "ve" written just before the placeholder takes the
+// form the number in aValue asks for; values that start with no number leave
+// the text as written.
+void FitPrepositionBefore(QString& aText, const QString& aPlaceholder, const QString& aValue) {
+  const QString value = TrimBlanks(aValue).toString();
+  if (value.isEmpty() || !value.front().isDigit()) return;
+  const bool ve = NumberTakesVe(value);
+  const QRegularExpression before(
+      QStringLiteral("(?<![\\p{L}\\p{N}])([vV])([eE]?)([ \\x{00A0}])(?=%1)")
+          .arg(QRegularExpression::escape(aPlaceholder)),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  for (qsizetype from = 0;;) {
+    const QRegularExpressionMatch m = before.match(aText, from);
+    if (!m.hasMatch()) break;
+    const QString v = m.captured(1);
+    const QString e = ve ? (v == u"V" && m.captured(2) == u"E" ? u"E"_s : u"e"_s) : QString();
+    const QString fitted = v + e + m.captured(3);
+    aText.replace(m.capturedStart(), m.capturedLength(), fitted);
+    from = m.capturedStart() + fitted.size() + aPlaceholder.size();
+  }
+}
+
 // One round of evaluation. Returns false when the text would grow past the
 // limit; aResult is then unusable.
 bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype aLimit,
@@ -67,6 +117,7 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
       value.clear();
     else
       value.replace(kEscapeLineBreak, kCrLf, Qt::CaseInsensitive);
+    FitPrepositionBefore(aResult, placeholder, value);
     if (!ReplaceWithin(aResult, placeholder, value, aLimit)) return false;
   }
   // Unresolved placeholders become tabs, which go at the very end.

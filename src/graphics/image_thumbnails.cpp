@@ -11,8 +11,10 @@
 #include <QFileInfo>
 
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -71,6 +73,57 @@ QImage Unreadable() {
   return image;
 }
 
+// A cached thumbnail is its pixels as they lie in memory, behind a small
+// header: reading one is a single read with no decoding, which keeps a
+// folder of hundreds of pictures quick to show from the cache. The check sum
+// catches a damaged file, so it is made again instead of shown.
+//   "KTH1", width, height (uint32 each), CRC-32 of the pixels, then
+//   width x height 0xAARRGGBB words (straight alpha, little-endian).
+constexpr char kCacheMagic[4] = {'K', 'T', 'H', '1'};
+constexpr qsizetype kCacheHeader = 16;
+constexpr int kCacheMaxSide = 1024;
+
+quint32 PixelsChecksum(const uchar* aPixels, qsizetype aBytes) {
+  return quint32(crc32(crc32(0, nullptr, 0), aPixels, uInt(aBytes)));
+}
+
+QByteArray EncodeCacheFile(const QImage& aThumbnail) {
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixel words are stored as they lie in memory");
+  const QImage image = aThumbnail.format() == QImage::Format_ARGB32
+                           ? aThumbnail
+                           : aThumbnail.convertToFormat(QImage::Format_ARGB32);
+  const qsizetype row = qsizetype(image.width()) * 4;
+  QByteArray out(kCacheHeader + row * image.height(), Qt::Uninitialized);
+  auto* pixels = reinterpret_cast<uchar*>(out.data()) + kCacheHeader;
+  for (int y = 0; y < image.height(); ++y)
+    std::copy_n(image.constScanLine(y), row, pixels + row * y);
+  const quint32 header[4] = {0, quint32(image.width()), quint32(image.height()),
+                             PixelsChecksum(pixels, row * image.height())};
+  std::memcpy(out.data(), header, sizeof header);
+  std::memcpy(out.data(), kCacheMagic, sizeof kCacheMagic);
+  return out;
+}
+
+// The thumbnail of a cache file; a null image when the file is not one whole
+// and undamaged.
+QImage ReadCacheFile(QFile& aFile) {
+  quint32 header[4];
+  if (aFile.read(reinterpret_cast<char*>(header), kCacheHeader) != kCacheHeader ||
+      std::memcmp(header, kCacheMagic, sizeof kCacheMagic) != 0)
+    return {};
+  const int width = int(std::min<quint32>(header[1], kCacheMaxSide + 1));
+  const int height = int(std::min<quint32>(header[2], kCacheMaxSide + 1));
+  if (width < 1 || height < 1 || width > kCacheMaxSide || height > kCacheMaxSide) return {};
+  const qsizetype bytes = qsizetype(width) * height * 4;
+  if (aFile.size() != kCacheHeader + bytes) return {};
+  QImage image(width, height, QImage::Format_ARGB32);
+  if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4 ||
+      aFile.read(reinterpret_cast<char*>(image.bits()), bytes) != bytes ||
+      PixelsChecksum(image.constBits(), bytes) != header[3])
+    return {};
+  return image;
+}
+
 bool InFolder(const QString& aFile, const QString& aFolder) {
   return !aFolder.isEmpty() &&
          QFileInfo(aFile).absolutePath() + u'/' == QDir::fromNativeSeparators(aFolder);
@@ -105,7 +158,7 @@ QString ImageThumbnailFile(const QString& aPicture) {
   return folder +
          QString::fromLatin1(
              QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex()) +
-         QStringLiteral(".png");
+         QStringLiteral(".thumb");
 }
 
 QSize ImageThumbnailSize(QSize aSize) {
@@ -142,13 +195,10 @@ bool StoreImageThumbnail(const QString& aPicture) {
   const QString target = ImageThumbnailFile(aPicture);
   if (target.isEmpty()) return false;
   if (QFileInfo::exists(target)) return true;
-  const QImage thumbnail = MakeImageThumbnail(aPicture);
-  const QByteArray png =
-      EncodePNG(reinterpret_cast<const uint32_t*>(thumbnail.constBits()), thumbnail.width(),
-                thumbnail.height(), thumbnail.bytesPerLine() / 4, true);
-  if (WriteFileAtomically(target, png)) return true;
+  const QByteArray data = EncodeCacheFile(MakeImageThumbnail(aPicture));
+  if (WriteFileAtomically(target, data)) return true;
   // The cache folder may have been cleared meanwhile.
-  return ForceFolders(QFileInfo(target).absolutePath()) && WriteFileAtomically(target, png);
+  return ForceFolders(QFileInfo(target).absolutePath()) && WriteFileAtomically(target, data);
 }
 
 TImageThumbnails::TImageThumbnails()
@@ -163,20 +213,25 @@ TImageThumbnails::TImageThumbnails()
 bool TImageThumbnails::Load(const QString& aPicture, QImage& aThumbnail) {
   const QString cache = ImageThumbnailFile(aPicture);
   if (cache.isEmpty()) return false;
+  const bool own = cache == QFileInfo(aPicture).absoluteFilePath();
   QFile file(cache);
   if (file.open(QIODevice::ReadOnly)) {
     QImage image;
-    try {
-      image = FromRaw(DecodePicture(file.readAll()));
-    } catch (...) {
-      image = QImage();
+    if (own) {
+      try {
+        image = FromRaw(DecodePicture(file.readAll()));
+      } catch (...) {
+        image = QImage();
+      }
+    } else {
+      image = ReadCacheFile(file);
     }
     file.close();
     if (!image.isNull()) {
       aThumbnail = image;
       return true;
     }
-    if (cache != QFileInfo(aPicture).absoluteFilePath()) QFile::remove(cache);
+    if (!own) QFile::remove(cache);
   }
   fQueue.Request(aPicture);
   return false;

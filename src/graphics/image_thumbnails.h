@@ -1,4 +1,5 @@
-// Thumbnails of picture files for the image browser, kept as PNG files.
+// Thumbnails of picture files for the image browser, kept in a cache folder
+// as raw pixels behind a small header (quick to read back: no decoding).
 //
 // What it promises:
 // - A thumbnail's longer side is kImageThumbnailSide pixels, the shorter one
@@ -8,7 +9,8 @@
 //   and its time of change: a picture edited or replaced gets a new thumbnail,
 //   two pictures of one name in different folders never share one. Cache
 //   files are written atomically, so a half-written one is never read; one
-//   that cannot be read is deleted and made again.
+//   that cannot be read, or whose pixels fail their check sum, is deleted
+//   and made again.
 // - A picture lying in the cache folder itself is its own thumbnail.
 // - TImageThumbnails answers at once from the cache and otherwise queues the
 //   picture for at most kImageThumbnailWorkers background workers, the

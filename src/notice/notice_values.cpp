@@ -751,11 +751,18 @@ void TNoticeValues::ReExpand(TValueField& aField) {
     }
     lines << NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, entry)).split(kCrLf);
   }
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+  // The waiting entries and an entry of its own for "nothing" are one "<nic>".
+  bool nic = false;
+  for (qsizetype i = 0; i < lines.size();) {
     if (lines[i].isEmpty()) lines[i] = kNic;
-    if (i + 1 < lines.size() && lines[i].compare(kNic, Qt::CaseInsensitive) == 0 &&
-        lines[i + 1].compare(kNic, Qt::CaseInsensitive) == 0)
-      lines.removeAt(i);
+    if (lines[i].compare(kNic, Qt::CaseInsensitive) == 0) {
+      if (nic) {
+        lines.removeAt(i);
+        continue;
+      }
+      nic = true;
+    }
+    ++i;
   }
   aField.Items = aField.ItemsStored = lines;
   aField.ItemKeys.clear();

@@ -42,6 +42,35 @@ TEST(TextValues, EqualizeTextValue) {
   EXPECT_EQ(EqualizeTextValue({u"noequals"_qs, u"=x"_qs}, u"(%NOEQUALS%)"), u"()");
 }
 
+TEST(TextValues, PrepositionBeforeANumberFitsItsSound) {
+  struct {
+    const char16_t* time;
+    const char16_t* text;
+    const char16_t* expected;
+  } cases[] = {
+      {u"13:30", u"v %CAS% hodin.", u"ve 13:30 hodin."},
+      {u"10:00", u"v %CAS% hodin.", u"v 10:00 hodin."},
+      {u"10:00", u"ve %CAS% hodin.", u"v 10:00 hodin."}, // a wrong "ve" is mended too
+      {u"2", u"V %CAS%", u"Ve 2"},                       // a capital, a fixed blank
+      {u"14", u"VE %CAS%", u"VE 14"},
+      {u"4.15", u"v %CAS%", u"ve 4.15"},
+      {u"09:00", u"v %CAS%", u"v 09:00"},
+      {u"15:00", u"v %CAS%", u"v 15:00"},
+      {u"21:00", u"v %CAS%", u"ve 21:00"},
+      {u"300", u"v %CAS%", u"ve 300"},
+      {u"1300", u"v %CAS%", u"v 1300"},
+      {u"3000", u"v %CAS%", u"ve 3000"},
+      {u"13:30", u"od %CAS% hodin", u"od 13:30 hodin"}, // other words stay
+      {u"13:30", u"nov %CAS%", u"nov 13:30"},           // "v" ending a word
+      {u"kapli", u"v %CAS%", u"v kapli"},               // no number: as written
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EqualizeTextValue({u"CAS="_qs + QString::fromUtf16(c.time)}, c.text),
+              QStringView(c.expected))
+        << QString::fromUtf16(c.text).toStdString() << " / "
+        << QString::fromUtf16(c.time).toStdString();
+}
+
 TEST(TextValues, RecursionIsBounded) {
   // A value that keeps its own placeholder grows by one "x" per round.
   const QString grown = EqualizeTextValue({u"A=x%A%"_qs}, u"x%A%");

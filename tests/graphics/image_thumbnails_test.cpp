@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class ImageThumbnailsTest : public ::testing::Test {
@@ -90,18 +93,33 @@ TEST_F(ImageThumbnailsTest, LoaderFillsTheCacheAndReplacesABrokenCacheFile) {
   EXPECT_EQ(image.size(), QSize(160, 107));
   EXPECT_NEAR(qGreen(image.pixel(80, 50)), 0xC0, 8);
 
-  // A damaged cache file is deleted and made again, never shown.
-  QFile cache(ImageThumbnailFile(photo));
-  ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  cache.write("damaged");
-  cache.close();
-  EXPECT_FALSE(thumbnails.Load(photo, image));
-  ASSERT_TRUE(thumbnails.Queue().WaitIdle(10000));
-  EXPECT_TRUE(thumbnails.Load(photo, image));
-  EXPECT_EQ(image.size(), QSize(160, 107));
+  // A damaged cache file is deleted and made again, never shown: garbage, a
+  // file cut short, and one with a changed pixel but a whole header.
+  const QString cacheFile = ImageThumbnailFile(photo);
+  const auto cut = [](QByteArray aData) { return aData.left(aData.size() - 7); };
+  const auto flip = [](QByteArray aData) {
+    aData[aData.size() / 2] = char(aData[aData.size() / 2] ^ 0x10);
+    return aData;
+  };
+  const std::vector<std::function<QByteArray(QByteArray)>> damages = {
+      [](QByteArray) { return QByteArray("damaged"); }, cut, flip};
+  for (size_t i = 0; i < damages.size(); ++i) {
+    QFile cache(cacheFile);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    const QByteArray whole = cache.readAll();
+    cache.close();
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write(damages[i](whole));
+    cache.close();
+    EXPECT_FALSE(thumbnails.Load(photo, image)) << "damage " << i;
+    ASSERT_TRUE(thumbnails.Queue().WaitIdle(10000));
+    ASSERT_TRUE(thumbnails.Load(photo, image)) << "damage " << i;
+    EXPECT_EQ(image.size(), QSize(160, 107));
+    EXPECT_NEAR(qGreen(image.pixel(80, 50)), 0xC0, 8);
+  }
   // Nothing half-written is left in the cache folder.
   for (const QString& name : QDir(ImageThumbnailFolder()).entryList(QDir::Files))
-    EXPECT_TRUE(name.endsWith(QStringLiteral(".png"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".thumb"))) << name.toStdString();
 }
 
 } // namespace

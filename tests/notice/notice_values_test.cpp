@@ -326,7 +326,7 @@ TEST_F(NoticeValues, ListEntriesWaitForTheValuesTheyName) {
         if (item.contains(aText)) return true;
     return false;
   };
-  EXPECT_TRUE(offered(QStringLiteral("v 13:30 hodin")));
+  EXPECT_TRUE(offered(QStringLiteral("ve 13:30 hodin")));
   EXPECT_FALSE(offered(QStringLiteral("do  hodin")));
   for (const TValueField& f : values.Fields())
     for (const QString& item : f.Items)
@@ -334,6 +334,13 @@ TEST_F(NoticeValues, ListEntriesWaitForTheValuesTheyName) {
   Set("NiceEdit3", QStringLiteral("14:00"));
   values.StoreValues();
   EXPECT_TRUE(offered(QStringLiteral("od 13:30 do 14:00 hodin")));
+  // Entries still waiting stand as one "<nic>" per list, however they lie.
+  Set("ePohrebCas", QString());
+  Set("NiceEdit3", QString());
+  values.StoreValues();
+  for (const TValueField& f : values.Fields())
+    EXPECT_LE(f.Items.count(QStringLiteral("<nic>")), 1)
+        << qPrintable(f.Name() + u' ' + f.Items.join(u'|'));
 }
 
 // The words of the missing-values question follow the deceased's sex, a

@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +105,25 @@ TEST_F(KatalogPrintDialogTest, DoubleClickNamesThePageAndCloses) {
   });
   EXPECT_FALSE(TfKatalogPrint::Execute(fKatalog, {}, nullptr, nullptr, &open));
   EXPECT_EQ(open, 3);
+}
+
+TEST_F(KatalogPrintDialogTest, OpensOverTheMainWindowWithRoomWhenANarrowWindowAsks) {
+  QWidget main;
+  main.setGeometry(20, 20, 760, 560);
+  auto* narrow = new QWidget(&main);
+  narrow->setWindowFlag(Qt::Window);
+  narrow->setGeometry(0, 20, 300, 560);
+  const QRect screen = main.screen()->availableGeometry();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfKatalogPrint*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &main);
+    EXPECT_GE(dialog->width(), std::min(900, screen.width() - 40));
+    EXPECT_GE(dialog->height(), std::min(560, screen.height() - 40));
+    EXPECT_TRUE(screen.intersects(dialog->geometry()));
+    dialog->reject();
+  });
+  EXPECT_FALSE(TfKatalogPrint::Execute(fKatalog, {}, nullptr, narrow));
 }
 
 TEST_F(KatalogPrintDialogTest, PrintsTheSheetsOfTheMode) {

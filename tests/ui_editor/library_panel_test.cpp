@@ -7,11 +7,13 @@
 #include "ui/editor/parte_form.h"
 #include "ui/library/library_panel.h"
 #include "ui/library/napoveda.h"
+#include "ui/shell/kaleno_explorer.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -178,6 +180,43 @@ TEST(Napoveda, ShowsThePageOfTheControlUnderThePointer) {
 
   form->SetNapovedaOn(false);
   EXPECT_FALSE(help->isVisible());
+}
+
+TEST(Napoveda, FollowsThePointerOverTheFileManagerAndComesBack) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->SetNapovedaOn(true);
+  TfNapoveda* help = form->Napoveda();
+  ASSERT_TRUE(help);
+  QPointer<TfNapoveda> alive(help);
+  {
+    TfKalenoExplorer explorer(WorkingFolders(box.Root(), box.Root(), box.Root(), box.Root()),
+                              form->window());
+    explorer.setGeometry(form->window()->geometry().adjusted(32, 96, -32, -96));
+    explorer.setModal(true);
+    explorer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&explorer));
+    QWidget* grid = explorer.FilesGrid();
+    help->ShowHelpAt(grid->mapToGlobal(grid->rect().center()));
+    help->Rebuild();
+    EXPECT_EQ(help->NapovedaControl(), grid);
+    EXPECT_EQ(help->parentWidget(), &explorer) << "drawn inside the file manager";
+    EXPECT_TRUE(help->isVisible());
+    ASSERT_FALSE(help->Blocks().isEmpty());
+    EXPECT_EQ(help->Blocks().first().first, u"Seznam souborů"_qs);
+    const QRect inside = explorer.rect().adjusted(0, 0, 1, 1);
+    EXPECT_TRUE(inside.contains(help->geometry())) << "the box stays inside the window";
+    explorer.hide();
+    EXPECT_EQ(help->parentWidget(), form->window()) << "home before the window goes";
+  }
+  ASSERT_TRUE(alive) << "the box outlives the file manager";
+  QWidget* udaje = form->findChild<QAbstractButton*>(QStringLiteral("bProcessUdaje"));
+  ASSERT_TRUE(udaje);
+  help->ShowHelpAt(udaje->mapToGlobal(udaje->rect().center()));
+  help->Rebuild();
+  EXPECT_TRUE(help->isVisible());
+  form->SetNapovedaOn(false);
 }
 
 TEST(Napoveda, BlockKindsFollowTheCaption) {

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,12 +87,7 @@ TfKatalogPrint::TfKatalogPrint(TKalenoKatalog& aKatalog, TThumbnailPictures aPic
   fLayoutTimer.setInterval(50);
   connect(&fLayoutTimer, &QTimer::timeout, this, [this] { LayoutCells(); });
   BuildForm();
-  if (!Remembered().Geometry.isEmpty())
-    restoreGeometry(Remembered().Geometry);
-  else if (aParent)
-    setGeometry(aParent->window()->geometry().adjusted(50, 50, -50, -150));
-  else
-    resize(1000, 700);
+  PlaceOnScreen(aParent);
   LayoutCells();
   StartPreviews();
 }
@@ -462,11 +458,38 @@ void TfKatalogPrint::PrintClick() {
   accept();
 }
 
+void TfKatalogPrint::PlaceOnScreen(QWidget* aOwner) {
+  // The sheet previews need room: the owner's window when it is big enough,
+  // otherwise most of the screen (a narrow owner would make a cramped list).
+  const QScreen* screen = aOwner ? aOwner->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 720);
+  const QSize least(std::min(900, area.width() - 40), std::min(560, area.height() - 40));
+  auto fits = [&](const QRect& aBox) {
+    return aBox.width() >= least.width() && aBox.height() >= least.height() &&
+           area.intersects(aBox);
+  };
+  if (!Remembered().Geometry.isEmpty() && restoreGeometry(Remembered().Geometry) &&
+      fits(geometry()))
+    return;
+  const QRect owner = aOwner ? aOwner->window()->geometry().adjusted(50, 50, -50, -150) : QRect();
+  if (fits(owner)) {
+    setGeometry(owner);
+    return;
+  }
+  QRect box(QPoint(), QSize(std::max(least.width(), std::min(1200, area.width() * 4 / 5)),
+                            std::max(least.height(), std::min(900, area.height() * 4 / 5))));
+  box.moveCenter(area.center());
+  setGeometry(box);
+}
+
 bool TfKatalogPrint::Execute(TKalenoKatalog& aKatalog, TThumbnailPictures aPictures,
                              TParteLibrary* aLibrary, QWidget* aParent, int* aPageToOpen) {
   if (aPageToOpen) *aPageToOpen = 0;
   if (aKatalog.Count() == 0) return false;
-  TfKatalogPrint dialog(aKatalog, std::move(aPictures), aLibrary, aParent);
+  // Over the program's main window, not over a smaller tool window that asked.
+  QWidget* owner = aParent ? aParent->window() : nullptr;
+  while (owner && owner->parentWidget()) owner = owner->parentWidget()->window();
+  TfKatalogPrint dialog(aKatalog, std::move(aPictures), aLibrary, owner);
   dialog.exec();
   if (aPageToOpen) *aPageToOpen = dialog.PageToOpen();
   return dialog.Printed();

@@ -86,6 +86,7 @@ private:
   void BuildForm();
   void LayoutCells();
   void UpdateColumns();
+  void PlaceOnScreen(QWidget* aOwner);
   void StartPreviews();
   void StopPreviews();
   void PreviewDone(int aGeneration, int aPageNumber);

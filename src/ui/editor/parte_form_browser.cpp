@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,9 +61,13 @@ void TfParteForm::OpenDesignBrowser(const QString& aFolder) {
         window()->activateWindow();
       }
     };
+    // Beside the editor when the screen has room on its left, else over the
+    // editor's left part; wide enough for a few columns of designs.
     const QRect editor = window()->geometry();
-    const int x = editor.x() - 300 >= 0 ? editor.x() - 300 : 10;
-    browser->setGeometry(x, editor.y(), 300, editor.height());
+    const QRect area = window()->screen()->availableGeometry();
+    const int width = std::clamp(area.width() * 2 / 5, std::min(560, area.width()), 900);
+    const int x = editor.x() - width >= area.x() ? editor.x() - width : area.x() + 10;
+    browser->setGeometry(x, editor.y(), width, std::min(editor.height(), area.height()));
   }
   browser->ShowFolder(aFolder.isEmpty() ? fSettings.ePathVzory : aFolder);
   browser->show();

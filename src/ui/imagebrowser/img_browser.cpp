@@ -228,8 +228,12 @@ void TfImgBrowser::BuildForm() {
 void TfImgBrowser::BuildMenu() {
   fMenu = new QMenu(this);
   QAction* refresh = fMenu->addAction(QStringLiteral("Aktualizovat"), this, [this] {
+    // The emptied grid and the caption show before the folder is read again.
     fThumbs.clear();
-    Reload();
+    fCells->SetDataCount(0);
+    fCells->viewport()->update();
+    setWindowTitle(QStringLiteral("Načítání..."));
+    QTimer::singleShot(0, this, [this] { Reload(); });
   });
   refresh->setShortcut(QKeySequence(Qt::Key_F5));
   QAction* rename =

@@ -140,13 +140,29 @@ void TfNapoveda::SetOn(bool bOn) {
     fNapovedaControl = nullptr;
     fNewNapovedaControl = nullptr;
     HideBlocks();
-    hide();
+    GoHome();
   }
 }
 
+QWidget* TfNapoveda::AnchorOf(const QWidget* aWidget) const {
+  if (!aWidget || aWidget == this || isAncestorOf(aWidget)) return nullptr;
+  if (aWidget == fHost || fHost->isAncestorOf(aWidget)) return fHost;
+  // While a modal window is open, the help follows the pointer over it,
+  // when it is big enough to hold the box beside its controls.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && aWidget->window() == modal && modal->width() >= kLeastAnchor.width() &&
+      modal->height() >= kLeastAnchor.height())
+    return modal;
+  return nullptr;
+}
+
 bool TfNapoveda::OnHost(const QWidget* aWidget) const {
-  return aWidget && aWidget != this && !isAncestorOf(aWidget) &&
-         (aWidget == fHost || fHost->isAncestorOf(aWidget));
+  return AnchorOf(aWidget) != nullptr;
+}
+
+void TfNapoveda::GoHome() {
+  hide();
+  if (parentWidget() != fHost) setParent(fHost);
 }
 
 bool TfNapoveda::Qualifies(const QWidget* w) const {
@@ -297,7 +313,7 @@ void TfNapoveda::Rebuild() {
       for (int i = 1; i <= 9; ++i)
         fLibrary.ReadManuals(QStringLiteral("%1.popis%2").arg(name).arg(i), list, false);
     }
-    const bool onMain = OnHost(control);
+    const bool onMain = AnchorOf(control) == fHost;
     const qint64 age = fNapovedaStart.secsTo(QDateTime::currentDateTime());
     const bool firstNote = onMain && age < 60;
     const QString noteCaption =
@@ -381,29 +397,32 @@ void TfNapoveda::Rebuild() {
 
 void TfNapoveda::UpdatePosition() {
   QWidget* control = fNapovedaControl;
-  if (!control || !control->isVisible() || !fOn || !fActive || fLabelTop <= 0) {
+  QWidget* host = control ? AnchorOf(control) : nullptr;
+  if (!control || !host || !control->isVisible() || !fOn || !fActive || fLabelTop <= 0) {
     hide();
     return;
   }
-  const int w = std::min(520, std::max(260, fHost->width() / 2 - 20));
-  const int h = std::max(128, std::min(fLabelTop + 40, fHost->height() - 100));
-  const QRect c(control->mapTo(fHost, QPoint(0, 0)), control->size());
+  // The box is drawn inside the window that holds the control.
+  if (parentWidget() != host) setParent(host);
+  const int w = std::min(520, std::max(260, host->width() / 2 - 20));
+  const int h = std::max(128, std::min(fLabelTop + 40, host->height() - 100));
+  const QRect c(control->mapTo(host, QPoint(0, 0)), control->size());
   QPoint anchor = c.topLeft() + QPoint(std::min(c.width(), 200), std::min(c.height(), 32));
   if (c.height() > 100) {
-    const QPoint mouse = fHost->mapFromGlobal(fNapovedaMousePosition);
+    const QPoint mouse = host->mapFromGlobal(fNapovedaMousePosition);
     anchor.setY(c.contains(mouse) ? mouse.y() : c.top() + 32);
   }
   QRect box(anchor + QPoint(18, 18), QSize(w, h));
   auto keepInside = [&] {
-    if (box.right() > fHost->width() - 4) box.moveRight(c.left() - 18);
+    if (box.right() > host->width() - 4) box.moveRight(c.left() - 18);
     if (box.left() < 4) box.moveLeft(4);
-    if (box.right() > fHost->width() - 4) box.moveRight(fHost->width() - 4);
-    if (box.bottom() > fHost->height() - 16) box.moveBottom(fHost->height() - 16);
+    if (box.right() > host->width() - 4) box.moveRight(host->width() - 4);
+    if (box.bottom() > host->height() - 16) box.moveBottom(host->height() - 16);
     if (box.top() < 40) box.moveTop(40);
   };
   keepInside();
   // Keep clear of the pointer: the user must see what the help talks about.
-  const QPoint mouse = fHost->mapFromGlobal(QCursor::pos());
+  const QPoint mouse = host->mapFromGlobal(QCursor::pos());
   for (int i = 1; i <= 4 && box.adjusted(-20 * i, -20 * i, 20 * i, 20 * i).contains(mouse); ++i) {
     const QPoint away = box.center() - mouse;
     box.translate(i * (away.x() >= 0 ? 40 : -40), i * (away.y() >= 0 ? 40 : -40));
@@ -429,6 +448,12 @@ QString TfNapoveda::Footer() const {
 }
 
 bool TfNapoveda::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  // A modal window the box was drawn in goes away (and may be destroyed):
+  // the box returns to the main window first.
+  if (aEvent->type() == QEvent::Hide && aWatched == parentWidget() && aWatched != fHost) {
+    GoHome();
+    return false;
+  }
   if (!fOn || !aWatched->isWidgetType()) return false;
   switch (aEvent->type()) {
   case QEvent::Enter:

@@ -3,7 +3,8 @@
 // control under the pointer (or in focus), the pages of its panel and a few
 // generated notes, in a box drawn inside the main window beside the control.
 //
-// The box is a child of the main window, not a window of its own: it never
+// The box is a child of the main window (or, while a big modal window such as
+// the file manager is open, of that window), not a window of its own: it never
 // takes the focus, lets every mouse click pass through to what lies under it,
 // and needs nothing of the window system (a floating top-most window that does
 // not activate is refused on some desktops).
@@ -65,6 +66,12 @@ private:
   void HideBlocks();
   void UpdatePosition();
   bool OnHost(const QWidget* aWidget) const;
+  // The window the box is drawn in for aWidget: the main window, or an open
+  // modal window big enough for it; null for a widget the help ignores.
+  QWidget* AnchorOf(const QWidget* aWidget) const;
+  // Hidden and back in the main window.
+  void GoHome();
+  static constexpr QSize kLeastAnchor{640, 400};
 
   QWidget* fHost;
   TParteLibrary& fLibrary;

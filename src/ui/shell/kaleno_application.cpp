@@ -10,8 +10,31 @@
 #include <cstdlib>
 #include <exception>
 
-TKalenoApplication::TKalenoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// Qt's file dialog writes dates in the system's format, which it reads from
+// the environment when the application starts. The time category is set to
+// Czech before that (a locale in LC_ALL would override it, so it moves to
+// LANG, the fallback of the other categories); numbers are left alone, so
+// nothing that reads or writes files changes its decimal point.
+int& WithCzechDates(int& argc) {
+  const QByteArray all = qgetenv("LC_ALL");
+  if (!all.isEmpty() && !all.startsWith("cs")) {
+    qputenv("LANG", all);
+    qunsetenv("LC_ALL");
+  }
+  if (!qgetenv("LC_TIME").startsWith("cs")) qputenv("LC_TIME", "cs_CZ.UTF-8");
+  return argc;
+}
+
+} // namespace
+
+TKalenoApplication::TKalenoApplication(int& argc, char** argv)
+    : QApplication(WithCzechDates(argc), argv) {
   FExit = [](int aCode) { std::_Exit(aCode); };
+  // The user reads Czech whatever the system's locale: dates and numbers in
+  // Qt's own dialogs (the file dialog's month names) follow the default.
+  QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
   auto translator = std::make_unique<QTranslator>();
   if (translator->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"),
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&

@@ -6,6 +6,7 @@
 #include "base/text_utils.h"
 #include "graphics/shell_open.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,10 @@ void TfKalenoExplorer::BuildForm() {
   // Enter never archives or deletes by accident: only "Zavřít" is the default.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   bOK->setDefault(true);
+  auto* refresh = new QAction(QStringLiteral("Aktualizovat"), this);
+  refresh->setShortcut(QKeySequence(Qt::Key_F5));
+  connect(refresh, &QAction::triggered, this, [this] { RescanFolder(); });
+  addAction(refresh);
   resize(1000, 600);
 }
 
@@ -227,6 +232,12 @@ void TfKalenoExplorer::SetCurrentFolder(const QString& aFolder) {
 }
 
 void TfKalenoExplorer::RescanFolder() {
+  // A big folder takes a moment to read: the count line says so meanwhile.
+  if (isVisible()) {
+    lbCurrentFolder->setText(QDir::toNativeSeparators(fCurrentFolder) + u'\n' +
+                             QStringLiteral("Načítání..."));
+    lbCurrentFolder->repaint();
+  }
   fFileList = ListFolderFiles(fCurrentFolder);
   BuildFileList();
 }
