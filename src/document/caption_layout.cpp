@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// The caption's own font or its shared style, before any shrinking.
 TFont StyledCaptionFont(const TDrawObject& aObject, bool bSecondary) {
   TFont font = bSecondary ? aObject.SecondaryFont : aObject.PrimaryFont;
   const QString& styleName = bSecondary ? aObject.SecondaryFontStyle : aObject.PrimaryFontStyle;
@@ -28,6 +25,8 @@ TFont StyledCaptionFont(const TDrawObject& aObject, bool bSecondary) {
   }
   return font;
 }
+
+namespace {
 
 TFont ShrunkToFit(const TDrawObject& aObject, const TFont& aFont);
 

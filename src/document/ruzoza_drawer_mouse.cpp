@@ -560,17 +560,23 @@ bool TCustomRuzozaDrawer::ResizeSelectedItems(double aSizeLeft, double aSizeTop,
       item->DoInvalidate(true);
       continue;
     }
-    // A snapped edge moves alone; the opposite edge stays where it is.
-    if (const auto v = SnapEdge(FDrawList, item, item->X, left, right)) {
+    // A snapped edge moves alone; the opposite edge stays where it is. Only
+    // the edges being dragged snap.
+    if (const auto v =
+            aSizeLeft != 0 ? SnapEdge(FDrawList, item, item->X, left, right) : std::nullopt) {
       item->Width = item->GetRight() - *v;
       item->X = *v;
     }
-    if (const auto v = SnapEdge(FDrawList, item, item->GetRight(), left, right)) item->SetRight(*v);
-    if (const auto v = SnapEdge(FDrawList, item, item->Y, top, bottom)) {
+    if (const auto v = aSizeRight != 0 ? SnapEdge(FDrawList, item, item->GetRight(), left, right)
+                                       : std::nullopt)
+      item->SetRight(*v);
+    if (const auto v =
+            aSizeTop != 0 ? SnapEdge(FDrawList, item, item->Y, top, bottom) : std::nullopt) {
       item->Height = item->GetBottom() - *v;
       item->Y = *v;
     }
-    if (const auto v = SnapEdge(FDrawList, item, item->GetBottom(), top, bottom))
+    if (const auto v = aSizeBottom != 0 ? SnapEdge(FDrawList, item, item->GetBottom(), top, bottom)
+                                        : std::nullopt)
       item->SetBottom(*v);
     item->DoInvalidate(true);
   }

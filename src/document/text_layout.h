@@ -70,6 +70,8 @@ QFont LayoutQFont(const TFont& aFont);
 // primary caption of an object that shrinks to fit gets the largest size, down
 // to MinShrinkPercent of that, at which its text fits the object's rectangle.
 TFont CaptionFont(const TDrawObject& aObject, bool bSecondary);
+// The caption's own font or its shared style, before any shrinking to fit.
+TFont StyledCaptionFont(const TDrawObject& aObject, bool bSecondary);
 
 // A text item the data fills (its primary caption holds a placeholder such as
 // %UDAJE.JMENO%) shrinks its font so that a long value does not run over the

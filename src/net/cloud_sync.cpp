@@ -70,6 +70,13 @@ bool SplitCloudName(const QString& aName, QString& aHash, qint64& aSize) {
   return ok && aSize >= 0;
 }
 
+// "1 234 567": sizes in the messages for the user.
+QString SpacedNumber(qint64 aValue) {
+  QString digits = QString::number(aValue);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u' ');
+  return digits;
+}
+
 QDateTime ParseFileDate(const QString& aText) {
   QDateTime time = QDateTime::fromString(aText.left(14), kDateFormat);
   if (time.isValid()) time.setTimeZone(QTimeZone::utc());
@@ -158,6 +165,10 @@ void TCloudSync::Log(const QString& aText) const {
   // A message from the network layer may quote an address with the code in it.
   if (!fOptions.Code.isEmpty()) text.replace(fOptions.Code, masked);
   DebugLog(u"VeverAdaze", masked + u' ' + text);
+}
+
+void TCloudSync::Progress(const QString& aText) const {
+  if (fOptions.Progress) fOptions.Progress(aText);
 }
 
 void TCloudSync::Pause() {
@@ -286,10 +297,14 @@ QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
 }
 
 void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
-                          TCloudSyncReport& aReport) {
+                          TCloudSyncReport& aReport, int aIndex, int aCount) {
   QString hash;
   qint64 size = 0;
   SplitCloudName(aName, hash, size);
+  Progress(QStringLiteral("Stahování souboru %1 / %2: %3 (%4 B)")
+               .arg(aIndex)
+               .arg(aCount)
+               .arg(aName, SpacedNumber(size)));
   Pause();
   const THttpResult answer = fClient.Get(CloudFileUrl(fOptions.Base, fOptions.Code, aName));
   const std::optional<TStoredText> stored =
@@ -331,6 +346,10 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
     }
     Log(QStringLiteral("Moving file %1 to %2").arg(target, aside));
   }
+  Progress(QStringLiteral("Ukládání souboru %1 / %2: %3 (%4 B)")
+               .arg(aIndex)
+               .arg(aCount)
+               .arg(QFileInfo(target).fileName(), SpacedNumber(size)));
   if (!WriteWithTime(target, bytes, date)) {
     aReport.Failed << aName;
     return;
@@ -370,6 +389,7 @@ TCloudSyncReport TCloudSync::RunPass() {
     {
       std::lock_guard lock(fLock);
       fFiles = std::move(scanned);
+      Progress(QStringLiteral("Načteno %1 souborů").arg(fFiles.size()));
     }
     Log(QStringLiteral("Synchronizace"));
     QString error;
@@ -390,7 +410,9 @@ TCloudSyncReport TCloudSync::RunPass() {
                      [](const TCloudEntry& a, const TCloudEntry& b) { return a.Value > b.Value; });
     QSet<QString> listed, deleted;
     int changes = 0;
-    for (const TCloudEntry& entry : ordered) {
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+      const TCloudEntry& entry = ordered[i];
+      Progress(QStringLiteral("Synchronizace změny %1 / %2").arg(i + 1).arg(ordered.size()));
       if (!entry.Path.contains(u"/file/")) continue;
       const QString name = entry.Path.section(u'/', -1);
       QString hash;
@@ -435,7 +457,7 @@ TCloudSyncReport TCloudSync::RunPass() {
           present = known != fKnown.cend() && QFileInfo::exists(known->LocalFile);
         }
       }
-      if (!present) Download(entry, name, report);
+      if (!present) Download(entry, name, report, int(i + 1), int(ordered.size()));
     }
 
     // Upload pass: only after the listing above was accepted.
@@ -461,7 +483,10 @@ TCloudSyncReport TCloudSync::RunPass() {
       if (!input.open(QIODevice::ReadOnly)) continue;
       const QByteArray bytes = input.readAll();
       // Changed since it was examined: sent under its new hash next time.
+      const QString shown = QFileInfo(file.FileName).fileName();
+      Progress(QStringLiteral("Příprava souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
+      Progress(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       Pause();
       QString writeError;
       if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
@@ -493,7 +518,8 @@ TCloudSyncReport TCloudSync::RunPass() {
   return report;
 }
 
-bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError) {
+bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
+                            const std::function<bool(const QString&)>& aMoveAway) {
   TCloudFile file;
   file.FileName = QFileInfo(aFileName).absoluteFilePath();
   std::lock_guard pass(fPassLock);
@@ -504,12 +530,19 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError) {
   }
   if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(), "!", aError))
     return false;
-  const QString aside = AsideName(file.FileName);
-  if (!QFile::rename(file.FileName, aside)) {
-    if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
-    return false;
+  if (aMoveAway) {
+    if (!aMoveAway(file.FileName) || QFileInfo::exists(file.FileName)) {
+      if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
+      return false;
+    }
+  } else {
+    const QString aside = AsideName(file.FileName);
+    if (!QFile::rename(file.FileName, aside)) {
+      if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
+      return false;
+    }
+    Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));
   }
-  Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));
   fKnown.remove(file.CloudName());
   fHashes.remove(file.FileName);
   SaveKnown();

@@ -79,15 +79,19 @@ public:
     THttpOptions Http;
     int RequestPauseMs = 500;                       // between requests, to spare the service
     std::function<bool(const QString&)> IsFileOpen; // never written over when true
+    // Progress for the user ("Nahrávání souboru: ..."), called on the pass's thread.
+    std::function<void(const QString&)> Progress;
   };
 
   explicit TCloudSync(TOptions aOptions);
 
   // One pass. Thread-safe against the Find* calls; never throws.
   TCloudSyncReport RunPass();
-  // Marks a local file deleted in the area ("!") and moves it aside; false
-  // when the service did not confirm.
-  bool DeleteFile(const QString& aFileName, QString* aError = nullptr);
+  // Marks a local file deleted in the area ("!") and moves it aside (or hands
+  // it to aMoveAway, which returns whether the file is gone); false when the
+  // service did not confirm or the file stayed.
+  bool DeleteFile(const QString& aFileName, QString* aError = nullptr,
+                  const std::function<bool(const QString&)>& aMoveAway = {});
 
   // The local files of the last scan, with their status.
   QList<TCloudFile> Files() const;
@@ -105,12 +109,14 @@ private:
   };
   QList<TCloudFile> Scan();
   bool Examine(TCloudFile& aFile);
-  void Download(const TCloudEntry& aEntry, const QString& aName, TCloudSyncReport& aReport);
+  void Download(const TCloudEntry& aEntry, const QString& aName, TCloudSyncReport& aReport,
+                int aIndex, int aCount);
   QString TargetFor(const QString& aName, QString* aCategory) const;
   void LoadKnown();
   void SaveKnown();
   void Pause();
   void Log(const QString& aText) const;
+  void Progress(const QString& aText) const;
 
   TOptions fOptions;
   THttpClient fClient;

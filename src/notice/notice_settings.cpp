@@ -5,6 +5,7 @@
 #include "base/settings_store.h"
 #include "base/text_utils.h"
 #include "library/parte_library.h"
+#include "net/cloud_sync.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,6 +32,8 @@ const TFolderValue kFolderValues[] = {
     {"eCloudCode.InnerText", &TNoticeSettings::eCloudCode},
     {"ePathVzory.InnerText", &TNoticeSettings::ePathVzory},
     {"ePathKatalogy.InnerText", &TNoticeSettings::ePathKatalogy},
+    {"eCloudServer.InnerText", &TNoticeSettings::eCloudServer},
+    {"eCloudCaFile.InnerText", &TNoticeSettings::eCloudCaFile},
 };
 
 quint32 CodeUnitSum(QStringView aText) {
@@ -81,6 +84,8 @@ void TNoticeSettings::SetDefaults(const QString& aRootPath) {
   ePathTemp = DataFolder() + QStringLiteral("Temp");
   ePathLibrary = root + QStringLiteral("Library.xml");
   eCloudCode.clear();
+  eCloudServer.clear();
+  eCloudCaFile.clear();
   ePathVzory = root + QStringLiteral("Vzory");
   ePathKatalogy = root + QStringLiteral("Katalogy");
 }
@@ -97,6 +102,34 @@ QStringList TNoticeSettings::LibraryFileChoices(const QString& aRootPath) {
 
 QString TNoticeSettings::MaskedCloudCode() const {
   return QString(eCloudCode.size(), kMask);
+}
+
+TNoticeSettings::TCloudCodeEntry TNoticeSettings::EnterCloudCode(const QString& aFieldText) {
+  const QString text = aFieldText.trimmed();
+  if (text.contains(kMask)) return TCloudCodeEntry::Unchanged;
+  if (text.isEmpty()) {
+    if (eCloudCode.isEmpty()) return TCloudCodeEntry::Unchanged;
+    eCloudCode.clear();
+    return TCloudCodeEntry::Cleared;
+  }
+  if (!ValidCloudCode(text)) return TCloudCodeEntry::Invalid;
+  if (text == eCloudCode) return TCloudCodeEntry::Unchanged;
+  eCloudCode = text;
+  return TCloudCodeEntry::Set;
+}
+
+QStringList TNoticeSettings::ApplyCommandLine(const TStartSettings& aStart) {
+  QStringList taken;
+  if (ValidCloudCode(aStart.CloudCode.trimmed())) {
+    eCloudCode = aStart.CloudCode.trimmed();
+    taken << QStringLiteral("cloud");
+  }
+  const QString library = aStart.LibraryFile.trimmed();
+  if (!library.isEmpty() && QFileInfo(library).isFile()) {
+    ePathLibrary = QFileInfo(library).absoluteFilePath();
+    taken << QStringLiteral("library");
+  }
+  return taken;
 }
 
 void TNoticeSettings::LoadOptionsFromIni(const TSettingsStore& aIni, const QString& aSection) {

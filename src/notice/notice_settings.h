@@ -34,6 +34,12 @@ QString EditorRootPath();
 // file name (over the name "Registry"), then "_Options".
 QString RegistryOptionsName(const QString& aRootPath, const QString& aProgramFileName);
 
+// Settings given on the command line for this run.
+struct TStartSettings {
+  QString CloudCode;   // "-cloud CODE"
+  QString LibraryFile; // "-library FILE"
+};
+
 struct TAlterPaths {
   QStringList fAlterFilePaths;    // picture folders of every installation
   QStringList fAlterKalenosPaths; // document and sample folders
@@ -43,6 +49,9 @@ class TNoticeSettings {
 public:
   QString ePathParte, ePathImages, ePathTemplate, ePathTemp, ePathLibrary, eCloudCode, ePathVzory,
       ePathKatalogy;
+  // The storage service's cloud address and, for a service with a certificate
+  // of its own authority, that authority's certificate file.
+  QString eCloudServer, eCloudCaFile;
   QString fCloudCodeHistory;
   bool bNapovedaDown = false;
   bool miShowGridChecked = false;
@@ -57,6 +66,14 @@ public:
   static QStringList LibraryFileChoices(const QString& aRootPath);
   // The cloud code as a widget shows it: one "•" per character.
   QString MaskedCloudCode() const;
+  // What the code field's text does to the code: a text with the mask
+  // character leaves it, an empty one clears it, a valid code replaces it, an
+  // invalid one is refused and leaves it.
+  enum class TCloudCodeEntry { Unchanged, Set, Cleared, Invalid };
+  TCloudCodeEntry EnterCloudCode(const QString& aFieldText);
+  // The command line's settings (stage 3): "cloud" when it is a valid code,
+  // "library" when it is an existing file. Returns what was taken.
+  QStringList ApplyCommandLine(const struct TStartSettings& aStart);
 
   void LoadOptionsFromIni(const TSettingsStore& aIni, const QString& aSection);
   void SaveOptionsToIni(TSettingsStore& aIni, const QString& aSection) const;

@@ -228,6 +228,7 @@ void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {
         RemoveLine(vars, t.mid(1, t.size() - 2));
     }
   }
+  QHash<QString, QString> byCode;
   for (const TNameValue& nv : SplitLines(aTarget.FStoredVariables)) {
     const auto at = fByName.constFind(nv.Name.toUpper());
     if (at == fByName.cend()) continue;
@@ -235,6 +236,7 @@ void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {
     if (f.Code().isEmpty()) continue;
     const QString text = DecodeStoredValue(nv.Value).value_or(QString());
     SetLine(vars, f.Code(), EscapeTextValue(text));
+    byCode.insert(f.Code().trimmed().toUpper(), text);
     if (f.Kind() == TValueKind::Picture &&
         f.Name().contains(QStringLiteral("IMAGE"), Qt::CaseInsensitive)) {
       const QString base = QFileInfo(FileNamePart(text)).completeBaseName().trimmed();
@@ -242,6 +244,10 @@ void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {
               base.isEmpty() ? QStringLiteral("<nic>") : base);
     }
   }
+  const auto [left, right] =
+      SurvivorColumns([&byCode](const QString& aCode) { return byCode.value(aCode.toUpper()); });
+  SetLine(vars, QString::fromUtf16(kSurvivorColumnCodes[0]), EscapeTextValue(left));
+  SetLine(vars, QString::fromUtf16(kSurvivorColumnCodes[1]), EscapeTextValue(right));
 }
 
 TDrawObject* TNoticeValues::FindItemForCode(QStringView aCode) const {
@@ -255,6 +261,14 @@ TDrawObject* TNoticeValues::FindItemForCode(QStringView aCode) const {
           item->SecondaryCaption.contains(placeholder, Qt::CaseInsensitive))
         return item;
   }
+  // A survivor shows in a column of survivors.
+  if (code.startsWith(QStringLiteral("POZUST"), Qt::CaseInsensitive) && code.size() > 6 &&
+      code[6].isDigit())
+    for (const char16_t* column : kSurvivorColumnCodes) {
+      const QString placeholder = u'%' + QString::fromUtf16(column) + u'%';
+      for (TDrawObject* item : fPainter->DrawList())
+        if (item->PrimaryCaption.contains(placeholder, Qt::CaseInsensitive)) return item;
+    }
   return nullptr;
 }
 

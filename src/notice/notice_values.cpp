@@ -135,6 +135,19 @@ QString EscapeTextValue(QStringView aText) {
   return NormalizeLineBreaks(aText).replace(kCrLf, QStringLiteral("\\r\\n"));
 }
 
+std::pair<QString, QString> SurvivorColumns(const std::function<QString(const QString&)>& aText) {
+  QStringList rows;
+  for (int n = 1; n <= 10; ++n) {
+    const QString code = QStringLiteral("POZUST%1.").arg(n, 2, 10, QLatin1Char('0'));
+    const QString row = (aText(code + QStringLiteral("VZTAH")).simplified() + u' ' +
+                         aText(code + QStringLiteral("JMENO")).simplified())
+                            .trimmed();
+    if (!row.isEmpty()) rows << row;
+  }
+  const qsizetype left = (rows.size() + 1) / 2;
+  return {rows.mid(0, left).join(u'\n'), rows.mid(left).join(u'\n')};
+}
+
 int CompletedYears(QDate aBirth, QDate aAt) {
   if (!aBirth.isValid() || !aAt.isValid() || aAt <= aBirth) return 0;
   int years = aAt.year() - aBirth.year();
@@ -624,6 +637,7 @@ void TNoticeValues::StoreValuesOnce() {
   UpdateSexCaptions(false);
 
   const QString before = fPainter->FTextVariables.join(u'\n');
+  const std::vector<int> flowHeights = FlowTextHeights(*fPainter);
   fPainter->FTextVariables.clear();
   TVariableList vars(fPainter->FTextVariables);
 
@@ -662,6 +676,13 @@ void TNoticeValues::StoreValuesOnce() {
     }
   }
 
+  const auto [left, right] = SurvivorColumns([this](const QString& aCode) {
+    const TValueField* f = FindEditByCode(aCode);
+    return f ? f->Text : QString();
+  });
+  vars.Set(QString::fromUtf16(kSurvivorColumnCodes[0]), EscapeTextValue(left));
+  vars.Set(QString::fromUtf16(kSurvivorColumnCodes[1]), EscapeTextValue(right));
+
   // "v nedožitých N letech" names the age the deceased would have reached at
   // the next birthday; "ve věku N let" keeps the completed years.
   bool ageOk = false;
@@ -699,7 +720,7 @@ void TNoticeValues::StoreValuesOnce() {
 
   if (!SameTextTrimmed(before.toUpper(), fPainter->FTextVariables.join(u'\n').toUpper())) {
     // A design that flows by itself spreads its texts again for their new heights.
-    ReflowByItself(*fPainter);
+    ReflowByItself(*fPainter, flowHeights);
     fPainter->UpdateTextObjects();
     if (auto* kaleno = dynamic_cast<TCustomKalenoDrawer*>(fPainter))
       kaleno->RequestUpdate();

@@ -52,6 +52,12 @@ QString NormalizeLineBreaks(QStringView aText);
 // A value as it goes into a text variable: "\e" for a blank value, every line
 // break as the four characters backslash, r, backslash, n.
 QString EscapeTextValue(QStringView aText);
+// The survivors in two columns, for the placeholders %POZUST.SLOUPEC1% (left)
+// and %POZUST.SLOUPEC2% (right): every survivor row with a relation or a name
+// gives a line "relation name"; of n such lines the first ceil(n / 2) go left,
+// the rest right. aText gives a field's text by its code (POZUST01.VZTAH).
+inline constexpr char16_t kSurvivorColumnCodes[2][16] = {u"POZUST.SLOUPEC1", u"POZUST.SLOUPEC2"};
+std::pair<QString, QString> SurvivorColumns(const std::function<QString(const QString&)>& aText);
 // Completed years from aBirth to aAt; a 29 February birthday falls on 1 March
 // in other years. 0 when aAt is not after aBirth.
 int CompletedYears(QDate aBirth, QDate aAt);

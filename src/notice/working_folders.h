@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Every file under aFolder (subfolders included), sorted; links are skipped.
@@ -79,6 +81,17 @@ class TCloudStatus {
 public:
   virtual ~TCloudStatus() = default;
   virtual QString FileStatus(const QString& aFileName) const = 0;
+  // Deletes a file the storage area holds: the area marks it deleted, then
+  // aMoveAway takes the local file. Nothing when the file is no business of
+  // the cloud (the caller deletes it alone); else whether it succeeded.
+  virtual std::optional<bool> DeleteFile(const QString& aFileName,
+                                         const std::function<bool(const QString&)>& aMoveAway) {
+    (void)aFileName;
+    (void)aMoveAway;
+    return std::nullopt;
+  }
+  // Set by the file manager; called on its thread when statuses changed.
+  std::function<void()> FOnChange;
 };
 
 // The status while the program is linked to no cloud store.

@@ -134,10 +134,14 @@ TEST(KatalogGenerate, BundledPoemsEachOnceWithContentsPointingAtTheirPages) {
     EXPECT_EQ(poem->ObsahPage, pageOfPoem[poem->FPoemNumber]) << poem->FPoemNumber;
   }
   for (const auto& line : result.Contents) {
-    const QString text = line.Text.trimmed().remove(QChar(0x00A0)).trimmed();
+    // The library binds words with non-breaking spaces; they count as spaces.
+    const auto spaced = [](QString aText) {
+      return aText.replace(QChar(0x00A0), u' ').simplified();
+    };
+    const QString text = spaced(line.Text);
     bool found = false;
     for (const auto& [number, first] : expected)
-      if (pageOfPoem[number] == line.Page && first.contains(text, Qt::CaseInsensitive))
+      if (pageOfPoem[number] == line.Page && spaced(first).contains(text, Qt::CaseInsensitive))
         found = true;
     EXPECT_TRUE(found) << "contents line '" << line.Text.toStdString() << "' -> " << line.Page;
     bool written = false;

@@ -20,6 +20,8 @@ fields="$src/src/notice/value_fields.cpp"
   for n in 01 02 03 04 05 06 07 08 09 10; do
     printf 'POZUST%s.JMENO\nPOZUST%s.VZTAH\nPOZUST%s.VZTAH2\n' $n $n $n
   done
+  # The survivors split into two columns.
+  printf 'POZUST.SLOUPEC1\nPOZUST.SLOUPEC2\n'
   printf 'DNES.DATUM\nDNES.DATUM.TEXT\nDNES.DATUM.ROK\nDNES.DATUM.MESIC\nDNES.CAS\nDNES.HODINA\n'
 } | sort -u >"$work/codes"
 grep -qx 'UDAJE.JMENO' "$work/codes" && grep -qx 'POHREB.DATUM.DNE' "$work/codes" ||

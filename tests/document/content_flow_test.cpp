@@ -1,7 +1,8 @@
-// "Rozložit obsah": the marked items of a notice spread from the top of the
-// first to the bottom of the last with equal gaps, each text shrunk to its
-// text; columns side by side move as one row; unmarked items and marked ones
-// that show nothing stay where they are.
+// "Rozložit obsah": the marked items of a notice, each shrunk to its text, stand
+// with equal gaps of at most two lines a little above the middle of the room between the
+// sheet's margin (or the frame's) and the nearest unmarked items above and
+// below; columns side by side move as one row; unmarked items stay where they
+// are, marked ones that show nothing keep their turn and take no room.
 #include "document/content_flow.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
@@ -34,6 +35,8 @@ protected:
     closing = Text("~zaver", "Děkujeme", {100, 940, 800, 60});
     footer = Text("pata", "Pohřební služba", {100, 1000, 800, 20});
   }
+  // The line height of the texts.
+  int Line() const { return TQtLayoutFont(LayoutQFont(announcement->PrimaryFont)).LineHeight(); }
   TKalenoDrawer drawer;
   TDrawObject *announcement, *name, *empty, *left, *right, *closing, *footer;
 };
@@ -45,22 +48,48 @@ TEST_F(ContentFlowTest, SpreadsRowsWithEqualGaps) {
     EXPECT_EQ(item->Height, TextContentHeight(*item));
     EXPECT_EQ(CaptionOverflow(*item), 0);
   }
-  // The first stays at the top, the last ends at the bottom of the span.
-  EXPECT_EQ(announcement->Y, 100);
-  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
   // Rows: the announcement, the name, both columns, the closing line.
   const double rowBottoms[] = {announcement->GetBottom(), name->GetBottom(),
                                std::max(left->GetBottom(), right->GetBottom())};
   const double rowTops[] = {name->Y, left->Y, closing->Y};
   const double gap = rowTops[0] - rowBottoms[0];
   EXPECT_GT(gap, 0);
+  EXPECT_LE(gap, 2 * Line() + 0.5);
   for (int i = 1; i < 3; ++i) EXPECT_NEAR(rowTops[i] - rowBottoms[i], gap, 1) << i;
+  // Between the sheet's margin and a line above the footer, a third of the
+  // free room above, two thirds below.
+  EXPECT_NEAR(2 * (announcement->Y - 100), footer->Y - Line() - closing->GetBottom(), 2);
   // The right column keeps its place beside the left one.
   EXPECT_EQ(right->Y - left->Y, 20);
-  // Not marked, or showing nothing: untouched.
+  // Not marked: untouched. Showing nothing: its size and its turn kept, no room taken.
   EXPECT_EQ(QRectF(footer->X, footer->Y, footer->Width, footer->Height),
             QRectF(100, 1000, 800, 20));
-  EXPECT_EQ(QRectF(empty->X, empty->Y, empty->Width, empty->Height), QRectF(100, 660, 800, 30));
+  EXPECT_EQ(empty->Height, 30);
+  EXPECT_GT(empty->Y, name->GetBottom());
+  EXPECT_LT(empty->Y, left->Y);
+  // Filled later, it takes its room in its turn.
+  empty->PrimaryCaption = QStringLiteral("Kdo v srdci žije, neumírá.");
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_NEAR(empty->Y - name->GetBottom(), left->Y - empty->GetBottom(), 1);
+  EXPECT_NEAR(empty->Y - name->GetBottom(), name->Y - announcement->GetBottom(), 1);
+}
+
+TEST_F(ContentFlowTest, TextsTooLongForTheRoomShrinkTogetherAndKeepAboveTheFooter) {
+  QStringList survivors;
+  for (int i = 1; i <= 14; ++i) survivors << QStringLiteral("vnuk %1").arg(i);
+  // Filled from the data, as texts that may shrink are.
+  left->PrimaryCaption = QStringLiteral("%POZUST.SLOUPEC1%");
+  drawer.FTextVariables << QStringLiteral("POZUST.SLOUPEC1=") +
+                               survivors.join(QStringLiteral("\\r\\n"));
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_LT(CaptionFont(*left, false).Size, left->PrimaryFont.Size);
+  for (TDrawObject* item : {announcement, name, left, right, closing}) {
+    SCOPED_TRACE(item->Name.toStdString());
+    EXPECT_EQ(CaptionOverflow(*item), 0);
+  }
+  EXPECT_GE(announcement->Y, 100);
+  EXPECT_LE(closing->GetBottom(), footer->Y + 0.5);
+  EXPECT_GE(closing->Y - left->GetBottom(), Line() / 2 - 1);
 }
 
 TEST_F(ContentFlowTest, NeedsTwoRowsAndAnEditingCanvas) {
@@ -86,11 +115,19 @@ TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
   EXPECT_NE(nameY, 450);
   // Again with the same texts: nothing moves.
   EXPECT_FALSE(ReflowByItself(drawer));
+  // A change of the data that leaves every height as it was leaves an item
+  // the user moved where it is; one that changes a height spreads them again.
+  name->Y += 40;
+  const std::vector<int> heights = FlowTextHeights(drawer);
+  closing->PrimaryCaption = QStringLiteral("Prosíme");
+  EXPECT_FALSE(ReflowByItself(drawer, heights));
+  EXPECT_EQ(name->Y, nameY + 40);
+  name->Y -= 40;
   left->PrimaryCaption += QStringLiteral("\nvnuk Adam");
-  EXPECT_TRUE(ReflowByItself(drawer));
+  EXPECT_TRUE(ReflowByItself(drawer, heights));
   EXPECT_EQ(left->Height, TextContentHeight(*left));
   EXPECT_LT(name->Y, nameY);
-  EXPECT_NEAR(closing->GetBottom(), 1000, 1);
+  EXPECT_NEAR(2 * (announcement->Y - 100), footer->Y - Line() - closing->GetBottom(), 2);
 }
 
 } // namespace

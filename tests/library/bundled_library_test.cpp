@@ -97,10 +97,10 @@ TEST_F(BundledLibrary, PoemsAreNumberedOnce) {
 
 TEST_F(BundledLibrary, TextsAreCleanCzechAndNameRealValues) {
   static const QRegularExpression placeholder(u"%([^%]*)%"_qs);
-  // Czech letters and the punctuation of the texts; anything else means the
+  // Czech letters, the punctuation of the texts and non-breaking spaces; anything else means the
   // file was read in the wrong encoding or holds a typing slip.
   static const QRegularExpression allowed(
-      u"^[A-Za-z0-9áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ .,;:!?()*%@<>'\-–†\r\n]*$"_qs);
+      u"^[A-Za-z0-9áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ \u00a0.,;:!?()*%@<>'\-–†\r\n]*$"_qs);
   for (int i = 0; i < fLibrary.Count(); ++i) {
     const TLibraryEntry* entry = fLibrary.GetEntry(i);
     for (const TKeyedLines* list : {&entry->AllText, &entry->MenText, &entry->FemText})

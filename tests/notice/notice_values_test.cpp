@@ -67,7 +67,7 @@ TEST_F(NoticeValues, ManAndWomanGiveTheirVariablesListsAndCaptions) {
   EXPECT_EQ(F("eJmenoDodatekSel").Caption, "Dodatečný text pod jménem zesnulé");
   EXPECT_EQ(F("eJmenoPribehSel").Caption, "Úvod nad jménem zesnulé");
   EXPECT_FALSE(F("eOsloveni").Items.contains(QStringLiteral("mistr svého řemesla")));
-  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("učitelka v. v.")));
+  EXPECT_TRUE(F("eOsloveni").Items.contains(QStringLiteral("učitelka v.\u00a0v.")));
   // A female list text with a placeholder is expanded against the values.
   Set("eUdajeRozena", QStringLiteral("Dvořáková"));
   values.StoreValues();
@@ -322,8 +322,9 @@ TEST_F(NoticeValues, ListEntriesWaitForTheValuesTheyName) {
   values.StoreValues();
   const auto offered = [&](const QString& aText) {
     for (const TValueField& f : values.Fields())
-      for (const QString& item : f.Items)
-        if (item.contains(aText)) return true;
+      for (QString item : f.Items)
+        // The library binds its words with non-breaking spaces.
+        if (item.replace(QChar(0x00A0), u' ').contains(aText)) return true;
     return false;
   };
   EXPECT_TRUE(offered(QStringLiteral("ve 13:30 hodin")));
@@ -367,13 +368,15 @@ TEST_F(NoticeValues, MissingValuesForAWomanAndTheAgeSheDidNotReach) {
   Set("eDatUmrti", QStringLiteral("11.04.2023"));
   values.StoreValues();
   EXPECT_EQ(F("eVek").Text, "72");
-  const QStringList& ages = F("eVekText").Items;
+  // The library binds its words with non-breaking spaces.
+  QStringList ages = F("eVekText").Items;
+  ages.replaceInStrings(QString(QChar(0x00A0)), QStringLiteral(" "));
   EXPECT_TRUE(ages.contains(QStringLiteral("ve věku 72 let"))) << qPrintable(ages.join(u'|'));
   EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitých 73 letech")))
       << qPrintable(ages.join(u'|'));
   EXPECT_TRUE(ages.contains(QStringLiteral("v nedožitém věku 73 let")))
       << qPrintable(ages.join(u'|'));
-  EXPECT_TRUE(F("eOznameni5").Items.contains(QStringLiteral("v nedožitých 73 letech.")));
+  EXPECT_TRUE(F("eOznameni5").Items.contains(QStringLiteral("v\u00a0nedožitých 73\u00a0letech.")));
 }
 
 // What the status line shows of an item's text names fields by their

@@ -2,6 +2,8 @@
 // (not below 60 % of its style's size) before it runs over the texts below
 // it, and a text that still does not fit is named as a problem of its field.
 // The bundled samples with their own values fit as they are.
+#include "document/content_flow.h"
+#include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
 #include "library/parte_library.h"
@@ -40,6 +42,14 @@ protected:
     for (auto it = json.begin(); it != json.end(); ++it) values.insert(it.key(), it->toString());
     return values;
   }
+  // The sample with its boxes where they are: its texts do not spread by
+  // themselves (content_flow.h), so what grows must fit its own box.
+  static void LoadFixed(TKalenoDrawer& aDrawer, const QString& aSample) {
+    ASSERT_NO_THROW(aDrawer.LoadFromFile(kSamples + aSample + QStringLiteral(".kaleno")));
+    for (TDrawObject* item : aDrawer.DrawList())
+      while (item->Name.startsWith(FlowItemMark)) item->Name.remove(0, 1);
+    ASSERT_FALSE(FlowsByItself(aDrawer));
+  }
   static TDrawObject* NameItem(TKalenoDrawer& aDrawer) {
     for (TDrawObject* item : aDrawer.DrawList())
       if (item->PrimaryCaption.contains(QStringLiteral("%UDAJE.JMENO%"))) return item;
@@ -70,7 +80,7 @@ TEST_F(TextFit, BundledSamplesFitWithTheirValues) {
 
 TEST_F(TextFit, ALongNameShrinksThenIsReported) {
   TKalenoDrawer drawer;
-  ASSERT_NO_THROW(drawer.LoadFromFile(kSamples + QStringLiteral("vzor01.kaleno")));
+  LoadFixed(drawer, QStringLiteral("vzor01"));
   TNoticeValues values(&library);
   values.SetPainter(&drawer);
   QMap<QString, QString> sample = SampleValues(QStringLiteral("vzor01"));
@@ -117,7 +127,7 @@ TEST_F(TextFit, ALongNameShrinksThenIsReported) {
 // with its field.
 TEST_F(TextFit, EveryFilledTextShrinksThenIsReported) {
   TKalenoDrawer drawer;
-  ASSERT_NO_THROW(drawer.LoadFromFile(kSamples + QStringLiteral("vzor01.kaleno")));
+  LoadFixed(drawer, QStringLiteral("vzor01"));
   TNoticeValues values(&library);
   values.SetPainter(&drawer);
   const QMap<QString, QString> sample = SampleValues(QStringLiteral("vzor01"));
@@ -135,7 +145,9 @@ TEST_F(TextFit, EveryFilledTextShrinksThenIsReported) {
     ASSERT_TRUE(field);
     const int full = CaptionFont(*item, false).Size;
     const QString text = sample.value(QString::fromLatin1(code));
-    for (const int times : {1, 4, 12}) {
+    // The sample's boxes hold its own texts closely: twice the text fits
+    // shrunk, twelve times does not.
+    for (const int times : {1, 2, 12}) {
       SCOPED_TRACE(times);
       values.SetText(*field, QStringList(times, text).join(u' '), TTextSource::User);
       values.StoreValues();

@@ -12,19 +12,22 @@ GREY = 0xFF808080
 DARK_GREY = 0xFF404040
 TIMES, ARIAL = "Times New Roman", "Arial"
 
+# Flowing items spread again by themselves whenever the data changes.
+FLOW = "auto"
+
 UPRIGHT = (2100, 2970)
 LANDSCAPE = (2970, 2100)
 
 
-def typography(face=TIMES, name=32, name_style="B", notice=13, text=12, closing=11,
-               verse_face=None, survivors=12):
+def typography(face=TIMES, name=32, name_style="B", text=12, closing=11, survivors=12):
     """The twelve font styles of a notice: key -> (face, size, style letters).
-    Sizes are in the styles' own unit (the canvas draws a style of size s like
-    an item font of size s x 2.54)."""
+    One family (its italic for the verse); the name the largest, the
+    announcement and the funeral text at one size. Sizes are in the styles' own
+    unit (the canvas draws a style of size s like an item font of size s x 2.54)."""
     return {
-        "Basen": (verse_face or face, text, "I"),
-        "Sdeleni": (face, notice, ""),
-        "Oznameni": (face, notice, ""),
+        "Basen": (face, text, "I"),
+        "Sdeleni": (face, text, ""),
+        "Oznameni": (face, text, ""),
         "Titul": (face, text, ""),
         "JmenoPrijmeni": (face, name, name_style),
         "Dodatek": (face, text, ""),
@@ -151,7 +154,7 @@ DATES = "* %UDAJE.NAROZENI.TEXT%     \u2020 %UDAJE.UMRTI.TEXT%"
 
 def text(x, y, w, h, caption, key, layer=2, **kw):
     """A text item shown in the font style `key`; the survivors (layer 4) flow."""
-    kw.setdefault("flow", layer == 4)
+    kw.setdefault("flow", FLOW if layer == 4 else False)
     return Item("text", x, y, w, h, layer, pri=caption, style=key, **kw)
 
 
@@ -171,41 +174,41 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
         items.append(pic(name, cx - pw / 2, y, pw, ph, 3, name="symbol", outs=0, z=5))
         y += ph + 40
     verse = text(cx - 750, y, 1500, 210, "%BASEN.TEXT%", "Basen", name="basen",
-                 color=verse_color or color, flow=True)
+                 color=verse_color or color, flow=FLOW)
     if verse_top:
         items.append(verse)
         y += 250
     items.append(text(cx - 800, y, 1600, 220, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
-                      color=color, flow=True))
+                      color=color, flow=FLOW))
     y += 225
     items.append(text(cx - 400, y, 800, 60, "%UDAJE.TITUL%", "Titul", name="titul", color=color,
-                      flow=True))
+                      flow=FLOW))
     y += 60
     # Room for a long name on two lines.
     items.append(text(cx - 850, y, 1700, 210, NAME, "JmenoPrijmeni", name="jmeno", color=color,
-                      flow=True))
+                      flow=FLOW))
     y += 215
     items.append(text(cx - 800, y, 1600, 60, DATES, "Dodatek", name="data", color=color,
-                      flow=True))
+                      flow=FLOW))
     y += 90
     if rules:
         items.append(Item("hline", cx - 400, y, 800, 3, 2, color=color, z=6, name="linka",
-                          flow=True))
+                          flow=FLOW))
         y += 30
     if not verse_top:
         verse.y = y
         items.append(verse)
         y += 240
     items.append(text(cx - 800, y, 1600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
-                      color=color, flow=True))
+                      color=color, flow=FLOW))
     if rules:
         items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6,
-                          name="linka_zaver", flow=True))
+                          name="linka_zaver", flow=FLOW))
     # The QR code of the ceremony's stream or condolence page sits in the bottom
     # right corner; the closing lines make room for it.
     side = 620 if qr else 800
     items.append(text(cx - side, H - 410, 2 * side, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
-                      name="zaver", color=color, flow=True))
+                      name="zaver", color=color, flow=FLOW))
     items.append(text(cx - min(side, 700), H - 300, 2 * min(side, 700), 50, "%PRINT.PATA%", "Pata",
                       name="pata", color=color))
     if qr:
@@ -222,11 +225,11 @@ def photo_left_style(W, H):
             text(720, 490, 1130, 190, NAME, "JmenoPrijmeni", align=ALIGN_LEFT, name="jmeno"),
             text(720, 690, 1130, 60, DATES, "Dodatek", align=ALIGN_LEFT, name="data"),
             Item("hline", 260, 820, W - 520, 3, 2, color=BLACK, z=6),
-            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen", flow=True),
+            text(300, 870, W - 600, 200, "%BASEN.TEXT%", "Basen", name="basen", flow=FLOW),
             text(300, 1090, W - 600, 220, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni",
-                 flow=True),
+                 flow=FLOW),
             text(300, H - 410, W - 600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
-                 flow=True),
+                 flow=FLOW),
             text(350, H - 300, W - 700, 50, "%PRINT.PATA%", "Pata", name="pata")]
 
 
@@ -248,13 +251,13 @@ def landscape_style(W, H, photo=False, picture=("holubice_s_ratolesti.png", 380,
         Item("vline", 1170, 260, 3, H - 520, 2, color=rule, z=6),
         # Clear of ornaments in the frame's corners.
         text(rx + 80, 250, rw - 160, 180, "%UDAJE.OZNAMENI%", "Oznameni", name="oznameni",
-             flow=True),
-        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul", flow=True),
-        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno", flow=True),
-        text(rx, 655, rw, 60, DATES, "Dodatek", name="data", flow=True),
-        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni", flow=True),
+             flow=FLOW),
+        text(rx + rw / 2 - 300, 435, 600, 60, "%UDAJE.TITUL%", "Titul", name="titul", flow=FLOW),
+        text(rx, 500, rw, 150, NAME, "JmenoPrijmeni", name="jmeno", flow=FLOW),
+        text(rx, 655, rw, 60, DATES, "Dodatek", name="data", flow=FLOW),
+        text(rx, 730, rw, 200, "%POHREB.TEXTEM%", "Rozlouceni", name="rozlouceni", flow=FLOW),
         text(rx, H - 370, rw, 60, "%ZAVER.DODATEK1%", "ProjevSoustrasti", name="zaver",
-             flow=True),
+             flow=FLOW),
         text(lx + 100, H - 300, lw - 100, 50, "%PRINT.PATA%", "Pata", name="pata"),
     ]
     return items
@@ -269,7 +272,7 @@ STYLES = [(name, make, UPRIGHT, fonts) for name, make, fonts in [
                                                  rules=True),
      typography(ARIAL, name=28)),
     ("Styl moderní s fotografií vlevo", photo_left_style,
-     typography(ARIAL, name=26, notice=12, text=11, closing=10, verse_face=TIMES)),
+     typography(ARIAL, name=26, text=11, closing=10)),
     ("Styl s veršem pod jménem", lambda W, H: portrait_style(
         W, H, ("holubice_s_ratolesti.png", 300, 210), verse_top=False, rules=True), typography()),
     ("Styl velké jméno", lambda W, H: portrait_style(W, H, ("kriz_trojlisty.png", 150, 210)),
@@ -283,7 +286,7 @@ STYLES = [(name, make, UPRIGHT, fonts) for name, make, fonts in [
     ("Styl se stromem", lambda W, H: portrait_style(
         W, H, ("strom_bez_listi.png", 260, 260), verse_color=DARK_GREY), typography(ARIAL, name=28)),
     ("Styl kompaktní", lambda W, H: portrait_style(W, H, ("kriz_latinsky.png", 120, 170)),
-     typography(name=28, notice=12, text=10, closing=10, survivors=11)),
+     typography(name=28, text=10, closing=10, survivors=11)),
     ("Styl s QR kódem přenosu", lambda W, H: portrait_style(
         W, H, ("svice.png", 140, 260), qr=True), typography()),
     ("Styl slavnostní", lambda W, H: portrait_style(
@@ -297,7 +300,7 @@ STYLES = [(name, make, UPRIGHT, fonts) for name, make, fonts in [
         W, H, picture=("kriz_latinsky.png", 200, 280), rule=BLACK), typography(name=29, closing=10)),
     ("Styl moderní na šířku", lambda W, H: landscape_style(
         W, H, picture=("kriz_s_paprsky.png", 240, 290)),
-     typography(ARIAL, name=27, notice=12, text=11, closing=10, verse_face=TIMES)),
+     typography(ARIAL, name=27, text=11, closing=10)),
 ]]
 
 
@@ -339,9 +342,10 @@ def s_columns(W, H):
     top, x, w = s_layout(W, H)
     half = w / 2
     return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
-            text(x, top + 70, half - 20, 300, survivor_lines(1, 5), "PozustaliJmeno", layer=4,
+            # The first half of the survivors on the left, the rest on the right.
+            text(x, top + 70, half - 20, 300, "%POZUST.SLOUPEC1%", "PozustaliJmeno", layer=4,
                  name="pozustali"),
-            text(x + half + 20, top + 70, half - 20, 300, survivor_lines(6, 10), "PozustaliJmeno",
+            text(x + half + 20, top + 70, half - 20, 300, "%POZUST.SLOUPEC2%", "PozustaliJmeno",
                  layer=4, name="pozustali2"),
             text(x, top + 420, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,
                  name="pozustali_doplnek")]
@@ -366,7 +370,7 @@ def s_boxed(W, H):
     top, x, w = s_layout(W, H)
     inner = w - 200
     return [Item("frame", x + 100, top - 30, inner, 640, 4, color=GREY, outs=-2, z=6,
-                 name="pozustali_ramecek", flow=True),
+                 name="pozustali_ramecek", flow=FLOW),
             text(x + 130, top, inner - 60, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4,
                  name="pozustali_uvod"),
             text(x + 130, top + 70, inner - 60, 440, survivor_lines(1, 10), "PozustaliJmeno",
@@ -379,7 +383,7 @@ def s_ruled(W, H):
     top, x, w = s_layout(W, H)
     return [text(x, top, w, 60, "%POZUST.UVOD%", "JmenemRodiny", layer=4, name="pozustali_uvod"),
             Item("hline", x + w / 2 - 200, top + 70, 400, 2, 4, color=GREY, z=6,
-                 name="pozustali_linka", flow=True),
+                 name="pozustali_linka", flow=FLOW),
             text(x, top + 95, w, 400, survivor_lines(1, 8), "PozustaliJmeno", layer=4,
                  name="pozustali"),
             text(x, top + 530, w, 60, "%POZUS.DOPLNEK%", "PozustaliVztah", layer=4,

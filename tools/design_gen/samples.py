@@ -245,4 +245,14 @@ def words(v):
     w = dict(v)
     for code in ("UDAJE.NAROZENI", "UDAJE.UMRTI"):
         w[code + ".TEXT"] = date_text(datetime.datetime.strptime(v[code], "%d.%m.%Y").date())
+    # The survivors in two columns, the first half (rounded up) on the left.
+    rows = []
+    for n in range(1, 11):
+        row = " ".join(v.get("POZUST%02d.%s" % (n, part), "").strip()
+                       for part in ("VZTAH", "JMENO")).strip()
+        if row:
+            rows.append(row)
+    left = (len(rows) + 1) // 2
+    w["POZUST.SLOUPEC1"] = "\n".join(rows[:left])
+    w["POZUST.SLOUPEC2"] = "\n".join(rows[left:])
     return w

@@ -7,6 +7,7 @@
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/job_queue.h"
+#include "notice/cloud_link.h"
 #include "notice/notice_settings.h"
 #include "ui/editor/parte_form.h"
 #include "ui/imagebrowser/img_browser.h"
@@ -145,6 +146,11 @@ int main(int argc, char** argv) {
   }
   const int result = app.exec();
   mainForm.hide();
+  // A running synchronisation gets its requests cancelled and a moment to end.
+  if (TCloudLink* link = TCloudLink::Existing()) {
+    link->Terminate();
+    link->WaitForPass(800 * 8);
+  }
   FinalizeRuntime();
   return result;
 }

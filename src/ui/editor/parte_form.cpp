@@ -73,13 +73,15 @@ QPushButton* TopButton(QWidget* aParent, const char* aName, const QString& aCapt
 
 } // namespace
 
-TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
+TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath, const TStartSettings& aStart)
     : QWidget(aParent), fRootPath(aRootPath.isEmpty() ? EditorRootPath() : aRootPath) {
   setObjectName(QStringLiteral("fParteForm"));
   if (!fRootPath.endsWith(u'/')) fRootPath += u'/';
   DebugLog(u"ParteForm", u"FormCreate");
   fSettings.SetDefaults(fRootPath);
   fSettings.DoLoadRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+  for (const QString& taken : fSettings.ApplyCommandLine(aStart))
+    DebugLog(u"ParteForm", QStringLiteral("FormCreate.CommandLine %1").arg(taken));
   DebugLog(u"ParteForm", u"FormCreate.PreRegistry");
   InitLibrary();
   fTranslator.SetLibrary(fLibrary.get());
@@ -139,6 +141,8 @@ TfParteForm::TfParteForm(QWidget* aParent, const QString& aRootPath)
   UpdateFileName();
   ReadAlterPaths();
   DebugLog(u"ParteForm", u"FormCreate.AftReadAlterPaths");
+  InitCloud();
+  DebugLog(u"ParteForm", u"FormCreate.AftInitVeverAdaze");
   DebugLog(u"ParteForm", u"FormCreate.Finish");
 }
 
@@ -570,12 +574,7 @@ void TfParteForm::CreatePages() {
     set->addWidget(edit);
     fSettingsEdits.push_back(edit);
   }
-  set->addWidget(new QLabel(QStringLiteral("Kód internetového úložiště"), tsSettings));
-  auto* cloud = new QLineEdit(fSettings.MaskedCloudCode(), tsSettings);
-  cloud->setEnabled(false);
-  set->addWidget(cloud);
-  set->addWidget(
-      NoteLabel(QStringLiteral("Internetové úložiště bude doplněno v další verzi."), tsSettings));
+  CreateCloudSettings(tsSettings, set);
   set->addStretch(1);
   Pager->addWidget(tsSettings);
 

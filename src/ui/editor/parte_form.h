@@ -19,6 +19,7 @@
 #pragma once
 
 #include "document/item_arrangement.h"
+#include "notice/cloud_link.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_thumbnails.h"
@@ -40,6 +41,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QAction;
 class QComboBox;
+class QFileSystemWatcher;
 class QFrame;
 class QImage;
 class QLabel;
@@ -80,7 +82,9 @@ class TfParteForm : public QWidget {
   Q_OBJECT
 public:
   // aRootPath: the editor's root folder (empty = EditorRootPath()).
-  explicit TfParteForm(QWidget* aParent = nullptr, const QString& aRootPath = QString());
+  // aStart: the settings of the command line (stage 3) that override the stored ones.
+  explicit TfParteForm(QWidget* aParent = nullptr, const QString& aRootPath = QString(),
+                       const TStartSettings& aStart = {});
   ~TfParteForm() override;
   // The object name of the event hooks that call into the form; the destructor
   // removes them before the form's members go.
@@ -387,6 +391,19 @@ public:
   // "Vyčistit složku obrázků": moves the pictures no notice uses to an archive folder.
   void miClearImagesFolderClick();
 
+  // -- cloud synchronisation (parte_form_cloud.cpp) --
+  // Hands the settings to the program's cloud link; true when they changed.
+  bool ConfigureCloud();
+  // One tick of the cloud timer: starts a pass when the schedule says so.
+  void CloudTick();
+  const TCloudTimerSchedule& CloudSchedule() const { return fCloudSchedule; }
+  // The messages of the cloud, newest first (the status line's history).
+  QString CloudHistory() const { return fCloudHistory; }
+  QLabel* StatusLine() const { return lbPosition; }
+  QLineEdit* CloudCodeEdit() const { return eCloudCode; }
+  QLabel* CloudSettingsNote() const { return lbCloudNote; }
+  void ShowCloudHistory();
+
   // -- set by the main window --
   std::function<void()> FOnFileChange;
   std::function<void()> FOnExit;
@@ -595,6 +612,20 @@ private:
   QPoint fPainterMouseDownMovement;
   QPoint fPainterMouseLastPosition;
   qint64 fNextLabelTick = 0;
+  // cloud (parte_form_cloud.cpp)
+  void InitCloud();
+  void CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout);
+  void CloudMessage(const QString& aText, const QDateTime& aTime);
+  void CloudDocumentChanged();
+  void WatchCloudFolders();
+  TCloudTimerSchedule fCloudSchedule;
+  QTimer* tmrCloud = nullptr;
+  QFileSystemWatcher* fCloudWatcher = nullptr;
+  quint64 fCloudChanges = 0;
+  QString fCloudHistory, fCloudMessage;
+  QDateTime fCloudMessageTime;
+  QLineEdit* eCloudCode = nullptr;
+  QLabel* lbCloudNote = nullptr;
   // The last note of a command (a template saved...), shown for a minute.
   QString fLastNote;
   QDateTime fLastNoteTime;

@@ -254,6 +254,7 @@ void TfParteForm::UpdateFileName() {
   ShowFileLabel();
   setWindowTitle(fCaption);
   UpdateSaveState();
+  CloudDocumentChanged();
   if (FOnFileChange) FOnFileChange();
 }
 

@@ -448,10 +448,14 @@ QString TfParteForm::FieldCaption(const TValueFieldWidget& aField) const {
 
 void TfParteForm::UpdatePositionCaption() {
   if (!lbPosition) return;
-  // The line shows the last note of a command while it is under a minute old.
-  if (!fLastNote.isEmpty() && fLastNoteTime.isValid() &&
-      fLastNoteTime.secsTo(QDateTime::currentDateTime()) < 60)
+  // The line shows the newer of a command's last note and the cloud's last
+  // message while it is under a minute old.
+  const QDateTime now = QDateTime::currentDateTime();
+  const bool note = !fLastNote.isEmpty() && fLastNoteTime.isValid() &&
+                    fLastNoteTime.secsTo(now) < 60 &&
+                    (!fCloudMessageTime.isValid() || fLastNoteTime >= fCloudMessageTime);
+  if (note)
     lbPosition->setText(fLastNote);
   else
-    lbPosition->clear();
+    lbPosition->setText(CloudStatusLine(fCloudMessage, fCloudMessageTime, now));
 }

@@ -1,5 +1,6 @@
 #include "ui/shell/command_line.h"
 
+#include "notice/notice_settings.h"
 #include "notice/notice_values.h"
 
 #include <QFileInfo>
@@ -25,6 +26,13 @@ QString CommandLineRootPath(const QStringList& aArgs) {
     }
   }
   return QString();
+}
+
+TStartSettings CommandLineSettings(const QStringList& aArgs) {
+  TStartSettings start;
+  start.CloudCode = FindParam(aArgs, QStringLiteral("cloud")).value_or(QString());
+  start.LibraryFile = FindParam(aArgs, QStringLiteral("library")).value_or(QString());
+  return start;
 }
 
 QString CommandLineFile(const QStringList& aArgs) {

@@ -14,12 +14,16 @@
 #include <optional>
 
 class TNoticeValues;
+struct TStartSettings;
 
 std::optional<QString> FindParam(const QStringList& aArgs, const QString& aName);
 
 // Stage 1: the root folder from "directory", "root" or "rootpath", when it is
 // an existing folder.
 QString CommandLineRootPath(const QStringList& aArgs);
+// Stage 3: the cloud code ("cloud") and the library file ("library") as
+// given; the editor takes them when they are valid.
+TStartSettings CommandLineSettings(const QStringList& aArgs);
 // Stage 2: the file of "file", "load" or "open" when it exists; else the first
 // parameter when it names an existing file. Empty for none.
 QString CommandLineFile(const QStringList& aArgs);

@@ -5,6 +5,7 @@
 #include "base/file_replace.h"
 #include "base/text_utils.h"
 #include "graphics/shell_open.h"
+#include "notice/cloud_link.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,7 @@ bool SameContent(const QString& a, const QString& b) {
 } // namespace
 
 TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget* aParent)
-    : QDialog(aParent), fFolders(std::move(aFolders)), fCloud(std::make_unique<TUnlinkedCloud>()) {
+    : QDialog(aParent), fFolders(std::move(aFolders)), fCloud(CurrentCloudStatus()) {
   setObjectName(QStringLiteral("fKalenoExplorer"));
   setWindowTitle(QStringLiteral("Správce souborů"));
   BackupRoot = AppDataFolder();
@@ -69,6 +70,11 @@ TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget
   tmrLateRun.setSingleShot(true);
   tmrLateRun.setInterval(100);
   connect(&tmrLateRun, &QTimer::timeout, this, [this] { OpenCurrentFile(); });
+  // A pass of the cloud may bring, remove or mark files: the folder is read again.
+  tmrRefresh.setSingleShot(true);
+  tmrRefresh.setInterval(100);
+  connect(&tmrRefresh, &QTimer::timeout, this, [this] { RescanFolder(); });
+  fCloud->FOnChange = [this] { tmrRefresh.start(); };
   BuildForm();
   ShowFolderRow(0);
 }
@@ -212,6 +218,7 @@ bool TfKalenoExplorer::eventFilter(QObject* aWatched, QEvent* aEvent) {
 
 void TfKalenoExplorer::SetCloud(std::unique_ptr<TCloudStatus> aCloud) {
   if (aCloud) fCloud = std::move(aCloud);
+  fCloud->FOnChange = [this] { tmrRefresh.start(); };
   UpdateCloudStatus();
 }
 
@@ -376,7 +383,26 @@ bool TfKalenoExplorer::DeleteCurrentFile() {
   if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit soubor %1?")
                     .arg(QDir::toNativeSeparators(fCurrentFile))))
     return false;
-  const TMoveResult result = MoveToBackup({fCurrentFile}, fFolders, BackupFolder());
+  const QString backup = BackupFolder();
+  const auto moveAway = [folders = fFolders, backup](const QString& aFile) {
+    return !MoveToBackup({aFile}, folders, backup).Moved.isEmpty();
+  };
+  // A file the storage area holds is deleted there first, or the next
+  // synchronisation would bring it back.
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::optional<bool> inCloud = fCloud->DeleteFile(fCurrentFile, moveAway);
+  QApplication::restoreOverrideCursor();
+  setEnabled(true);
+  if (inCloud) {
+    if (!*inCloud) {
+      ShowMessage(QStringLiteral("Soubor se nepodařilo odstranit!"));
+      return false;
+    }
+    RescanFolder();
+    return true;
+  }
+  const TMoveResult result = MoveToBackup({fCurrentFile}, fFolders, backup);
   if (result.Moved.isEmpty()) {
     ShowMessage(QStringLiteral("Soubor se nepodařilo odstranit!"));
     return false;

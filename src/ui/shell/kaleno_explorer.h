@@ -12,7 +12,8 @@
 //   told.
 // - A document opens in a new instance of the program started with an
 //   argument list; other files open in the desktop's application.
-// - The "Int" column asks the cloud link (TCloudStatus) for each file.
+// - The "Int" column asks the cloud link (TCloudStatus) for each file; a
+//   file the storage area holds is deleted there before it leaves the folder.
 #pragma once
 
 #include "notice/working_folders.h"
@@ -84,7 +85,7 @@ private:
   std::vector<TFileRow> fRows;
   TFileSort fSortColumn = TFileSort::Name;
   bool fSortWay = false;
-  QTimer tmrChange, tmrLateRun;
+  QTimer tmrChange, tmrLateRun, tmrRefresh;
 
   QTableWidget* gridFolders = nullptr;
   QTableWidget* gridFiles = nullptr;

@@ -60,7 +60,7 @@ void TfMainForm::CreateEditor() {
   DebugLog(u"MainForm", u"FormShow");
   ShowWait(QStringLiteral("inicializace programu Kaleno"));
   try {
-    fParteForm = new TfParteForm(this, fRootPath);
+    fParteForm = new TfParteForm(this, fRootPath, CommandLineSettings(fArgs));
     UpdateWait(QStringLiteral("inicializace programu Kaleno\r\nposlední přípravy"));
     DebugLog(u"MainForm", u"ParteForm created");
     setCentralWidget(fParteForm);

@@ -1,0 +1,191 @@
+// TfParteForm: the settings of the storage area, the cloud timer that starts
+// synchronisation passes (they run on the link's worker, never here), and the
+// cloud's messages in the status line.
+#include "ui/editor/parte_form.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/editor/paper_view.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCloudTickMs = 1000;
+constexpr int kHistoryShown = 1024;
+
+// Clicking the status line shows the cloud's history.
+class TClickFilter : public QObject {
+public:
+  TClickFilter(QObject* aParent, std::function<void()> aClick)
+      : QObject(aParent), fClick(std::move(aClick)) {}
+  bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+    if (aEvent->type() == QEvent::MouseButtonRelease) fClick();
+    return QObject::eventFilter(aWatched, aEvent);
+  }
+
+private:
+  std::function<void()> fClick;
+};
+
+// The folder's absolute path without a trailing '/'; empty stays empty.
+QString NoSlash(const QString& aFolder) {
+  if (aFolder.trimmed().isEmpty()) return {};
+  return QDir::cleanPath(QFileInfo(aFolder.trimmed()).absoluteFilePath());
+}
+
+} // namespace
+
+void TfParteForm::CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout) {
+  const QString section = RegistryOptionsName(fRootPath, QStringLiteral("kaleno"));
+  aLayout->addWidget(new QLabel(QStringLiteral("Kód internetového úložiště"), aPage));
+  // The field never holds the code itself: it shows one "•" a character, and
+  // a typed text replaces the code only when it is a valid one.
+  eCloudCode = new QLineEdit(fSettings.MaskedCloudCode(), aPage);
+  eCloudCode->setObjectName(QStringLiteral("eCloudCode"));
+  eCloudCode->setPlaceholderText(QStringLiteral("24 až 40 znaků"));
+  aLayout->addWidget(eCloudCode);
+  lbCloudNote = new QLabel(aPage);
+  lbCloudNote->setObjectName(QStringLiteral("lbCloudNote"));
+  lbCloudNote->setWordWrap(true);
+  lbCloudNote->setVisible(false);
+  aLayout->addWidget(lbCloudNote);
+  connect(eCloudCode, &QLineEdit::editingFinished, this, [this, section] {
+    using E = TNoticeSettings::TCloudCodeEntry;
+    const E entry = fSettings.EnterCloudCode(eCloudCode->text());
+    if (entry == E::Invalid) {
+      lbCloudNote->setStyleSheet(QStringLiteral("color: #B00000;"));
+      lbCloudNote->setText(QStringLiteral(
+          "Kód musí mít 24 až 40 znaků a nesmí obsahovat mezeru, pomlčku, tečku, dvojtečku, "
+          "lomítko, zpětné lomítko, uvozovky ani apostrof. Uložený kód zůstává beze změny."));
+      lbCloudNote->setVisible(true);
+      return;
+    }
+    lbCloudNote->setVisible(false);
+    eCloudCode->setText(fSettings.MaskedCloudCode());
+    if (entry == E::Unchanged) return;
+    fSettings.DoSaveRegistry(section);
+    ConfigureCloud();
+    fCloudSchedule.SetDue();
+  });
+
+  const std::pair<const char*, QString TNoticeSettings::*> kFields[] = {
+      {"Adresa internetového úložiště", &TNoticeSettings::eCloudServer},
+      {"Certifikát autority úložiště (jen u úložiště s vlastním certifikátem)",
+       &TNoticeSettings::eCloudCaFile},
+  };
+  for (const auto& [caption, member] : kFields) {
+    aLayout->addWidget(new QLabel(QString::fromUtf8(caption), aPage));
+    auto* edit = new QLineEdit(fSettings.*member, aPage);
+    edit->setObjectName(member == &TNoticeSettings::eCloudServer ? QStringLiteral("eCloudServer")
+                                                                 : QStringLiteral("eCloudCaFile"));
+    if (member == &TNoticeSettings::eCloudServer)
+      edit->setPlaceholderText(QStringLiteral("https://server:8443/cloud/"));
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member = member, section] {
+      if (fSettings.*member == edit->text().trimmed()) return;
+      fSettings.*member = edit->text().trimmed();
+      fSettings.DoSaveRegistry(section);
+      ConfigureCloud();
+      fCloudSchedule.SetDue();
+    });
+    aLayout->addWidget(edit);
+    fSettingsEdits.push_back(edit);
+  }
+}
+
+void TfParteForm::InitCloud() {
+  // A long message must not widen the window.
+  lbPosition->setSizePolicy(QSizePolicy::Ignored, lbPosition->sizePolicy().verticalPolicy());
+  lbPosition->installEventFilter(new TClickFilter(lbPosition, [this] { ShowCloudHistory(); }));
+  TCloudLink& link = TCloudLink::Instance();
+  connect(&link, &TCloudLink::Message, this, &TfParteForm::CloudMessage);
+  fCloudWatcher = new QFileSystemWatcher(this);
+  connect(fCloudWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { ++fCloudChanges; });
+  tmrCloud = AddTimer("tmrCloud", kCloudTickMs, [this] { CloudTick(); });
+  ConfigureCloud();
+  CloudTick();
+}
+
+bool TfParteForm::ConfigureCloud() {
+  TCloudLinkConfig config;
+  config.Code = fSettings.eCloudCode;
+  config.Server = fSettings.eCloudServer;
+  config.CaFile = fSettings.eCloudCaFile;
+  config.Folders.Images = NoSlash(fSettings.ePathImages);
+  config.Folders.Vzory = NoSlash(fSettings.ePathVzory);
+  config.Folders.Templates = NoSlash(fSettings.ePathTemplate);
+  config.Folders.Katalogy = NoSlash(fSettings.ePathKatalogy);
+  // Text libraries from elsewhere land in a folder of their own, never over
+  // the library or the manual the program works with.
+  config.Folders.Libraries = NoSlash(fRootPath + QStringLiteral("Knihovny"));
+  config.DataFolder = NoSlash(DataFolder());
+  TCloudLink& link = TCloudLink::Instance();
+  const bool changed = link.Configure(config);
+  if (changed) WatchCloudFolders();
+  if (lbCloudNote) {
+    const QString waiting =
+        QStringLiteral("Synchronizace začne, až bude zadána adresa internetového úložiště.");
+    if (!fSettings.eCloudCode.isEmpty() && fSettings.eCloudServer.trimmed().isEmpty()) {
+      lbCloudNote->setStyleSheet(QStringLiteral("color: #806000;"));
+      lbCloudNote->setText(waiting);
+      lbCloudNote->setVisible(true);
+    } else if (lbCloudNote->text() == waiting) {
+      lbCloudNote->setVisible(false);
+    }
+  }
+  CloudDocumentChanged();
+  return changed;
+}
+
+void TfParteForm::WatchCloudFolders() {
+  if (!fCloudWatcher) return;
+  if (!fCloudWatcher->directories().isEmpty())
+    fCloudWatcher->removePaths(fCloudWatcher->directories());
+  for (const QString* folder : {&fSettings.ePathImages, &fSettings.ePathVzory,
+                                &fSettings.ePathTemplate, &fSettings.ePathKatalogy})
+    if (QFileInfo(folder->trimmed()).isDir()) fCloudWatcher->addPath(NoSlash(*folder));
+  ++fCloudChanges;
+}
+
+void TfParteForm::CloudTick() {
+  if (QCoreApplication::closingDown()) return;
+  TCloudLink& link = TCloudLink::Instance();
+  if (link.Active() && fCloudSchedule.Tick(fCloudChanges)) link.Process();
+  // The status line lets a message go after a minute, unless it shows a position.
+  if (lbPosition && !(fPaperView && fPaperView->underMouse())) UpdatePositionCaption();
+  if (tmrCloud) tmrCloud->start();
+}
+
+void TfParteForm::CloudDocumentChanged() {
+  fCloudSchedule.SetDue();
+  QStringList open{fSettings.ePathLibrary};
+  if (!CurrentFileName().isEmpty()) open << CurrentFileName();
+  TCloudLink::Instance().SetOpenFiles(open);
+}
+
+void TfParteForm::CloudMessage(const QString& aText, const QDateTime& aTime) {
+  fCloudMessage = aText;
+  fCloudMessageTime = aTime;
+  fCloudHistory = PrependCloudHistory(fCloudHistory, aTime.toString(QStringLiteral("HH:mm:ss")) +
+                                                         QStringLiteral(": ") + aText);
+  if (!lbPosition) return;
+  lbPosition->setToolTip(fCloudHistory);
+  if (!(fPaperView && fPaperView->underMouse())) UpdatePositionCaption();
+}
+
+void TfParteForm::ShowCloudHistory() {
+  if (fCloudHistory.isEmpty()) return;
+  // The newest messages: the history is kept newest first.
+  EditorDialogs().Warning(
+      T(QStringLiteral("lbPosition.Log"), QStringLiteral("Historie synchronizace")) +
+      QStringLiteral("\n") + fCloudHistory.left(kHistoryShown));
+}
