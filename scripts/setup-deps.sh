@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
   # Qt 6 (Core, Gui, Widgets, Network, PrintSupport)
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
+  # Czech spell checking
+  libhunspell-dev hunspell-cs
   # codecs, compression, TLS, HTTP client
   libturbojpeg0-dev libjpeg62-turbo-dev libqrencode-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   # the Debian package (make package: cpack's library dependencies)

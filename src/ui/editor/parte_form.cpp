@@ -1,6 +1,8 @@
 // TfParteForm: construction of the form, its pages and panels, and its start.
 #include "ui/editor/parte_form.h"
 
+#include "notice/spell_check.h"
+#include "ui/controls/spell_marks.h"
 #include "ui/editor/katalog_editor.h"
 #include "ui/library/library_panel.h"
 
@@ -480,11 +482,29 @@ void TfParteForm::CreateDataPanels() {
     panel.Order = int(p);
     fPanels.push_back(panel);
   }
+  fSpelling = std::make_unique<TSpellChecker>(UserWordsFileName());
+  TSpellHooks spelling;
+  if (fSpelling->Ready()) {
+    TSpellChecker* checker = fSpelling.get();
+    spelling.Misspelled = [checker](QStringView aText) {
+      QList<QPair<qsizetype, qsizetype>> spans;
+      for (const TSpellSpan& s : checker->Misspelled(aText)) spans.append({s.Start, s.Length});
+      return spans;
+    };
+    spelling.Suggest = [checker](const QString& aWord) { return checker->Suggestions(aWord); };
+    spelling.Learn = [this, checker](const QString& aWord) {
+      if (!checker->AddWord(aWord))
+        EditorWarning(QStringLiteral("Slovo se nepodařilo uložit do slovníku."));
+      // Every field shows the word as right from now on.
+      for (TValueFieldWidget* f : fBoxDesignControls) f->update();
+    };
+  }
   for (int i = 0; i < int(defs.size()); ++i) {
     const TValueFieldDef& def = defs[size_t(i)];
     if (def.Panel < 0 || def.Panel >= int(names.size())) continue;
     TPanel& panel = fPanels[size_t(def.Panel)];
     auto* w = new TValueFieldWidget(fValues, i, panel.Frame);
+    if (spelling && !IsNameField(def)) w->EnableSpellCheck(spelling);
     panel.Frame->layout()->addWidget(w);
     panel.Fields.push_back(w);
     // Catalogue pictures show only while a catalogue page is edited.

@@ -56,6 +56,7 @@ class QToolButton;
 class QVBoxLayout;
 class TBitmap32;
 struct TPdfOutput;
+class TSpellChecker;
 class TDocumentCommands;
 class TFastEditPanel;
 class TItemEditPanel;
@@ -206,6 +207,9 @@ public:
   void miPrintToJpegClick(bool bFullSize = false);
   void miSaveAsPngClick();
   void miSaveAsPdfClick();
+  // "Field caption: word, word" lines of the misspelled words in the filled
+  // texts of the notice; empty when there are none.
+  QString MisspelledValuesText() const;
   // The PDF export with its print-shop options (pdf_export.h).
   void ExportPdf(const TPdfOutput& aOutput);
   // The plain PDF, the print shop's PDF and the A5 PDF as items of aMenu.
@@ -551,6 +555,8 @@ private:
 
   QString fRootPath;
   std::unique_ptr<TParteLibrary> fLibrary;
+  // The Czech spell check of the typed values (names are not checked).
+  std::unique_ptr<TSpellChecker> fSpelling;
   TTranslator fTranslator;
   TNoticeSettings fSettings;
   TAlterPaths fAlterPaths;

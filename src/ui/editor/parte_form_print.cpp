@@ -11,6 +11,8 @@
 #include "notice/document_commands.h"
 #include "notice/paper_size.h"
 #include "notice/print_output.h"
+#include "notice/spell_check.h"
+#include "notice/value_fields.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/parte_form.h"
 
@@ -54,6 +56,30 @@ QString WithExtension(const QString& aFileName, QStringView aExtension) {
 }
 
 } // namespace
+
+QString TfParteForm::MisspelledValuesText() const {
+  if (!fSpelling || !fSpelling->Ready()) return {};
+  QStringList lines;
+  for (const TValueField& field : fValues.Fields()) {
+    if (!field.Visible || IsNameField(*field.Def)) continue;
+    const TValueKind kind = field.Kind();
+    if (kind != TValueKind::Line && kind != TValueKind::Lines && kind != TValueKind::List &&
+        kind != TValueKind::CheckList)
+      continue;
+    QStringList words;
+    for (const TSpellSpan& s : fSpelling->Misspelled(field.Text)) {
+      const QString word = field.Text.mid(s.Start, s.Length);
+      if (!words.contains(word)) words << word;
+    }
+    if (words.isEmpty()) continue;
+    // Fields without a caption of their own are named by what they are for.
+    QString caption = field.Caption.trimmed();
+    if (caption.isEmpty()) caption = field.Def->Hint.trimmed();
+    if (caption.isEmpty()) caption = ValuePanelCaption(field.Def->Panel, false).trimmed();
+    lines << QStringLiteral("%1: %2").arg(caption, words.join(QStringLiteral(", ")));
+  }
+  return lines.join(QStringLiteral("\r\n"));
+}
 
 void TfParteForm::PreparePrinter(QPrinter& aPrinter) {
   const int width = fPainter->InnerWidth(), height = fPainter->InnerHeight();
@@ -101,13 +127,26 @@ void TfParteForm::bPrintClick() {
       complete = false;
       missing += (missing.isEmpty() ? QString() : QStringLiteral("\r\n")) + pictures;
     }
+    // Possible typos do not stop the print; they are named in the question.
+    const QString typos = MisspelledValuesText();
+    const QString typosPart = typos.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\r\n\r\n%1:\r\n\r\n%2")
+                                        .arg(T(QStringLiteral("PrintTypos.List"),
+                                               QStringLiteral("V textech jsou možná překlepy")),
+                                             typos);
     if (!complete &&
-        !EditorYesNo(QStringLiteral("%1\r\n\r\n%2:\r\n\r\n%3")
+        !EditorYesNo(QStringLiteral("%1\r\n\r\n%2:\r\n\r\n%3%4")
                          .arg(T(QStringLiteral("PrintIncomplete.Confirm1"),
                                 QStringLiteral("Opravdu chcete vytisknout nedokončený dokument?")),
                               T(QStringLiteral("PrintIncomplete.Confirm2"),
                                 QStringLiteral("Ještě chybí tyto údaje")),
-                              missing)))
+                              missing, typosPart)))
+      return;
+    if (complete && !typos.isEmpty() &&
+        !EditorYesNo(T(QStringLiteral("PrintTypos.Confirm"),
+                       QStringLiteral("Opravdu chcete dokument vytisknout?")) +
+                     typosPart))
       return;
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer);

@@ -1,5 +1,7 @@
 #include "ui/editor/value_field_widget.h"
 
+#include "ui/controls/spell_marks.h"
+
 #include "notice/notice_values.h"
 #include "ui/controls/nice_edit.h"
 #include "ui/controls/nice_editor.h"
@@ -26,6 +28,21 @@ QString WithCrLf(QString aText) {
 }
 
 } // namespace
+
+void TValueFieldWidget::EnableSpellCheck(const TSpellHooks& aHooks) {
+  switch (Field().Kind()) {
+  case TValueKind::Lines:
+    EnableSpellMarks(fLines->MemoBox(), aHooks);
+    break;
+  case TValueKind::Line:
+  case TValueKind::List:
+  case TValueKind::CheckList:
+    EnableSpellMarks((fCombo ? fCombo : fLine)->LineBox(), aHooks);
+    break;
+  default:
+    break;
+  }
+}
 
 TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QWidget* aParent)
     : QWidget(aParent), fValues(aValues), fIndex(aFieldIndex) {

@@ -22,6 +22,7 @@ class TCustomNiceEditor;
 class TNiceEdit;
 class TNiceEditor;
 class TNoticeValues;
+struct TSpellHooks;
 struct TValueField;
 
 class TValueFieldWidget : public QWidget {
@@ -50,6 +51,9 @@ public:
   bool Missing() const { return fMissing; }
   // Hands a pending typed change to the model now.
   void CommitNow();
+  // Red underlines under misspelled words while typing, proposals on the
+  // context menu; only fields of words (not dates, times, numbers, pictures).
+  void EnableSpellCheck(const TSpellHooks& aHooks);
   // A button beside a picture field ("hledat", "ze souboru"); null for other kinds.
   QToolButton* AddSideButton(const QString& aCaption, const QString& aHint);
 
