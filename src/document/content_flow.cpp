@@ -125,15 +125,15 @@ bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
   // Rows: items side by side (columns) or inside a box that flows (a frame
   // round the survivors) go together; items above one another never do.
   // A text that shows nothing inside a box goes with the box; elsewhere it
-  // makes a row with the empty texts beside it.
-  const auto joins = [](const TFlowRow& aRow, const TDrawObject& aItem, bool bEmpty) {
+  // goes with the texts beside it, empty or not.
+  const auto joins = [](const TFlowRow& aRow, const TDrawObject& aItem) {
     if (aItem.Y >= aRow.BoxBottom) return false;
     const TDrawObject& first = *aRow.Items.front().first;
     if (!aRow.Empty && first.ClassType() != TTextObject::StaticClass() && aItem.X >= first.X &&
         aItem.GetRight() <= first.GetRight())
       return true;
-    // Columns side by side stay together also while they show nothing.
-    if (aRow.Empty != bEmpty) return false;
+    // Columns side by side stay together also while one of them shows
+    // nothing: the empty one moves with the other and is filled in place.
     for (const auto& [other, height] : aRow.Items)
       if (aItem.X < other->GetRight() && other->X < aItem.GetRight()) return false;
     return true;
@@ -145,9 +145,10 @@ bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
       // Texts squeezed into less than their height shrink to fit it.
       const double height =
           natural < 0 || !text ? natural : std::max(1.0, std::floor(natural * aScale));
-      if (rows.empty() || !joins(rows.back(), *item, natural < 0))
+      if (rows.empty() || !joins(rows.back(), *item))
         rows.push_back({{}, item->Y, item->GetBottom(), 0, natural < 0});
       TFlowRow& row = rows.back();
+      if (natural >= 0) row.Empty = false;
       row.Items.push_back({item, height});
       row.BoxBottom = std::max(row.BoxBottom, item->GetBottom());
       if (natural >= 0) row.Extent = std::max(row.Extent, item->Y - row.Top + height);

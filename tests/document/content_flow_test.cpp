@@ -131,3 +131,19 @@ TEST_F(ContentFlowTest, ADesignMarkedTwiceSpreadsByItselfWhenItsTextsChange) {
 }
 
 } // namespace
+
+namespace {
+
+// A right column still waiting for its survivors moves with the left one, so
+// the two stay side by side once it is filled.
+TEST_F(ContentFlowTest, AnEmptyColumnMovesWithTheColumnBesideIt) {
+  right->PrimaryCaption.clear();
+  right->SetBounds(510, 700, 390, 200);
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_EQ(right->Y, left->Y);
+  right->PrimaryCaption = QStringLiteral("bratr Jiří");
+  ASSERT_TRUE(DistributeFlowItems(drawer));
+  EXPECT_EQ(right->Y, left->Y);
+}
+
+} // namespace

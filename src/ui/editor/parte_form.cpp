@@ -57,13 +57,6 @@ namespace {
 
 constexpr int kLeftWidth = 470;
 
-QLabel* NoteLabel(const QString& aText, QWidget* aParent) {
-  auto* label = new QLabel(aText, aParent);
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #806000; font-style: italic; padding: 4px;"));
-  return label;
-}
-
 QPushButton* TopButton(QWidget* aParent, const char* aName, const QString& aCaption) {
   auto* b = new QPushButton(aCaption, aParent);
   b->setObjectName(QString::fromLatin1(aName));
