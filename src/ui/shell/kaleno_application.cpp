@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,26 @@ int& WithCzechDates(int& argc) {
   return argc;
 }
 
+// Texts the Czech translation of Qt lacks: the file dialog's column of kinds
+// said "Folder" and "File" in English. Asked before Qt's own translation.
+class TQtGapsTranslator : public QTranslator {
+public:
+  QString translate(const char* aContext, const char* aSource, const char* aDisambiguation,
+                    int aCount) const override {
+    const QByteArrayView context(aContext ? aContext : "");
+    if (context != "QAbstractFileIconProvider" && context != "QFileSystemModel" &&
+        context != "QFileIconProvider")
+      return {};
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Folder", "Složka"},     {"File", "Soubor"},      {"Drive", "Jednotka"},
+        {"%1 File", "Soubor %1"}, {"Computer", "Počítač"}, {"Unknown", "Neznámý"}};
+    for (const auto& [source, czech] : kTexts)
+      if (aSource && std::strcmp(aSource, source) == 0) return QString::fromUtf8(czech);
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 TKalenoApplication::TKalenoApplication(int& argc, char** argv)
@@ -40,9 +62,12 @@ TKalenoApplication::TKalenoApplication(int& argc, char** argv)
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
       installTranslator(translator.get()))
     fQtTranslator = std::move(translator);
+  auto gaps = std::make_unique<TQtGapsTranslator>();
+  if (installTranslator(gaps.get())) fGapsTranslator = std::move(gaps);
 }
 
 TKalenoApplication::~TKalenoApplication() {
+  if (fGapsTranslator) removeTranslator(fGapsTranslator.get());
   if (fQtTranslator) removeTranslator(fQtTranslator.get());
 }
 

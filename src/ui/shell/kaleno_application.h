@@ -35,6 +35,7 @@ public:
 
 private:
   std::unique_ptr<QTranslator> fQtTranslator;
+  std::unique_ptr<QTranslator> fGapsTranslator;
   int fExceptions = 0;
   bool fEnding = false;
 };
