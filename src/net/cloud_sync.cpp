@@ -1,5 +1,7 @@
 #include "net/cloud_sync.h"
 
+#include "net/web_update.h"
+
 #include "base/compressed_text.h"
 #include "base/debug_log.h"
 
@@ -540,6 +542,8 @@ TCloudSyncThread::~TCloudSyncThread() {
 }
 
 bool TCloudSyncThread::Start(std::function<void(const TCloudSyncReport&)> aDone) {
+  // A release being downloaded may replace the program under the pass.
+  if (UpdateDownloadingFlag().load()) return false;
   if (fRunning.exchange(true)) return false;
   if (fThread.joinable()) fThread.join();
   fThread = std::thread([this, done = std::move(aDone)] {
