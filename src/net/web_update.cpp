@@ -471,7 +471,7 @@ void TWebUpdateThread::Run() {
       fNow = false;
     }
     const TUpdateOutcome outcome = DownloadNewVersion(fOptions);
-    if (outcome.Kind != TUpdateOutcome::NoUpdate && fDone && !fStopping) fDone(outcome);
+    if (fDone && !fStopping) fDone(outcome);
     if (outcome.Kind == TUpdateOutcome::Installed) return;
     wait = std::chrono::milliseconds(72000LL * 64);
   }

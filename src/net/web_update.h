@@ -130,7 +130,7 @@ void DeleteUpdateLeftovers(const QString& aFolder);
 
 // The check in the background: after half a second, then about every 77
 // minutes, until a release is installed or the thread is stopped. aDone
-// receives every outcome other than NoUpdate on the worker thread.
+// receives every outcome on the worker thread.
 class TWebUpdateThread {
 public:
   TWebUpdateThread(TUpdateOptions aOptions, std::function<void(const TUpdateOutcome&)> aDone);

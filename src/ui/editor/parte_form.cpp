@@ -611,6 +611,8 @@ void TfParteForm::CreateMenus() {
        &TfParteForm::miSaveWithPicturesClick},
       {"miSaveAs", "Uložit jako šablonu (bez údajů)...", QKeySequence(),
        &TfParteForm::bSaveAsClick},
+      {"miSaveToMarketplace", "Uložit do galerie", QKeySequence(),
+       &TfParteForm::miSaveToMarketplaceClick},
   };
   for (const auto& save : kSaves) {
     QAction* a = popMainPopup->addAction(QString::fromUtf8(save.Caption));
