@@ -30,6 +30,7 @@ void TfParteForm::miSaveToMarketplaceClick() {
                       QStringLiteral("Dokument byl uložen do galerie.")));
     }
   } catch (...) {
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     DebugLogCurrentException(u"ParteForm.miSaveToMarketplaceClick.EXCEPTION");
     EditorWarning(QStringLiteral("Dokument se nepodařilo uložit do galerie."));
   }

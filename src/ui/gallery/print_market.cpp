@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QThread>
 #include <QVBoxLayout>
@@ -122,7 +123,10 @@ TfPrintMarket::TfPrintMarket(QWidget* aParent, std::function<bool(const QString&
     RefreshGallery();
   });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  resize(1200, 800);
+  // Two tiles side by side where the screen allows, never beyond it.
+  const QRect screen =
+      (aParent ? aParent->screen() : QApplication::primaryScreen())->availableGeometry();
+  resize(std::min(1200, screen.width() * 9 / 10), std::min(900, screen.height() * 9 / 10));
 }
 
 TfPrintMarket::~TfPrintMarket() {
