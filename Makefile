@@ -1,6 +1,7 @@
 # Entry points; every target configures its own build folder on first use.
 #   make run    build and start Kaleno on the bundled content
 #   make test   build and run every test
+#   make package  build the Debian package kaleno_VERSION_ARCH.deb in build/
 #   make install  install the programs, the bundled content, the .desktop file and
 #               the .kaleno MIME type (PREFIX, default /usr/local)
 #   make bench  build and run the benchmarks (Release)
@@ -15,7 +16,7 @@ export CCACHE_NOHASHDIR := 1
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: all build run test install bench asan tsan fuzz format clean
+.PHONY: all build run test package install bench asan tsan fuzz format clean
 
 all: build
 
@@ -31,6 +32,9 @@ run: build/build.ninja
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+package: build
+	cd build && cpack -G DEB
 
 PREFIX ?= /usr/local
 

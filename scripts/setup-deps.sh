@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   # codecs, compression, TLS, HTTP client
   libturbojpeg0-dev libjpeg62-turbo-dev libqrencode-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
+  # the Debian package (make package: cpack's library dependencies)
+  dpkg-dev file
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts metric-compatible with the fonts named in documents

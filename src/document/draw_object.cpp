@@ -241,6 +241,7 @@ QString ItemKindName(TDrawObjectClass aClass) {
       {"TFrame", "Ostrý rámeček"},    {"TRectangle", "Oblý rámeček"},
       {"TVerticalLine", "Vertikála"}, {"THorizontalLine", "Horizontála"},
       {"TCell", "Kolečko"},           {"TCellBorder", "Kruh"},
+      {"TQrCodeObject", "QR kód"},
   };
   for (TDrawObjectClass c = aClass; c; c = c->Parent)
     for (const auto& [className, kind] : kKinds)

@@ -1,4 +1,5 @@
 #include "document/ruzoza_drawer.h"
+#include "document/qr_code_object.h"
 
 #include "base/rounding.h"
 #include "document/frame.h"
@@ -194,9 +195,10 @@ struct TClassName {
 };
 
 const TClassName GenericClassNames[] = {
-    {&TCell::StaticClass, "cell"},       {&TCellBorder::StaticClass, "cellBorder"},
-    {&TFrame::StaticClass, "frame"},     {&TRectangle::StaticClass, "rectangle"},
-    {&TTextObject::StaticClass, "text"}, {&TImageObject::StaticClass, "image"},
+    {&TCell::StaticClass, "cell"},           {&TCellBorder::StaticClass, "cellBorder"},
+    {&TFrame::StaticClass, "frame"},         {&TRectangle::StaticClass, "rectangle"},
+    {&TTextObject::StaticClass, "text"},     {&TImageObject::StaticClass, "image"},
+    {&TQrCodeObject::StaticClass, "qrcode"},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The canvas drawn onto a QPainter with text as text (see vector_output.h).
 #include "document/vector_output.h"
+#include "document/qr_code_object.h"
 
 #include "base/debug_log.h"
 #include "base/rounding.h"
@@ -373,8 +374,21 @@ private:
     }
   }
 
+  void DrawQrCode(TQrCodeObject& aCode) {
+    const TColor32 c = aCode.DrawColor();
+    const TQrCodeShape shape = QrCodeShape(aCode.CodeText(), ToRectF(aCode.DrawRect()), false);
+    if (shape.DarkRuns.empty() || AlphaComponent(c) == 0) return;
+    fPainter.fillRect(shape.Square, ToQColor((c & 0xFF000000u) | 0x00FFFFFFu));
+    // One path of all modules: viewers draw no hairlines between touching squares.
+    QPainterPath modules;
+    for (const QRectF& run : shape.DarkRuns) modules.addRect(run);
+    fPainter.fillPath(modules, ToQColor(c));
+  }
+
   void DrawObject(TDrawObject& aObject) {
-    if (auto* picture = dynamic_cast<TImageObject*>(&aObject)) {
+    if (auto* code = dynamic_cast<TQrCodeObject*>(&aObject)) {
+      DrawQrCode(*code);
+    } else if (auto* picture = dynamic_cast<TImageObject*>(&aObject)) {
       DrawCaptionTexts(*picture);
       DrawPicture(*picture);
     } else if (auto* frame = dynamic_cast<TFrame*>(&aObject)) {

@@ -66,6 +66,7 @@ const TRow kRows[] = {
   {"ePohrebOstatky2", "POHREB.OSTATKY2", "", K::List, pRozlouceni},
   {"ePohrebOstatky3", "POHREB.OSTATKY3", "", K::List, pRozlouceni},
   {"ePohrebText", "POHREB.TEXTEM", "", K::Lines, pRozlouceni},
+  {"ePohrebOdkaz", "POHREB.ODKAZ", "Odkaz na přenos / kondolence", K::Line, pRozlouceni},
   {"eJmenoPribehSel", "UDAJE.PRIBEHSEL", "Úvod nad jménem zesnulého", K::List, pUvodTextem},
   {"eJmenoPribeh", "UDAJE.PRIBEH", "", K::Lines, pUvodTextem},
   {"eFotografie", "", "Fotografie", K::Picture, pFotografie},
@@ -190,6 +191,10 @@ std::vector<TValueFieldDef> BuildDefs() {
     if (d.Name == u"ePohrebMisto") {
       d.Hint = QStringLiteral("Místo konání pohřbu / rozloučení, i s předložkou");
       d.Example = QStringLiteral("např. v kostele sv. Jakuba v Brně");
+    } else if (d.Name == u"ePohrebOdkaz") {
+      d.Hint = QStringLiteral("Internetová adresa přímého přenosu obřadu nebo kondolenční "
+                              "stránky; návrh s QR kódem ji vytiskne jako kód k načtení telefonem");
+      d.Example = QStringLiteral("např. https://prenos.example.cz/rozlouceni");
     } else if (d.Name == u"ePohrebDenKonani") {
       d.Hint = QStringLiteral("Uvádět datum konání jako");
     } else if (d.Name == u"ePohrebCasKonani") {

@@ -156,7 +156,7 @@ def text(x, y, w, h, caption, key, layer=2, **kw):
 
 
 def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True, rules=False,
-                   color=BLACK, verse_color=None, photo=False):
+                   color=BLACK, verse_color=None, photo=False, qr=False):
     """The common upright arrangement, top to bottom: picture, verse (or after
     the name), announcement, title, name, dates, farewell; survivors go to
     layer 4 between the farewell and the closing line."""
@@ -201,10 +201,16 @@ def portrait_style(W, H, picture=("kriz_latinsky.png", 170, 240), verse_top=True
     if rules:
         items.append(Item("hline", cx - 400, H - 440, 800, 3, 2, color=color, z=6,
                           name="linka_zaver", flow=True))
-    items.append(text(cx - 800, H - 410, 1600, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
+    # The QR code of the ceremony's stream or condolence page sits in the bottom
+    # right corner; the closing lines make room for it.
+    side = 620 if qr else 800
+    items.append(text(cx - side, H - 410, 2 * side, 70, "%ZAVER.DODATEK1%", "ProjevSoustrasti",
                       name="zaver", color=color, flow=True))
-    items.append(text(cx - 700, H - 300, 1400, 50, "%PRINT.PATA%", "Pata", name="pata",
-                      color=color))
+    items.append(text(cx - min(side, 700), H - 300, 2 * min(side, 700), 50, "%PRINT.PATA%", "Pata",
+                      name="pata", color=color))
+    if qr:
+        items.append(Item("qrcode", W - 440, H - 480, 200, 200, 2, pri="%POHREB.ODKAZ%",
+                          color=color, name="qr_odkaz", z=6))
     return items
 
 
@@ -278,6 +284,8 @@ STYLES = [(name, make, UPRIGHT, fonts) for name, make, fonts in [
         W, H, ("strom_bez_listi.png", 260, 260), verse_color=DARK_GREY), typography(ARIAL, name=28)),
     ("Styl kompaktní", lambda W, H: portrait_style(W, H, ("kriz_latinsky.png", 120, 170)),
      typography(name=28, notice=12, text=10, closing=10, survivors=11)),
+    ("Styl s QR kódem přenosu", lambda W, H: portrait_style(
+        W, H, ("svice.png", 140, 260), qr=True), typography()),
     ("Styl slavnostní", lambda W, H: portrait_style(
         W, H, ("tri_svice.png", 320, 230), rules=True, verse_top=False), typography(name=33)),
 ]] + [(name, make, LANDSCAPE, fonts) for name, make, fonts in [

@@ -20,6 +20,7 @@ _SIZES = {
     "rectangle": (0, 16),
     "cell": (8, 8),
     "cellBorder": (8, 32),
+    "qrcode": (0, 0),
 }
 
 ALIGN_LEFT, ALIGN_RIGHT, ALIGN_CENTER = 0, 1, 2

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -38,6 +39,20 @@ void LoadNotice(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
 void PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
                    const std::vector<std::pair<QString, QString>>& aAssignments = {});
 
+enum class OutputKind { PNG, JPEG, PDF };
+
+// The output a file name asks for by its extension (.png, .jpg/.jpeg, .pdf);
+// UsageError for another.
+OutputKind OutputKindOf(const QString& aFileName);
+
+// Writes the prepared notice to aOutput: a picture of the whole sheet (one
+// pixel per document unit, or aWidth pixels wide keeping the aspect; JPEG at
+// aQuality) or one PDF page of the paper's size titled aTitle. The file
+// appears whole or not at all. UsageError for a width out of range,
+// InputError when it cannot be written.
+void WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKind,
+                 std::optional<int> aWidth, int aQuality, const QString& aTitle);
+
 using CommandFn = QByteArray (*)(const QStringList& aArgs);
 
 struct Command {
@@ -64,5 +79,6 @@ QByteArray RunCloudSync(const QStringList& aArgs);
 QByteArray RunReleaseSign(const QStringList& aArgs);
 QByteArray RunReleasePublish(const QStringList& aArgs);
 QByteArray RunUpdateCheck(const QStringList& aArgs);
+QByteArray RunBatch(const QStringList& aArgs);
 
 } // namespace cli

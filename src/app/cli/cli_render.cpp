@@ -51,7 +51,7 @@ using cli::UsageError;
 constexpr qint64 kMaxValuesFileSize = 16 * 1024 * 1024;
 constexpr int kDefaultJpegQuality = 90;
 
-enum class TOutputKind { PNG, JPEG, PDF };
+using TOutputKind = cli::OutputKind;
 
 struct TRenderOptions {
   QString Input;
@@ -117,15 +117,7 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
   if (inputs.size() != 1) throw UsageError("expects exactly one document");
   options.Input = inputs.front();
   if (options.Output.isEmpty()) throw UsageError("--out is required");
-  const QString suffix = QFileInfo(options.Output).suffix().toLower();
-  if (suffix == u"png")
-    options.Kind = TOutputKind::PNG;
-  else if (suffix == u"jpg" || suffix == u"jpeg")
-    options.Kind = TOutputKind::JPEG;
-  else if (suffix == u"pdf")
-    options.Kind = TOutputKind::PDF;
-  else
-    throw UsageError("--out must name a .png, .jpg, .jpeg or .pdf file: " + options.Output);
+  options.Kind = cli::OutputKindOf(options.Output);
   if (options.Kind == TOutputKind::PDF && options.Width)
     throw UsageError("--width does not apply to a .pdf output");
   return options;
@@ -212,19 +204,19 @@ QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAss
   return variables;
 }
 
-void WriteOutput(const TRenderOptions& aOptions, const TBitmap32& aSheet, const QRect& aArea) {
+void WritePicture(const QString& aOutput, TOutputKind aKind, int aQuality, const TBitmap32& aSheet,
+                  const QRect& aArea) {
   const TColor32* bits = aSheet.PixelPtr(aArea.x(), aArea.y());
   QByteArray encoded;
   try {
-    encoded =
-        aOptions.Kind == TOutputKind::PNG
-            ? EncodePNG(bits, aArea.width(), aArea.height(), aSheet.Width(), false)
-            : EncodeJPEG(bits, aArea.width(), aArea.height(), aSheet.Width(), aOptions.Quality);
+    encoded = aKind == TOutputKind::PNG
+                  ? EncodePNG(bits, aArea.width(), aArea.height(), aSheet.Width(), false)
+                  : EncodeJPEG(bits, aArea.width(), aArea.height(), aSheet.Width(), aQuality);
   } catch (const std::exception& e) {
     throw InputError(QStringLiteral("cannot encode the picture: %1").arg(e.what()));
   }
-  if (!WriteFileAtomically(aOptions.Output, encoded))
-    throw InputError(QStringLiteral("cannot write %1").arg(aOptions.Output));
+  if (!WriteFileAtomically(aOutput, encoded))
+    throw InputError(QStringLiteral("cannot write %1").arg(aOutput));
 }
 
 } // namespace
@@ -247,6 +239,48 @@ void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
   };
 }
 
+cli::OutputKind cli::OutputKindOf(const QString& aFileName) {
+  const QString suffix = QFileInfo(aFileName).suffix().toLower();
+  if (suffix == u"png") return TOutputKind::PNG;
+  if (suffix == u"jpg" || suffix == u"jpeg") return TOutputKind::JPEG;
+  if (suffix == u"pdf") return TOutputKind::PDF;
+  throw UsageError("--out must name a .png, .jpg, .jpeg or .pdf file: " + aFileName);
+}
+
+void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKind,
+                      std::optional<int> aWidth, int aQuality, const QString& aTitle) {
+  if (aKind == TOutputKind::PDF) {
+    try {
+      ExportNoticeToPdf(aDrawer, aOutput, aTitle);
+    } catch (const std::exception& e) {
+      throw InputError(
+          QStringLiteral("cannot write %1: %2").arg(aOutput, QString::fromUtf8(e.what())));
+    }
+    return;
+  }
+
+  const int innerWidth = aDrawer.InnerWidth(), innerHeight = aDrawer.InnerHeight();
+  const int width = aWidth.value_or(innerWidth);
+  const long long height = Rnd(double(innerHeight) / innerWidth * width);
+  if (height < 1 || height > MaxBitmap32Side)
+    throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
+
+  aDrawer.InitOutputPrinting();
+  if (width == innerWidth) {
+    aDrawer.RenderBuffer(innerWidth, innerHeight, true);
+    aDrawer.FinishOutputPrinting();
+    WritePicture(aOutput, aKind, aQuality, aDrawer.Buffer(), QRect(0, 0, innerWidth, innerHeight));
+  } else {
+    // Smaller pictures are drawn at their own scale, not shrunk from a full render.
+    TBitmap32 scaled;
+    const bool rendered = aDrawer.RenderSheetTo(scaled, width, clWhite32, true);
+    aDrawer.FinishOutputPrinting();
+    if (!rendered)
+      throw UsageError(QStringLiteral("--width %1 gives a picture size out of range").arg(width));
+    WritePicture(aOutput, aKind, aQuality, scaled, scaled.BoundsRect());
+  }
+}
+
 QByteArray cli::RunRender(const QStringList& aArgs) {
   const TRenderOptions options = ParseOptions(aArgs);
 
@@ -256,36 +290,7 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
 
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input, assignments);
-
-  if (options.Kind == TOutputKind::PDF) {
-    try {
-      ExportNoticeToPdf(drawer, options.Output, QFileInfo(options.Input).completeBaseName());
-    } catch (const std::exception& e) {
-      throw InputError(
-          QStringLiteral("cannot write %1: %2").arg(options.Output, QString::fromUtf8(e.what())));
-    }
-    return {};
-  }
-
-  const int innerWidth = drawer.InnerWidth(), innerHeight = drawer.InnerHeight();
-  const int width = options.Width.value_or(innerWidth);
-  const long long height = Rnd(double(innerHeight) / innerWidth * width);
-  if (height < 1 || height > MaxBitmap32Side)
-    throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
-
-  drawer.InitOutputPrinting();
-  if (width == innerWidth) {
-    drawer.RenderBuffer(innerWidth, innerHeight, true);
-    drawer.FinishOutputPrinting();
-    WriteOutput(options, drawer.Buffer(), QRect(0, 0, innerWidth, innerHeight));
-  } else {
-    // Smaller pictures are drawn at their own scale, not shrunk from a full render.
-    TBitmap32 scaled;
-    const bool rendered = drawer.RenderSheetTo(scaled, width, clWhite32, true);
-    drawer.FinishOutputPrinting();
-    if (!rendered)
-      throw UsageError(QStringLiteral("--width %1 gives a picture size out of range").arg(width));
-    WriteOutput(options, scaled, scaled.BoundsRect());
-  }
+  cli::WriteNotice(drawer, options.Output, options.Kind, options.Width, options.Quality,
+                   QFileInfo(options.Input).completeBaseName());
   return {};
 }

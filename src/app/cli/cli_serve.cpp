@@ -16,7 +16,7 @@
 #include "base/rounding.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
-#include "web/qr_code.h"
+#include "graphics/qr_code.h"
 #include "web/web_server.h"
 
 #include <QDateTime>

@@ -55,6 +55,10 @@ const cli::Command kCommands[] = {
      "[--values FILE.json]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
+    {"batch",
+     "batch DESIGN.kaleno --values LIST.csv|LIST.json --out DIR [--format pdf|jpg|png] "
+     "[--jobs N] [--name-column CODE]",
+     cli::RunBatch},
     {"catalog",
      "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno"
      " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"

@@ -27,6 +27,7 @@
 #include "notice/document_commands.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPointer>
 
 #include "base/app_version.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
   SetFolderWord(QStringLiteral("Kaleno"));
   TKalenoApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kaleno"));
+  {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+      icon.addFile(QStringLiteral(":/kaleno/icons/kaleno-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
+  }
   QApplication::setApplicationDisplayName(QStringLiteral("Kaleno"));
   QApplication::setDesktopFileName(QStringLiteral("kaleno"));
   PrepareDebugLog();

@@ -5,6 +5,7 @@
 #include "document/frame.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
+#include "document/qr_code_object.h"
 #include "graphics/color32.h"
 #include "notice/picture_import.h"
 #include "notice/value_fields.h"
@@ -139,6 +140,7 @@ void TItemEditPanel::CreateAddStrip() {
       {"bAddImage", {"Obrázek", TImageObject::StaticClass()}},
       {"bAddCell", {"Kolečko plné", TCell::StaticClass()}},
       {"bAddCellBorder", {"Kruh", TCellBorder::StaticClass()}},
+      {"bAddQrCode", {"QR kód", TQrCodeObject::StaticClass()}},
   };
   int i = 0;
   for (const auto& [name, def] : kButtons) {

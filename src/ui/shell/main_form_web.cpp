@@ -7,7 +7,7 @@
 #include "ui/editor/parte_form.h"
 #include "ui/shell/parte_dlg.h"
 #include "ui/shell/web_preview_feeder.h"
-#include "web/qr_code.h"
+#include "graphics/qr_code.h"
 #include "web/web_server.h"
 
 #include <QAction>

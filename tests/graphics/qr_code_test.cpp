@@ -1,5 +1,5 @@
 // The QR code of a preview address reads back as the address.
-#include "web/qr_code.h"
+#include "graphics/qr_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "web/qr_code.h"
+#include "graphics/qr_code.h"
 
 #include <QPainter>
 
