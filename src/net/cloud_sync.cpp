@@ -154,6 +154,22 @@ QString TCloudSync::KnownFilesFile() const {
          QStringLiteral(".known");
 }
 
+namespace {
+
+// "1 234 567": sizes in the progress messages.
+QString GroupedSize(qint64 aSize) {
+  QString digits = QString::number(aSize);
+  for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, u' ');
+  return digits;
+}
+
+} // namespace
+
+void TCloudSync::Message(const QString& aText) const {
+  Log(aText);
+  if (fOptions.OnMessage) fOptions.OnMessage(aText);
+}
+
 void TCloudSync::Log(const QString& aText) const {
   const QString masked = MaskedCode(fOptions.Code);
   QString text = aText;
@@ -369,11 +385,12 @@ TCloudSyncReport TCloudSync::RunPass() {
     QHash<QString, qsizetype> byName; // cloud name -> index in fFiles
     for (qsizetype i = 0; i < scanned.size(); ++i)
       if (Examine(scanned[i])) byName.insert(scanned[i].CloudName(), i);
+    Message(QStringLiteral("Načteno %1 souborů").arg(scanned.size()));
     {
       std::lock_guard lock(fLock);
       fFiles = std::move(scanned);
     }
-    Log(QStringLiteral("Synchronizace"));
+    Message(QStringLiteral("Synchronizace: %1").arg(MaskedCode(fOptions.Code)));
     QString error;
     const auto entries = RequestCloudListing(fClient, fOptions.Base, fOptions.Code, &error);
     if (!entries) {
@@ -391,8 +408,9 @@ TCloudSyncReport TCloudSync::RunPass() {
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const TCloudEntry& a, const TCloudEntry& b) { return a.Value > b.Value; });
     QSet<QString> listed, deleted;
-    int changes = 0;
+    int changes = 0, index = 0;
     for (const TCloudEntry& entry : ordered) {
+      Message(QStringLiteral("Synchronizace změny %1 / %2").arg(++index).arg(ordered.size()));
       if (!entry.Path.contains(u"/file/")) continue;
       const QString name = entry.Path.section(u'/', -1);
       QString hash;
@@ -437,7 +455,13 @@ TCloudSyncReport TCloudSync::RunPass() {
           present = known != fKnown.cend() && QFileInfo::exists(known->LocalFile);
         }
       }
-      if (!present) Download(entry, name, report);
+      if (!present) {
+        Message(QStringLiteral("Stahování souboru %1 / %2: %3 (%4 B)")
+                    .arg(index)
+                    .arg(ordered.size())
+                    .arg(name, GroupedSize(size)));
+        Download(entry, name, report);
+      }
     }
 
     // Upload pass: only after the listing above was accepted.
@@ -459,12 +483,15 @@ TCloudSyncReport TCloudSync::RunPass() {
     }
     for (const TCloudFile& file : queue) {
       if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) break;
+      const QString shown = QFileInfo(file.FileName).fileName();
+      Message(QStringLiteral("Příprava souboru: %1 (%2 B)").arg(shown, GroupedSize(file.Size)));
       QFile input(file.FileName);
       if (!input.open(QIODevice::ReadOnly)) continue;
       const QByteArray bytes = input.readAll();
       // Changed since it was examined: sent under its new hash next time.
       if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
       Pause();
+      Message(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, GroupedSize(file.Size)));
       QString writeError;
       if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
                           CloudFileText(file, bytes), &writeError)) {
@@ -487,7 +514,7 @@ TCloudSyncReport TCloudSync::RunPass() {
                                .arg(changes)
                                .arg(fFiles.size())
                                .arg(report.Sent.size());
-    Log(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
+    Message(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
   } catch (...) {
     DebugLogCurrentException(u"VeverAdaze.RunPass.EXCEPTION");
     report.Summary = QStringLiteral("synchronizace selhala");

@@ -79,6 +79,8 @@ public:
     THttpOptions Http;
     int RequestPauseMs = 500;                       // between requests, to spare the service
     std::function<bool(const QString&)> IsFileOpen; // never written over when true
+    // What the pass is doing, in Czech, for the status line (worker thread).
+    std::function<void(const QString&)> OnMessage;
   };
 
   explicit TCloudSync(TOptions aOptions);
@@ -111,6 +113,7 @@ private:
   void SaveKnown();
   void Pause();
   void Log(const QString& aText) const;
+  void Message(const QString& aText) const;
 
   TOptions fOptions;
   THttpClient fClient;

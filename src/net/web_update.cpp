@@ -1,5 +1,7 @@
 #include "net/web_update.h"
 
+#include "net/cloud_endpoints.h"
+
 #include "base/app_version.h"
 #include "base/compressed_text.h"
 #include "base/data_folders.h"
@@ -46,17 +48,6 @@ TPkey PublicKeyOf(const QString& aText) {
   return TPkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
                                            reinterpret_cast<const unsigned char*>(raw.constData()),
                                            size_t(raw.size())));
-}
-
-// Only the last component of a name from a package; "" for names that are none.
-QString SafeFileName(const QString& aName) {
-  QString name = aName;
-  name.replace(u'\\', u'/');
-  name = name.mid(name.lastIndexOf(u'/') + 1).trimmed();
-  if (name == u"." || name == u"..") return {};
-  for (QChar c : name)
-    if (c.unicode() < 32) return {};
-  return name;
 }
 
 bool DefaultUserOwns(const QString& aPath) {
@@ -278,7 +269,7 @@ TUpdateOutcome InstallPackage(const TXmlTransfer& aPackage, const TUpdateOptions
   };
   std::vector<TStep> steps;
   for (const QString& name : aPackage.ListFiles()) {
-    const QString file = SafeFileName(aPackage.SourceName(name));
+    const QString file = NetworkFileName(aPackage.SourceName(name));
     if (file.isEmpty())
       return Outcome(TUpdateOutcome::Refused, version,
                      QStringLiteral("Balíček aktualizace obsahuje neplatný název souboru."));

@@ -20,15 +20,6 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz");
 constexpr qint64 kMaxGalleryFile = 64 * 1024 * 1024;
 
-QString NamePart(QString aName) {
-  aName.replace(u'\\', u'/');
-  aName = aName.mid(aName.lastIndexOf(u'/') + 1).trimmed();
-  if (aName == u"." || aName == u"..") return {};
-  for (QChar c : aName)
-    if (c.unicode() < 32) return {};
-  return aName;
-}
-
 QString DecodedName(const QString& aValue) {
   if (!aValue.startsWith(u'$')) return aValue;
   return DecodeScrambledText(aValue).value_or(QString());
@@ -118,12 +109,12 @@ bool TMarketFile::SaveToFile(const QString& aFileName) const {
 }
 
 QString TMarketFile::LocalImageFileName(const QString& aFolder) const {
-  const QString name = NamePart(fImageFileName);
+  const QString name = NetworkFileName(fImageFileName);
   return name.isEmpty() ? QString() : QDir(aFolder).filePath(name);
 }
 
 QString TMarketFile::LocalKalenoFileName(const QString& aFolder) const {
-  const QString name = NamePart(fKalenoFileName);
+  const QString name = NetworkFileName(fKalenoFileName);
   return name.isEmpty() ? QString() : QDir(aFolder).filePath(name);
 }
 
@@ -202,7 +193,7 @@ void TParteMarketplace::ApplyListing(const QByteArray& aListing) {
     const QByteArray line = lines[i].trimmed();
     const qsizetype eq = line.indexOf('=');
     if (eq <= 0) continue;
-    const QString name = NamePart(QString::fromUtf8(line.left(eq)));
+    const QString name = NetworkFileName(QString::fromUtf8(line.left(eq)));
     const QByteArray value = line.mid(eq + 1);
     const qsizetype c1 = value.indexOf(','), c2 = c1 < 0 ? -1 : value.indexOf(',', c1 + 1);
     if (name.isEmpty() || !name.endsWith(u".galerie", Qt::CaseInsensitive) || c2 < 0) continue;
@@ -244,13 +235,13 @@ void TParteMarketplace::LoadLocal() {
 }
 
 QString TParteMarketplace::LocalName(const QString& aRemoteName) const {
-  const QString name = NamePart(aRemoteName);
+  const QString name = NetworkFileName(aRemoteName);
   return name.isEmpty() ? QString() : QDir(fOptions.Folder).filePath(name);
 }
 
 bool TParteMarketplace::DownloadFile(TParteMarketplaceFileType aType, const QString& aFileName) {
   std::lock_guard lock(fLock);
-  const QString name = NamePart(aFileName);
+  const QString name = NetworkFileName(aFileName);
   if (name.isEmpty()) return false;
   const THttpResult result =
       THttpClient(fOptions.Http).Get(CloudFileUrl(fOptions.Base, Code(aType), name));
@@ -273,7 +264,7 @@ bool TParteMarketplace::DownloadFile(TParteMarketplaceFileType aType, const QStr
 QString TParteMarketplace::FindFile(TParteMarketplaceFileType aType,
                                     const QString& aFileName) const {
   std::lock_guard lock(fLock);
-  const QString name = NamePart(aFileName);
+  const QString name = NetworkFileName(aFileName);
   const QStringList& list = aType == TParteMarketplaceFileType::ftImg      ? fImgFiles
                             : aType == TParteMarketplaceFileType::ftKaleno ? fKalenos
                                                                            : fXmlFiles;

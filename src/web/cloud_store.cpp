@@ -34,14 +34,6 @@ TFault FaultFor(const QString& aRoot, const QString& aUri) {
   return {};
 }
 
-QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
-  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
-  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
-    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
-      return aQuery.InputStreams[i].second;
-  return {};
-}
-
 QString FileDateOf(const QString& aFileName) {
   QFile file(aFileName);
   if (file.open(QIODevice::ReadOnly)) {
@@ -54,6 +46,14 @@ QString FileDateOf(const QString& aFileName) {
 }
 
 } // namespace
+
+QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
+  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
+  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
+    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
+      return aQuery.InputStreams[i].second;
+  return {};
+}
 
 TCloudStore::TCloudStore(const QString& aRoot) {
   fRoot = QFileInfo(aRoot).canonicalFilePath();

@@ -39,6 +39,9 @@
 
 class TWebServer;
 
+// The value of the multipart form field aName of a request; empty when absent.
+QByteArray FormField(const TQueryInfo& aQuery, const char* aName);
+
 class TCloudStore {
 public:
   static constexpr const char* kFaultFile = "faults.txt";

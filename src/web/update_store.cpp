@@ -1,6 +1,7 @@
 #include "web/update_store.h"
 
 #include "base/app_version.h"
+#include "web/cloud_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,6 @@
 namespace {
 
 constexpr qint64 kMaxRelease = 512 * 1024 * 1024;
-
-QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
-  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
-  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
-    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
-      return aQuery.InputStreams[i].second;
-  return {};
-}
 
 } // namespace
 
