@@ -1,6 +1,9 @@
 #include "base/app_version.h"
 
 #include <QFileInfo>
+#include <QList>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -27,4 +30,31 @@ QString FileVersionText(const QString& aFileName) {
     throw std::runtime_error(
         QStringLiteral("No version information in file %1").arg(aFileName).toStdString());
   return CompiledVersion();
+}
+
+namespace {
+
+QList<int> VersionNumbers(QStringView aText) {
+  QList<int> numbers;
+  for (QStringView part : aText.trimmed().split(u'.')) {
+    bool ok = false;
+    const int n = part.toInt(&ok);
+    if (ok && n >= 0)
+      numbers << n;
+    else if (!numbers.isEmpty())
+      break; // "1.2.beta": the numbers end at the first word
+  }
+  return numbers;
+}
+
+} // namespace
+
+int CompareVersionTexts(QStringView aLeft, QStringView aRight) {
+  const QList<int> a = VersionNumbers(aLeft), b = VersionNumbers(aRight);
+  if (a.isEmpty() || b.isEmpty()) return int(!a.isEmpty()) - int(!b.isEmpty());
+  for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const int x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // For example "Release.0.1.0.0": the log and the files exchanged with others.
 QString ProgramVersion();
@@ -16,3 +17,8 @@ QString CompiledVersion();
 // program carries version information here; any other file throws
 // std::runtime_error.
 QString FileVersionText(const QString& aFileName);
+// Compares two version texts by their numbers ("Release.1.2.0.0" < "1.10"):
+// a leading word such as "Release." or "Debug." is skipped, missing numbers
+// count as 0. Negative, zero or positive like strcmp; text without any number
+// is older than every version.
+int CompareVersionTexts(QStringView aLeft, QStringView aRight);

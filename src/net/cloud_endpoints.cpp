@@ -97,3 +97,12 @@ bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QStr
 QString MaskedCode(const QString& aCode) {
   return aCode.left(4) + QStringLiteral("...");
 }
+
+QString NetworkFileName(QString aName) {
+  aName.replace(u'\\', u'/');
+  aName = aName.mid(aName.lastIndexOf(u'/') + 1).trimmed();
+  if (aName == u"." || aName == u"..") return {};
+  for (QChar c : aName)
+    if (c.unicode() < 32) return {};
+  return aName;
+}

@@ -46,5 +46,9 @@ std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient
 bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
                     const QString& aName, const QByteArray& aContent, QString* aError = nullptr);
 
+// The last component of a name that came from the network ("\\" counts as
+// "/"), or "" for "", ".", ".." and names with control characters.
+QString NetworkFileName(QString aName);
+
 // "abcd..." : the code as it may appear in logs and messages.
 QString MaskedCode(const QString& aCode);

@@ -1,5 +1,7 @@
 #include "net/cloud_sync.h"
 
+#include "net/web_update.h"
+
 #include "base/compressed_text.h"
 #include "base/debug_log.h"
 
@@ -168,6 +170,7 @@ void TCloudSync::Log(const QString& aText) const {
 }
 
 void TCloudSync::Progress(const QString& aText) const {
+  Log(aText);
   if (fOptions.Progress) fOptions.Progress(aText);
 }
 
@@ -391,7 +394,7 @@ TCloudSyncReport TCloudSync::RunPass() {
       fFiles = std::move(scanned);
       Progress(QStringLiteral("Načteno %1 souborů").arg(fFiles.size()));
     }
-    Log(QStringLiteral("Synchronizace"));
+    Progress(QStringLiteral("Synchronizace: %1").arg(MaskedCode(fOptions.Code)));
     QString error;
     const auto entries = RequestCloudListing(fClient, fOptions.Base, fOptions.Code, &error);
     if (!entries) {
@@ -510,7 +513,7 @@ TCloudSyncReport TCloudSync::RunPass() {
                                .arg(changes)
                                .arg(fFiles.size())
                                .arg(report.Sent.size());
-    Log(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
+    Progress(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
   } catch (...) {
     DebugLogCurrentException(u"VeverAdaze.RunPass.EXCEPTION");
     report.Summary = QStringLiteral("synchronizace selhala");
@@ -573,6 +576,8 @@ TCloudSyncThread::~TCloudSyncThread() {
 }
 
 bool TCloudSyncThread::Start(std::function<void(const TCloudSyncReport&)> aDone) {
+  // A release being downloaded may replace the program under the pass.
+  if (UpdateDownloadingFlag().load()) return false;
   if (fRunning.exchange(true)) return false;
   if (fThread.joinable()) fThread.join();
   fThread = std::thread([this, done = std::move(aDone)] {

@@ -135,7 +135,8 @@ class TCloudSyncThread {
 public:
   explicit TCloudSyncThread(TCloudSync& aSync) : fSync(aSync) {}
   ~TCloudSyncThread();
-  // False when a pass is running; aDone receives the report on the worker thread.
+  // False when a pass is running or a release is being downloaded; aDone receives the report on the
+  // worker thread.
   bool Start(std::function<void(const TCloudSyncReport&)> aDone);
   bool Running() const { return fRunning.load(); }
   void Wait();

@@ -149,6 +149,9 @@ THttpResult THttpClient::Perform(const QString& aUrl, const QByteArray* aBody,
     curl_slist* headers = curl_slist_append(nullptr, "Pragma: no-cache");
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Expect:");
+    for (const QByteArray& line : fOptions.ExtraHeaders)
+      if (!line.contains('\n') && !line.contains('\r'))
+        headers = curl_slist_append(headers, line.constData());
     QByteArray contentType;
     if (aBody) {
       contentType = "Content-Type: " + aContentType;

@@ -34,6 +34,7 @@ struct THttpOptions {
   int Retries = 2;
   qint64 MaxBody = 64 * 1024 * 1024;
   std::function<bool()> Cancelled;
+  QList<QByteArray> ExtraHeaders; // "Name: value" lines sent with every request
 };
 
 struct THttpResult {

@@ -1,5 +1,7 @@
 #include "notice/document_commands.h"
 
+#include "notice/marketplace.h"
+
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/text_utils.h"
@@ -355,6 +357,22 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
 }
 
 // -- writing --
+
+bool TDocumentCommands::SaveGalleryCopy(const QString& aFileName, QString* aError) {
+  try {
+    TStoredGuard stored(fPainter);
+    fValues.SaveStoredValues(fPainter.FStoredVariables);
+    RemovePersonalValues(fPainter.FStoredVariables);
+    RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+    fPainter.SaveAllToFile(aFileName);
+    return QFileInfo(aFileName).size() > 0;
+  } catch (const std::exception& e) {
+    if (aError) *aError = QString::fromUtf8(e.what());
+  } catch (...) {
+    if (aError) *aError = QStringLiteral("unknown error");
+  }
+  return false;
+}
 
 QByteArray TDocumentCommands::DocumentBytes(bool aData) {
   TStoredGuard stored(fPainter);

@@ -182,6 +182,10 @@ public:
   // Writes a copy for another use; the open document's name, unsaved state
   // and the recent files stay as they are.
   bool SaveCopyToFile(const QString& aFileName, bool aData, bool aAll);
+  // A self-contained copy (pictures embedded) for the gallery: the values
+  // without the personal ones (birth numbers, identity documents, the
+  // orderer). The open document stays as it is.
+  bool SaveGalleryCopy(const QString& aFileName, QString* aError = nullptr);
   // The document as written into files, with or without the encoded values.
   QByteArray DocumentBytes(bool aData);
 

@@ -34,14 +34,6 @@ TFault FaultFor(const QString& aRoot, const QString& aUri) {
   return {};
 }
 
-QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
-  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
-  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
-    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
-      return aQuery.InputStreams[i].second;
-  return {};
-}
-
 QString FileDateOf(const QString& aFileName) {
   QFile file(aFileName);
   if (file.open(QIODevice::ReadOnly)) {
@@ -54,6 +46,14 @@ QString FileDateOf(const QString& aFileName) {
 }
 
 } // namespace
+
+QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
+  const QString wanted = QStringLiteral("name=\"%1\"").arg(QLatin1String(aName));
+  for (qsizetype i = 1; i < aQuery.InputStreams.size(); ++i)
+    if (aQuery.InputStreams[i].first.contains(wanted, Qt::CaseInsensitive))
+      return aQuery.InputStreams[i].second;
+  return {};
+}
 
 TCloudStore::TCloudStore(const QString& aRoot) {
   fRoot = QFileInfo(aRoot).canonicalFilePath();
@@ -102,7 +102,10 @@ void TCloudStore::Handle(TQueryInfo& aQuery) const {
   const QString path = url.path(QUrl::FullyDecoded);
   if (path.isEmpty()) {
     const QString dir = QUrlQuery(url).queryItemValue(QStringLiteral("dir"), QUrl::FullyDecoded);
-    if (dir.startsWith(u"data/")) Listing(dir.mid(5), aQuery, fault.Kind == u"count");
+    if (dir.startsWith(u"data/")) Listing(dir.mid(5), aQuery, fault.Kind == u"count", false);
+  } else if (path == u"files.php") {
+    const QString dir = QUrlQuery(url).queryItemValue(QStringLiteral("dir"), QUrl::FullyDecoded);
+    if (dir.startsWith(u"data/")) Listing(dir.mid(5), aQuery, fault.Kind == u"count", true);
   } else if (path == u"write.php") {
     Write(aQuery);
   } else {
@@ -115,7 +118,8 @@ void TCloudStore::Handle(TQueryInfo& aQuery) const {
   if (fault.Kind == u"truncate") aQuery.OutputText.truncate(aQuery.OutputText.size() / 2);
 }
 
-void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount) const {
+void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount,
+                          bool bWithContent) const {
   const QString area = AreaFolder(aCode);
   if (area.isEmpty()) return;
   QStringList names = QDir(area).entryList(QDir::Files, QDir::Name);
@@ -123,8 +127,25 @@ void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongC
   QByteArray text = "[data/" + aCode.toUtf8() +
                     "]\r\ncount=" + QByteArray::number(names.size() + (bWrongCount ? 1 : 0)) +
                     "\r\n";
-  for (const QString& name : names)
-    text += "/file/" + name.toUtf8() + '=' + FileDateOf(area + name).toUtf8() + "\r\n";
+  for (const QString& name : names) {
+    text += "/file/" + name.toUtf8() + '=';
+    if (bWithContent) {
+      // STAMP,LENGTH,TEXT: a record travels inside the listing; it is one line
+      // of Base64, and anything else is listed empty rather than breaking the
+      // listing's lines.
+      const QFileInfo info(area + name);
+      QByteArray content;
+      QFile file(info.filePath());
+      if (info.size() <= kMaxListedContent && file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+      if (content.contains('\n') || content.contains('\r')) content.clear();
+      text += info.lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+              ',' + QByteArray::number(content.size()) + ',' + content;
+    } else {
+      text += FileDateOf(area + name).toUtf8();
+    }
+    text += "\r\n";
+  }
   aQuery.OutputText = text;
 }
 

@@ -10,6 +10,10 @@
 //    then n lines "/file/NAME=VALUE", each ended by CR LF, names sorted;
 //    VALUE is "DEL" for a deleted file, otherwise the FILEDATE line of the
 //    stored text (the file's own time when it has none).
+//  - GET  PREFIX files.php?dir=data/CODE  the same listing with the stored
+//    texts inside: "/file/NAME=STAMP,LENGTH,TEXT" (STAMP the file's UTC time
+//    "yyyymmddhhnnss", LENGTH the bytes of TEXT); a text of more than
+//    kMaxListedContent bytes or of several lines is listed with length 0.
 //  - GET  PREFIX data/CODE/file/NAME  the stored text byte for byte (404 when
 //    absent).
 //  - POST PREFIX write.php            multipart fields "filename"
@@ -35,14 +39,20 @@
 
 class TWebServer;
 
+// The value of the multipart form field aName of a request; empty when absent.
+QByteArray FormField(const TQueryInfo& aQuery, const char* aName);
+
 class TCloudStore {
 public:
   static constexpr const char* kFaultFile = "faults.txt";
+  static constexpr qint64 kMaxListedContent = 256 * 1024;
 
   explicit TCloudStore(const QString& aRoot);
 
   // Registers the handler on aServer for URIs beginning with aPrefix.
   void Install(TWebServer& aServer, const QString& aPrefix = QStringLiteral("/cloud/"));
+  // Sets the prefix for a caller that routes requests to Handle itself.
+  void SetPrefix(const QString& aPrefix) { fPrefix = aPrefix; }
   void Handle(TQueryInfo& aQuery) const;
 
   // The area folder of aCode ("" when the code is not a valid single name).
@@ -51,7 +61,7 @@ public:
   static bool ValidName(const QString& aName);
 
 private:
-  void Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount) const;
+  void Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongCount, bool bWithContent) const;
   void StoredFile(const QString& aCode, const QString& aName, TQueryInfo& aQuery) const;
   void Write(TQueryInfo& aQuery) const;
   QString fRoot; // canonical, with '/'

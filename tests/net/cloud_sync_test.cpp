@@ -17,7 +17,8 @@ protected:
   }
   QString Data(const QString& aSide) const { return fData.path() + u'/' + aSide; }
   std::unique_ptr<TCloudSync> Sync(const QString& aSide, int aIdleS = 5,
-                                   std::function<bool(const QString&)> aOpen = {}) const {
+                                   std::function<bool(const QString&)> aOpen = {},
+                                   std::function<void(const QString&)> aMessages = {}) const {
     QDir().mkpath(Data(aSide));
     TCloudSync::TOptions options;
     options.Base = Base();
@@ -29,6 +30,7 @@ protected:
     options.Http.Retries = 0;
     options.RequestPauseMs = 0;
     options.IsFileOpen = std::move(aOpen);
+    options.Progress = std::move(aMessages);
     return std::make_unique<TCloudSync>(options);
   }
   // Writes a file of aSide with its modification time aAgeS seconds ago.
@@ -53,6 +55,22 @@ protected:
 
   QTemporaryDir fData;
 };
+
+TEST_F(CloudSync, PassTellsWhatItIsDoing) {
+  Put(Data("A/Images/ruze.png"), Bytes('p', 3000));
+  QStringList sent, received;
+  Sync("A", 5, {}, [&](const QString& aText) { sent << aText; })->RunPass();
+  Sync("B", 5, {}, [&](const QString& aText) { received << aText; })->RunPass();
+  const QString name = CloudFileHash(Bytes('p', 3000)) + ".3000.cloudFile";
+  EXPECT_EQ(sent, (QStringList{"Načteno 1 souborů", "Synchronizace: abcd...",
+                               "Příprava souboru: ruze.png (3 000 B)",
+                               "Nahrávání souboru: ruze.png (3 000 B)",
+                               "Synchronizace dokončena: 0 úprav 0 změn, 1 lokálně, 1 nahráno"}));
+  ASSERT_GE(received.size(), 4);
+  EXPECT_EQ(received[2], "Synchronizace změny 1 / 1");
+  EXPECT_EQ(received[3], "Stahování souboru 1 / 1: " + name + " (3 000 B)");
+  EXPECT_TRUE(received.last().startsWith("Synchronizace dokončena: "));
+}
 
 TEST_F(CloudSync, TwoFoldersShareFilesAndADeletion) {
   const QByteArray picture = Put(Data("A/Images/kvety/ruze.png"), Bytes('p', 3000));

@@ -46,7 +46,8 @@ void SaveActionsOf(QMenu* aMenu, QList<QAction*>& aOut) {
   for (QAction* a : aMenu->actions()) {
     if (a->menu())
       SaveActionsOf(a->menu(), aOut);
-    else if (a->text().startsWith(u"Uložit") && a->isEnabled())
+    else if (a->text().startsWith(u"Uložit") && a->isEnabled() &&
+             a->objectName() != u"miSaveToMarketplace") // offers to the gallery, writes no file
       aOut << a;
   }
 }

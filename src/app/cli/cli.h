@@ -79,6 +79,9 @@ QByteArray RunCatalogGenerate(const QStringList& aArgs);
 QByteArray RunImage(const QStringList& aArgs);
 QByteArray RunCloudServe(const QStringList& aArgs);
 QByteArray RunCloudSync(const QStringList& aArgs);
+QByteArray RunReleaseSign(const QStringList& aArgs);
+QByteArray RunReleasePublish(const QStringList& aArgs);
+QByteArray RunUpdateCheck(const QStringList& aArgs);
 QByteArray RunBatch(const QStringList& aArgs);
 
 } // namespace cli

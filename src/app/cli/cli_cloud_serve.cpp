@@ -1,13 +1,15 @@
 // kaleno-cli cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE
 //
-// Runs the storage service (see web/cloud_store.h) over HTTPS in the
-// foreground until SIGINT or SIGTERM; the cloud address is
-// "https://ADDR:PORT/cloud/". An area is the folder DIR/data/CODE/file, made by
-// whoever runs the service for each code it accepts.
+// Runs the web service (see web/web_services.h) over HTTPS in the foreground
+// until SIGINT or SIGTERM: the cloud "https://ADDR:PORT/cloud/", the gallery
+// ".../gallery/" and the releases ".../update/". A cloud area is the folder
+// DIR/data/CODE/file, made by whoever runs the service for each code it
+// accepts; the gallery's areas are made at start. Release uploads are accepted
+// only with the credential in the environment variable KALENO_RELEASE_TOKEN.
 #include "cli.h"
 
-#include "web/cloud_store.h"
 #include "web/web_server.h"
+#include "web/web_services.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -69,8 +71,9 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   settings.BindAddress = address;
 
   TWebServer server;
-  TCloudStore store(settings.Root);
-  store.Install(server);
+  // The release credential comes from the environment only.
+  TWebServices services(settings.Root, qEnvironmentVariable("KALENO_RELEASE_TOKEN"));
+  services.Install(server);
   server.SetLogSink([](const QString& aText) {
     if (aText.contains(QStringLiteral(" listening on ")) ||
         aText.startsWith(QStringLiteral("HTTPS: ")) ||
@@ -86,12 +89,14 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   sigaction(SIGTERM, &action, nullptr);
   server.Start(settings);
   if (server.HttpsPorts().isEmpty()) throw InputError("cannot listen on " + listen);
-  std::fprintf(stdout, "Úložiště: https://%s:%u/cloud/\n",
-               (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
-                                                                    : address.toString())
-                   .toUtf8()
-                   .constData(),
-               unsigned(server.HttpsPorts().front()));
+  const QByteArray host =
+      (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
+                                                           : address.toString())
+          .toUtf8();
+  const unsigned usedPort = server.HttpsPorts().front();
+  std::fprintf(stdout, "Úložiště: https://%s:%u/cloud/\n", host.constData(), usedPort);
+  std::fprintf(stdout, "Galerie: https://%s:%u/gallery/\n", host.constData(), usedPort);
+  std::fprintf(stdout, "Aktualizace: https://%s:%u/\n", host.constData(), usedPort);
   std::fflush(stdout);
   while (!gStop) {
     QCoreApplication::processEvents();

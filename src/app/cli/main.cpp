@@ -79,6 +79,15 @@ const cli::Command kCommands[] = {
      "cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR [--ca FILE] "
      "[--delete FILE] [--pause MS]",
      cli::RunCloudSync},
+    {"release-sign", "release-sign --key KEY.pem --version V --out PACKAGE [--list FILE] FILE...",
+     cli::RunReleaseSign},
+    {"release-publish",
+     "release-publish --server URL --package PACKAGE [--program NAME] [--ca FILE] "
+     "(credential: KALENO_RELEASE_TOKEN)",
+     cli::RunReleasePublish},
+    {"update-check",
+     "update-check --server URL --dir FOLDER [--version V] [--ca FILE] [--public-key FILE]",
+     cli::RunUpdateCheck},
 };
 
 // On stdout when asked for (--help succeeds), on stderr after a wrong call.

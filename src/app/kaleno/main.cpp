@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   // notice and end (bench/startup_time.sh measures start-up with it).
   const bool probe = qEnvironmentVariableIsSet("KALENO_STARTUP_PROBE");
   mainForm.show();
+  if (!probe) mainForm.StartUpdateCheck();
   if (probe && mainForm.Editor()) {
     QObject::connect(mainForm.Editor(), &TfParteForm::FirstNoticePainted, &app, [&] {
       std::fprintf(stderr, "first-notice-painted-ms %lld\n",

@@ -634,6 +634,11 @@ void TfParteForm::CreateMenus() {
     connect(a, &QAction::triggered, this, save.Click);
     fSaveActions << a;
   }
+  // Not among the save actions: it writes no file of the user's, it offers the
+  // notice to the gallery.
+  QAction* gallery = popMainPopup->addAction(QStringLiteral("Uložit do galerie"));
+  gallery->setObjectName(QStringLiteral("miSaveToMarketplace"));
+  connect(gallery, &QAction::triggered, this, &TfParteForm::miSaveToMarketplaceClick);
   popMainPopup->addSeparator();
   QAction* clear = popMainPopup->addAction(QStringLiteral("Vymazat údaje, nechat design"));
   connect(clear, &QAction::triggered, this, [this] { miClearClick(true); });

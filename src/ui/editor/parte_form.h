@@ -205,6 +205,8 @@ public:
   // "Vytisknout do obrázku": half the sheet (for e-mail); with bFullSize the
   // whole sheet at one pixel per paper unit (for printing).
   void miPrintToJpegClick(bool bFullSize = false);
+  // Offers the notice to the gallery: preview and a copy without personal data.
+  void miSaveToMarketplaceClick();
   void miSaveAsPngClick();
   void miSaveAsPdfClick();
   // "Field caption: word, word" lines of the misspelled words in the filled

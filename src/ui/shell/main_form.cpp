@@ -6,10 +6,12 @@
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/job_queue.h"
+#include "net/web_service_address.h"
 #include "notice/autosave.h"
 #include "notice/document_commands.h"
 #include "notice/recent_files.h"
 #include "ui/editor/parte_form.h"
+#include "ui/gallery/print_market.h"
 #include "ui/imagebrowser/img_browser.h"
 #include "ui/shell/about.h"
 #include "ui/shell/command_line.h"
@@ -28,6 +30,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -132,6 +135,78 @@ void TfMainForm::NotYet(const QString& aWhat) {
   WarningProc(QStringLiteral("%1 zatím není v této verzi programu k dispozici.").arg(aWhat));
 }
 
+void TfMainForm::ShowGallery(bool bNews) {
+  if (!fParteForm) return;
+  const QString caption = fParteForm->Caption();
+  TfPrintMarket gallery(
+      this,
+      [this](const QString& aFile) {
+        // The design comes without personal data; what the user typed stays
+        // only when asked to.
+        return fParteForm->LoadFromFile(aFile, fParteForm->Commands().HasData());
+      },
+      bNews);
+  gallery.exec();
+  if (gallery.Opened() || fParteForm->Caption() != caption) {
+    fParteForm->raise();
+    fParteForm->activateWindow();
+  }
+}
+
+void TfMainForm::StartUpdateCheck() {
+  DeleteUpdateLeftovers(ProgramFolder());
+  DeleteUpdateLeftovers(AppDataFolder());
+  TUpdateOptions options;
+  options.Base = WebServiceAddress();
+  options.PublicKey = ReleasePublicKeySetting();
+  options.Http.CaFile = WebServiceCaFile();
+  fUpdateThread =
+      std::make_unique<TWebUpdateThread>(options, [this](const TUpdateOutcome& aOutcome) {
+        QMetaObject::invokeMethod(
+            this, [this, aOutcome] { UpdateOutcome(aOutcome); }, Qt::QueuedConnection);
+      });
+}
+
+void TfMainForm::CheckForUpdate() {
+  if (!fUpdateThread) StartUpdateCheck();
+  fManualUpdateCheck = true;
+  fUpdateThread->CheckNow();
+}
+
+void TfMainForm::UpdateOutcome(const TUpdateOutcome& aOutcome) {
+  const bool manual = std::exchange(fManualUpdateCheck, false);
+  switch (aOutcome.Kind) {
+  case TUpdateOutcome::Installed:
+    fUpdated = true;
+    if (fParteForm)
+      WarningProc(fParteForm->T(QStringLiteral("fParteForm.Updated"),
+                                QStringLiteral("Program byl aktualizován na novou verzi a bude "
+                                               "restartován.")));
+    RestartProgram();
+    break;
+  case TUpdateOutcome::Available:
+    WarningProc(aOutcome.Message);
+    break;
+  case TUpdateOutcome::NoUpdate:
+    if (manual) WarningProc(QStringLiteral("Používáte nejnovější dostupnou verzi programu."));
+    break;
+  default:
+    if (manual) WarningProc(aOutcome.Message);
+    break;
+  }
+}
+
+void TfMainForm::RestartProgram() {
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  const QString program = QCoreApplication::applicationFilePath();
+  if (!QProcess::startDetached(program, args, QFileInfo(program).absolutePath())) {
+    WarningProc(QStringLiteral("Program se nepodařilo znovu spustit, spusťte jej prosím ručně."));
+    return;
+  }
+  fSkipCloseQuestion = true;
+  QTimer::singleShot(200, qApp, [] { QApplication::exit(0); });
+}
+
 void TfMainForm::ShowImageBrowser() {
   if (!fParteForm) return;
   SetImageBrowserSetup(fParteForm->Settings(), fParteForm->RootPath());
@@ -186,8 +261,10 @@ void TfMainForm::CreateMenus() {
 
   QMenu* other = menuBar()->addMenu(QStringLiteral("Ostatní"));
   CreateWebMenu(other);
-  other->addAction(QStringLiteral("Galerie LUVENA"), this,
-                   [this] { NotYet(QStringLiteral("Galerie")); });
+  other->addAction(QStringLiteral("Galerie LUVENA"), this, [this] { ShowGallery(false); });
+  other->addAction(QStringLiteral("Novinky v galerii"), this, [this] { ShowGallery(true); });
+  other->addAction(QStringLiteral("Vyhledat aktualizaci programu"), this,
+                   [this] { CheckForUpdate(); });
   other->addSeparator();
   other->addAction(QStringLiteral("O programu"), this, [this] { ShowAbout(this); });
 }

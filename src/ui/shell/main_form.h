@@ -12,6 +12,10 @@
 #include <functional>
 #include <optional>
 
+#include "net/web_update.h"
+
+#include <memory>
+
 class QAction;
 class QMenu;
 class TfParteForm;
@@ -32,6 +36,12 @@ public:
   void CreateEditor();
   TfParteForm* Editor() const { return fParteForm; }
   void ParteFileChange();
+  // Starts the background update check (the program, not its tests).
+  void StartUpdateCheck();
+  // Starts the program again with its parameters and ends this instance
+  // without the close questions.
+  void RestartProgram();
+  bool fUpdated = false; // a new version was installed
   void ToggleFullScreen();
   bool IsFullScreenOn() const { return fFullScreen; }
   // Opens one dropped file; two or more open nothing.
@@ -68,6 +78,9 @@ private:
   void CreateMenus();
   void FillRecentMenu(QMenu* aMenu, bool bAutoSaves);
   void NotYet(const QString& aWhat);
+  void ShowGallery(bool bNews);
+  void CheckForUpdate();
+  void UpdateOutcome(const TUpdateOutcome& aOutcome);
   // "Prohledat obrázky": the image browser walking the picture folder.
   void ShowImageBrowser();
   void CreateWebMenu(QMenu* aMenu);
@@ -87,4 +100,6 @@ private:
   QList<QAction*> fWebAddressItems; // after miRunWebServer, while the server runs
   class TWebPreviewFeeder* fWebPreview = nullptr;
   qint64 fLastRequestTime = 0; // ms since the epoch; 0 before the first request
+  std::unique_ptr<TWebUpdateThread> fUpdateThread;
+  bool fManualUpdateCheck = false;
 };

@@ -1,0 +1,39 @@
+// TfParteForm: offering the notice to the gallery of designs.
+#include "ui/editor/parte_form.h"
+
+#include "base/data_folders.h"
+#include "base/debug_log.h"
+#include "base/unique_names.h"
+#include "document/kaleno_drawer.h"
+#include "notice/document_commands.h"
+#include "notice/print_output.h"
+#include "ui/editor/editor_dialogs.h"
+#include "ui/gallery/market_dlg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+void TfParteForm::miSaveToMarketplaceClick() {
+  if (fPainter->DrawList().Count() == 0) return;
+  const QString preview = TempFile(UniqueName() + QStringLiteral(".jpg"));
+  const QString document = TempFile(UniqueName() + QStringLiteral(".kaleno"));
+  try {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = ExportNoticeToJpeg(*fPainter, preview, TJpegExportSize::Half) &&
+                         fCommands->SaveGalleryCopy(document);
+    QApplication::restoreOverrideCursor();
+    if (!written || QFileInfo(preview).size() == 0 || QFileInfo(document).size() == 0) {
+      EditorWarning(QStringLiteral("Dokument pro galerii se nepodařilo připravit."));
+    } else if (OfferToGallery(this, fCommands->DefaultSaveName(), preview, document)) {
+      EditorWarning(T(QStringLiteral("fParteForm.miSaveToMarketplace.OK"),
+                      QStringLiteral("Dokument byl uložen do galerie.")));
+    }
+  } catch (...) {
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    DebugLogCurrentException(u"ParteForm.miSaveToMarketplaceClick.EXCEPTION");
+    EditorWarning(QStringLiteral("Dokument se nepodařilo uložit do galerie."));
+  }
+  QFile::remove(preview);
+  QFile::remove(document);
+}

@@ -1,0 +1,29 @@
+// The whole web service of the program on one server: the cloud storage
+// below "/cloud/" (areas in ROOT/data), the gallery of designs below
+// "/gallery/" (areas in ROOT/gallery/data, its three areas made at start) and
+// the releases below "/update/" (ROOT/update). Other URIs get 404.
+#pragma once
+
+#include "web/cloud_store.h"
+#include "web/update_store.h"
+
+#include <QString>
+#include <QStringList>
+
+class TWebServer;
+
+class TWebServices {
+public:
+  // The gallery's areas: records, previews, documents.
+  static QStringList GalleryCodes();
+
+  // aReleaseToken: the credential of release uploads (empty: refused).
+  TWebServices(const QString& aRoot, const QString& aReleaseToken);
+  // Registers one prefix handler for "/" on aServer.
+  void Install(TWebServer& aServer);
+
+private:
+  TCloudStore fCloud;
+  TCloudStore fGallery;
+  TUpdateStore fUpdate;
+};
