@@ -6,6 +6,7 @@
 #include "base/unique_names.h"
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
+#include "notice/notice_thumbnails.h"
 #include "notice/print_output.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/gallery/market_dlg.h"
@@ -20,8 +21,17 @@ void TfParteForm::miSaveToMarketplaceClick() {
   const QString document = TempFile(UniqueName() + QStringLiteral(".kaleno"));
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = ExportNoticeToJpeg(*fPainter, preview, TJpegExportSize::Half) &&
-                         fCommands->SaveGalleryCopy(document);
+    // The preview is drawn from the copy that is sent, so what is left out
+    // of it (birth numbers, the orderer) cannot show in the picture either.
+    bool written = fCommands->SaveGalleryCopy(document);
+    if (written) {
+      TKalenoDrawer sent;
+      written = sent.LoadFromFile(document);
+      if (written) {
+        PrepareNoticeForPrint(sent, {});
+        written = ExportNoticeToJpeg(sent, preview, TJpegExportSize::Half);
+      }
+    }
     QApplication::restoreOverrideCursor();
     if (!written || QFileInfo(preview).size() == 0 || QFileInfo(document).size() == 0) {
       EditorWarning(QStringLiteral("Dokument pro galerii se nepodařilo připravit."));
