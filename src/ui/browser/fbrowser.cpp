@@ -12,6 +12,7 @@
 #include "notice/layer_designs.h"
 #include "notice/parte_loader.h"
 #include "ui/catalog/katalog_print_dialog.h"
+#include "ui/controls/file_grid.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QAction>
@@ -60,20 +61,13 @@ TFBrowser::TFBrowser(const QStringList& aFolders, TThumbnailPictures aPictures, 
   setObjectName(QStringLiteral("FBrowser"));
   setWindowTitle(QStringLiteral("Prohlížeč návrhů"));
   fLoader = std::make_unique<TParteLoader>(std::move(aPictures));
-  fLoader->OnIconReady = [this](const QString& aFile) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, aFile] {
-          QImage icon;
-          if (fLoader->LoadFilePreview(aFile, icon)) fIcons[aFile] = icon;
-          fCells->viewport()->update();
-          Q_EMIT IconArrived(aFile);
-        },
-        Qt::QueuedConnection);
-  };
-  AskYesNo = [this](const QString& aText) {
-    return QMessageBox::question(this, windowTitle(), aText) == QMessageBox::Yes;
-  };
+  fLoader->OnIconReady = QueuedOnOwner(this, [this](const QString& aFile) {
+    QImage icon;
+    if (fLoader->LoadFilePreview(aFile, icon)) fIcons[aFile] = icon;
+    fCells->viewport()->update();
+    Q_EMIT IconArrived(aFile);
+  });
+  AskYesNo = MessageBoxYesNo(this);
   ShowWarning = [this](const QString& aText) { QMessageBox::warning(this, windowTitle(), aText); };
   ChooseFolder = [this](const QString& aCaption, const QString& aStart) {
     return QFileDialog::getExistingDirectory(this, aCaption, aStart);
@@ -102,20 +96,15 @@ TFBrowser::~TFBrowser() {
 
 void TFBrowser::BuildForm(const QStringList& aFolders) {
   auto* col = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout();
-  ePath = new QComboBox(this);
-  ePath->setObjectName(QStringLiteral("ePath"));
-  ePath->setEditable(true);
-  ePath->setToolTip(QStringLiteral("Složka s návrhy"));
+  const TFolderRow folders = MakeFolderRow(this, QStringLiteral("Složka s návrhy"));
+  ePath = folders.Path;
+  QPushButton* pick = folders.Pick;
   for (const QString& f : aFolders)
     if (!f.trimmed().isEmpty() && QFileInfo(f).isDir() && ePath->findText(WithSlash(f)) < 0)
       ePath->addItem(WithSlash(f));
-  auto* pick = new QPushButton(QStringLiteral("..."), this);
-  pick->setToolTip(QStringLiteral("Zvolit jinou složku"));
-  pick->setFixedWidth(32);
-  row->addWidget(ePath, 1);
-  row->addWidget(pick);
-  col->addLayout(row);
+  folders.Row->addWidget(ePath, 1);
+  folders.Row->addWidget(pick);
+  col->addLayout(folders.Row);
   fCells = new TNiceCells(this);
   fCells->setObjectName(QStringLiteral("Cells"));
   fCells->SetAutoFit(true);
@@ -199,20 +188,10 @@ void TFBrowser::BuildMenu() {
 }
 
 bool TFBrowser::eventFilter(QObject* aWatched, QEvent* aEvent) {
-  if (aWatched == fCells) {
-    if (aEvent->type() == QEvent::ContextMenu) {
-      fMenu->popup(static_cast<QContextMenuEvent*>(aEvent)->globalPos());
-      return true;
-    }
-    if (aEvent->type() == QEvent::Resize) QTimer::singleShot(8, this, [this] { UpdateColumns(); });
-    if (aEvent->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(aEvent)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        OpenSelected();
-        return true;
-      }
-    }
-  }
+  if (aWatched == fCells &&
+      TakeFileGridEvent(
+          this, aEvent, fMenu, [this] { UpdateColumns(); }, [this] { OpenSelected(); }))
+    return true;
   return QDialog::eventFilter(aWatched, aEvent);
 }
 

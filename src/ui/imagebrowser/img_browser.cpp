@@ -8,6 +8,7 @@
 #include "notice/notice_settings.h"
 #include "notice/picture_rename.h"
 #include "notice/picture_search.h"
+#include "ui/controls/file_grid.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QAction>
@@ -93,20 +94,13 @@ TfImgBrowser::TfImgBrowser(QWidget* aParent, bool bJustBrowser)
   setObjectName(QStringLiteral("fImgBrowser"));
   setWindowTitle(QStringLiteral("Vyhledávání obrázku"));
   fLoader = std::make_unique<TImageThumbnails>();
-  fLoader->OnReady = [this](const QString& aFile) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, aFile] {
-          QImage thumb;
-          if (fLoader->Load(aFile, thumb)) fThumbs[aFile] = thumb;
-          fCells->viewport()->update();
-          Q_EMIT ThumbnailArrived(aFile);
-        },
-        Qt::QueuedConnection);
-  };
-  AskYesNo = [this](const QString& aText) {
-    return QMessageBox::question(this, windowTitle(), aText) == QMessageBox::Yes;
-  };
+  fLoader->OnReady = QueuedOnOwner(this, [this](const QString& aFile) {
+    QImage thumb;
+    if (fLoader->Load(aFile, thumb)) fThumbs[aFile] = thumb;
+    fCells->viewport()->update();
+    Q_EMIT ThumbnailArrived(aFile);
+  });
+  AskYesNo = MessageBoxYesNo(this);
   ShowMessage = [this](const QString& aText) {
     QMessageBox::information(this, windowTitle(), aText);
   };
@@ -137,15 +131,10 @@ TfImgBrowser::~TfImgBrowser() {
 
 void TfImgBrowser::BuildForm() {
   auto* col = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout();
-  ePath = new QComboBox(this);
-  ePath->setObjectName(QStringLiteral("ePath"));
-  ePath->setEditable(true);
-  ePath->setToolTip(QStringLiteral("Složka s obrázky"));
-  auto* pick = new QPushButton(QStringLiteral("..."), this);
-  pick->setToolTip(QStringLiteral("Zvolit jinou složku"));
-  pick->setFixedWidth(32);
-  pick->setAutoDefault(false); // Enter in the boxes belongs to the boxes
+  const TFolderRow folders = MakeFolderRow(this, QStringLiteral("Složka s obrázky"));
+  QHBoxLayout* row = folders.Row;
+  ePath = folders.Path;
+  QPushButton* pick = folders.Pick;
   eSearch = new QLineEdit(this);
   eSearch->setObjectName(QStringLiteral("eSearch"));
   eSearch->setPlaceholderText(QStringLiteral("vyhledávání"));
@@ -501,18 +490,12 @@ bool TfImgBrowser::eventFilter(QObject* aWatched, QEvent* aEvent) {
     }
   }
   if (aWatched == fCells) {
-    if (aEvent->type() == QEvent::ContextMenu) {
-      fMenu->popup(static_cast<QContextMenuEvent*>(aEvent)->globalPos());
+    if (TakeFileGridEvent(
+            this, aEvent, fMenu, [this] { UpdateColumns(); }, [this] { OpenSelected(); }))
       return true;
-    }
-    if (aEvent->type() == QEvent::Resize) QTimer::singleShot(8, this, [this] { UpdateColumns(); });
     if (aEvent->type() == QEvent::KeyPress) {
       auto* e = static_cast<QKeyEvent*>(aEvent);
       const int key = e->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        OpenSelected();
-        return true;
-      }
       if (key == Qt::Key_Backspace && FJustBrowser && !FDirsList.isEmpty()) {
         BrowseFolder({FDirsList.first()});
         return true;
