@@ -41,12 +41,6 @@ namespace {
 constexpr int kCellWidth = 200;
 constexpr int kCellHeight = 300;
 
-QString WithSlash(const QString& aFolder) {
-  QString f = QDir::fromNativeSeparators(aFolder.trimmed());
-  if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
-  return f;
-}
-
 // Loads a design as printed: its stored values filled in, its pictures found.
 bool LoadDesign(TKalenoDrawer& aDrawer, const QString& aFile, const TThumbnailPictures& aPictures) {
   if (!aDrawer.LoadFromFile(aFile)) return false;
@@ -79,7 +73,7 @@ TFBrowser::TFBrowser(const QStringList& aFolders, TThumbnailPictures aPictures, 
   fBrowseTimer.setSingleShot(true);
   fBrowseTimer.setInterval(200);
   connect(&fBrowseTimer, &QTimer::timeout, this, [this] { ShowFolder(fBrowseTo); });
-  FRenderPath = WithSlash(QDir::homePath());
+  FRenderPath = FolderWithSlash(QDir::homePath());
   BuildForm(aFolders);
   BuildMenu();
   resize(700, 800);
@@ -100,8 +94,8 @@ void TFBrowser::BuildForm(const QStringList& aFolders) {
   ePath = folders.Path;
   QPushButton* pick = folders.Pick;
   for (const QString& f : aFolders)
-    if (!f.trimmed().isEmpty() && QFileInfo(f).isDir() && ePath->findText(WithSlash(f)) < 0)
-      ePath->addItem(WithSlash(f));
+    if (!f.trimmed().isEmpty() && QFileInfo(f).isDir() && ePath->findText(FolderWithSlash(f)) < 0)
+      ePath->addItem(FolderWithSlash(f));
   folders.Row->addWidget(ePath, 1);
   folders.Row->addWidget(pick);
   col->addLayout(folders.Row);
@@ -225,7 +219,7 @@ void TFBrowser::BrowsePath(const QString& aPath) {
 
 void TFBrowser::ShowFolder(const QString& aPath) {
   fBrowseTimer.stop();
-  const QString folder = WithSlash(aPath);
+  const QString folder = FolderWithSlash(aPath);
   if (folder.isEmpty()) return;
   try {
     if (QFileInfo(folder).isDir() && ePath->findText(folder) < 0) ePath->insertItem(0, folder);
@@ -348,12 +342,12 @@ void TFBrowser::RenderTo(bool bIcons, const QString& aCaption) {
   const QString folder = ChooseFolder(aCaption, FRenderPath);
   if (folder.isEmpty()) return;
   const int written = RenderDesigns(folder, bIcons);
-  FRenderPath = WithSlash(folder);
+  FRenderPath = FolderWithSlash(folder);
   SetStatus(QStringLiteral("Vykresleno souborů: %1").arg(written));
 }
 
 int TFBrowser::RenderDesigns(const QString& aFolder, bool bIcons) {
-  const QString folder = WithSlash(aFolder);
+  const QString folder = FolderWithSlash(aFolder);
   if (fRendering || folder.isEmpty() || !QDir().mkpath(folder)) return 0;
   fRendering = true;
   fStopRendering = false;
@@ -446,7 +440,7 @@ bool TFBrowser::PrintSelected() {
 }
 
 int TFBrowser::ExportWithPictures(const QString& aFolder) {
-  const QString folder = WithSlash(aFolder);
+  const QString folder = FolderWithSlash(aFolder);
   const QStringList files = SelectedFiles();
   if (fRendering || files.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return 0;
   int written = 0;

@@ -214,16 +214,11 @@ void TfKatalogGen::BuildForm() {
   form->addRow(lbStatus);
   body->addWidget(leftScroll);
 
-  fCells = new TNiceCells(this);
-  fCells->setObjectName(QStringLiteral("gridPreviews"));
-  fCells->AllowMultiSelect = false;
-  fCells->SetAutoFit(true);
-  fCells->SetDefaultColumnWidth(kCellWidth);
-  fCells->SetDefaultRowHeight(KatalogPreviewCellHeight(kCellWidth, kCellMargin));
-  fCells->SetZoomLevel(Remembered().Zoom);
-  fCells->OnDrawCell = [this](QObject*, QImage& aWhere, const QRect& aRect, PNiceCell aCell) {
-    DrawCell(aWhere, aRect, aCell->DataIndex, aCell->Selected);
-  };
+  fCells =
+      NewKatalogPreviewGrid(this, kCellWidth, kCellMargin, Remembered().Zoom,
+                            [this](QImage& aWhere, const QRect& aRect, int aIndex, bool bSelected) {
+                              DrawCell(aWhere, aRect, aIndex, bSelected);
+                            });
   fCells->OnDblClick = [this](QObject*) { CellDoubleClicked(); };
   fCells->OnZoomChange = [this](QObject*, double& aZoom) {
     Remembered().Zoom = aZoom;

@@ -4,6 +4,7 @@
 #include "base/debug_log.h"
 #include "base/job_queue.h"
 #include "base/parallel_for.h"
+#include "ui/controls/nice_cells.h"
 
 #include <QColor>
 #include <QMetaObject>
@@ -25,6 +26,23 @@ QRect KatalogPreviewPageRect(const QRect& aCell, int aMargin) {
 
 int KatalogPreviewCellHeight(int aCellWidth, int aMargin) {
   return int(std::lround((aCellWidth - 2 * aMargin) * 2970.0 / 2100.0)) + 2 * aMargin;
+}
+
+TNiceCells* NewKatalogPreviewGrid(
+    QWidget* aParent, int aCellWidth, int aMargin, double aZoom,
+    std::function<void(QImage&, const QRect&, int aCellIndex, bool bSelected)> aDraw) {
+  auto* cells = new TNiceCells(aParent);
+  cells->setObjectName(QStringLiteral("gridPreviews"));
+  cells->AllowMultiSelect = false;
+  cells->SetAutoFit(true);
+  cells->SetDefaultColumnWidth(aCellWidth);
+  cells->SetDefaultRowHeight(KatalogPreviewCellHeight(aCellWidth, aMargin));
+  cells->SetZoomLevel(aZoom);
+  cells->OnDrawCell = [draw = std::move(aDraw)](QObject*, QImage& aWhere, const QRect& aRect,
+                                                PNiceCell aCell) {
+    draw(aWhere, aRect, aCell->DataIndex, aCell->Selected);
+  };
+  return cells;
 }
 
 void DrawKatalogPreviewCell(QPainter& aPainter, const QRect& aCell, int aMargin, bool bPage,

@@ -23,12 +23,21 @@
 class QObject;
 class QPainter;
 class QPalette;
+class QWidget;
+class TNiceCells;
 
 // The page's A4 proportion fitted into the cell less aMargin on every side,
 // centred across and at the top.
 QRect KatalogPreviewPageRect(const QRect& aCell, int aMargin);
 // The height of a cell aCellWidth wide whose page fills it but for aMargin.
 int KatalogPreviewCellHeight(int aCellWidth, int aMargin);
+
+// The grid of page previews both dialogs show: one selection, as many
+// columns as fit, cells aCellWidth wide (times aZoom) with a page's height,
+// each drawn by aDraw(target, cell rectangle, cell index, selected).
+TNiceCells* NewKatalogPreviewGrid(
+    QWidget* aParent, int aCellWidth, int aMargin, double aZoom,
+    std::function<void(QImage&, const QRect&, int aCellIndex, bool bSelected)> aDraw);
 
 // One cell: the page (its picture, grey while it has none; nothing of a page
 // for a blank cell when !bPage), its outline (blue when selected) and a bar

@@ -141,16 +141,11 @@ void TfKatalogPrint::BuildForm() {
   col->addStretch(1);
   body->addWidget(left);
 
-  fCells = new TNiceCells(this);
-  fCells->setObjectName(QStringLiteral("gridPreviews"));
-  fCells->AllowMultiSelect = false;
-  fCells->SetAutoFit(true);
-  fCells->SetDefaultColumnWidth(kCellWidth);
-  fCells->SetDefaultRowHeight(KatalogPreviewCellHeight(kCellWidth, kCellMargin));
-  fCells->SetZoomLevel(Remembered().Zoom);
-  fCells->OnDrawCell = [this](QObject*, QImage& aWhere, const QRect& aRect, PNiceCell aCell) {
-    DrawCell(aWhere, aRect, aCell->DataIndex, aCell->Selected);
-  };
+  fCells =
+      NewKatalogPreviewGrid(this, kCellWidth, kCellMargin, Remembered().Zoom,
+                            [this](QImage& aWhere, const QRect& aRect, int aIndex, bool bSelected) {
+                              DrawCell(aWhere, aRect, aIndex, bSelected);
+                            });
   fCells->OnClick = [this](QObject*) {
     if (PNiceCell cell = fCells->SelectedCell(); cell && PageInCell(cell->DataIndex) > 0)
       Remembered().ClickedPage = PageInCell(cell->DataIndex);

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -10,6 +11,12 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTimer>
+
+QString FolderWithSlash(const QString& aFolder) {
+  QString f = QDir::fromNativeSeparators(aFolder.trimmed());
+  if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
+  return f;
+}
 
 TFolderRow MakeFolderRow(QWidget* aParent, const QString& aHint) {
   TFolderRow row;

@@ -16,6 +16,9 @@ class QObject;
 class QPushButton;
 class QWidget;
 
+// aFolder in the program's separators ("/") with one at its end; empty stays empty.
+QString FolderWithSlash(const QString& aFolder);
+
 // The row above a grid: an editable folder box (object name "ePath", hint
 // aHint) and the "..." button that asks for another folder.
 struct TFolderRow {

@@ -42,12 +42,6 @@ namespace {
 constexpr int kCellSide = 180;
 constexpr int kSearchSlice = 96;
 
-QString Slashed(const QString& aFolder) {
-  QString f = QDir::fromNativeSeparators(aFolder.trimmed());
-  if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
-  return f;
-}
-
 const QStringList& PictureMasks() {
   static const QStringList kMasks = {QStringLiteral("*.png"), QStringLiteral("*.bmp"),
                                      QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
@@ -79,7 +73,8 @@ void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRoot
   TImageBrowserSetup& s = TfImgBrowser::Setup();
   s.DocumentFolders.clear();
   for (const QString& f : {aRootPath, aSettings.ePathKatalogy})
-    if (IsNotBlank(f) && !s.DocumentFolders.contains(Slashed(f))) s.DocumentFolders << Slashed(f);
+    if (IsNotBlank(f) && !s.DocumentFolders.contains(FolderWithSlash(f)))
+      s.DocumentFolders << FolderWithSlash(f);
   s.PictureFolder = aSettings.ePathImages;
   s.DataFolder = DataFolder();
 }
@@ -194,7 +189,7 @@ void TfImgBrowser::BuildForm() {
   });
   connect(ePath->lineEdit(), &QLineEdit::editingFinished, this, [this] {
     if (QFileInfo(ePath->currentText()).isDir() &&
-        Slashed(ePath->currentText()) != fFolders.value(0))
+        FolderWithSlash(ePath->currentText()) != fFolders.value(0))
       BrowseFolder({ePath->currentText()});
   });
   connect(pick, &QPushButton::clicked, this, [this] {
@@ -248,7 +243,8 @@ void TfImgBrowser::BrowseFolder(const QStringList& aFolders) {
   StopComputerSearch(false);
   QStringList folders;
   for (const QString& f : aFolders)
-    if (QFileInfo(f).isDir() && !folders.contains(Slashed(f))) folders << Slashed(f);
+    if (QFileInfo(f).isDir() && !folders.contains(FolderWithSlash(f)))
+      folders << FolderWithSlash(f);
   if (folders.isEmpty()) return;
   if (!fFolders.isEmpty() && fFolders.first() != folders.first())
     FSelectedDirectory = fFolders.first();
@@ -273,13 +269,13 @@ void TfImgBrowser::BrowseFolder(const QStringList& aFolders) {
     }
     if (FJustBrowser)
       for (const QFileInfo& d : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (Matches(d.fileName())) dirs << Slashed(d.absoluteFilePath());
+        if (Matches(d.fileName())) dirs << FolderWithSlash(d.absoluteFilePath());
   }
   files.sort(Qt::CaseInsensitive);
   dirs.sort(Qt::CaseInsensitive);
   if (FJustBrowser) {
     QDir up(folders.first());
-    dirs.prepend(up.cdUp() ? Slashed(up.absolutePath()) : folders.first());
+    dirs.prepend(up.cdUp() ? FolderWithSlash(up.absolutePath()) : folders.first());
   }
   FFileList = files;
   FDirsList = dirs;
@@ -700,7 +696,7 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
     } else {
       // Every document now names the new file: the old one goes to the data folder.
       const QString data =
-          Setup().DataFolder.isEmpty() ? DataFolder() : Slashed(Setup().DataFolder);
+          Setup().DataFolder.isEmpty() ? DataFolder() : FolderWithSlash(Setup().DataFolder);
       QString aside = data + info.fileName();
       for (int n = 1; QFileInfo::exists(aside); ++n)
         aside = data +
