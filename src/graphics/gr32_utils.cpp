@@ -9,6 +9,7 @@
 #include "base/rounding.h"
 #include "graphics/affine_transformation.h"
 #include "graphics/bitmap32.h"
+#include "graphics/hsl_color.h"
 
 // --- Colour arithmetic ------------------------------------------------------------
 
@@ -63,51 +64,6 @@ constexpr uint32_t kNearWhiteWin = 16250871; // $F7F7F7
 
 bool IsLightColor(int aRed, int aGreen, int aBlue) {
   return (0.299 * aRed + 0.587 * aGreen + 0.114 * aBlue) / 255.0 > 0.5;
-}
-
-struct THsl {
-  double H, S, L;
-};
-
-THsl RgbToHsl(TColor32 aColor) {
-  const double r = RedComponent(aColor) / 255.0;
-  const double g = GreenComponent(aColor) / 255.0;
-  const double b = BlueComponent(aColor) / 255.0;
-  const double maxC = std::max({r, g, b});
-  const double minC = std::min({r, g, b});
-  THsl hsl{0, 0, (maxC + minC) / 2};
-  const double d = maxC - minC;
-  if (d <= 0) return hsl;
-  hsl.S = hsl.L <= 0.5 ? d / (maxC + minC) : d / (2 - maxC - minC);
-  if (maxC == r)
-    hsl.H = (g - b) / d + (g < b ? 6 : 0);
-  else if (maxC == g)
-    hsl.H = (b - r) / d + 2;
-  else
-    hsl.H = (r - g) / d + 4;
-  hsl.H /= 6;
-  return hsl;
-}
-
-double HueToChannel(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-TColor32 HslToRgb(const THsl& aHsl, uint8_t aAlpha) {
-  auto toByte = [](double v) { return uint8_t(std::clamp(Rnd(v * 255), 0, 255)); };
-  if (aHsl.S <= 0) {
-    const uint8_t v = toByte(aHsl.L);
-    return Color32(v, v, v, aAlpha);
-  }
-  const double q = aHsl.L < 0.5 ? aHsl.L * (1 + aHsl.S) : aHsl.L + aHsl.S - aHsl.L * aHsl.S;
-  const double p = 2 * aHsl.L - q;
-  return Color32(toByte(HueToChannel(p, q, aHsl.H + 1.0 / 3)), toByte(HueToChannel(p, q, aHsl.H)),
-                 toByte(HueToChannel(p, q, aHsl.H - 1.0 / 3)), aAlpha);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "base/parallel_for.h"
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
-#include "imaging/hsl_color.h"
+#include "graphics/hsl_color.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -35,8 +37,7 @@ uint8_t Clamp255(double v) {
 // largest and smallest channel. Changing only them keeps the hue, and with it
 // the order of the channels and where the middle one lies between the other
 // two; so the largest channel becomes q, the smallest p (as in HslToRgb), and
-// every channel keeps its share of the way between them. Turning the hue keeps
-// q and p and moves each channel along HslToRgb's trapezoid. The results equal
+// every channel keeps its share of the way between them. The results equal
 // the round trip through RgbToHsl and HslToRgb up to rounding: a channel whose
 // exact value lies halfway between two integers may come out one apart.
 struct TUnitTables {
@@ -83,28 +84,139 @@ struct THslChannels {
     };
     return alpha | channel(R) << 16 | channel(G) << 8 | channel(B);
   }
+};
 
-  // The colour with its hue turned by aTurn sixths of the circle (0 ... 6).
-  TColor32 Turned(double aTurn, uint8_t aAlpha) const {
-    const TColor32 alpha = TColor32(aAlpha) << 24;
-    const int d = Top - Bottom;
-    if (d == 0) return alpha | uint32_t(Top) * 0x010101u;
-    const double inverse = kUnits.Inverse[d];
-    double h = Top == R   ? (G - B) * inverse + (G < B ? 6 : 0)
-               : Top == G ? (B - R) * inverse + 2
-                          : (R - G) * inverse + 4;
-    h += aTurn;
-    if (h >= 6) h -= 6;
-    // The channel at position t (0 ... 6) of the trapezoid: rising over the
-    // first sixth, full over two, falling over one, empty over the last two.
-    auto channel = [&](double t) {
-      if (t < 0) t += 6;
-      if (t >= 6) t -= 6;
-      const double share = std::clamp(std::min(t, 4 - t), 0.0, 1.0);
-      return uint32_t(RoundEven(Bottom + d * share));
-    };
-    return alpha | channel(h + 2) << 16 | channel(h) << 8 | channel(h - 2);
+// The colour with its hue turned by aTurn (2 x the slider value, plus 510 for
+// negative values, so 0 < aTurn <= 510: the turn in 85ths of a sixth of the
+// circle). The hue times the spread d of the channels is a whole number of
+// sixths, so the trapezoid of HslToRgb is walked in whole numbers: a position t
+// of 85 d units per sixth, the channel Bottom + share / 85 rounded. The share
+// over 85 is never a half (85 is odd), so the rounding has no ties and the
+// result equals the round trip through HSL in doubles exactly.
+TColor32 TurnedHue(TColor32 c, int aTurn) {
+  const TColor32 alpha = c & 0xFF000000u;
+  const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+  const int top = std::max({r, g, b}), bottom = std::min({r, g, b}), d = top - bottom;
+  if (d == 0) return alpha | uint32_t(top) * 0x010101u;
+  const int hue = top == r ? g - b + (g < b ? 6 * d : 0) : top == g ? b - r + 2 * d : r - g + 4 * d;
+  const int full = 510 * d, sixth = 85 * d;
+  int t = 85 * hue + aTurn * d;
+  if (t >= full) t -= full;
+  auto channel = [&](int aAt) {
+    if (aAt < 0) aAt += full;
+    if (aAt >= full) aAt -= full;
+    const int share = std::clamp(std::min(aAt, 4 * sixth - aAt), 0, sixth);
+    return uint32_t(bottom + (2 * share + 85) / 170);
+  };
+  return alpha | channel(t + 2 * sixth) << 16 | channel(t) << 8 | channel(t - 2 * sixth);
+}
+
+// A change of lightness and saturation depends only on the largest and the
+// smallest channel (THslChannels), so its outcome for each pair of them is
+// worked out once per pass: nothing, a grey, or the new largest and smallest
+// channel with the step that places the middle one between them. Applying an
+// entry gives exactly what THslChannels::With gives. Small pictures compute the
+// entries as they meet them instead of filling the table.
+class TLightSatTable {
+public:
+  struct TEntry {
+    double P = 0, Step = 0;      // the new smallest channel (0 ... 1) and the step
+    uint8_t Top = 0, Bottom = 0; // the new largest and smallest channel
+    enum : uint8_t { kKeep, kGrey, kColour } Kind = kKeep;
+  };
+  // aChange(L, S, l&, s&) gives the new lightness and saturation; false or the
+  // same values leave the colour alone.
+  using TChange = std::function<bool(double aL, double aS, double& aNewL, double& aNewS)>;
+
+  TLightSatTable(TChange aChange, bool bTable) : fChange(std::move(aChange)) {
+    if (!bTable) return;
+    fTable.resize(256 * 256);
+    thWorkingFor(256, [&](int top) {
+      for (int bottom = 0; bottom <= top; ++bottom)
+        fTable[size_t(top * 256 + bottom)] = Make(top, bottom);
+    });
   }
+
+  // Writes the colour c after the change to aOut; false (aOut untouched) when
+  // the change keeps the colour's lightness and saturation.
+  [[gnu::always_inline]] bool Apply(TColor32 c, TColor32& aOut) const {
+    const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+    const int top = std::max({r, g, b}), bottom = std::min({r, g, b});
+    const TEntry made = fTable.empty() ? Make(top, bottom) : TEntry();
+    const TEntry& e = fTable.empty() ? made : fTable[size_t(top * 256 + bottom)];
+    const TColor32 alpha = c & 0xFF000000u;
+    if (e.Kind == TEntry::kKeep) return false;
+    if (e.Kind == TEntry::kGrey) {
+      aOut = alpha | e.Top * 0x010101u;
+      return true;
+    }
+    auto channel = [&](int v) {
+      return v == top ? e.Top : v == bottom ? e.Bottom : Channel(e.P + (v - bottom) * e.Step);
+    };
+    aOut = alpha | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return true;
+  }
+
+private:
+  TEntry Make(int aTop, int aBottom) const {
+    TEntry e;
+    const double mx = kUnits.Unit[aTop], mn = kUnits.Unit[aBottom];
+    const double L = (mx + mn) / 2;
+    double S = 0;
+    if (aTop != aBottom) S = L > 0.5 ? (mx - mn) / (2 - mx - mn) : (mx - mn) / (mx + mn);
+    double l = L, s = S;
+    if (!fChange(L, S, l, s) || (l == L && s == S)) return e;
+    if (s <= 0 || aTop == aBottom) {
+      e.Kind = TEntry::kGrey;
+      e.Top = uint8_t(Channel(l));
+      return e;
+    }
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+    const double p = 2 * l - q;
+    e.Kind = TEntry::kColour;
+    e.Top = uint8_t(Channel(q));
+    e.Bottom = uint8_t(Channel(p));
+    e.P = p;
+    e.Step = (q - p) * kUnits.Inverse[aTop - aBottom];
+    return e;
+  }
+
+  TChange fChange;
+  std::vector<TEntry> fTable;
+};
+
+// MergeRegEx(F, B, M) for one value of F's alpha times M (fa), without its
+// three divisions per pixel: the divisors depend only on B's alpha, so each
+// gets its exact reciprocal once (n / ra == n * ceil(2^40 / ra) >> 40 for
+// every n below 2^24, as ra < 2^16). Other weights go to MergeRegEx itself.
+class TMergeWith {
+public:
+  explicit TMergeWith(uint32_t aWeight) : fWeight(aWeight) {
+    for (uint32_t ba = 0; ba < 256; ++ba) {
+      const uint32_t wb = ba * (255 - aWeight), ra = aWeight * 255 + wb;
+      fRows[ba] = {wb, ra / 2, (ra + 127) / 255, ra ? ((uint64_t(1) << 40) + ra - 1) / ra : 0};
+    }
+  }
+
+  TColor32 operator()(TColor32 F, TColor32 B, uint32_t M) const {
+    const uint32_t fa = MulDiv255(F >> 24, M), ba = B >> 24;
+    if (fa != fWeight || fa == 0 || fa == 255 || ba == 0 || ba == 255) return MergeRegEx(F, B, M);
+    const TRow& row = fRows[ba];
+    const uint32_t wf = fa * 255;
+    auto channel = [&](int shift) {
+      const uint32_t f = (F >> shift) & 0xFF, b = (B >> shift) & 0xFF;
+      return uint32_t((uint64_t(f * wf + b * row.Wb + row.Half) * row.Reciprocal) >> 40);
+    };
+    return (row.Alpha << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+  }
+
+private:
+  struct TRow {
+    uint32_t Wb, Half, Alpha;
+    uint64_t Reciprocal;
+  };
+  uint32_t fWeight;
+  TRow fRows[256];
 };
 
 // One pass of a per-pixel filter over every row of the target.
@@ -125,8 +237,7 @@ public:
     if (V.PixelVinetace) PixelVinetace();
     if (V.SphereVinetace) SphereVinetace();
     if (V.Vinetace) SharpVinetace();
-    if (V.Sytost) Sytost();
-    if (V.Barevnost) Barevnost();
+    SytostBarevnost();
     if (V.Smooth) Smooth();
     if (V.Original) Original();
     if (V.FillColor) FillColor();
@@ -163,11 +274,8 @@ private:
   }
 
   void Paleta() {
-    // The shift in sixths of the circle, kept within one turn either way.
-    const double turn = V.Paleta / 255.0 * 6;
-    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
-      out = THslChannels(c).Turned(turn < 0 ? turn + 6 : turn, AlphaComponent(c));
-    });
+    const int turn = V.Paleta > 0 ? 2 * V.Paleta : 2 * V.Paleta + 510;
+    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) { out = TurnedHue(c, turn); });
   }
 
   void Blur() {
@@ -387,35 +495,47 @@ private:
     }
   }
 
-  void Sytost() {
-    const int value = V.Sytost;
-    if (value < 0) {
-      const TColor32 wash = SetAlpha(clWhite32, uint8_t(std::min(-value, 255)));
+  // "Sytost" and "Barevnost" one after the other; with both a positive "Sytost"
+  // and "Barevnost" in one pass over the pixels, the second reading what the
+  // first left in the target.
+  void SytostBarevnost() {
+    if (V.Sytost < 0) {
+      const TColor32 wash = SetAlpha(clWhite32, uint8_t(std::min(-V.Sytost, 255)));
+      const TMergeWith merge(wash >> 24);
       ForRows(H, [&](int y) {
         TColor32* dst = T.ScanLine(y);
         for (int x = 0; x < W; ++x)
-          if (const uint8_t m = MaskAlpha(x, y)) dst[x] = MergeRegEx(wash, dst[x], m);
+          if (const uint8_t m = MaskAlpha(x, y)) dst[x] = merge(wash, dst[x], m);
       });
-      return;
     }
-    const double k = value / 256.0 + 1;
+    const bool table = int64_t(W) * H >= 65536;
+    std::optional<TLightSatTable> sytost, barevnost;
+    if (V.Sytost > 0) {
+      const double k = V.Sytost / 256.0 + 1;
+      sytost.emplace(
+          [k](double L, double S, double& l, double& s) {
+            l = std::clamp(L / k, 0.0, 0.999), s = std::clamp(S * k, 0.0, 0.999);
+            return true;
+          },
+          table);
+    }
+    if (V.Barevnost) {
+      const double k = std::abs(V.Barevnost + 100) / 100.0;
+      barevnost.emplace(
+          [k](double, double S, double&, double& s) {
+            s = std::clamp(S * k, 0.0, 1.0);
+            return true;
+          },
+          table);
+    }
+    if (!sytost && !barevnost) return;
+    // Lightness and saturation leave transparent pixels alone, "Sytost" also white.
     PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
-      if (AlphaComponent(c) == 0 || (c & 0xFFFFFF) == 0xFFFFFF) return;
-      const THslChannels hsl(c);
-      const double l = std::clamp(hsl.L / k, 0.0, 0.999), s = std::clamp(hsl.S * k, 0.0, 0.999);
-      if (l == hsl.L && s == hsl.S) return;
-      out = hsl.With(l, s, AlphaComponent(c));
-    });
-  }
-
-  void Barevnost() {
-    const double k = std::abs(V.Barevnost + 100) / 100.0;
-    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) {
-      if (AlphaComponent(c) == 0) return;
-      const THslChannels hsl(c);
-      const double s = std::clamp(hsl.S * k, 0.0, 1.0);
-      if (s == hsl.S) return;
-      out = hsl.With(hsl.L, s, AlphaComponent(c));
+      if (sytost) {
+        if (AlphaComponent(c) != 0 && (c & 0xFFFFFF) != 0xFFFFFF) sytost->Apply(c, out);
+        c = out;
+      }
+      if (barevnost && AlphaComponent(c) != 0) barevnost->Apply(c, out);
     });
   }
 
@@ -453,6 +573,9 @@ private:
         const int block3 = v3[at - 1] + v3[at] + v3[at + 1];
         const int block5 = v5[at - 2] + v5[at - 1] + v5[at] + v5[at + 1] + v5[at + 2];
         const int own = mid[at], inner = block3 - own, outer = block5 - block3;
+        // Only a pixel lighter than its weighted mean changes (l > m, see
+        // below); in whole numbers that is 48 own > 4 inner + outer.
+        if (48 * own <= 4 * inner + outer) continue;
         const double m = (inner + outer / 4.0) / 12 / 510;
         const double l = own / 510.0;
         const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
@@ -468,6 +591,7 @@ private:
     if (!In.Original || In.Original->Size() != T.Size()) return;
     const int value = V.Original;
     const uint32_t master = uint32_t(std::min(std::abs(value), 255));
+    const TMergeWith merge(master); // the reference copy is mostly opaque
     ForRows(H, [&](int y) {
       const TColor32* org = In.Original->ScanLine(y);
       TColor32* dst = T.ScanLine(y);
@@ -475,7 +599,7 @@ private:
         if (!Inside(x, y)) continue;
         const TColor32 f = org[x];
         if (value > 0) {
-          dst[x] = MergeRegEx(f, dst[x], master);
+          dst[x] = merge(f, dst[x], master);
           continue;
         }
         if (f == 0) continue;
@@ -491,11 +615,12 @@ private:
     TColor32 color = SetAlpha(In.Color, uint8_t(std::min(std::abs(V.FillColor), 255)));
     if (V.FillColor < 0) color = InvertColor32(color);
     const QRect area = Area();
+    const TMergeWith merge(color >> 24);
     ForRows(H, [&](int y) {
       if (y < area.top() || y > area.bottom()) return;
       TColor32* dst = T.ScanLine(y);
       for (int x = area.left(); x <= area.right(); ++x)
-        if (const uint8_t m = MaskAlpha(x, y)) dst[x] = MergeRegEx(color, dst[x], m);
+        if (const uint8_t m = MaskAlpha(x, y)) dst[x] = merge(color, dst[x], m);
     });
   }
 

@@ -143,7 +143,7 @@ void SetPictureAlpha(TDrawObject& aItem, int aAlpha) {
   aItem.Color = SetAlpha(aItem.Color, uint8_t(std::clamp(aAlpha, 0, 255)));
 }
 
-THsl ColorToHsl(TColor32 aColor) {
+THsl255 ColorToHsl(TColor32 aColor) {
   const double r = RedComponent(aColor) / 255.0, g = GreenComponent(aColor) / 255.0,
                b = BlueComponent(aColor) / 255.0;
   const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
@@ -163,7 +163,7 @@ THsl ColorToHsl(TColor32 aColor) {
   return {Rnd(h * 255) % 256, Rnd(s * 255), Rnd(l * 255)};
 }
 
-TColor32 HslToColor(THsl aHsl, uint8_t aAlpha) {
+TColor32 HslToColor(THsl255 aHsl, uint8_t aAlpha) {
   const double h = std::clamp(aHsl.H, 0, 255) / 256.0; // 256 steps round the circle
   const double s = std::clamp(aHsl.S, 0, 255) / 255.0, l = std::clamp(aHsl.L, 0, 255) / 255.0;
   auto channel = [](double p, double q, double t) {

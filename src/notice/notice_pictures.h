@@ -96,11 +96,11 @@ int PictureAlpha(const TDrawObject& aItem);
 void SetPictureAlpha(TDrawObject& aItem, int aAlpha); // clamped to 0..255
 
 // Hue, saturation and lightness on a 0..255 scale.
-struct THsl {
+struct THsl255 {
   int H = 0, S = 0, L = 0;
 };
-THsl ColorToHsl(TColor32 aColor);
-TColor32 HslToColor(THsl aHsl, uint8_t aAlpha = 255);
+THsl255 ColorToHsl(TColor32 aColor);
+TColor32 HslToColor(THsl255 aHsl, uint8_t aAlpha = 255);
 
 inline constexpr int TintNone = -1;
 inline constexpr int TintBlackWhite = 0;

@@ -1,7 +1,7 @@
 // Each filter on a small fixture against hand-checked pixels.
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
-#include "imaging/hsl_color.h"
+#include "graphics/hsl_color.h"
 #include "imaging/image_filters.h"
 #include "imaging/img_document.h"
 
@@ -353,17 +353,24 @@ bool Near(TColor32 a, TColor32 b, int aTolerance) {
 
 // The colour filters reach their result without the full HSL round trip per
 // pixel. Against the round trip itself (RgbToHsl, changed, HslToRgb) on 4096
-// colours spread over the cube plus a grey ramp: the hue turn is exact, the
+// colours spread over the cube, a grey ramp and scattered colours: the hue turn is exact, the
 // lightness and saturation changes may differ by one where the exact channel
 // value is a half.
 TEST(FilterColour, EqualsTheHslRoundTrip) {
-  TBitmap32 picture(64, 68);
+  // Large enough that the filters work from their tables of channel pairs; the
+  // rest of the picture is scattered colours.
+  TBitmap32 picture(256, 256);
+  uint32_t seed = 5;
+  for (int i = 0; i < 256 * 256; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    picture.SetPixel(i % 256, i / 256, seed >> 8 | (i % 11 == 0 ? 0x40000000u : 0xFF000000u));
+  }
   for (int i = 0; i < 64 * 64; ++i)
-    picture.SetPixel(i % 64, i / 64,
+    picture.SetPixel(i % 256, i / 256,
                      Color32(uint8_t((i >> 8) * 17), uint8_t((i >> 4 & 15) * 17),
                              uint8_t((i & 15) * 17), uint8_t(i % 7 == 0 ? 100 : 255)));
   for (int i = 0; i < 256; ++i)
-    picture.SetPixel(i % 64, 64 + i / 64, Color32(uint8_t(i), uint8_t(i), uint8_t(i)));
+    picture.SetPixel(i, 16, Color32(uint8_t(i), uint8_t(i), uint8_t(i)));
   struct TCase {
     int TImgFilterValues::*Field;
     int Value;

@@ -124,7 +124,7 @@ TEST(NoticePictures, TintSliderAndColour) {
   for (int hue : {1, 40, 128, 200, 255}) {
     const TColor32 tint = TintColorForSlider(hue, 0x99000000u);
     EXPECT_EQ(AlphaComponent(tint), 0x99u);
-    const THsl hsl = ColorToHsl(tint);
+    const THsl255 hsl = ColorToHsl(tint);
     EXPECT_NEAR(hsl.H, hue, 1) << hue;
     EXPECT_NEAR(hsl.S, 200, 2) << hue;
     EXPECT_NEAR(hsl.L, 100, 1) << hue;

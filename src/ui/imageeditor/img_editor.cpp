@@ -558,9 +558,13 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
   nsAlpha->SetSteps(25);
   nsAlpha->SetMinStep(1);
   nsAlpha->SetValue(20);
-  nsAlpha->setMinimumWidth(210);
+  // Room for the caption with the widest value, so it never reaches the
+  // buttons beside the slider.
+  nsAlpha->setMinimumWidth(
+      nsAlpha->fontMetrics().horizontalAdvance(nsAlpha->Caption + QStringLiteral(" 255")) + 16);
   nsAlpha->OnChange = [this] { fDoc.BrushAlpha = int(std::lround(nsAlpha->Value())); };
   aBar->addWidget(nsAlpha);
+  aBar->addSpacing(6);
   bUndo = tool(QStringLiteral("↶"), QStringLiteral("Krok zpět"), "bUndo", [this] { Undo(); });
   bRedo = tool(QStringLiteral("↷"), QStringLiteral("Krok vpřed"), "bRedo", [this] { Redo(); });
   aBar->addStretch(1);
@@ -589,7 +593,7 @@ QWidget* TfImgEditor::BuildFilterPanel() {
   connect(bApply, &QToolButton::clicked, this, [this] { ApplyFilters(); });
   auto* reset = new QToolButton(panel);
   reset->setObjectName(QStringLiteral("bReset"));
-  reset->setText(QStringLiteral("Reset"));
+  reset->setText(QStringLiteral("Vynulovat"));
   reset->setToolTip(QStringLiteral("Vynulovat všechny efekty"));
   connect(reset, &QToolButton::clicked, this, [this] { ResetFilters(); });
   buttons->addWidget(bApply, 1);

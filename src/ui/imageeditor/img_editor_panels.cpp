@@ -7,7 +7,7 @@
 #include "base/messages.h"
 #include "graphics/gr32_utils.h"
 #include "graphics/picture_io.h"
-#include "imaging/hsl_color.h"
+#include "graphics/hsl_color.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/layers_window.h"

@@ -1,4 +1,5 @@
-// Conversions between 32-bit pixels and the standard HSL model used by the filters.
+// Conversions between 32-bit pixels and the standard HSL model, the one
+// definition used by the image filters and the lightness scaling of colours.
 //
 // Hue, saturation and lightness are 0 ... 1 (hue covers the full circle); a colour
 // with saturation 0 is the grey of its lightness. Channels are rounded to the
