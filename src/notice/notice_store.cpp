@@ -10,6 +10,7 @@
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
 #include "document/text_layout.h"
+#include "notice/czech_declension.h"
 #include "notice/stored_value.h"
 
 #include <QDataStream>
@@ -129,6 +130,7 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
         }
       }
       if (IsComposedField(f)) f.Tag = 0;
+      f.Corrected = false;
       AssignText(f, text);
     } catch (...) {
       DebugLogCurrentException(u"NoticeValues.LoadStoredValues.EXCEPTION");
@@ -140,6 +142,12 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   for (TValueField& f : fFields)
     if (IsComposedField(f) && IsNotBlank(f.Text))
       f.Tag = SameTextTrimmed(SlozVetu(f).toLower(), f.Text.toLower()) ? 0 : 1;
+  // Likewise a declined name other than the program's form is the user's
+  // correction; a notice saved without the forms gets them from its name.
+  for (TValueField& f : fFields)
+    if (IsDeclinedNameField(f))
+      f.Corrected = IsNotBlank(f.Text) && f.Text != AutomaticDeclinedName(f);
+  UpdateDeclinedNames(false);
   // The poem list follows the search the document was saved with.
   if (fLastLibrarySex >= 0) RefreshPoemList(false);
 }
@@ -148,6 +156,7 @@ void TNoticeValues::ClearValues() {
   for (TValueField& f : fFields) {
     if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
     if (IsComposedField(f)) f.Tag = 0;
+    f.Corrected = false;
     AssignText(f, QString());
   }
   fKeptStored.clear();
@@ -167,7 +176,10 @@ QByteArray TNoticeValues::ValuesState() const {
   s << kValuesStateMagic;
   for (const TValueField& f : fFields) {
     if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
-    const qint32 tag = IsComposedField(f) ? f.Tag : 0;
+    // A declined name's correction rides on the same number as a hand-made sentence.
+    const qint32 tag = IsComposedField(f)       ? f.Tag
+                       : IsDeclinedNameField(f) ? qint32(f.Corrected)
+                                                : 0;
     if (f.Text.isEmpty() && tag == 0) continue;
     s << f.Name() << f.Text << tag;
   }
@@ -210,6 +222,7 @@ bool TNoticeValues::RestoreValuesState(const QByteArray& aState) {
     if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
     const auto value = texts.value(f.Name().toUpper());
     if (IsComposedField(f)) f.Tag = value.second;
+    if (IsDeclinedNameField(f)) f.Corrected = value.second != 0;
     changed = changed || f.Text != NormalizeLineBreaks(value.first);
     AssignText(f, value.first);
   }
@@ -243,6 +256,17 @@ void TNoticeValues::TranslateStoredValue(TCustomRuzozaDrawer& aTarget) const {
       SetLine(vars, f.Code() + QStringLiteral(".TEXT"),
               base.isEmpty() ? QStringLiteral("<nic>") : base);
     }
+  }
+  // A notice saved before the name had its other cases gets them from its name.
+  if (const QString name = byCode.value(QStringLiteral("UDAJE.JMENO")).trimmed(); !name.isEmpty()) {
+    const QString title = SearchForm(byCode.value(QStringLiteral("UDAJE.TITUL"))).trimmed();
+    const TNameSex sex =
+        title.startsWith(u"pani") || NameLooksFemale(name) ? TNameSex::Female : TNameSex::Male;
+    for (const auto& [code, nameCase] : {std::pair(u"UDAJE.JMENO.2PAD", TNameCase::Genitive),
+                                         std::pair(u"UDAJE.JMENO.3PAD", TNameCase::Dative),
+                                         std::pair(u"UDAJE.JMENO.7PAD", TNameCase::Instrumental)})
+      if (IsBlank(byCode.value(QString::fromUtf16(code))))
+        SetLine(vars, QString::fromUtf16(code), EscapeTextValue(DeclineName(name, sex, nameCase)));
   }
   const auto [left, right] =
       SurvivorColumns([&byCode](const QString& aCode) { return byCode.value(aCode.toUpper()); });

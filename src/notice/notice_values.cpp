@@ -11,6 +11,7 @@
 #include "library/library_entry.h"
 #include "library/parte_library.h"
 #include "library/poem_choices.h"
+#include "notice/czech_declension.h"
 #include "notice/stored_value.h"
 
 #include <QFileInfo>
@@ -111,6 +112,10 @@ bool ItemUsesKatalog(const TDrawObject& aItem) {
 
 bool IsComposedField(const TValueField& aField) {
   return IsOneOf(aField.Name(), {"eOznameni", "ePohrebText", "eUvodCastiTextem", "eZaverDetailne"});
+}
+
+bool IsDeclinedNameField(const TValueField& aField) {
+  return IsOneOf(aField.Name(), {"eJmeno2Pad", "eJmeno3Pad", "eJmeno7Pad"});
 }
 
 QString NormalizeLineBreaks(QStringView aText) {
@@ -324,6 +329,10 @@ void TNoticeValues::SetText(TValueField& aField, const QString& aText, TTextSour
   }
   const QString before = aField.Text;
   AssignText(aField, aText);
+  // A form other than the program's own is the user's correction; an empty
+  // field follows the name again.
+  if (IsDeclinedNameField(aField))
+    aField.Corrected = IsNotBlank(aField.Text) && aField.Text != AutomaticDeclinedName(aField);
   if (aField.Text != before) AfterChange(aField, aSource);
 }
 
@@ -370,6 +379,10 @@ void TNoticeValues::AfterChange(TValueField& aField, TTextSource aSource) {
          jmeno.endsWith(QStringLiteral("ová"), Qt::CaseInsensitive)))
       SetItemIndex(titul, 1);
   }
+  if (name == u"eJmeno")
+    UpdateDeclinedNames(true);
+  else if (name == u"eTitul" || (IsDeclinedNameField(aField) && !aField.Corrected))
+    UpdateDeclinedNames(false);
   if (aField.Kind() == TValueKind::Date &&
       IsOneOf(name, {"eDatNarozeni", "eDatUmrti", "ePohrebDatumSpalu", "ePartnerDatNar",
                      "eSjednaniDatum"}))
@@ -630,11 +643,37 @@ int TNoticeValues::DeceasedSex() const {
   return fLastLibrarySex == 1 ? 1 : 0;
 }
 
+QString TNoticeValues::AutomaticDeclinedName(const TValueField& aField) const {
+  const QString name = ByName(u"eJmeno").Text.trimmed();
+  if (name.isEmpty()) return QString();
+  const TNameSex sex =
+      DeceasedSex() == 1 || NameLooksFemale(name) ? TNameSex::Female : TNameSex::Male;
+  const TNameCase nameCase = aField.Name() == u"eJmeno2Pad"   ? TNameCase::Genitive
+                             : aField.Name() == u"eJmeno3Pad" ? TNameCase::Dative
+                                                              : TNameCase::Instrumental;
+  return DeclineName(name, sex, nameCase);
+}
+
+void TNoticeValues::UpdateDeclinedNames(bool bNameChanged) {
+  for (TValueField& f : fFields) {
+    if (!IsDeclinedNameField(f)) continue;
+    if (bNameChanged) f.Corrected = false;
+    if (f.Corrected) continue;
+    // The user emptied the field to type anew: it fills again once left.
+    if (&f == fActiveField && IsBlank(f.Text)) continue;
+    const QString form = AutomaticDeclinedName(f);
+    if (f.Text == form) continue;
+    AssignText(f, form);
+    RequestStoreValues();
+  }
+}
+
 void TNoticeValues::StoreValuesOnce() {
   // A blank or typed title does not leave the texts of the previous notice's
   // sex in place: the name decides then ("zesnulé" never shows for a man).
   if (const int sex = DeceasedSex(); sex != fLastLibrarySex) RefreshLibraryTexts(sex == 0, true);
   UpdateSexCaptions(false);
+  UpdateDeclinedNames(false);
 
   const QString before = fPainter->FTextVariables.join(u'\n');
   const std::vector<int> flowHeights = FlowTextHeights(*fPainter);
@@ -664,6 +703,8 @@ void TNoticeValues::StoreValuesOnce() {
         if (!entries.isEmpty())
           value = entries.join(QStringLiteral(", ")) + QStringLiteral(" a ") + value;
         vars.Set(code, value);
+      } else if (IsDeclinedNameField(f) && IsBlank(f.Text)) {
+        vars.Set(code, EscapeTextValue(AutomaticDeclinedName(f)));
       } else {
         vars.Set(code, EscapeTextValue(f.Text));
       }

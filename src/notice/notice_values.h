@@ -82,6 +82,7 @@ struct TValueField {
   QList<bool> Checked;     // check lists: per entry
   QString FTemp;           // the template of a dynamic list (its texts hold "%")
   int Tag = 0;             // composed fields: 1 typed by hand; lists: refill mark
+  bool Corrected = false;  // declined name fields: the user's own form
   bool Visible = true;     // a list without texts is hidden
 
   // Check lists: the checked entries in list order; without entries, the
@@ -91,6 +92,11 @@ struct TValueField {
 
 // The four sentences composed from the lists of their panel.
 bool IsComposedField(const TValueField& aField);
+// The deceased's name in another case (eJmeno2Pad, eJmeno3Pad, eJmeno7Pad:
+// UDAJE.JMENO.2PAD, .3PAD, .7PAD). Such a field follows the name by itself
+// until the user corrects it (Corrected); the correction stays until the user
+// clears the field or the name changes.
+bool IsDeclinedNameField(const TValueField& aField);
 
 enum TFieldChange : unsigned {
   fcText = 1,
@@ -190,6 +196,11 @@ public:
   void RefreshPoemList(bool bChooseSingle);
   void UpdateSexCaptions(bool aForced);
 
+  // -- the name in other cases --
+  // The form the program gives aField (a declined name field) for the name
+  // and the sex of the deceased now.
+  QString AutomaticDeclinedName(const TValueField& aField) const;
+
   // -- composed sentences and the age --
   QString SlozVetu(const TValueField& aComposed) const;
   void eDatNarozeniChange();
@@ -247,6 +258,9 @@ private:
   void OnAnyLaterChange(TValueField& aField, TTextSource aSource);
   void Compose(const QString& aComposedName, bool bStoreNow);
   void StoreValuesOnce();
+  // Declined name fields that follow the name get its forms; bNameChanged
+  // drops the user's corrections first (they belonged to the old name).
+  void UpdateDeclinedNames(bool bNameChanged);
   void ReExpand(TValueField& aField);
   void SetListFromChoices(TValueField& aField, const QStringList& aItems,
                           const QStringList& aStored, const QList<int>& aKeys = {});

@@ -138,7 +138,7 @@ bool TSpellChecker::AddWord(const QString& aWord) {
 bool IsNameField(const TValueFieldDef& aField) {
   const QString& code = aField.Code;
   return code.endsWith(u".JMENO") || code.endsWith(u".PRIJMENI") || code.endsWith(u".JMENA") ||
-         aField.Name == u"eJmeno";
+         aField.Code.contains(u".JMENO.") || aField.Name == u"eJmeno";
 }
 
 QString UserWordsFileName() {

@@ -50,6 +50,9 @@ struct TRow {
 const TRow kRows[] = {
   {"eTitul", "UDAJE.TITUL", "Titul", K::List, pOsobni},
   {"eJmeno", "UDAJE.JMENO", "Příjmení a jméno zesnulého", K::Line, pOsobni},
+  {"eJmeno2Pad", "UDAJE.JMENO.2PAD", "2. pád (koho)", K::Line, pOsobni},
+  {"eJmeno3Pad", "UDAJE.JMENO.3PAD", "3. pád (komu)", K::Line, pOsobni},
+  {"eJmeno7Pad", "UDAJE.JMENO.7PAD", "7. pád (s kým)", K::Line, pOsobni},
   {"eDatUmrti", "UDAJE.UMRTI", "Datum úmrtí", K::Date, pOsobni},
   {"eDatNarozeni", "UDAJE.NAROZENI", "Datum narození", K::Date, pOsobni},
   {"eVek", "UDAJE.VEK", "Věk", K::Digits, pOsobni},
@@ -195,6 +198,10 @@ std::vector<TValueFieldDef> BuildDefs() {
       d.Hint = QStringLiteral("Internetová adresa přímého přenosu obřadu nebo kondolenční "
                               "stránky; návrh s QR kódem ji vytiskne jako kód k načtení telefonem");
       d.Example = QStringLiteral("např. https://prenos.example.cz/rozlouceni");
+    } else if (d.Name.startsWith(u"eJmeno") && d.Name.endsWith(u"Pad")) {
+      d.Hint = QStringLiteral("Jméno zesnulého v tomto pádě pro věty jako „rozloučíme se s "
+                              "Janem Novákem“. Tvoří se ze jména samo; opravený tvar zůstane, "
+                              "dokud ho nevymažete nebo nezměníte jméno.");
     } else if (d.Name == u"ePohrebDenKonani") {
       d.Hint = QStringLiteral("Uvádět datum konání jako");
     } else if (d.Name == u"ePohrebCasKonani") {

@@ -46,10 +46,15 @@ const QStringList kSexLists = {u"UDAJE.OZNAMENI2"_qs, u"UDAJE.OZNAMENI4"_qs,  u"
 // Every value a library text may refer to.
 bool IsKnownPlaceholder(const QString& aCode) {
   static const QSet<QString> plain = {
-      u"UDAJE.JMENO"_qs,       u"UDAJE.TITUL"_qs,         u"UDAJE.VEK"_qs,     u"UDAJE.ROZENA"_qs,
-      u"UDAJE.POSLEDNIBYT"_qs, u"UDAJE.MISTONAROZENI"_qs, u"POHREB.CAS"_qs,    u"POHREB.CASDO"_qs,
-      u"POHREB.MISTO"_qs,      u"JEDNANI.PROVOZOVNA"_qs,  u"JEDNANI.EMAIL"_qs, u"JEDNANI.JMENO"_qs,
-      u"UDAJE.VEK.NEDOZITY"_qs}; // the age at the next birthday: "v nedožitých N letech"
+      u"UDAJE.JMENO"_qs,        u"UDAJE.TITUL"_qs,
+      u"UDAJE.VEK"_qs,          u"UDAJE.ROZENA"_qs,
+      u"UDAJE.POSLEDNIBYT"_qs,  u"UDAJE.MISTONAROZENI"_qs,
+      u"POHREB.CAS"_qs,         u"POHREB.CASDO"_qs,
+      u"POHREB.MISTO"_qs,       u"JEDNANI.PROVOZOVNA"_qs,
+      u"JEDNANI.EMAIL"_qs,      u"JEDNANI.JMENO"_qs,
+      u"UDAJE.VEK.NEDOZITY"_qs, // the age at the next birthday: "v nedožitých N letech"
+      u"UDAJE.JMENO.2PAD"_qs,   u"UDAJE.JMENO.3PAD"_qs,
+      u"UDAJE.JMENO.7PAD"_qs}; // the name declined
   static const QRegularExpression date(
       u"^(UDAJE\\.UMRTI|UDAJE\\.NAROZENI|POHREB\\.DATUM)\\.(TEXT|DEN|DNE|ROK|MESIC|MESICE)$"_qs);
   return plain.contains(aCode) || date.match(aCode).hasMatch();

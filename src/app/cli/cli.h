@@ -70,6 +70,7 @@ QByteArray RunConvert(const QStringList& aArgs);
 QByteArray RunXml(const QStringList& aArgs);
 QByteArray RunEval(const QStringList& aArgs);
 QByteArray RunDate(const QStringList& aArgs);
+QByteArray RunDecline(const QStringList& aArgs);
 QByteArray RunRender(const QStringList& aArgs);
 QByteArray RunServe(const QStringList& aArgs);
 QByteArray RunValues(const QStringList& aArgs);

@@ -45,6 +45,7 @@ const cli::Command kCommands[] = {
     {"xml", "xml FILE", cli::RunXml},
     {"eval", "eval [--var NAME=VALUE]... TEXT", cli::RunEval},
     {"date", "date TEXT", cli::RunDate},
+    {"decline", "decline NAME [--female|--male] [--case 2|3|7]", cli::RunDecline},
     {"library",
      "library [--gender m|f] [--list CODE] | library export manual|translation|entry CODE "
      "[--texts all|men|women] --out FILE.html | library import-translation FILE.html",

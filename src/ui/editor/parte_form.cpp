@@ -492,13 +492,26 @@ void TfParteForm::CreateDataPanels() {
       for (TValueFieldWidget* f : fBoxDesignControls) f->update();
     };
   }
+  QWidget* declinedRow = nullptr; // the name's other cases side by side under it
   for (int i = 0; i < int(defs.size()); ++i) {
     const TValueFieldDef& def = defs[size_t(i)];
     if (def.Panel < 0 || def.Panel >= int(names.size())) continue;
     TPanel& panel = fPanels[size_t(def.Panel)];
-    auto* w = new TValueFieldWidget(fValues, i, panel.Frame);
+    QWidget* parent = panel.Frame;
+    if (IsDeclinedNameField(fValues.Field(i))) {
+      if (!declinedRow) {
+        declinedRow = new QWidget(panel.Frame);
+        declinedRow->setObjectName(QStringLiteral("panJmenoPady"));
+        auto* row = new QHBoxLayout(declinedRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        panel.Frame->layout()->addWidget(declinedRow);
+      }
+      parent = declinedRow;
+    }
+    auto* w = new TValueFieldWidget(fValues, i, parent);
     if (spelling && !IsNameField(def)) w->EnableSpellCheck(spelling);
-    panel.Frame->layout()->addWidget(w);
+    parent->layout()->addWidget(w);
     panel.Fields.push_back(w);
     // Catalogue pictures show only while a catalogue page is edited.
     if (def.Code.startsWith(QStringLiteral("KATALOG.IMAGE"))) fKatalogImageFields.push_back(w);
