@@ -251,6 +251,9 @@ void TfParteForm::UpdateFileName() {
   fCaption = fKatalogEditor && fKatalogEditor->IsOpen()
                  ? base + QStringLiteral(" - ") + FileLabelText()
                  : fCommands->FormCaption(base);
+  if (const QString companion = CompanionCaption(); !companion.isEmpty())
+    fCaption += QStringLiteral(" - ") + companion;
+  ShowCompanionState();
   ShowFileLabel();
   setWindowTitle(fCaption);
   UpdateSaveState();
