@@ -32,7 +32,7 @@ missing=0
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$listing" || { echo "missing in the package: $f"; missing=1; }
 done
-for d in Template Vzory Images Web; do
+for d in Template Navazujici Vzory Images Web; do
   grep -q "^./usr/share/kaleno/data/$d/" <<<"$listing" || { echo "missing in the package: data/$d"; missing=1; }
 done
 if grep -q "^./usr/share/kaleno/data/desktop" <<<"$listing"; then
