@@ -304,7 +304,8 @@ void BuildCompanion(TCustomRuzozaDrawer& aTarget, const TCompanionRequest& aRequ
                                                          : aRequest.TemplateFile;
   if (design.isEmpty() || !QFileInfo(design).isFile())
     throw std::runtime_error("the design of " + kind.Key.toStdString() + " is missing");
-  aTarget.LoadFromFile(design);
+  if (!aTarget.LoadFromFile(design))
+    throw std::runtime_error("the design of " + kind.Key.toStdString() + " cannot be read");
   KeepDesign(source, aTarget, aRequest.Kind);
 
   const QDateTime now = aRequest.Now.isValid() ? aRequest.Now : QDateTime::currentDateTime();

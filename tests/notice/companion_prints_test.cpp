@@ -158,9 +158,9 @@ TEST(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath) 
         << Shown(thanks).toStdString();
     EXPECT_TRUE(Shown(remembrance).contains(QString::fromUtf8(c.Anniversary)))
         << Shown(remembrance).toStdString();
-    EXPECT_TRUE(
-        Shown(remembrance)
-            .contains(c.Title == std::string("pan") ? u"Kdo jste ho znali" : u"Kdo jste ji znali"));
+    const QString plea = c.Title == std::string("pan") ? QStringLiteral("Kdo jste ho znali")
+                                                        : QStringLiteral("Kdo jste ji znali");
+    EXPECT_TRUE(Shown(remembrance).contains(plea));
   }
 }
 

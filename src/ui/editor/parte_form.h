@@ -201,7 +201,7 @@ public:
   // The source the open notice was made from, when it is a companion print.
   std::optional<TCompanionSource> CompanionSource() const;
   // "Vytvořeno z parte: ..." for the caption; empty for another notice.
-  QString CompanionCaption() const;
+  QString CompanionCaption();
   // The caption of the editor: "<base> - <file>".
   QString Caption() const { return fCaption; }
   void SetValueByName(const QString& aCode, const QString& aValue);

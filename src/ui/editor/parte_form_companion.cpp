@@ -103,7 +103,7 @@ void TfParteForm::ShowCompanionState() {
   }
 }
 
-QString TfParteForm::CompanionCaption() const {
+QString TfParteForm::CompanionCaption() {
   const std::optional<TCompanionSource> source = CompanionSource();
   if (!source) return {};
   QString caption = CompanionSourceLabel(*source);
