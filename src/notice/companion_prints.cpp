@@ -315,10 +315,16 @@ void BuildCompanion(TCustomRuzozaDrawer& aTarget, const TCompanionRequest& aRequ
   const auto keep = [&](const QString& aName, const QString& aText) {
     if (!aText.isEmpty()) stored << aName + u'=' + EncodeStoredValue(aText);
   };
-  keep(kStoredSource, aRequest.SourceFile.isEmpty()
-                          ? QString()
-                          : QFileInfo(aRequest.SourceFile).absoluteFilePath());
-  keep(kStoredId, NoticeContentId(aRequest.SourceDocument));
+  // A print made from another print names the notice they both come from.
+  if (const auto earlier = CompanionSourceOf(source.FStoredVariables)) {
+    keep(kStoredSource, earlier->FileName);
+    keep(kStoredId, earlier->ContentId);
+  } else {
+    keep(kStoredSource, aRequest.SourceFile.isEmpty()
+                            ? QString()
+                            : QFileInfo(aRequest.SourceFile).absoluteFilePath());
+    keep(kStoredId, NoticeContentId(aRequest.SourceDocument));
+  }
   keep(kStoredKind, kind.Key);
   keep(kStoredCreated, now.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
   aTarget.FStoredVariables = stored;

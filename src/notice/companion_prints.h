@@ -10,7 +10,8 @@
 //   face on every text, the source's frame (scaled to the new sheet) and its
 //   symbol, and a reference to the source (its file and a content id) kept
 //   among the stored values, which the editor and the file format carry along
-//   unchanged as values of no field of their own.
+//   unchanged as values of no field of their own. A print made from another
+//   print keeps the reference to the notice they both come from.
 // - The newspaper notice is exactly the column wide (a tenth of a millimetre
 //   per unit), as high as its content, black on white: pictures other than the
 //   symbol are left out and the symbol is drawn in grey (the canvas's grey

@@ -251,6 +251,15 @@ TEST(CompanionPrints, SavedPrintReloadsWithItsReferenceAndNoticesAChangedSource)
             QStringLiteral("Vytvořeno z parte: horakova.kaleno (25.03.2026 09:30)"));
   EXPECT_FALSE(CompanionIsMonochrome(*reference));
 
+  // A print made from this print still names the notice.
+  TKalenoDrawer second;
+  BuildCompanion(second, Request(TCompanionKind::Noviny, bytes, dir.filePath("vyroci.kaleno")));
+  const auto inherited = CompanionSourceOf(second.FStoredVariables);
+  ASSERT_TRUE(inherited);
+  EXPECT_EQ(inherited->FileName, sourceFile);
+  EXPECT_EQ(inherited->ContentId, reference->ContentId);
+  EXPECT_EQ(inherited->Kind, QStringLiteral("noviny"));
+
   // The same notice written again (its stored values look different on every
   // write) is no change; another name is.
   write(sourceFile, SourceNotice(kWoman));
