@@ -345,3 +345,14 @@ void BuildCompanion(TCustomRuzozaDrawer& aTarget, const TCompanionRequest& aRequ
   }
   aTarget.UpdateTextObjects();
 }
+
+QByteArray CompanionDocumentBytes(TCustomRuzozaDrawer& aPrint) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (aPrint.FPictureStore.Count() > 0)
+    aPrint.SaveAllToStream(buffer);
+  else
+    aPrint.SaveToStream(buffer);
+  return bytes;
+}

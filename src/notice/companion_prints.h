@@ -101,3 +101,6 @@ struct TCompanionRequest {
 // Builds the companion print in aTarget (see above). The target's text
 // variables are filled, so it can be rendered at once.
 void BuildCompanion(TCustomRuzozaDrawer& aTarget, const TCompanionRequest& aRequest);
+// The built print as a document file holds it: with its values, and with the
+// pictures it carries inside (a symbol the notice carried) when there are any.
+QByteArray CompanionDocumentBytes(TCustomRuzozaDrawer& aPrint);

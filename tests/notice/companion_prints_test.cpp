@@ -159,7 +159,7 @@ TEST(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath) 
     EXPECT_TRUE(Shown(remembrance).contains(QString::fromUtf8(c.Anniversary)))
         << Shown(remembrance).toStdString();
     const QString plea = c.Title == std::string("pan") ? QStringLiteral("Kdo jste ho znali")
-                                                        : QStringLiteral("Kdo jste ji znali");
+                                                       : QStringLiteral("Kdo jste ji znali");
     EXPECT_TRUE(Shown(remembrance).contains(plea));
   }
 }

@@ -16,7 +16,6 @@
 #include "library/parte_library.h"
 #include "notice/companion_prints.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -87,14 +86,7 @@ QByteArray RunCompanion(const QStringList& aArgs) {
   }
 
   if (document) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // A symbol the notice carried inside itself goes along inside the new one.
-    if (drawer.FPictureStore.Count() > 0)
-      drawer.SaveAllToStream(buffer);
-    else
-      drawer.SaveToStream(buffer);
+    const QByteArray bytes = CompanionDocumentBytes(drawer);
     if (!WriteFileAtomically(output, bytes))
       throw InputError(QStringLiteral("cannot write %1").arg(output));
     return {};

@@ -8,7 +8,6 @@
 #include "ui/editor/parte_form.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QMenu>
 
 namespace {
@@ -76,12 +75,7 @@ void TfParteForm::MakeCompanion(TCompanionKind aKind, int aColumnMm) {
   try {
     TKalenoDrawer companion;
     BuildCompanion(companion, request);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (companion.FPictureStore.Count() > 0)
-      companion.SaveAllToStream(buffer);
-    else
-      companion.SaveToStream(buffer);
+    bytes = CompanionDocumentBytes(companion);
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.MakeCompanion.EXCEPTION");
     EditorWarning(T(QStringLiteral("Navazujici.Chyba"),
