@@ -12,11 +12,25 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Text is laid out and drawn: the fonts need an application.
+class CompanionPrints : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kaleno_notice_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+};
 
 const QString kSymbol = QStringLiteral("cerveny_symbol.png");
 
@@ -94,7 +108,7 @@ TCompanionRequest Request(TCompanionKind aKind, const QByteArray& aSource, const
   return request;
 }
 
-TEST(CompanionPrints, EveryKindCarriesTheNoticesValuesDesignAndReference) {
+TEST_F(CompanionPrints, EveryKindCarriesTheNoticesValuesDesignAndReference) {
   const QByteArray source = SourceNotice(kWoman);
   TKalenoDrawer original;
   QByteArray copy = source;
@@ -132,7 +146,7 @@ TEST(CompanionPrints, EveryKindCarriesTheNoticesValuesDesignAndReference) {
   }
 }
 
-TEST(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath) {
+TEST_F(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath) {
   struct TCase {
     const char* Title;
     const char* Name;
@@ -164,7 +178,7 @@ TEST(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath) 
   }
 }
 
-TEST(CompanionPrints, DeclinedNamesAreUsedWhenGivenAndTheNameStandsInOtherwise) {
+TEST_F(CompanionPrints, DeclinedNamesAreUsedWhenGivenAndTheNameStandsInOtherwise) {
   EXPECT_EQ(DeclinedNameOrNominative("Janem Novákem", "Jan Novák"), "Janem Novákem");
   for (const char* empty : {"", "  ", "\\e", "\\E"})
     EXPECT_EQ(DeclinedNameOrNominative(empty, "Jan Novák"), "Jan Novák") << empty;
@@ -176,7 +190,7 @@ TEST(CompanionPrints, DeclinedNamesAreUsedWhenGivenAndTheNameStandsInOtherwise) 
   EXPECT_EQ(FirstAnniversary(0), 0);
 }
 
-TEST(CompanionPrints, NewspaperNoticeIsTheColumnWideAsHighAsItsTextAndWithoutColour) {
+TEST_F(CompanionPrints, NewspaperNoticeIsTheColumnWideAsHighAsItsTextAndWithoutColour) {
   const QByteArray source = SourceNotice(kWoman);
   for (const int mm : {45, 92}) {
     SCOPED_TRACE(mm);
@@ -216,7 +230,7 @@ TEST(CompanionPrints, NewspaperNoticeIsTheColumnWideAsHighAsItsTextAndWithoutCol
   }
 }
 
-TEST(CompanionPrints, SavedPrintReloadsWithItsReferenceAndNoticesAChangedSource) {
+TEST_F(CompanionPrints, SavedPrintReloadsWithItsReferenceAndNoticesAChangedSource) {
   QTemporaryDir dir;
   const QString sourceFile = dir.filePath(QStringLiteral("horakova.kaleno"));
   const auto write = [](const QString& aFile, const QByteArray& aBytes) {
@@ -271,7 +285,7 @@ TEST(CompanionPrints, SavedPrintReloadsWithItsReferenceAndNoticesAChangedSource)
   EXPECT_FALSE(CompanionSourceOf(QStringList{QStringLiteral("eJmeno=") + EncodeStoredValue(u"x")}));
 }
 
-TEST(CompanionPrints, UnreadableNoticeOrMissingDesignIsRefused) {
+TEST_F(CompanionPrints, UnreadableNoticeOrMissingDesignIsRefused) {
   TKalenoDrawer print;
   TCompanionRequest request = Request(TCompanionKind::Dekovani, "not a notice", {});
   EXPECT_THROW(BuildCompanion(print, request), std::runtime_error);
