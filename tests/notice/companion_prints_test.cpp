@@ -45,7 +45,11 @@ QByteArray SourceNotice(const std::vector<TValue>& aValues) {
   TKalenoDrawer drawer;
   drawer.LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor01.kaleno"));
   for (TDrawObject* item : drawer.DrawList()) {
-    if (item->PrimaryCaption.contains(u"%UDAJE.JMENO%")) item->PrimaryFont.Name = "DejaVu Sans";
+    if (item->PrimaryCaption.contains(u"%UDAJE.JMENO%")) {
+      item->PrimaryFont.Name = "DejaVu Sans";
+      // The shared style the name is set in decides its face.
+      if (TFont* style = drawer.GetFontStyle(item->PrimaryFontStyle)) style->Name = "DejaVu Sans";
+    }
     if (item->Name == u"symbol") item->ImageName = kSymbol;
   }
   TBitmap32 red(40, 40);
