@@ -36,7 +36,7 @@ done
 for pic in $(grep -o '\[obrázek: [^]]*\]' data/manual/manual.xml | sed 's/^\[obrázek: *//; s/ *\]$//' | sort -u); do
   grep -qxF "./usr/share/kaleno/data/manual/$pic" <<<"$listing" || { echo "missing in the package: data/manual/$pic"; missing=1; }
 done
-for d in Template Vzory Images Web; do
+for d in Template Navazujici Vzory Images Web; do
   grep -q "^./usr/share/kaleno/data/$d/" <<<"$listing" || { echo "missing in the package: data/$d"; missing=1; }
 done
 if grep -q "^./usr/share/kaleno/data/desktop" <<<"$listing"; then

@@ -281,6 +281,10 @@ bool TDocumentCommands::LoadFromFile(const QString& aFileName, bool bAskRestoreV
                     IsAutoSaveOrBackup(aFileName) ? TLoadKind::Recovered : TLoadKind::Document);
 }
 
+bool TDocumentCommands::OpenCreatedDocument(const QByteArray& aBytes, const QString& aLabel) {
+  return LoadNotice(aBytes, aLabel, false, TLoadKind::Recovered);
+}
+
 bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFileName,
                                    bool bAskRestoreValues, TLoadKind aKind) {
   TWaitGuard wait(Hooks.SetWaitCursor);

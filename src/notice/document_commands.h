@@ -195,6 +195,11 @@ public:
   bool SaveAsTemplate();
   bool Open();
   bool NewDocument();
+  // A document made by the program from the open notice (a companion print)
+  // takes its place as a new notice: no file name, unsaved, its stored values
+  // in the fields. The caller has asked the close question. False when the
+  // bytes hold no document (the open notice stays).
+  bool OpenCreatedDocument(const QByteArray& aBytes, const QString& aLabel);
   // "Nový": after the close question, the next notice starts in the current
   // design with nothing of the previous one: every value field empty (the
   // title back to "pan"), no photograph of the deceased, no undo history, no

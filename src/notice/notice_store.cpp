@@ -94,6 +94,12 @@ void TNoticeValues::SaveStoredValues(QStringList& aStored) const {
     SetLine(aStored, it.key(), EncodeStoredValue(it.value()));
 }
 
+QString TNoticeValues::KeptStoredText(QStringView aName) const {
+  for (const auto& [name, raw] : fKeptStored)
+    if (SameTextTrimmed(name, aName)) return DecodeStoredValue(raw).value_or(QString());
+  return {};
+}
+
 void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   fKeptStored.clear();
   fUnreadable.clear();

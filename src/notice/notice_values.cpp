@@ -11,6 +11,7 @@
 #include "library/library_entry.h"
 #include "library/parte_library.h"
 #include "library/poem_choices.h"
+#include "notice/companion_words.h"
 #include "notice/czech_declension.h"
 #include "notice/stored_value.h"
 
@@ -52,6 +53,11 @@ public:
     }
   }
   bool Has(const QString& aName) const { return fIndex.contains(aName.trimmed().toUpper()); }
+  QString Value(const QString& aName) const {
+    const auto at = fIndex.constFind(aName.trimmed().toUpper());
+    if (at == fIndex.cend()) return {};
+    return fLines[*at].mid(fLines[*at].indexOf(u'=') + 1);
+  }
   void Set(const QString& aName, const QString& aValue) {
     const QString key = aName.trimmed().toUpper();
     const auto at = fIndex.constFind(key);
@@ -730,6 +736,15 @@ void TNoticeValues::StoreValuesOnce() {
   const int age = ByName(u"eVek").Text.trimmed().toInt(&ageOk);
   vars.Set(QStringLiteral("UDAJE.VEK.NEDOZITY"),
            ageOk && age >= 0 ? QString::number(age + 1) : EscapeTextValue(u""));
+
+  for (const auto& [code, value] :
+       CompanionWordVariables(DeceasedSex() == 1, FieldDate(ByName(u"eDatUmrti"))))
+    vars.Set(code, value);
+  for (const char16_t* code : kDeclinedNameCodes) {
+    const QString name = QString::fromUtf16(code);
+    vars.Set(name,
+             DeclinedNameOrNominative(vars.Value(name), vars.Value(QStringLiteral("UDAJE.JMENO"))));
+  }
 
   const QDateTime now = Now();
   const double today = DateToDayNumber(now.date());

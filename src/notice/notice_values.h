@@ -212,6 +212,10 @@ public:
   // Fills the fields from a document's stored values (all fields are set; a
   // field without a value is cleared). Never throws for bad values.
   void LoadStoredValues(const QStringList& aStored);
+  // The decoded text of a stored value of no field that the last load kept
+  // (a reference the document carries, a value of a newer program); empty
+  // when there is none or it cannot be read.
+  QString KeptStoredText(QStringView aName) const;
   // Captions of the fields whose stored value could not be read at the last load.
   const QStringList& UnreadableFields() const { return fUnreadable; }
   // Empties every field except the pictures; forgets kept stored values.

@@ -84,5 +84,6 @@ QByteArray RunReleaseSign(const QStringList& aArgs);
 QByteArray RunReleasePublish(const QStringList& aArgs);
 QByteArray RunUpdateCheck(const QStringList& aArgs);
 QByteArray RunBatch(const QStringList& aArgs);
+QByteArray RunCompanion(const QStringList& aArgs);
 
 } // namespace cli

@@ -29,6 +29,7 @@
 #include "graphics/picture_cache.h"
 #include "graphics/png_io.h"
 #include "library/parte_library.h"
+#include "notice/companion_prints.h"
 #include "notice/notice_values.h"
 #include "notice/paper_size.h"
 
@@ -263,6 +264,9 @@ void WritePicture(const QString& aOutput, TOutputKind aKind, int aQuality, const
 void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
                         const std::vector<std::pair<QString, QString>>& aAssignments) {
   cli::LoadNotice(aDrawer, aFileName);
+  // A newspaper print is black and white, its pictures too.
+  if (const auto source = CompanionSourceOf(aDrawer.FStoredVariables))
+    aDrawer.fGrayScale = CompanionIsMonochrome(*source);
   aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer);
   auto finder = std::make_shared<cli::TPictureFinder>(QFileInfo(aFileName).absolutePath() + u'/');
   aDrawer.FOnImageBuffer = [finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,

@@ -60,6 +60,10 @@ const cli::Command kCommands[] = {
      "batch DESIGN.kaleno --values LIST.csv|LIST.json --out DIR [--format pdf|jpg|png] "
      "[--jobs N] [--name-column CODE]",
      cli::RunBatch},
+    {"companion",
+     "companion IN.kaleno --kind dekovani|vyroci|noviny|vyveska --out "
+     "OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N]",
+     cli::RunCompanion},
     {"catalog",
      "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno"
      " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"

@@ -20,6 +20,7 @@
 
 #include "document/item_arrangement.h"
 #include "notice/cloud_link.h"
+#include "notice/companion_prints.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_thumbnails.h"
@@ -35,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -192,6 +194,14 @@ public:
   void bUndoClick();
   void bRedoClick();
   void miClearClick(bool bAsk);
+  // "Navazující tisky": the companion prints of the open notice, each opened
+  // as a new notice that remembers its source (parte_form_companion.cpp).
+  void FillCompanionMenu(QMenu* aMenu);
+  void MakeCompanion(TCompanionKind aKind, int aColumnMm);
+  // The source the open notice was made from, when it is a companion print.
+  std::optional<TCompanionSource> CompanionSource() const;
+  // "Vytvořeno z parte: ..." for the caption; empty for another notice.
+  QString CompanionCaption();
   // The caption of the editor: "<base> - <file>".
   QString Caption() const { return fCaption; }
   void SetValueByName(const QString& aCode, const QString& aValue);
@@ -681,6 +691,9 @@ private:
   bool fShown = false;
   bool fFirstPaintReported = false;
   QString fCaption;
+  std::optional<int> AskColumnWidth();
+  // A newspaper print is shown in grey, as it will be printed.
+  void ShowCompanionState();
   std::unique_ptr<TDocumentCommands> fCommands;
   friend class TKatalogEditor;
   TKatalogEditor* fKatalogEditor = nullptr;

@@ -223,6 +223,9 @@ QString TfParteForm::FileLabelText() const {
   // names the catalogue and the page instead.
   if (fKatalogEditor)
     if (QString katalog = fKatalogEditor->DocumentLabel(); !katalog.isEmpty()) return katalog;
+  // A companion print names the notice it was made from beside its own name.
+  if (const auto source = CompanionSource())
+    return fCommands->FileLabel() + QStringLiteral(" - ") + CompanionSourceLabel(*source);
   return fCommands->FileLabel();
 }
 
@@ -251,6 +254,9 @@ void TfParteForm::UpdateFileName() {
   fCaption = fKatalogEditor && fKatalogEditor->IsOpen()
                  ? base + QStringLiteral(" - ") + FileLabelText()
                  : fCommands->FormCaption(base);
+  if (const QString companion = CompanionCaption(); !companion.isEmpty())
+    fCaption += QStringLiteral(" - ") + companion;
+  ShowCompanionState();
   ShowFileLabel();
   setWindowTitle(fCaption);
   UpdateSaveState();

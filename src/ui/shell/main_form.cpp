@@ -232,6 +232,9 @@ void TfMainForm::CreateMenus() {
     FillRecentMenu(recent, false);
     FillRecentMenu(autos, true);
   });
+  QMenu* companion = main->addMenu(QStringLiteral("Navazující tisky"));
+  companion->setObjectName(QStringLiteral("miNavazujiciTisky"));
+  fParteForm->FillCompanionMenu(companion);
   main->addSeparator();
   // The editor's own save commands: every one labelled as a save keeps the data.
   main->addActions(fParteForm->SaveActions());

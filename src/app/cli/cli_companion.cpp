@@ -1,0 +1,100 @@
+// kaleno-cli companion IN.kaleno --kind dekovani|vyroci|noviny|vyveska
+//                     --out OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N]
+//
+// Makes a companion print of a notice (companion_prints.h): a thank-you card,
+// an anniversary remembrance, a newspaper notice (--column-mm wide, 92 mm
+// unless given; only for noviny) or a notice-board copy. A .kaleno output is
+// the new document, which keeps the values and a reference to IN; a picture
+// or a PDF is the print itself. The output appears whole or not at all;
+// nothing is printed on stdout.
+#include "arg_reader.h"
+#include "cli.h"
+#include "picture_finder.h"
+
+#include "document/kaleno_drawer.h"
+#include "graphics/png_io.h"
+#include "library/parte_library.h"
+#include "notice/companion_prints.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+constexpr qint64 kMaxNoticeBytes = 256 * 1024 * 1024;
+
+QString KindKeys() {
+  QStringList keys;
+  for (const TCompanionKindInfo& info : CompanionKinds()) keys << info.Key;
+  return keys.join(u'|');
+}
+
+} // namespace
+
+QByteArray RunCompanion(const QStringList& aArgs) {
+  QStringList inputs;
+  QString output;
+  std::optional<TCompanionKind> kind;
+  std::optional<int> column;
+  TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
+    if (arg == u"--out") {
+      output = args.Value();
+    } else if (arg == u"--kind") {
+      const QString key = args.Value();
+      kind = CompanionKindFromKey(key);
+      if (!kind) throw UsageError("--kind must be " + KindKeys() + ", got: " + key);
+    } else if (arg == u"--column-mm") {
+      column = ParseWholeNumber(args.Value(), kMinColumnMm, kMaxColumnMm, "--column-mm");
+    } else if (args.IsOption()) {
+      throw UsageError("unknown option: " + arg);
+    } else {
+      inputs << arg;
+    }
+  }
+  if (inputs.size() != 1) throw UsageError(QStringLiteral("expects exactly one notice"));
+  if (!kind) throw UsageError(QStringLiteral("--kind is required"));
+  if (output.isEmpty()) throw UsageError(QStringLiteral("--out is required"));
+  if (column && *kind != TCompanionKind::Noviny)
+    throw UsageError(QStringLiteral("--column-mm applies to --kind noviny"));
+  const bool document = QFileInfo(output).suffix().compare(u"kaleno", Qt::CaseInsensitive) == 0;
+  const OutputKind outputKind = document ? OutputKind::PNG : OutputKindOf(output);
+
+  const QString input = inputs.front();
+  QFile file(input);
+  if (!QFileInfo(input).isFile() || !file.open(QIODevice::ReadOnly))
+    throw InputError(QStringLiteral("cannot read %1").arg(input));
+  if (file.size() > kMaxNoticeBytes)
+    throw InputError(QStringLiteral("%1 is too large for a notice").arg(input));
+
+  const std::unique_ptr<TParteLibrary> library = OpenLibrary();
+  TCompanionRequest request;
+  request.Kind = *kind;
+  request.SourceDocument = file.readAll();
+  request.SourceFile = input;
+  request.ColumnMm = column.value_or(kDefaultColumnMm);
+  request.Library = library.get();
+  TKalenoDrawer drawer;
+  try {
+    BuildCompanion(drawer, request);
+  } catch (const std::exception& e) {
+    throw InputError(QStringLiteral("cannot make the %1 of %2: %3")
+                         .arg(CompanionKindInfo(*kind).Key, input, QString::fromUtf8(e.what())));
+  }
+
+  if (document) {
+    const QByteArray bytes = CompanionDocumentBytes(drawer);
+    if (!WriteFileAtomically(output, bytes))
+      throw InputError(QStringLiteral("cannot write %1").arg(output));
+    return {};
+  }
+  TPictureFinder finder(QFileInfo(input).absolutePath() + u'/');
+  finder.Attach(drawer);
+  WriteNotice(drawer, output, outputKind, std::nullopt, 90, drawer.FDescription);
+  return {};
+}
+
+} // namespace cli
