@@ -83,5 +83,7 @@ QByteArray RunReleaseSign(const QStringList& aArgs);
 QByteArray RunReleasePublish(const QStringList& aArgs);
 QByteArray RunUpdateCheck(const QStringList& aArgs);
 QByteArray RunBatch(const QStringList& aArgs);
+QByteArray RunEnvelopes(const QStringList& aArgs);
+QByteArray RunLabels(const QStringList& aArgs);
 
 } // namespace cli

@@ -213,6 +213,9 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   connect(exports->addAction(QStringLiteral("Obrázek PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(exports, QStringLiteral("Dokument PDF"));
+  exports->addSeparator();
+  connect(exports->addAction(QStringLiteral("Obálky a štítky…")), &QAction::triggered, this,
+          [this] { miEnvelopesClick(); });
   exportButton->setMenu(exports);
   bar->addWidget(exportButton);
   add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
@@ -662,6 +665,9 @@ void TfParteForm::CreateMenus() {
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(popMainPopup, QStringLiteral("Uložit jako PDF"));
+  QAction* envelopes = popMainPopup->addAction(QStringLiteral("Obálky a štítky…"));
+  envelopes->setObjectName(QStringLiteral("miEnvelopes"));
+  connect(envelopes, &QAction::triggered, this, [this] { miEnvelopesClick(); });
   AddPaperOrientationMenu(popMainPopup);
   CreateCanvasMenu();
 }
