@@ -120,7 +120,7 @@ TRole RoleOfHeader(const QString& aHeader) {
     if (c.isLetterOrNumber()) key += c;
   static const struct {
     TRole Role;
-    std::initializer_list<const char*> Keys;
+    std::vector<const char*> Keys;
   } kRoles[] = {
       {TRole::Name,
        {"jmenoaprijmeni", "prijmeniajmeno", "jmenoprijmeni", "celejmeno", "adresat", "nazev",

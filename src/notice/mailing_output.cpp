@@ -139,7 +139,8 @@ void DrawPreviewMarks(QPainter& aPainter, const TMailing& aMailing, int aPage) {
   if (aMailing.Kind == TMailingKind::Envelopes) {
     const TEnvelopeLayout layout = EnvelopeLayout(aMailing.Envelope);
     aPainter.drawRect(Units(layout.Postage).adjusted(20, 20, -20, -20));
-    aPainter.drawRect(Units(layout.AddressZone));
+    // Just outside the zone, so the text's first letters stay clear of the line.
+    aPainter.drawRect(Units(layout.AddressZone).adjusted(-20, -20, 20, 20));
     aPainter.setFont(BlockFont(QStringLiteral("Arial"), 8));
     aPainter.setPen(QColor(0x90, 0x90, 0x90));
     aPainter.drawText(Units(layout.Postage), Qt::AlignCenter, QStringLiteral("známka"));

@@ -1,6 +1,7 @@
 // Envelopes and label sheets: the geometry the post and the label sheets ask
 // for, and PDFs whose pages have the right size and whose text lands where the
 // layout puts it (read back with pdfinfo and pdftotext -bbox).
+#include "../support/gui_application.h"
 #include "../support/poppler_tool.h"
 #include "notice/mailing_output.h"
 
@@ -12,6 +13,9 @@
 #include <cmath>
 
 namespace {
+
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TGuiApplicationEnvironment("kaleno_notice_tests"));
 
 constexpr double kPt = 72.0 / 25.4; // points per millimetre
 
@@ -222,8 +226,17 @@ TEST(MailingPdf, LabelsFromAStartPositionOnSeveralSheets) {
     const std::vector<TLabelPlace> places = PlaceLabels(layout, c.Count, c.Start);
     for (int i = 0; i < c.Count; ++i) {
       const TLabelPlace& place = places[size_t(i)];
-      ExpectInside(FindWord(words, QStringLiteral("Dvořáková%1").arg(i + 1), place.Sheet),
-                   Points(layout.TextRect(place.Position)), "name");
+      const TWord* name = FindWord(words, QStringLiteral("Dvořáková%1").arg(i + 1), place.Sheet);
+      ExpectInside(name, Points(layout.TextRect(place.Position)), "name");
+      // The line starts at the text's left edge: the "Růžena" just before the name.
+      const TWord* first = nullptr;
+      for (const TWord& w : words)
+        if (name && w.Page == place.Sheet && w.Text == u"Růžena" &&
+            std::abs(w.Box.top() - name->Box.top()) < 1 && w.Box.right() <= name->Box.left() &&
+            (!first || w.Box.right() > first->Box.right()))
+          first = &w;
+      ASSERT_NE(first, nullptr);
+      EXPECT_NEAR(first->Box.left(), Points(layout.TextRect(place.Position)).left(), 1.5);
       ExpectInside(FindWord(words, QStringLiteral("%1").arg(100 + i), place.Sheet),
                    Points(layout.TextRect(place.Position)), "house number");
     }

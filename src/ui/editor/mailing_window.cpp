@@ -9,13 +9,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
@@ -333,19 +333,21 @@ void TfObalky::StoreSettings() {
   ini.Sync();
 }
 
-void TfObalky::closeEvent(QCloseEvent* aEvent) {
+// Closing, Escape and the owner hiding the window all end here.
+void TfObalky::hideEvent(QHideEvent* aEvent) {
   ListChanged();
   StoreList();
   StoreSettings();
-  QDialog::closeEvent(aEvent);
+  QDialog::hideEvent(aEvent);
 }
 
 void TfObalky::bImportCsvClick() {
   const auto& open = EditorDialogs().OpenFile;
-  const QString file = open ? open(this, QStringLiteral("Načíst adresy z CSV"),
-                                   fSource.ExportFolder ? fSource.ExportFolder() : QString(),
-                                   QStringLiteral("Tabulka CSV (*.csv *.txt);;Všechny soubory (*)"))
-                            : QString();
+  const QString file =
+      open ? open(this, QStringLiteral("Načíst adresy z CSV"),
+                  fDocument.isEmpty() ? QDir::homePath() : QFileInfo(fDocument).absolutePath(),
+                  QStringLiteral("Tabulka CSV (*.csv *.txt);;Všechny soubory (*)"))
+           : QString();
   if (file.isEmpty()) return;
   TAddressList list;
   try {

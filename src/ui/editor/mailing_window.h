@@ -54,7 +54,7 @@ public:
   void bSenderFromValuesClick();
 
 protected:
-  void closeEvent(QCloseEvent* aEvent) override;
+  void hideEvent(QHideEvent* aEvent) override;
 
 private:
   void BuildForm();
