@@ -33,10 +33,16 @@ if command -v pdfinfo >/dev/null; then
   # Windows-1250 input comes out as the same Czech letters.
   grep -qF "Květoslava Doležalová" <<<"$(pdftotext "$work/labels.pdf" -)" ||
     fail "Windows-1250 list not decoded"
-  # The last envelope is the last address; labels carry no sender.
+  # The last envelope is the last address.
   grep -qF "Doležalová" <<<"$(pdftotext -f 20 -l 20 "$work/dl.pdf" -)" || fail "last envelope"
-  grep -qF "Praha 1" <<<"$(pdftotext "$work/labels2.pdf" -)" && fail "sender on a label"
 fi
+
+# An incomplete address is printed all the same and named on stdout.
+printf 'Jméno;Ulice;PSČ;Obec\nJan Novák;Lipová 12;;Brno\n' >"$work/incomplete.csv"
+expect_exit 0 "$cli" labels "$notice" --addresses "$work/incomplete.csv" --layout 3x8 \
+  --out "$work/incomplete.pdf"
+expect_eq "$(cat "$work/out")" "řádek 2 (Jan Novák): chybí PSČ" "incomplete address named"
+[ -s "$work/incomplete.pdf" ] || fail "incomplete address not printed"
 
 # A broken list: a clear message, exit 1, no file.
 printf 'Jméno;Ulice;PSČ;Obec\n"Jan Novák;Lipová 12;60200;Brno\n' >"$work/broken.csv"
@@ -53,6 +59,7 @@ expect_exit 2 "$cli" labels "$notice" --addresses "$list" --layout 4x10 --out "$
 expect_exit 2 "$cli" labels "$notice" --addresses "$list" --layout 2x8 --start 17 --out "$work/x.pdf"
 expect_exit 2 "$cli" labels "$notice" --addresses "$list" --layout 3x8 --out "$work/x.png"
 expect_exit 2 "$cli" envelopes "$notice" --format dl --out "$work/x.pdf"
+expect_exit 2 "$cli" labels "$notice" --addresses "$list" --layout 3x8 --sender "X" --out "$work/x.pdf"
 [ -e "$work/x.pdf" ] && fail "a refused call wrote a file"
 
 finish
