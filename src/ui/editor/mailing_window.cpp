@@ -59,7 +59,8 @@ protected:
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(origin);
     p.scale(scale, scale);
-    if (MailingPageCount(fMailing) > 0) DrawMailingPage(p, fMailing, fPage, true);
+    // Without addresses the marks still show where things go.
+    DrawMailingPage(p, fMailing, fPage, true);
   }
 
 private:
