@@ -1,10 +1,10 @@
 // Envelopes and label sheets: the geometry the post and the label sheets ask
 // for, and PDFs whose pages have the right size and whose text lands where the
 // layout puts it (read back with pdfinfo and pdftotext -bbox).
-#include "../support/gui_application.h"
 #include "../support/poppler_tool.h"
 #include "notice/mailing_output.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -14,8 +14,19 @@
 
 namespace {
 
-const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TGuiApplicationEnvironment("kaleno_notice_tests"));
+// Fonts need an application; made only for these tests, since other tests of
+// this program check what happens without one.
+class MailingPdf : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kaleno_notice_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+  }
+};
 
 constexpr double kPt = 72.0 / 25.4; // points per millimetre
 
@@ -146,7 +157,7 @@ void ExpectInside(const TWord* aWord, const QRectF& aRoom, const char* aWhat) {
       << aRoom.x() << "," << aRoom.y() << " " << aRoom.width() << "x" << aRoom.height();
 }
 
-TEST(MailingPdf, EnvelopePagesAndTheAddressInItsZone) {
+TEST_F(MailingPdf, EnvelopePagesAndTheAddressInItsZone) {
   QTemporaryDir dir;
   const struct {
     TEnvelopeFormat Format;
@@ -196,7 +207,7 @@ TEST(MailingPdf, EnvelopePagesAndTheAddressInItsZone) {
   }
 }
 
-TEST(MailingPdf, LabelsFromAStartPositionOnSeveralSheets) {
+TEST_F(MailingPdf, LabelsFromAStartPositionOnSeveralSheets) {
   QTemporaryDir dir;
   const struct {
     TLabelSheet Sheet;
@@ -244,7 +255,7 @@ TEST(MailingPdf, LabelsFromAStartPositionOnSeveralSheets) {
   }
 }
 
-TEST(MailingPdf, LongLinesShrinkThenShortenInsideTheirRoom) {
+TEST_F(MailingPdf, LongLinesShrinkThenShortenInsideTheirRoom) {
   TPostalAddress a;
   a.Name = QStringLiteral("Prof. MUDr. Bohuslava Štěpánková-Vlčková, CSc., DrSc., primářka "
                           "oddělení a zástupkyně přednosty kliniky");
