@@ -213,9 +213,6 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   connect(exports->addAction(QStringLiteral("Obrázek PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(exports, QStringLiteral("Dokument PDF"));
-  exports->addSeparator();
-  connect(exports->addAction(QStringLiteral("Obálky a štítky…")), &QAction::triggered, this,
-          [this] { miEnvelopesClick(); });
   exportButton->setMenu(exports);
   bar->addWidget(exportButton);
   add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
