@@ -1,4 +1,5 @@
 // The text library's pages and panel on the bundled content.
+//   BM_ManualLoad         the bundled manual file read into a library
 //   BM_ManualHtmlExport   the whole bundled manual as one HTML page (target < 200 ms)
 //   BM_OpenLibraryPanel   the panel "Knihovna textů" built over the bundled library,
 //                         shown with its entry list and the poems chosen (target < 300 ms)
@@ -31,6 +32,17 @@ TParteLibrary& BundledLibrary() {
   }();
   return *library;
 }
+
+void BM_ManualLoad(benchmark::State& state) {
+  int pages = 0;
+  for (auto _ : state) {
+    TParteLibrary library;
+    library.LoadManualsFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/manual/manual.xml"));
+    pages = library.ManualCount();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ManualLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ManualHtmlExport(benchmark::State& state) {
   const TParteLibrary& library = BundledLibrary();

@@ -32,6 +32,10 @@ missing=0
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$listing" || { echo "missing in the package: $f"; missing=1; }
 done
+# Every screenshot a manual page names travels with the manual.
+for pic in $(grep -o '\[obrázek: [^]]*\]' data/manual/manual.xml | sed 's/^\[obrázek: *//; s/ *\]$//' | sort -u); do
+  grep -qxF "./usr/share/kaleno/data/manual/$pic" <<<"$listing" || { echo "missing in the package: data/manual/$pic"; missing=1; }
+done
 for d in Template Vzory Images Web; do
   grep -q "^./usr/share/kaleno/data/$d/" <<<"$listing" || { echo "missing in the package: data/$d"; missing=1; }
 done

@@ -4,14 +4,18 @@
 #include "base/text_utils.h"
 #include "catalog/kaleno_katalog.h"
 #include "document/frame.h"
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_layout.h"
 #include "document/text_object.h"
+#include "library/library_exports.h"
 #include "library/parte_library.h"
 #include "library/poem_choices.h"
 
 #include <QBuffer>
 #include <QCollator>
+#include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <stdexcept>
@@ -255,16 +259,96 @@ int TKatalGenItemManual::Indent(int aColumns) const {
   return Header ? 0 : 100 / std::max(1, aColumns);
 }
 
+namespace {
+
+constexpr int kPartGap = 20;            // between a manual block's text runs and pictures
+constexpr int kMaxPictureHeight = 1400; // a screenshot takes at most about half a page
+constexpr int kPictureDpi = 150;        // a small picture is not blown up beyond this
+constexpr int kNotePadding = 20;
+constexpr int kUnitsPerInch = 254;
+
+// The size on the page of the manual picture aName fitted to aWidth; empty
+// when the program carries no readable picture of that name.
+QSize ManualPictureSizeOnPage(const QString& aName, int aWidth) {
+  QByteArray bytes = ManualPicture(aName);
+  QBuffer in(&bytes);
+  in.open(QIODevice::ReadOnly);
+  QImageReader reader(&in);
+  const QSize pixels = reader.size();
+  if (!pixels.isValid() || pixels.isEmpty()) return {};
+  int w = std::max(1, std::min(aWidth, pixels.width() * kUnitsPerInch / kPictureDpi));
+  int h = std::max(1, int(qint64(w) * pixels.height() / pixels.width()));
+  if (h > kMaxPictureHeight) {
+    h = kMaxPictureHeight;
+    w = std::max(1, int(qint64(h) * pixels.width() / pixels.height()));
+  }
+  return {w, h};
+}
+
+QString WithoutNic(QString aText) {
+  return aText.remove(QStringLiteral("<nic>"));
+}
+
+// The manual picture as an image object, the picture itself carried inside the
+// page at the resolution the page needs; false when it cannot be read.
+bool AddManualPicture(TKalenoDrawer& aDrawer, const QRect& aRect, const QString& aName,
+                      const QString& aObjectName) {
+  QImage image;
+  if (!image.loadFromData(ManualPicture(aName)) || image.isNull()) return false;
+  const int pixels = std::max(1, aRect.width() * kPictureDpi / kUnitsPerInch);
+  if (image.width() > pixels) image = image.scaledToWidth(pixels, Qt::SmoothTransformation);
+  TBitmap32 bitmap;
+  bitmap.AssignImage(image);
+  // A name of its own, so that no picture of the user's folders stands in for it.
+  const QString stored = QStringLiteral("manual-") + aName;
+  aDrawer.FPictureStore.AddBitmap(stored, bitmap, QString());
+  TDrawObject* item = AddObject(aDrawer, TImageObject::StaticClass(), aRect);
+  item->LayerIndex = kTextLayer;
+  item->ImageName = stored;
+  item->OutSize = 0; // the rectangle already has the picture's proportions
+  item->Name = aObjectName;
+  return true;
+}
+
+} // namespace
+
+QString KatalGenMissingPicture(const QString& aName) {
+  return QStringLiteral("Obrázek „%1“ se nepodařilo načíst.").arg(aName);
+}
+
 void TKatalGenItemManual::Calculate(int aWidth, const TKatalGenFonts& aFonts) {
   TFont prim = aFonts.Prim;
   if (Header) prim.Size = Rnd(prim.Size * 1.22);
   const int width = std::max(4, aWidth - (FManColor ? 100 : 0) - (Header ? 0 : 100));
   NadpisHeight =
       KatalGenTextHeight(prim, FManCaption.isEmpty() ? QStringLiteral("...") : FManCaption, width);
-  const QString text = FMan.join(QStringLiteral("\r\n"));
-  TextHeight = (text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("<nic>"))
-                   ? 0
-                   : std::max(NadpisHeight / 2, KatalGenTextHeight(aFonts.Sec, text, width));
+  fParts.clear();
+  QStringList run;
+  auto flush = [&] {
+    const QString text = run.join(QStringLiteral("\r\n"));
+    run.clear();
+    if (IsBlank(WithoutNic(text))) return;
+    fParts.push_back({text, {}, {}, KatalGenTextHeight(aFonts.Sec, WithoutNic(text), width)});
+  };
+  for (const QString& line : FMan) {
+    const QString picture = ManualPictureName(line);
+    if (picture.isEmpty()) {
+      run << line;
+      continue;
+    }
+    flush();
+    TPart part{{}, picture, ManualPictureSizeOnPage(picture, width), 0};
+    part.Height = part.Size.isEmpty()
+                      ? KatalGenTextHeight(aFonts.Sec, KatalGenMissingPicture(picture),
+                                           std::max(4, width - 2 * kNotePadding)) +
+                            2 * kNotePadding
+                      : part.Size.height();
+    fParts.push_back(part);
+  }
+  flush();
+  int height = 0;
+  for (const TPart& part : fParts) height += (height > 0 ? kPartGap : 0) + part.Height;
+  TextHeight = height > 0 ? std::max(NadpisHeight / 2, height) : 0;
   NeedRect.setRect(0, 0, aWidth, NadpisHeight + TextHeight + 40);
 }
 
@@ -286,20 +370,38 @@ void TKatalGenItemManual::Paint(TKalenoDrawer& aDrawer, const TKatalGenFonts& aF
   TFont prim = aFonts.Prim;
   if (Header) prim.Size = Rnd(prim.Size * 1.22);
   const QString caption = FManCaption.isEmpty() ? QStringLiteral("...") : FManCaption;
-  const int width = std::max(4, area.width() - (FManColor ? 0 : 0));
+  const int width = std::max(4, area.width());
   TDrawObject* title =
       AddText(aDrawer, QRect(area.x(), area.y(), width, NadpisHeight), caption, prim, FManCode);
-  const QString text = FMan.join(QStringLiteral("\r\n"));
-  const bool noText = text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("<nic>");
-  if (noText || caption == FManCode) title->Color = 0xFFC00000u; // a page still to be written
+  if (fParts.empty() || caption == FManCode)
+    title->Color = 0xFFC00000u; // a page still to be written
   if (Header && !FManColor)
     AddBlock(aDrawer, QRect(area.x(), area.y() + NadpisHeight + 2, width, 2), 0xE0202020u,
              kTextLayer)
         ->Name = FManCode;
-  if (!noText)
-    AddText(aDrawer, QRect(area.x(), area.y() + NadpisHeight + 10, width, TextHeight),
-            FMan.join(QStringLiteral("\r\n")).remove(QStringLiteral("<nic>")), aFonts.Sec,
-            FManCode);
+  int y = area.y() + NadpisHeight + 10;
+  for (const TPart& part : fParts) {
+    const int height = fParts.size() == 1 ? std::max(part.Height, TextHeight) : part.Height;
+    if (part.Picture.isEmpty()) {
+      AddText(aDrawer, QRect(area.x(), y, width, height), WithoutNic(part.Text), aFonts.Sec,
+              FManCode);
+    } else if (part.Size.isEmpty() ||
+               !AddManualPicture(aDrawer, QRect(QPoint(area.x(), y), part.Size), part.Picture,
+                                 FManCode)) {
+      // A framed note instead of the picture, so the reader knows what is missing.
+      const QRect note(area.x(), y, width, part.Height);
+      TDrawObject* frame = AddObject(aDrawer, TFrame::StaticClass(), note);
+      frame->LayerIndex = kBlockLayer;
+      frame->InSize = -1;
+      frame->OutSize = 2;
+      frame->Color = 0xFF808080u;
+      frame->Name = FManCode;
+      AddText(aDrawer, note.adjusted(kNotePadding, kNotePadding, -kNotePadding, -kNotePadding),
+              KatalGenMissingPicture(part.Picture), aFonts.Sec, FManCode)
+          ->Color = 0xFF606060u;
+    }
+    y += part.Height + kPartGap;
+  }
 }
 
 std::vector<std::unique_ptr<TKatalGenItem>>

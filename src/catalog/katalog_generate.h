@@ -136,7 +136,11 @@ public:
 };
 
 // A block of the manual: a caption and its paragraphs; a heading starts a
-// chapter. Objects carry the manual entry's name.
+// chapter. Objects carry the manual entry's name. A paragraph
+// "[obrázek: NAME.png]" is drawn as that screenshot of the manual the
+// program carries (embedded in the page, fitted to the column); one that
+// cannot be read is drawn as a framed Czech note naming it, never as the
+// paragraph's own text.
 class TKatalGenItemManual : public TKatalGenItem {
 public:
   QStringList FMan;
@@ -152,9 +156,22 @@ public:
   std::vector<std::unique_ptr<TKatalGenItem>>
   SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& aFonts) const override;
 
+  // A run of text paragraphs or one picture paragraph, as measured.
+  struct TPart {
+    QString Text;    // the paragraphs of a text run
+    QString Picture; // the picture's file name for a picture paragraph
+    QSize Size;      // a picture's size on the page; empty when it cannot be read
+    int Height = 0;
+  };
+  const std::vector<TPart>& Parts() const { return fParts; }
+
 private:
   int Indent(int aColumns) const;
+  std::vector<TPart> fParts;
 };
+
+// The text of the note that stands in for a manual picture that cannot be read.
+QString KatalGenMissingPicture(const QString& aName);
 
 using TKatalGenItems = std::vector<std::unique_ptr<TKatalGenItem>>;
 

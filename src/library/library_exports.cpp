@@ -207,7 +207,8 @@ input.filter { font-size: 1.4em; width: 95%; padding: 0.3em; margin-bottom: 0.5e
 const char* const kManualScript = R"JS(
 function sf(t) { return (t || '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase(); }
 function items() { return Array.from(document.querySelectorAll('#seznam li')); }
-function blocks() { return Array.from(document.querySelectorAll('div.node')); }
+var blockOrder = null;
+function blocks() { return blockOrder || (blockOrder = Array.from(document.querySelectorAll('div.node'))); }
 function shown() { return items().filter(function (i) { return i.style.display !== 'none'; }); }
 function select(li) {
   items().forEach(function (i) { i.classList.remove('selected'); });
@@ -225,10 +226,18 @@ function select(li) {
   var dot = name.lastIndexOf('.');
   if (name.indexOf('.') > 0 && dot > 3) parent = name.substring(0, dot);
   var all = name === '*' || filter.trim() === '*';
-  var first = true;
+  // The topic's own blocks come first, then those of its panel, each in the manual's order.
+  var own = [], near = [], rest = [];
   blocks().forEach(function (b) {
     var id = b.getAttribute('data-topic');
-    var on = all || id.indexOf(name) >= 0 || (parent && id.indexOf(parent) === 0);
+    if (all || id.indexOf(name) >= 0) own.push(b);
+    else if (parent && id.indexOf(parent) === 0) near.push(b);
+    else rest.push(b);
+  });
+  var first = true;
+  own.concat(near, rest).forEach(function (b) {
+    var on = rest.indexOf(b) < 0;
+    b.parentNode.appendChild(b);
     b.style.display = on ? 'block' : 'none';
     if (on) {
       b.style.fontSize = first ? '' : '0.95em';
@@ -278,7 +287,8 @@ window.addEventListener('load', function () {
   var hash = decodeURIComponent(location.hash || '');
   runFilter();
   var target = hash.indexOf('#title-') === 0 ? document.getElementById(hash.substring(1)) : null;
-  if (target) { select(target); target.scrollIntoView({block: 'nearest'}); target.focus(); }
+  // The topic is scrolled into its list only: a tall page must still open at its top.
+  if (target) { select(target); target.scrollIntoView({block: 'nearest'}); target.focus({preventScroll: true}); window.scrollTo(0, 0); }
   else input.focus();
 });
 )JS";

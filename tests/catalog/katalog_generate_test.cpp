@@ -6,8 +6,10 @@
 
 #include "catalog/kaleno_katalog.h"
 #include "catalog/manual_source.h"
+#include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_values.h"
+#include "graphics/bitmap32.h"
 #include "library/parte_library.h"
 
 #include <QBuffer>
@@ -357,6 +359,57 @@ TEST(KatalogGenerate, TheProgramsManualEveryPageOnceWithContentsAtItsPage) {
   ASSERT_FALSE(result.Contents.empty());
   for (const auto& line : result.Contents) EXPECT_LT(line.Page, katalog.Count());
   EXPECT_EQ(katalog.PageNumber(katalog.Count())->Caption(), QStringLiteral("Obsah"));
+}
+
+} // namespace
+
+namespace {
+
+// A picture paragraph of a manual page becomes the picture itself, carried
+// inside the page; one the program does not carry becomes a note naming it.
+TEST(KatalogGenerate, ManualPicturesAreDrawnNotPrintedAsTheirMarker) {
+  TParteLibrary library;
+  TManualEntry* m = library.CreateNewManual(QStringLiteral("fOkno"), true);
+  m->fCaption = QStringLiteral("Okno");
+  m->AllText = {QStringLiteral("Text nad obrázkem."), QStringLiteral("[obrázek: hlavni-okno.png]"),
+                QStringLiteral("Text pod obrázkem."), QStringLiteral("[obrázek: neni-tu.png]")};
+  TKatalGenItems items = PrepareManualItems(library);
+  ASSERT_EQ(items.size(), 1u);
+  TKalenoKatalog katalog;
+  TKatalogGenerator(ManualGenSettings(false)).Generate(items, katalog);
+  ASSERT_GE(katalog.Count(), 1);
+  const auto& item = static_cast<const TKatalGenItemManual&>(*items[0]);
+  ASSERT_EQ(item.Parts().size(), 4u);
+  EXPECT_FALSE(item.Parts()[1].Size.isEmpty());
+  EXPECT_TRUE(item.Parts()[3].Size.isEmpty());
+
+  const TPageText text = ReadPage(*katalog.PageNumber(1));
+  EXPECT_FALSE(text.All().contains(u"[obrázek")) << text.All().toStdString();
+  EXPECT_TRUE(text.All().contains(u"Text pod obrázkem."));
+  EXPECT_TRUE(text.All().contains(KatalGenMissingPicture(QStringLiteral("neni-tu.png"))));
+
+  // The page alone (no picture folders) draws the screenshot where it stands.
+  TKalenoDrawer drawer;
+  QByteArray data = katalog.PageNumber(1)->PageData();
+  QBuffer in(&data);
+  in.open(QIODevice::ReadOnly);
+  ASSERT_TRUE(drawer.LoadFromStream(in));
+  const TDrawObject* picture = nullptr;
+  for (const TDrawObject* o : drawer.DrawList())
+    if (InheritsFrom(o->ClassType(), TImageObject::StaticClass())) picture = o;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Name, QStringLiteral("fOkno"));
+  TBitmap32 sheet;
+  drawer.InitOutputPrinting();
+  ASSERT_TRUE(drawer.RenderSheetTo(sheet, 420, clWhite32, true));
+  drawer.FinishOutputPrinting();
+  const QRect r = picture->DrawRectangle();
+  const double scale = 420.0 / kKatalGenPageWidth;
+  int coloured = 0;
+  for (int y = int(r.top() * scale) + 2; y < int(r.bottom() * scale) - 2; y += 3)
+    for (int x = int(r.left() * scale) + 2; x < int(r.right() * scale) - 2; x += 3)
+      coloured += sheet.Image().pixel(x, y) != 0xFFFFFFFFu;
+  EXPECT_GT(coloured, 50) << "the screenshot is drawn";
 }
 
 } // namespace

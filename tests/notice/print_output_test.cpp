@@ -1,5 +1,6 @@
 // The names the print and export commands propose, and the JPEG export of a
 // real notice against its rendered sheet.
+#include "../support/gui_application.h"
 #include "../support/image_diff.h"
 #include "notice/print_output.h"
 
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -52,14 +52,7 @@ TEST(PrintJobTitle, NameElseFileNameElseBare) {
 
 class JpegExport : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
 
   void SetUp() override {
     ASSERT_NO_THROW(drawer.LoadFromFile(kRenderData + QStringLiteral("notice.kaleno")));

@@ -2,6 +2,7 @@
 // (not below 60 % of its style's size) before it runs over the texts below
 // it, and a text that still does not fit is named as a problem of its field.
 // The bundled samples with their own values fit as they are.
+#include "../support/gui_application.h"
 #include "document/content_flow.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -23,14 +23,7 @@ const QString kSamples = QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/");
 
 class TextFit : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override {
     ASSERT_TRUE(library.LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Library.xml")));
   }

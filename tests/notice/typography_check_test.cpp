@@ -7,6 +7,7 @@
 // printed, no gap between flowing items is larger than three lines of the funeral text;
 // one type family, the name the largest, the announcement and the funeral text at one
 // size; frame lines black or grey. A failure names the design, the items and the measure.
+#include "../support/gui_application.h"
 #include "document/content_flow.h"
 #include "document/draw_object.h"
 #include "document/frame.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -283,14 +283,7 @@ QStringList CheckTypography(TKalenoDrawer& aDrawer) {
 
 class TypographyCheck : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override { ASSERT_TRUE(library.LoadFromFile(kData + "Library.xml")); }
   TParteLibrary library;
 };

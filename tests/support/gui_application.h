@@ -4,6 +4,8 @@
 //   const auto* const kEnvironment =
 //       ::testing::AddGlobalTestEnvironment(new TGuiApplicationEnvironment("graphics_tests"));
 // CTest runs the programs on the offscreen platform; run by hand they use it too.
+// A program whose other tests want no application calls EnsureGuiApplication()
+// from the SetUpTestSuite of the suites that draw instead.
 #pragma once
 
 #include <QGuiApplication>
@@ -31,3 +33,14 @@ private:
   char* fArgv[2] = {fName.data(), nullptr};
   std::unique_ptr<QGuiApplication> fApp;
 };
+
+// Starts the program's QGuiApplication (offscreen unless the platform is set)
+// unless one runs already; it lives until the program ends.
+inline void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "kaleno_tests";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication app(argc, argv);
+}

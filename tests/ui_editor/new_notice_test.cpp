@@ -77,6 +77,15 @@ TEST_F(NewNotice, StartsCleanInTheSameDesignAndAsksForThePersonalData) {
     EXPECT_EQ(dialog->Panel(), panel);
     EXPECT_TRUE(dialog->isAncestorOf(form->FieldWidget(u"eJmeno")));
     EXPECT_TRUE(dialog->SampleButton()->isVisibleTo(dialog));
+    // Shown as the user sees it: "OK" and "Ze vzoru", no "Storno", and the
+    // panel's move buttons stay behind in the editor.
+    dialog->show();
+    QCoreApplication::processEvents();
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+      EXPECT_FALSE(b->isVisible() && b->text().contains(u"Storno"));
+    for (const QWidget* strip : panel->findChildren<QWidget*>())
+      if (strip->objectName().startsWith(u"panMove")) EXPECT_FALSE(strip->isVisible());
+    dialog->hide();
     // The previous person is gone before the window asks for the next one.
     EXPECT_EQ(Text("eJmeno"), QString());
     TypeInto(*form, "eJmeno", QStringLiteral("Josef Dvořák"));
@@ -94,6 +103,13 @@ TEST_F(NewNotice, StartsCleanInTheSameDesignAndAsksForThePersonalData) {
   form->processTimers();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(panel->parentWidget(), panelParent) << "the panel is back in the editor";
+  int strips = 0;
+  for (const QWidget* strip : panel->findChildren<QWidget*>())
+    if (strip->objectName().startsWith(u"panMove")) {
+      ++strips;
+      EXPECT_FALSE(strip->isHidden()) << "the move buttons are back";
+    }
+  EXPECT_EQ(strips, 1);
   EXPECT_EQ(Text("eJmeno"), QStringLiteral("Josef Dvořák"));
   for (const char* field : {"eDatUmrti", "eVek", "ePoz1Jmeno"})
     EXPECT_EQ(Text(field), QString()) << field;

@@ -12,6 +12,7 @@
 #include "notice/layer_designs.h"
 #include "notice/parte_loader.h"
 #include "ui/catalog/katalog_print_dialog.h"
+#include "ui/controls/file_grid.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QAction>
@@ -40,12 +41,6 @@ namespace {
 constexpr int kCellWidth = 200;
 constexpr int kCellHeight = 300;
 
-QString WithSlash(const QString& aFolder) {
-  QString f = QDir::fromNativeSeparators(aFolder.trimmed());
-  if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
-  return f;
-}
-
 // Loads a design as printed: its stored values filled in, its pictures found.
 bool LoadDesign(TKalenoDrawer& aDrawer, const QString& aFile, const TThumbnailPictures& aPictures) {
   if (!aDrawer.LoadFromFile(aFile)) return false;
@@ -60,20 +55,13 @@ TFBrowser::TFBrowser(const QStringList& aFolders, TThumbnailPictures aPictures, 
   setObjectName(QStringLiteral("FBrowser"));
   setWindowTitle(QStringLiteral("Prohlížeč návrhů"));
   fLoader = std::make_unique<TParteLoader>(std::move(aPictures));
-  fLoader->OnIconReady = [this](const QString& aFile) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, aFile] {
-          QImage icon;
-          if (fLoader->LoadFilePreview(aFile, icon)) fIcons[aFile] = icon;
-          fCells->viewport()->update();
-          Q_EMIT IconArrived(aFile);
-        },
-        Qt::QueuedConnection);
-  };
-  AskYesNo = [this](const QString& aText) {
-    return QMessageBox::question(this, windowTitle(), aText) == QMessageBox::Yes;
-  };
+  fLoader->OnIconReady = QueuedOnOwner(this, [this](const QString& aFile) {
+    QImage icon;
+    if (fLoader->LoadFilePreview(aFile, icon)) fIcons[aFile] = icon;
+    fCells->viewport()->update();
+    Q_EMIT IconArrived(aFile);
+  });
+  AskYesNo = MessageBoxYesNo(this);
   ShowWarning = [this](const QString& aText) { QMessageBox::warning(this, windowTitle(), aText); };
   ChooseFolder = [this](const QString& aCaption, const QString& aStart) {
     return QFileDialog::getExistingDirectory(this, aCaption, aStart);
@@ -85,7 +73,7 @@ TFBrowser::TFBrowser(const QStringList& aFolders, TThumbnailPictures aPictures, 
   fBrowseTimer.setSingleShot(true);
   fBrowseTimer.setInterval(200);
   connect(&fBrowseTimer, &QTimer::timeout, this, [this] { ShowFolder(fBrowseTo); });
-  FRenderPath = WithSlash(QDir::homePath());
+  FRenderPath = FolderWithSlash(QDir::homePath());
   BuildForm(aFolders);
   BuildMenu();
   resize(700, 800);
@@ -102,20 +90,15 @@ TFBrowser::~TFBrowser() {
 
 void TFBrowser::BuildForm(const QStringList& aFolders) {
   auto* col = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout();
-  ePath = new QComboBox(this);
-  ePath->setObjectName(QStringLiteral("ePath"));
-  ePath->setEditable(true);
-  ePath->setToolTip(QStringLiteral("Složka s návrhy"));
+  const TFolderRow folders = MakeFolderRow(this, QStringLiteral("Složka s návrhy"));
+  ePath = folders.Path;
+  QPushButton* pick = folders.Pick;
   for (const QString& f : aFolders)
-    if (!f.trimmed().isEmpty() && QFileInfo(f).isDir() && ePath->findText(WithSlash(f)) < 0)
-      ePath->addItem(WithSlash(f));
-  auto* pick = new QPushButton(QStringLiteral("..."), this);
-  pick->setToolTip(QStringLiteral("Zvolit jinou složku"));
-  pick->setFixedWidth(32);
-  row->addWidget(ePath, 1);
-  row->addWidget(pick);
-  col->addLayout(row);
+    if (!f.trimmed().isEmpty() && QFileInfo(f).isDir() && ePath->findText(FolderWithSlash(f)) < 0)
+      ePath->addItem(FolderWithSlash(f));
+  folders.Row->addWidget(ePath, 1);
+  folders.Row->addWidget(pick);
+  col->addLayout(folders.Row);
   fCells = new TNiceCells(this);
   fCells->setObjectName(QStringLiteral("Cells"));
   fCells->SetAutoFit(true);
@@ -199,20 +182,10 @@ void TFBrowser::BuildMenu() {
 }
 
 bool TFBrowser::eventFilter(QObject* aWatched, QEvent* aEvent) {
-  if (aWatched == fCells) {
-    if (aEvent->type() == QEvent::ContextMenu) {
-      fMenu->popup(static_cast<QContextMenuEvent*>(aEvent)->globalPos());
-      return true;
-    }
-    if (aEvent->type() == QEvent::Resize) QTimer::singleShot(8, this, [this] { UpdateColumns(); });
-    if (aEvent->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(aEvent)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        OpenSelected();
-        return true;
-      }
-    }
-  }
+  if (aWatched == fCells &&
+      TakeFileGridEvent(
+          this, aEvent, fMenu, [this] { UpdateColumns(); }, [this] { OpenSelected(); }))
+    return true;
   return QDialog::eventFilter(aWatched, aEvent);
 }
 
@@ -246,7 +219,7 @@ void TFBrowser::BrowsePath(const QString& aPath) {
 
 void TFBrowser::ShowFolder(const QString& aPath) {
   fBrowseTimer.stop();
-  const QString folder = WithSlash(aPath);
+  const QString folder = FolderWithSlash(aPath);
   if (folder.isEmpty()) return;
   try {
     if (QFileInfo(folder).isDir() && ePath->findText(folder) < 0) ePath->insertItem(0, folder);
@@ -369,12 +342,12 @@ void TFBrowser::RenderTo(bool bIcons, const QString& aCaption) {
   const QString folder = ChooseFolder(aCaption, FRenderPath);
   if (folder.isEmpty()) return;
   const int written = RenderDesigns(folder, bIcons);
-  FRenderPath = WithSlash(folder);
+  FRenderPath = FolderWithSlash(folder);
   SetStatus(QStringLiteral("Vykresleno souborů: %1").arg(written));
 }
 
 int TFBrowser::RenderDesigns(const QString& aFolder, bool bIcons) {
-  const QString folder = WithSlash(aFolder);
+  const QString folder = FolderWithSlash(aFolder);
   if (fRendering || folder.isEmpty() || !QDir().mkpath(folder)) return 0;
   fRendering = true;
   fStopRendering = false;
@@ -467,7 +440,7 @@ bool TFBrowser::PrintSelected() {
 }
 
 int TFBrowser::ExportWithPictures(const QString& aFolder) {
-  const QString folder = WithSlash(aFolder);
+  const QString folder = FolderWithSlash(aFolder);
   const QStringList files = SelectedFiles();
   if (fRendering || files.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) return 0;
   int written = 0;

@@ -10,7 +10,7 @@
 #include "document/kaleno_drawer.h"
 #include "library/parte_library.h"
 #include "notice/layer_designs.h"
-#include "ui/catalog/katalog_preview_cell.h"
+#include "ui/catalog/katalog_preview_grid.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QBuffer>
@@ -214,17 +214,11 @@ void TfKatalogGen::BuildForm() {
   form->addRow(lbStatus);
   body->addWidget(leftScroll);
 
-  fCells = new TNiceCells(this);
-  fCells->setObjectName(QStringLiteral("gridPreviews"));
-  fCells->AllowMultiSelect = false;
-  fCells->SetAutoFit(true);
-  fCells->SetDefaultColumnWidth(kCellWidth);
-  fCells->SetDefaultRowHeight(int(std::lround((kCellWidth - 2 * kCellMargin) * 2970.0 / 2100.0)) +
-                              2 * kCellMargin);
-  fCells->SetZoomLevel(Remembered().Zoom);
-  fCells->OnDrawCell = [this](QObject*, QImage& aWhere, const QRect& aRect, PNiceCell aCell) {
-    DrawCell(aWhere, aRect, aCell->DataIndex, aCell->Selected);
-  };
+  fCells =
+      NewKatalogPreviewGrid(this, kCellWidth, kCellMargin, Remembered().Zoom,
+                            [this](QImage& aWhere, const QRect& aRect, int aIndex, bool bSelected) {
+                              DrawCell(aWhere, aRect, aIndex, bSelected);
+                            });
   fCells->OnDblClick = [this](QObject*) { CellDoubleClicked(); };
   fCells->OnZoomChange = [this](QObject*, double& aZoom) {
     Remembered().Zoom = aZoom;
@@ -452,64 +446,41 @@ void TfKatalogGen::done(int aResult) {
 }
 
 void TfKatalogGen::StopPreviews() {
-  ++fGeneration;
-  if (fWorker.joinable()) {
-    fWorker.request_stop();
-    fWorker.join();
-  }
+  fPreviewRun.Stop();
 }
 
 void TfKatalogGen::StartPreviews() {
-  StopPreviews();
-  if (fPages.empty()) return;
-  const int generation = fGeneration;
-  const std::vector<TKatalogPageCopy> pages = fPages;
-  fWorker = std::jthread([this, generation, pages](std::stop_token aStop) {
-    thWorkingFor(int(pages.size()), [&](int i) {
-      if (aStop.stop_requested() || fGeneration != generation || IsProgramEnding()) return;
-      try {
-        const QImage picture = RenderKatalogPagePicture(pages[size_t(i)], TKatalogMirror::None,
-                                                        fPictures, kPreviewWidth);
-        const int number = pages[size_t(i)].Number;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, number, picture] {
-              if (generation != fGeneration) return;
-              fShown[number] = picture;
-              fProgress->setValue(int(fShown.size()));
-              fCells->viewport()->update();
-              Q_EMIT PreviewArrived(number);
-            },
-            Qt::QueuedConnection);
-      } catch (...) {
-        DebugLogCurrentException(u"KatalogGen.Preview.EXCEPTION");
-      }
-    });
-  });
+  std::vector<int> order(fPages.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  fPreviewRun.Start(
+      std::move(order),
+      [pages = fPages, pictures = fPictures](int aIndex) {
+        return RenderKatalogPagePicture(pages[size_t(aIndex)], TKatalogMirror::None, pictures,
+                                        kPreviewWidth);
+      },
+      [this](int aIndex, const QImage& aPicture) {
+        const int number = fPages[size_t(aIndex)].Number;
+        fShown[number] = aPicture;
+        fProgress->setValue(int(fShown.size()));
+        fCells->viewport()->update();
+        Q_EMIT PreviewArrived(number);
+      });
 }
 
 void TfKatalogGen::DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex, bool bSelected) {
   QPainter p(&aWhere);
-  p.fillRect(aRect, palette().color(QPalette::Base));
-  if (aCellIndex < 0 || aCellIndex >= int(fPages.size())) return;
-  const QRect page = KatalogPreviewPageRect(aRect, kCellMargin);
-  const int number = fPages[size_t(aCellIndex)].Number;
-  p.fillRect(page, Qt::white);
-  if (auto it = fShown.find(number); it != fShown.end() && !it->second.isNull()) {
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(page, it->second);
-  } else {
-    p.fillRect(page, QColor(0xEE, 0xEE, 0xEE));
+  const bool page = aCellIndex >= 0 && aCellIndex < int(fPages.size());
+  const QImage* picture = nullptr;
+  if (page)
+    if (auto it = fShown.find(fPages[size_t(aCellIndex)].Number); it != fShown.end())
+      picture = &it->second;
+  if (!page) {
+    p.fillRect(aRect, palette().color(QPalette::Base));
+    return;
   }
-  p.setPen(bSelected ? QColor(0, 0, 255) : QColor(0x60, 0x60, 0x60));
-  p.drawRect(page.adjusted(0, 0, -1, -1));
-  const int barHeight = p.fontMetrics().height() + 4;
-  const QRect bar(page.x(), page.bottom() - barHeight + 1, std::min(page.width(), 160), barHeight);
-  p.fillRect(bar,
-             bSelected ? palette().color(QPalette::Highlight) : QColor(0x30, 0x30, 0x30, 0xA0));
-  p.setPen(Qt::white);
-  p.drawText(bar.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("strana %1 / %2").arg(aCellIndex + 1).arg(fPages.size()));
+  DrawKatalogPreviewCell(p, aRect, kCellMargin, true, picture, bSelected,
+                         QStringLiteral("strana %1 / %2").arg(aCellIndex + 1).arg(fPages.size()),
+                         palette());
 }
 
 QString TfKatalogGen::ObjectAt(int aPageNumber, QPoint aPoint) const {

@@ -20,16 +20,15 @@
 
 #include "catalog/katalog_generate.h"
 #include "notice/katalog_previews.h"
+#include "ui/catalog/katalog_preview_grid.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -142,8 +141,7 @@ private:
   std::map<int, QImage> fShown;
   TKatalGenResult fGenerated;
   QString fError;
-  std::atomic<int> fGeneration{0};
-  std::jthread fWorker;
+  TKatalogPreviewRun fPreviewRun{this, QStringLiteral("KatalogGen.Preview.EXCEPTION")};
   QTimer fRegenerateTimer;
 
   QFormLayout* form = nullptr;

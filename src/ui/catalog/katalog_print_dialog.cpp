@@ -10,7 +10,7 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "notice/katalog_page_values.h"
-#include "ui/catalog/katalog_preview_cell.h"
+#include "ui/catalog/katalog_preview_grid.h"
 #include "ui/controls/nice_cells.h"
 #include "ui/controls/nice_label.h"
 
@@ -141,17 +141,11 @@ void TfKatalogPrint::BuildForm() {
   col->addStretch(1);
   body->addWidget(left);
 
-  fCells = new TNiceCells(this);
-  fCells->setObjectName(QStringLiteral("gridPreviews"));
-  fCells->AllowMultiSelect = false;
-  fCells->SetAutoFit(true);
-  fCells->SetDefaultColumnWidth(kCellWidth);
-  fCells->SetDefaultRowHeight(int(std::lround((kCellWidth - 2 * kCellMargin) * 2970.0 / 2100.0)) +
-                              2 * kCellMargin);
-  fCells->SetZoomLevel(Remembered().Zoom);
-  fCells->OnDrawCell = [this](QObject*, QImage& aWhere, const QRect& aRect, PNiceCell aCell) {
-    DrawCell(aWhere, aRect, aCell->DataIndex, aCell->Selected);
-  };
+  fCells =
+      NewKatalogPreviewGrid(this, kCellWidth, kCellMargin, Remembered().Zoom,
+                            [this](QImage& aWhere, const QRect& aRect, int aIndex, bool bSelected) {
+                              DrawCell(aWhere, aRect, aIndex, bSelected);
+                            });
   fCells->OnClick = [this](QObject*) {
     if (PNiceCell cell = fCells->SelectedCell(); cell && PageInCell(cell->DataIndex) > 0)
       Remembered().ClickedPage = PageInCell(cell->DataIndex);
@@ -287,17 +281,11 @@ void TfKatalogPrint::done(int aResult) {
 // -- previews --
 
 void TfKatalogPrint::StopPreviews() {
-  ++fGeneration;
-  if (fWorker.joinable()) {
-    fWorker.request_stop();
-    fWorker.join();
-  }
+  fPreviewRun.Stop();
 }
 
 void TfKatalogPrint::StartPreviews() {
-  StopPreviews();
   if (fPages.empty()) return;
-  const int generation = fGeneration;
   // The page the user looks at first, then all of them.
   int first = Remembered().ClickedPage;
   if (!fPageIndex.count(first)) first = fPages.front().Number;
@@ -305,73 +293,35 @@ void TfKatalogPrint::StartPreviews() {
   for (const TKatalogPageCopy& p : fPages)
     if (p.Number != first) order.push_back(p.Number);
   const TKatalogMirror mirror = Mirror();
-  fWorker = std::jthread([this, generation, order, mirror](std::stop_token aStop) {
-    auto one = [&](int aNumber) {
-      if (aStop.stop_requested() || fGeneration != generation || IsProgramEnding()) return;
-      try {
-        const QImage picture =
-            fCache->Get(fPages[fPageIndex.at(aNumber)], mirror, fPictures, kPreviewWidth);
-        if (aStop.stop_requested() || fGeneration != generation) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, aNumber, picture] {
-              if (generation != fGeneration) return;
-              fShown[aNumber] = picture;
-              PreviewDone(generation, aNumber);
-            },
-            Qt::QueuedConnection);
-      } catch (...) {
-        DebugLogCurrentException(u"KatalogPrint.Preview.EXCEPTION");
-      }
-    };
-    one(order.front());
-    thWorkingFor(int(order.size()) - 1, [&](int i) { one(order[size_t(i) + 1]); });
-  });
-}
-
-void TfKatalogPrint::PreviewDone(int aGeneration, int aPageNumber) {
-  if (aGeneration != fGeneration) return;
-  fPreviewsDone = int(fShown.size());
-  fProgress->setValue(fPreviewsDone);
-  fCells->viewport()->update();
-  Q_EMIT PreviewArrived(aPageNumber);
+  fPreviewRun.Start(
+      std::move(order),
+      [this, mirror](int aNumber) {
+        return fCache->Get(fPages[fPageIndex.at(aNumber)], mirror, fPictures, kPreviewWidth);
+      },
+      [this](int aNumber, const QImage& aPicture) {
+        fShown[aNumber] = aPicture;
+        fPreviewsDone = int(fShown.size());
+        fProgress->setValue(fPreviewsDone);
+        fCells->viewport()->update();
+        Q_EMIT PreviewArrived(aNumber);
+      });
 }
 
 void TfKatalogPrint::DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex, bool bSelected) {
   QPainter p(&aWhere);
-  const QColor grid = palette().color(QPalette::Base);
-  p.fillRect(aRect, grid);
-  const QRect page = KatalogPreviewPageRect(aRect, kCellMargin);
   const int number = PageInCell(aCellIndex);
-  p.fillRect(page, number > 0 ? QColor(0x7F, 0xEE, 0xEE, 0xEE).rgba() : grid.rgba());
-  if (number > 0) {
-    p.fillRect(page, Qt::white);
-    if (auto it = fShown.find(number); it != fShown.end() && !it->second.isNull()) {
-      p.setRenderHint(QPainter::SmoothPixmapTransform, bSelected);
-      p.drawImage(page, it->second);
-    } else {
-      p.fillRect(page, QColor(0xEE, 0xEE, 0xEE, 0x7F));
-    }
-  }
-  p.setPen(bSelected ? QColor(0, 0, 255) : QColor(0x60, 0x60, 0x60));
-  p.drawRect(page.adjusted(0, 0, -1, -1));
-  // The bar with the page number along the lower edge.
-  const int barWidth = std::clamp(page.width() / 2, std::min(120, page.width() - 20),
-                                  std::max(0, page.width() - 20));
-  const int barHeight = p.fontMetrics().height() + 4;
-  const QRect bar(page.x(), page.bottom() - barHeight + 1, barWidth, barHeight);
-  p.setPen(bSelected ? QColor(0x60, 0x60, 0x60) : QColor(0x60, 0x60, 0x60, 0x7F));
-  p.setBrush(bSelected ? palette().color(QPalette::Highlight) : QColor(0x30, 0x30, 0x30, 0x7F));
-  p.drawRect(bar.adjusted(0, 0, -1, -1));
-  p.setPen(Qt::white);
-  const QString text = number > 0 ? QStringLiteral("strana %1 / %2").arg(number).arg(fPages.size())
-                                  : QStringLiteral("prázdná");
-  p.drawText(bar.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+  const QImage* picture = nullptr;
+  if (auto it = fShown.find(number); number > 0 && it != fShown.end()) picture = &it->second;
+  DrawKatalogPreviewCell(p, aRect, kCellMargin, number > 0, picture, bSelected,
+                         number > 0
+                             ? QStringLiteral("strana %1 / %2").arg(number).arg(fPages.size())
+                             : QStringLiteral("prázdná"),
+                         palette());
   const bool dimmed = (number > 0 && !fSelection.empty() &&
                        !std::binary_search(fSelection.begin(), fSelection.end(), number)) ||
                       fLayoutTimer.isActive();
   if (dimmed) {
-    QColor veil = grid;
+    QColor veil = palette().color(QPalette::Base);
     veil.setAlphaF(0.75);
     p.fillRect(aRect, veil);
   }

@@ -18,16 +18,15 @@
 
 #include "catalog/katalog_print.h"
 #include "notice/katalog_previews.h"
+#include "ui/catalog/katalog_preview_grid.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 class QComboBox;
@@ -89,7 +88,6 @@ private:
   void PlaceOnScreen(QWidget* aOwner);
   void StartPreviews();
   void StopPreviews();
-  void PreviewDone(int aGeneration, int aPageNumber);
   void DrawCell(QImage& aWhere, const QRect& aRect, int aCellIndex, bool bSelected);
   void OpenCellPage();
   void PrintClick();
@@ -107,8 +105,7 @@ private:
   int fPreviewsDone = 0;
   int fPageToOpen = 0;
   bool fPrinted = false;
-  std::atomic<int> fGeneration{0};
-  std::jthread fWorker;
+  TKatalogPreviewRun fPreviewRun{this, QStringLiteral("KatalogPrint.Preview.EXCEPTION")};
   QTimer fLayoutTimer;
 
   TNiceLabel* lbTitle = nullptr;

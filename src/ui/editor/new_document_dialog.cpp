@@ -21,7 +21,16 @@ TfNew::TfNew(QWidget* aParent, QWidget* aPanel)
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setStyleSheet(QStringLiteral("#fNew { border: 1px solid #303030; }"));
   QDialogButtonBox* buttons = Buttons();
-  buttons->button(QDialogButtonBox::Cancel)->setVisible(false);
+  // A hidden button of the box comes back whenever the box lays its buttons
+  // out again (as adding "Ze vzoru" does), so the box keeps only "OK".
+  buttons->setStandardButtons(QDialogButtonBox::Ok);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+  if (aPanel)
+    for (QWidget* strip : aPanel->findChildren<QWidget*>())
+      if (strip->objectName().startsWith(QStringLiteral("panMove")) && !strip->isHidden()) {
+        strip->hide();
+        fHiddenStrips << strip;
+      }
   fSampleButton = buttons->addButton(QStringLiteral("Ze vzoru"), QDialogButtonBox::ActionRole);
   fSampleButton->setObjectName(QStringLiteral("bFromSample"));
   fSampleButton->setToolTip(QStringLiteral("Vybrat design nového parte ze vzorů"));
@@ -36,6 +45,11 @@ TfNew::TfNew(QWidget* aParent, QWidget* aPanel)
     const QRect host = aParent->window()->geometry();
     move(host.center() - rect().center());
   }
+}
+
+TfNew::~TfNew() {
+  for (const QPointer<QWidget>& strip : fHiddenStrips)
+    if (strip) strip->show();
 }
 
 QPushButton* TfNew::OkButton() const {

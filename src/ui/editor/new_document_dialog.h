@@ -9,12 +9,16 @@
 //   design); Esc cancels; Enter means OK unless a text field has the focus,
 //   where it moves to the next field.
 // - The window has no frame; dragging its background moves it.
+// - It offers no "Storno" (Esc cancels), and the panel's strip of move
+//   buttons is hidden while the panel is here, shown again when it goes back.
 // - The panel comes back to its place whatever the result (TPanelHostDialog).
 #pragma once
 
 #include "ui/editor/canvas_edit_dialogs.h"
 
+#include <QList>
 #include <QPoint>
+#include <QPointer>
 
 class QPushButton;
 
@@ -23,6 +27,7 @@ public:
   enum TResult { Cancelled = QDialog::Rejected, Ok = QDialog::Accepted, FromSample = 2 };
 
   TfNew(QWidget* aParent, QWidget* aPanel);
+  ~TfNew() override;
 
   QPushButton* OkButton() const;
   QPushButton* SampleButton() const { return fSampleButton; }
@@ -34,6 +39,7 @@ protected:
 
 private:
   QPushButton* fSampleButton = nullptr;
+  QList<QPointer<QWidget>> fHiddenStrips;
   QPoint fDragOffset;
   bool fDragging = false;
 };

@@ -8,6 +8,7 @@
 #include "notice/notice_settings.h"
 #include "notice/picture_rename.h"
 #include "notice/picture_search.h"
+#include "ui/controls/file_grid.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QAction>
@@ -41,12 +42,6 @@ namespace {
 constexpr int kCellSide = 180;
 constexpr int kSearchSlice = 96;
 
-QString Slashed(const QString& aFolder) {
-  QString f = QDir::fromNativeSeparators(aFolder.trimmed());
-  if (!f.isEmpty() && !f.endsWith(u'/')) f += u'/';
-  return f;
-}
-
 const QStringList& PictureMasks() {
   static const QStringList kMasks = {QStringLiteral("*.png"), QStringLiteral("*.bmp"),
                                      QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
@@ -78,7 +73,8 @@ void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRoot
   TImageBrowserSetup& s = TfImgBrowser::Setup();
   s.DocumentFolders.clear();
   for (const QString& f : {aRootPath, aSettings.ePathKatalogy})
-    if (IsNotBlank(f) && !s.DocumentFolders.contains(Slashed(f))) s.DocumentFolders << Slashed(f);
+    if (IsNotBlank(f) && !s.DocumentFolders.contains(FolderWithSlash(f)))
+      s.DocumentFolders << FolderWithSlash(f);
   s.PictureFolder = aSettings.ePathImages;
   s.DataFolder = DataFolder();
 }
@@ -93,20 +89,13 @@ TfImgBrowser::TfImgBrowser(QWidget* aParent, bool bJustBrowser)
   setObjectName(QStringLiteral("fImgBrowser"));
   setWindowTitle(QStringLiteral("Vyhledávání obrázku"));
   fLoader = std::make_unique<TImageThumbnails>();
-  fLoader->OnReady = [this](const QString& aFile) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, aFile] {
-          QImage thumb;
-          if (fLoader->Load(aFile, thumb)) fThumbs[aFile] = thumb;
-          fCells->viewport()->update();
-          Q_EMIT ThumbnailArrived(aFile);
-        },
-        Qt::QueuedConnection);
-  };
-  AskYesNo = [this](const QString& aText) {
-    return QMessageBox::question(this, windowTitle(), aText) == QMessageBox::Yes;
-  };
+  fLoader->OnReady = QueuedOnOwner(this, [this](const QString& aFile) {
+    QImage thumb;
+    if (fLoader->Load(aFile, thumb)) fThumbs[aFile] = thumb;
+    fCells->viewport()->update();
+    Q_EMIT ThumbnailArrived(aFile);
+  });
+  AskYesNo = MessageBoxYesNo(this);
   ShowMessage = [this](const QString& aText) {
     QMessageBox::information(this, windowTitle(), aText);
   };
@@ -137,15 +126,10 @@ TfImgBrowser::~TfImgBrowser() {
 
 void TfImgBrowser::BuildForm() {
   auto* col = new QVBoxLayout(this);
-  auto* row = new QHBoxLayout();
-  ePath = new QComboBox(this);
-  ePath->setObjectName(QStringLiteral("ePath"));
-  ePath->setEditable(true);
-  ePath->setToolTip(QStringLiteral("Složka s obrázky"));
-  auto* pick = new QPushButton(QStringLiteral("..."), this);
-  pick->setToolTip(QStringLiteral("Zvolit jinou složku"));
-  pick->setFixedWidth(32);
-  pick->setAutoDefault(false); // Enter in the boxes belongs to the boxes
+  const TFolderRow folders = MakeFolderRow(this, QStringLiteral("Složka s obrázky"));
+  QHBoxLayout* row = folders.Row;
+  ePath = folders.Path;
+  QPushButton* pick = folders.Pick;
   eSearch = new QLineEdit(this);
   eSearch->setObjectName(QStringLiteral("eSearch"));
   eSearch->setPlaceholderText(QStringLiteral("vyhledávání"));
@@ -205,7 +189,7 @@ void TfImgBrowser::BuildForm() {
   });
   connect(ePath->lineEdit(), &QLineEdit::editingFinished, this, [this] {
     if (QFileInfo(ePath->currentText()).isDir() &&
-        Slashed(ePath->currentText()) != fFolders.value(0))
+        FolderWithSlash(ePath->currentText()) != fFolders.value(0))
       BrowseFolder({ePath->currentText()});
   });
   connect(pick, &QPushButton::clicked, this, [this] {
@@ -259,7 +243,8 @@ void TfImgBrowser::BrowseFolder(const QStringList& aFolders) {
   StopComputerSearch(false);
   QStringList folders;
   for (const QString& f : aFolders)
-    if (QFileInfo(f).isDir() && !folders.contains(Slashed(f))) folders << Slashed(f);
+    if (QFileInfo(f).isDir() && !folders.contains(FolderWithSlash(f)))
+      folders << FolderWithSlash(f);
   if (folders.isEmpty()) return;
   if (!fFolders.isEmpty() && fFolders.first() != folders.first())
     FSelectedDirectory = fFolders.first();
@@ -284,13 +269,13 @@ void TfImgBrowser::BrowseFolder(const QStringList& aFolders) {
     }
     if (FJustBrowser)
       for (const QFileInfo& d : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (Matches(d.fileName())) dirs << Slashed(d.absoluteFilePath());
+        if (Matches(d.fileName())) dirs << FolderWithSlash(d.absoluteFilePath());
   }
   files.sort(Qt::CaseInsensitive);
   dirs.sort(Qt::CaseInsensitive);
   if (FJustBrowser) {
     QDir up(folders.first());
-    dirs.prepend(up.cdUp() ? Slashed(up.absolutePath()) : folders.first());
+    dirs.prepend(up.cdUp() ? FolderWithSlash(up.absolutePath()) : folders.first());
   }
   FFileList = files;
   FDirsList = dirs;
@@ -501,18 +486,12 @@ bool TfImgBrowser::eventFilter(QObject* aWatched, QEvent* aEvent) {
     }
   }
   if (aWatched == fCells) {
-    if (aEvent->type() == QEvent::ContextMenu) {
-      fMenu->popup(static_cast<QContextMenuEvent*>(aEvent)->globalPos());
+    if (TakeFileGridEvent(
+            this, aEvent, fMenu, [this] { UpdateColumns(); }, [this] { OpenSelected(); }))
       return true;
-    }
-    if (aEvent->type() == QEvent::Resize) QTimer::singleShot(8, this, [this] { UpdateColumns(); });
     if (aEvent->type() == QEvent::KeyPress) {
       auto* e = static_cast<QKeyEvent*>(aEvent);
       const int key = e->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        OpenSelected();
-        return true;
-      }
       if (key == Qt::Key_Backspace && FJustBrowser && !FDirsList.isEmpty()) {
         BrowseFolder({FDirsList.first()});
         return true;
@@ -717,7 +696,7 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
     } else {
       // Every document now names the new file: the old one goes to the data folder.
       const QString data =
-          Setup().DataFolder.isEmpty() ? DataFolder() : Slashed(Setup().DataFolder);
+          Setup().DataFolder.isEmpty() ? DataFolder() : FolderWithSlash(Setup().DataFolder);
       QString aside = data + info.fileName();
       for (int n = 1; QFileInfo::exists(aside); ++n)
         aside = data +

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +33,9 @@
 #include <set>
 
 namespace {
+
+// The entry list grows to its longest name up to this width.
+constexpr int kMaxEntryListWidth = 150;
 
 const char* const kTextTabNames[3] = {"tsAllTexts", "tsMenTexts", "tsFemaleTexts"};
 const char* const kGridNames[3] = {"gridTextAll", "gridTextMale", "gridTextFemale"};
@@ -522,11 +526,17 @@ void TLibraryPanel::FillEntryList() {
     lbTematata->setText(QStringLiteral("Témata v knihovně:\n vše s texty (%1)").arg(names.size()));
   }
   gridItems->clear();
+  int widest = 0;
   for (const QString& n : names) {
     gridItems->addItem(n);
+    widest = std::max(widest, gridItems->fontMetrics().horizontalAdvance(n));
     if (fCurrentLibraryItem && n == fCurrentLibraryItem->Name)
       gridItems->setCurrentRow(gridItems->count() - 1);
   }
+  // The names stay whole when the texts of an entry claim the room beside them.
+  gridItems->setMinimumWidth(
+      std::min(kMaxEntryListWidth, widest + gridItems->verticalScrollBar()->sizeHint().width() +
+                                       2 * gridItems->frameWidth() + 12));
 }
 
 bool TLibraryPanel::SelectEntry(const QString& aName) {
