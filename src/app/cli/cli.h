@@ -85,5 +85,7 @@ QByteArray RunReleasePublish(const QStringList& aArgs);
 QByteArray RunUpdateCheck(const QStringList& aArgs);
 QByteArray RunBatch(const QStringList& aArgs);
 QByteArray RunCompanion(const QStringList& aArgs);
+QByteArray RunEnvelopes(const QStringList& aArgs);
+QByteArray RunLabels(const QStringList& aArgs);
 
 } // namespace cli

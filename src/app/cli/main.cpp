@@ -64,6 +64,12 @@ const cli::Command kCommands[] = {
      "companion IN.kaleno --kind dekovani|vyroci|noviny|vyveska --out "
      "OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N]",
      cli::RunCompanion},
+    {"envelopes",
+     "envelopes IN.kaleno --addresses FILE.csv --format dl|c5|c6 --out OUT.pdf [--sender TEXT]",
+     cli::RunEnvelopes},
+    {"labels",
+     "labels IN.kaleno --addresses FILE.csv --layout 3x8|3x7|2x8 [--start N] --out OUT.pdf",
+     cli::RunLabels},
     {"catalog",
      "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno"
      " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"

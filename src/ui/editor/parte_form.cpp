@@ -675,6 +675,9 @@ void TfParteForm::CreateMenus() {
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(popMainPopup, QStringLiteral("Uložit jako PDF"));
+  QAction* envelopes = popMainPopup->addAction(QStringLiteral("Obálky a štítky…"));
+  envelopes->setObjectName(QStringLiteral("miEnvelopes"));
+  connect(envelopes, &QAction::triggered, this, [this] { miEnvelopesClick(); });
   AddPaperOrientationMenu(popMainPopup);
   CreateCanvasMenu();
 }

@@ -219,6 +219,9 @@ public:
   void miSaveToMarketplaceClick();
   void miSaveAsPngClick();
   void miSaveAsPdfClick();
+  // "Obálky a štítky": the notice's address list on envelopes and labels
+  // (parte_form_mailing.cpp); the window stays for the next use.
+  void miEnvelopesClick();
   // "Field caption: word, word" lines of the misspelled words in the filled
   // texts of the notice; empty when there are none.
   QString MisspelledValuesText() const;
@@ -683,6 +686,7 @@ private:
   // state
   int fUpdateCnt = 0;
   QPointer<QWidget> fLastActiveControl;
+  QPointer<QWidget> fMailingWindow; // TfObalky, made at its first use
   QPointer<QWidget> fLastActiveEditor;
   QElapsedTimer fLastRefreshTick;
   bool fRefreshed = false;
