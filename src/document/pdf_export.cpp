@@ -6,6 +6,8 @@
 #include "graphics/png_io.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -128,6 +130,22 @@ void DrawCropMarks(QPainter& aPainter, const QRectF& aPaper, double aGap, double
 
 } // namespace
 
+std::unique_ptr<QPdfWriter> OpenPdfWriter(QIODevice& aDevice, const QString& aTitle,
+                                          QSizeF aPageMm) {
+  auto writer = std::make_unique<QPdfWriter>(&aDevice);
+  writer->setResolution(kUnitsPerInch);
+  writer->setTitle(aTitle);
+  writer->setCreator(QStringLiteral("Kaleno"));
+  writer->setPageLayout(QPageLayout(QPageSize(aPageMm, QPageSize::Millimeter),
+                                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  return writer;
+}
+
+double PdfTopShift(const QPdfWriter& aWriter, QSizeF aExactPoints) {
+  return (aWriter.pageLayout().fullRectPoints().height() - aExactPoints.height()) * kUnitsPerInch /
+         72.0;
+}
+
 QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
                            const TPdfOutput& aOutput) {
   const QSizeF sheet = PaperSizeMillimetres(aDrawer);
@@ -147,20 +165,11 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kUnitsPerInch);
-    writer.setTitle(aTitle);
-    writer.setCreator(QStringLiteral("Kaleno"));
-    writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    const std::unique_ptr<QPdfWriter> writer = OpenPdfWriter(buffer, aTitle, page);
     QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
-    // Qt lays the page out in whole points and places the drawing from the top
-    // of that page; the page box is set to the exact paper size afterwards, so
-    // the drawing moves by the difference to stay on the paper's top edge. One
-    // device pixel stays one document unit, so the sheet fills the exact width.
-    const double qtHeight = writer.pageLayout().fullRectPoints().height();
-    painter.translate(0, (qtHeight - exact.height()) * kUnitsPerInch / 72.0);
+    if (!painter.begin(writer.get())) throw std::runtime_error("cannot start the PDF output");
+    // One device pixel stays one document unit, so the sheet fills the exact width.
+    painter.translate(0, PdfTopShift(*writer, exact));
     // Device units are tenths of a millimetre, as the sheet's.
     const QRectF paperRect(margin * 10, margin * 10, paper.width() * 10, paper.height() * 10);
     if (aOutput.CropMarks)
@@ -169,7 +178,9 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
     painter.translate((paper.width() - sheet.width() * scale.width()) * 5,
                       (paper.height() - sheet.height() * scale.height()) * 5);
     painter.scale(scale.width(), scale.height());
-    DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()));
+    DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()),
+                       aOutput.MaxPictureDpi);
+    DrawProofMarks(painter, QSizeF(aDrawer.InnerWidth(), aDrawer.InnerHeight()), aOutput);
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
   TPdfPageBoxes boxes{exact, {}, {}};
