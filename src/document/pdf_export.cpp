@@ -128,6 +128,48 @@ void DrawCropMarks(QPainter& aPainter, const QRectF& aPaper, double aGap, double
   aPainter.restore();
 }
 
+// The proof's marks over a sheet of aSheet document units: the watermark
+// across its diagonal, light enough to read the notice through, and the
+// footer line on a white band at the foot. Both are text, so they can be
+// found in the file.
+void DrawProofMarks(QPainter& aPainter, QSizeF aSheet, const TPdfOutput& aOutput) {
+  if (aOutput.Watermark.isEmpty() && aOutput.FooterLine.isEmpty()) return;
+  aPainter.save();
+  aPainter.setRenderHint(QPainter::Antialiasing, true);
+  aPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (!aOutput.Watermark.isEmpty()) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    font.setPixelSize(100);
+    const double diagonal = std::hypot(aSheet.width(), aSheet.height());
+    const double width = QFontMetricsF(font).horizontalAdvance(aOutput.Watermark);
+    font.setPixelSize(std::max(1, int(100 * diagonal * 0.62 / std::max(1.0, width))));
+    aPainter.save();
+    aPainter.translate(aSheet.width() / 2, aSheet.height() / 2);
+    aPainter.rotate(-std::atan2(aSheet.height(), aSheet.width()) * 180 / M_PI);
+    aPainter.setFont(font);
+    aPainter.setOpacity(0.16);
+    aPainter.setPen(QColor(90, 90, 90));
+    const QRectF box(-diagonal / 2, -diagonal / 4, diagonal, diagonal / 2);
+    aPainter.drawText(box, Qt::AlignCenter, aOutput.Watermark);
+    aPainter.restore();
+  }
+  if (!aOutput.FooterLine.isEmpty()) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(28); // 2.8 mm, about 8 points
+    const QFontMetricsF metrics(font);
+    const double w = metrics.horizontalAdvance(aOutput.FooterLine) + 40, h = metrics.height() + 12;
+    const QRectF band((aSheet.width() - w) / 2, aSheet.height() - h - 20, w, h);
+    aPainter.setOpacity(0.85);
+    aPainter.fillRect(band, Qt::white);
+    aPainter.setOpacity(1);
+    aPainter.setFont(font);
+    aPainter.setPen(QColor(60, 60, 60));
+    aPainter.drawText(band, Qt::AlignCenter, aOutput.FooterLine);
+  }
+  aPainter.restore();
+}
+
 } // namespace
 
 std::unique_ptr<QPdfWriter> OpenPdfWriter(QIODevice& aDevice, const QString& aTitle,

@@ -59,6 +59,8 @@ std::vector<TPrivacyText> NoticePrivacyTexts(const TNoticeValues& aValues,
   const bool woman = aValues.DeceasedSex() == 1;
   for (const TValueField& f : aValues.Fields()) {
     if (!IsTextKind(f.Kind()) || f.Text.trimmed().isEmpty()) continue;
+    // The foot of the page carries the funeral service's own contact, public on purpose.
+    if (f.Name() == u"ePataStranky") continue;
     if (!DesignShowsCode(aValues, aDrawer, f.Code().trimmed())) continue;
     QString caption = f.Caption.trimmed();
     if (caption.isEmpty()) caption = ValuePanelCaption(f.Def->Panel, woman).trimmed();

@@ -15,7 +15,9 @@ class TNoticeValues;
 
 // The texts of the notice a reader sees: every value field with a text whose
 // code the design shows (directly, in a composed sentence or a survivor
-// column), and every item's own text outside its placeholders.
+// column), and every item's own text outside its placeholders. The foot of
+// the page ("Pata stránky") is left out: it carries the funeral service's own
+// address and telephone, published on purpose.
 std::vector<TPrivacyText> NoticePrivacyTexts(const TNoticeValues& aValues,
                                              const TCustomRuzozaDrawer& aDrawer);
 // The findings of the notice, each kind and text once (the first place named).

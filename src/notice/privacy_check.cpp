@@ -43,7 +43,7 @@ const RE& BirthNumberPattern() {
 const RE& HouseNumberPattern() {
   static const RE re(QStringLiteral("(?<![\\w/.,:])((?:č\\." BLANK "?p\\.|čp\\.|č\\." BLANK
                                     "?ev\\.)" BLANK "?)?(\\d{1,5}(?:/\\d{1,5})?[a-z]?)"
-                                    "(?![\\w/]|[.:,]" BLANK "?\\d)"),
+                                    "(?![\\w/]|[.:]" BLANK "?\\d|,\\d)"),
                      kUnicode);
   return re;
 }
@@ -69,9 +69,11 @@ const RE& NotHouseNumberAfter() {
 }
 
 bool IsStreetWord(QStringView aWord) {
-  static const QStringList kWords = {u"ulice"_qs,    u"ul."_qs,   u"náměstí"_qs, u"nám."_qs,
-                                     u"třída"_qs,    u"tř."_qs,   u"nábřeží"_qs, u"nábř."_qs,
-                                     u"sídliště"_qs, u"sídl."_qs, u"alej"_qs};
+  static const QStringList kWords = {
+      QStringLiteral("ulice"),   QStringLiteral("ul."),   QStringLiteral("náměstí"),
+      QStringLiteral("nám."),    QStringLiteral("třída"), QStringLiteral("tř."),
+      QStringLiteral("nábřeží"), QStringLiteral("nábř."), QStringLiteral("sídliště"),
+      QStringLiteral("sídl."),   QStringLiteral("alej")};
   return kWords.contains(aWord.toString(), Qt::CaseInsensitive);
 }
 
@@ -84,9 +86,10 @@ bool IsResidenceCue(QStringView aText) {
 
 // Towns whose numbered districts are no addresses ("Praha 6").
 bool IsDistrictTown(QStringView aWord) {
-  static const QStringList kTowns = {u"Praha"_qs,     u"Brno"_qs,    u"Ostrava"_qs,
-                                     u"Plzeň"_qs,     u"Liberec"_qs, u"Olomouc"_qs,
-                                     u"Pardubice"_qs, u"Opava"_qs,   u"Kladno"_qs};
+  static const QStringList kTowns = {
+      QStringLiteral("Praha"),     QStringLiteral("Brno"),    QStringLiteral("Ostrava"),
+      QStringLiteral("Plzeň"),     QStringLiteral("Liberec"), QStringLiteral("Olomouc"),
+      QStringLiteral("Pardubice"), QStringLiteral("Opava"),   QStringLiteral("Kladno")};
   return kTowns.contains(aWord.toString(), Qt::CaseInsensitive);
 }
 
@@ -180,7 +183,7 @@ std::vector<TPrivacyFinding> FindPrivacyIssues(const QString& aText, bool aAddre
     const auto m = it.next();
     const qsizetype numberEnd = m.capturedEnd();
     const QStringView after = QStringView(aText).mid(numberEnd);
-    if (NotHouseNumberAfter().matchView(after).hasMatch()) continue;
+    if (NotHouseNumberAfter().match(after).hasMatch()) continue;
     QString firstWord;
     bool streetWord = false;
     const qsizetype start = StreetStart(aText, m.capturedStart(), &firstWord, &streetWord);
@@ -188,10 +191,10 @@ std::vector<TPrivacyFinding> FindPrivacyIssues(const QString& aText, bool aAddre
     qsizetype end = numberEnd;
     bool marked = aAddressField || streetWord || !m.captured(1).isEmpty() ||
                   m.captured(2).contains(u'/') || IsResidenceCue(QStringView(aText).left(start));
-    if (const auto psc = PscAfterPattern().matchView(after); psc.hasMatch()) {
+    if (const auto psc = PscAfterPattern().match(after); psc.hasMatch()) {
       marked = true;
       end += psc.capturedLength();
-    } else if (TownAfterPattern().matchView(after).hasMatch() &&
+    } else if (TownAfterPattern().match(after).hasMatch() &&
                !(IsDistrictTown(firstWord) && m.captured(2).size() <= 2)) {
       marked = true;
     }

@@ -14,7 +14,12 @@ size=$(stat -c %s "$work/nahled.pdf")
 if command -v pdftotext >/dev/null; then
   proof=$(pdftotext "$work/nahled.pdf" -)
   print=$(pdftotext "$work/tisk.pdf" -)
-  grep -q "NÁHLED" <<<"$proof" || fail "no watermark in the proof"
+  # The diagonal word comes out of the text in pieces ("NÁ", "HL", "ED"); it is
+  # drawn light (a fill opacity below one) where the print PDF has none.
+  squeezed=$(tr -d '[:space:]' <<<"$proof")
+  [[ $squeezed == *NÁ* && $squeezed == *HL* ]] || fail "no watermark in the proof"
+  grep -aqE "/ca 0\.1[0-9]*" "$work/nahled.pdf" || fail "the watermark is not light"
+  grep -aqE "/ca 0\.1[0-9]*" "$work/tisk.pdf" && fail "the print PDF has a light overlay"
   grep -qE "Náhled ke schválení · [0-9]+\. [0-9]+\. [0-9]{4} [0-9]+:[0-9]{2} · verze [0-9A-F]{8}" <<<"$proof" ||
     fail "no date and version line in the proof: $(grep -i verze <<<"$proof")"
   grep -q "NÁHLED\|Náhled ke schválení" <<<"$print" && fail "the print PDF carries proof marks"
@@ -41,7 +46,7 @@ expect_exit 0 "$cli" render "$work/kopie.kaleno" --out "$work/x.pdf" --require-a
 
 # A changed value or a value given on the command line is no longer what was approved.
 expect_exit 1 "$cli" render "$work/parte.kaleno" --out "$work/x.pdf" --require-approval --set UDAJE.JMENO=Jiný
-sed 's/X="\([0-9]*\)"/X="1\1"/' "$work/parte.kaleno" >"$work/zmena.kaleno"
+sed 's/innerWidth="2100"/innerWidth="2101"/' "$work/parte.kaleno" >"$work/zmena.kaleno"
 expect_exit 1 "$cli" render "$work/zmena.kaleno" --out "$work/x.pdf" --require-approval
 grep -q "changed after approval" "$work/err" || fail "refusal does not say why: $(cat "$work/err")"
 

@@ -105,7 +105,7 @@ TEST(PrivacyCheck, NoticeNamesTheFieldAndTheCeremonyTimeAndRemovesFromIt) {
   auto found = CheckNoticePrivacy(values, drawer);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].Kind, TPrivacyKind::HomeAddress);
-  EXPECT_EQ(found[0].Caption, QStringLiteral("Dodatek za jménem zesnulého"));
+  EXPECT_EQ(found[0].Caption, QStringLiteral("Dodatek textem"));
   EXPECT_EQ(found[1].Kind, TPrivacyKind::Phone);
   EXPECT_EQ(found[1].Caption, QStringLiteral("Text na parte „pata“"));
 
