@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kUnitsPerInch = 254; // one device pixel per document unit
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
 constexpr int kMaxSelectablePage = 100000;
 
@@ -187,20 +186,12 @@ QByteArray RenderKatalogPdf(const TKatalogPrintJob& aJob, const QString& aTitle,
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kUnitsPerInch);
-    writer.setTitle(aTitle);
-    writer.setCreator(QStringLiteral("Kaleno"));
-    writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    const std::unique_ptr<QPdfWriter> writer = OpenPdfWriter(buffer, aTitle, paper);
     QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
-    // As in the notice's export: Qt's page is whole points high and its
-    // drawing hangs from the top; the box is made exact afterwards.
-    const double shift =
-        (writer.pageLayout().fullRectPoints().height() - exact.height()) * kUnitsPerInch / 72.0;
+    if (!painter.begin(writer.get())) throw std::runtime_error("cannot start the PDF output");
+    const double shift = PdfTopShift(*writer, exact);
     for (size_t i = 0; i < sheets.size(); ++i) {
-      if (i > 0 && !writer.newPage()) throw std::runtime_error("cannot add a PDF page");
+      if (i > 0 && !writer->newPage()) throw std::runtime_error("cannot add a PDF page");
       painter.save();
       painter.translate(0, shift);
       DrawKatalogSheet(aJob, sheets[i], painter);

@@ -6,6 +6,8 @@
 #include "graphics/png_io.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -126,7 +128,65 @@ void DrawCropMarks(QPainter& aPainter, const QRectF& aPaper, double aGap, double
   aPainter.restore();
 }
 
+// The proof's marks over a sheet of aSheet document units: the watermark
+// across its diagonal, light enough to read the notice through, and the
+// footer line on a white band at the foot. Both are text, so they can be
+// found in the file.
+void DrawProofMarks(QPainter& aPainter, QSizeF aSheet, const TPdfOutput& aOutput) {
+  if (aOutput.Watermark.isEmpty() && aOutput.FooterLine.isEmpty()) return;
+  aPainter.save();
+  aPainter.setRenderHint(QPainter::Antialiasing, true);
+  aPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  if (!aOutput.Watermark.isEmpty()) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(true);
+    font.setPixelSize(100);
+    const double diagonal = std::hypot(aSheet.width(), aSheet.height());
+    const double width = QFontMetricsF(font).horizontalAdvance(aOutput.Watermark);
+    font.setPixelSize(std::max(1, int(100 * diagonal * 0.62 / std::max(1.0, width))));
+    aPainter.save();
+    aPainter.translate(aSheet.width() / 2, aSheet.height() / 2);
+    aPainter.rotate(-std::atan2(aSheet.height(), aSheet.width()) * 180 / M_PI);
+    aPainter.setFont(font);
+    aPainter.setOpacity(0.16);
+    aPainter.setPen(QColor(90, 90, 90));
+    const QRectF box(-diagonal / 2, -diagonal / 4, diagonal, diagonal / 2);
+    aPainter.drawText(box, Qt::AlignCenter, aOutput.Watermark);
+    aPainter.restore();
+  }
+  if (!aOutput.FooterLine.isEmpty()) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(28); // 2.8 mm, about 8 points
+    const QFontMetricsF metrics(font);
+    const double w = metrics.horizontalAdvance(aOutput.FooterLine) + 40, h = metrics.height() + 12;
+    const QRectF band((aSheet.width() - w) / 2, aSheet.height() - h - 20, w, h);
+    aPainter.setOpacity(0.85);
+    aPainter.fillRect(band, Qt::white);
+    aPainter.setOpacity(1);
+    aPainter.setFont(font);
+    aPainter.setPen(QColor(60, 60, 60));
+    aPainter.drawText(band, Qt::AlignCenter, aOutput.FooterLine);
+  }
+  aPainter.restore();
+}
+
 } // namespace
+
+std::unique_ptr<QPdfWriter> OpenPdfWriter(QIODevice& aDevice, const QString& aTitle,
+                                          QSizeF aPageMm) {
+  auto writer = std::make_unique<QPdfWriter>(&aDevice);
+  writer->setResolution(kUnitsPerInch);
+  writer->setTitle(aTitle);
+  writer->setCreator(QStringLiteral("Kaleno"));
+  writer->setPageLayout(QPageLayout(QPageSize(aPageMm, QPageSize::Millimeter),
+                                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  return writer;
+}
+
+double PdfTopShift(const QPdfWriter& aWriter, QSizeF aExactPoints) {
+  return (aWriter.pageLayout().fullRectPoints().height() - aExactPoints.height()) * kUnitsPerInch /
+         72.0;
+}
 
 QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
                            const TPdfOutput& aOutput) {
@@ -147,20 +207,11 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(kUnitsPerInch);
-    writer.setTitle(aTitle);
-    writer.setCreator(QStringLiteral("Kaleno"));
-    writer.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Millimeter), QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
+    const std::unique_ptr<QPdfWriter> writer = OpenPdfWriter(buffer, aTitle, page);
     QPainter painter;
-    if (!painter.begin(&writer)) throw std::runtime_error("cannot start the PDF output");
-    // Qt lays the page out in whole points and places the drawing from the top
-    // of that page; the page box is set to the exact paper size afterwards, so
-    // the drawing moves by the difference to stay on the paper's top edge. One
-    // device pixel stays one document unit, so the sheet fills the exact width.
-    const double qtHeight = writer.pageLayout().fullRectPoints().height();
-    painter.translate(0, (qtHeight - exact.height()) * kUnitsPerInch / 72.0);
+    if (!painter.begin(writer.get())) throw std::runtime_error("cannot start the PDF output");
+    // One device pixel stays one document unit, so the sheet fills the exact width.
+    painter.translate(0, PdfTopShift(*writer, exact));
     // Device units are tenths of a millimetre, as the sheet's.
     const QRectF paperRect(margin * 10, margin * 10, paper.width() * 10, paper.height() * 10);
     if (aOutput.CropMarks)
@@ -169,7 +220,9 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
     painter.translate((paper.width() - sheet.width() * scale.width()) * 5,
                       (paper.height() - sheet.height() * scale.height()) * 5);
     painter.scale(scale.width(), scale.height());
-    DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()));
+    DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()),
+                       aOutput.MaxPictureDpi);
+    DrawProofMarks(painter, QSizeF(aDrawer.InnerWidth(), aDrawer.InnerHeight()), aOutput);
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
   TPdfPageBoxes boxes{exact, {}, {}};

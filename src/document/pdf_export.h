@@ -29,6 +29,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class TCustomRuzozaDrawer;
 
 // The paper size of the canvas in millimetres (inner size / 10).
@@ -50,10 +52,28 @@ struct TPdfOutput {
   QSizeF PaperMm;     // the paper of the page; empty for the sheet's own size
   double BleedMm = 0; // 0 to 10
   bool CropMarks = false;
+  // A proof: Watermark drawn large, light and diagonally over the sheet,
+  // FooterLine in small type at its foot, and pictures no finer than
+  // MaxPictureDpi (0: as they are, losslessly).
+  QString Watermark, FooterLine;
+  int MaxPictureDpi = 0;
 };
 inline constexpr double kMaxBleedMm = 10;
 // The length of a crop mark and the room the marks take beyond the bleed.
 inline constexpr double kCropMarkMm = 5, kCropMarkRoomMm = 7;
+
+class QIODevice;
+class QPdfWriter;
+class QPainter;
+// A PDF writer on aDevice as every PDF of the program is set up: one device
+// pixel per tenth of a millimetre, the title, the program as its creator, a
+// page of aPageMm without margins.
+std::unique_ptr<QPdfWriter> OpenPdfWriter(QIODevice& aDevice, const QString& aTitle,
+                                          QSizeF aPageMm);
+// Qt lays the page out in whole points and hangs the drawing from the top of
+// that page; the page box is made exact (aExactPoints) afterwards, so the
+// drawing moves down by this many device pixels to stay on the top edge.
+double PdfTopShift(const QPdfWriter& aWriter, QSizeF aExactPoints);
 
 // The PDF file's bytes. aTitle goes into the document information.
 QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle = {},

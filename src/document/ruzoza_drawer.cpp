@@ -90,6 +90,7 @@ void TCustomRuzozaDrawer::Clear() {
   BeginUpdate();
   FDescription.clear();
   FStoredVariables.clear();
+  fApproval = {};
   fBackgroundImageName.clear();
   fBackgroundImageAlpha = 127;
   fOtherFocusedItem = nullptr;

@@ -20,6 +20,8 @@
 //     resizing, wheel) and ruzoza_drawer_marks.cpp (selection marks, guides)
 #pragma once
 
+#include "document/document_approval.h"
+
 #include "document/canvas_interaction.h"
 #include "document/draw_list.h"
 #include "document/drawer_host.h"
@@ -85,6 +87,7 @@ public:
   QDateTime fCreationDate;         // set to the time the canvas was created
   QStringList FStoredVariables;    // "name=value" lines stored with the document
   QStringList FTextVariables;      // "name=value" lines of this run of the program
+  TDocumentApproval fApproval;     // written with the data, empty when none
   TFont FFont;                     // the canvas's own font (font styles start from it)
 
   const TDrawList& DrawList() const { return FDrawList; }

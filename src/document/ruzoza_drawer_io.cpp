@@ -321,6 +321,14 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
     }
     aXml.CloseSection();
   }
+
+  if (bStoreValues && !fApproval.Empty()) {
+    aXml.OpenSection(QStringLiteral("Approval"));
+    AppendRaw(aXml, QStringLiteral("by"), fApproval.By.trimmed());
+    AppendRaw(aXml, QStringLiteral("at"), fApproval.At.toString(Qt::ISODate));
+    AppendRaw(aXml, QStringLiteral("version"), fApproval.Version.trimmed());
+    aXml.CloseSection();
+  }
   aXml.CloseSection();
 }
 
@@ -471,6 +479,13 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
     } catch (const std::exception&) {
       // One bad picture does not stop the others.
     }
+  }
+
+  if (const TElement* approval = XmlFindElement(root, u"Approval")) {
+    fApproval.By = XmlReadString(approval, u"by").trimmed();
+    fApproval.At = QDateTime::fromString(XmlReadString(approval, u"at"), Qt::ISODate);
+    fApproval.Version = XmlReadString(approval, u"version").trimmed();
+    if (fApproval.Empty()) fApproval = {};
   }
 
   SelectNone();

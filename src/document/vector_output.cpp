@@ -62,10 +62,24 @@ QRect ShapeClip(const TCustomRuzozaDrawer& aDrawer, double aBleed) {
   return QRect(-room, -room, aDrawer.InnerWidth() + 2 * room, aDrawer.InnerHeight() + 2 * room);
 }
 
+// The picture without its alpha channel when every pixel is opaque.
+QImage OpaqueIfPossible(QImage aImage) {
+  if (!aImage.hasAlphaChannel()) return aImage;
+  const QImage argb = aImage.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return aImage;
+  }
+  return argb.convertToFormat(QImage::Format_RGB32);
+}
+
 class TVectorPainter {
 public:
-  TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed)
-      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed) {
+  TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
+                 int aMaxPictureDpi)
+      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed),
+        fMaxPictureDpi(aMaxPictureDpi) {
     // The layout measures fonts at 96 pixels per inch in document units. The
     // device turns points into its own pixels before the painter's transform
     // applies, and that transform already maps units to device pixels, so only
@@ -79,8 +93,9 @@ public:
     fPainter.setRenderHint(QPainter::Antialiasing, true);
     fPainter.setRenderHint(QPainter::TextAntialiasing, true);
     fPainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // The PDF writer would otherwise store every picture as JPEG.
-    fPainter.setRenderHint(QPainter::LosslessImageRendering, true);
+    // The PDF writer would otherwise store every picture as JPEG; a reduced
+    // copy (a proof for e-mail) may be.
+    fPainter.setRenderHint(QPainter::LosslessImageRendering, fMaxPictureDpi <= 0);
     DrawBackgroundPicture();
     for (TDrawObject* item : fDrawer.DrawList().DrawingOrder(true)) {
       try {
@@ -101,6 +116,7 @@ private:
   QPainter& fPainter;
   QRect fClip;
   double fBleed = 0; // document units
+  int fMaxPictureDpi = 0;
   double fFontScale = 1;
 
   // ---- bleed ----
@@ -154,6 +170,19 @@ private:
     if (aImage.isNull() || aTarget.isEmpty() || aOpacity <= 0) return;
     fPainter.save();
     fPainter.setOpacity(std::clamp(aOpacity, 0.0, 1.0));
+    if (fMaxPictureDpi > 0) {
+      // Document units are tenths of a millimetre: 254 to the inch.
+      const QSize most(std::max(1, int(std::ceil(aTarget.width() / 254 * fMaxPictureDpi))),
+                       std::max(1, int(std::ceil(aTarget.height() / 254 * fMaxPictureDpi))));
+      if (aImage.width() > most.width() || aImage.height() > most.height()) {
+        QImage reduced = aImage.scaled(most.boundedTo(aImage.size()), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+        // An opaque picture without its alpha channel may be stored as JPEG.
+        fPainter.drawImage(aTarget, OpaqueIfPossible(std::move(reduced)));
+        fPainter.restore();
+        return;
+      }
+    }
     fPainter.drawImage(aTarget, aImage);
     fPainter.restore();
   }
@@ -473,7 +502,8 @@ private:
 
 } // namespace
 
-void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed) {
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
+                        int aMaxPictureDpi) {
   const TOutputState state(aDrawer);
-  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed)).Draw();
+  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed), aMaxPictureDpi).Draw();
 }

@@ -27,4 +27,8 @@ class TCustomRuzozaDrawer;
 // print shop (see pdf_export.h): pictures and filled rectangles touching an
 // edge grow into it, frames along an edge continue in their colour, the
 // background picture covers it.
-void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed = 0);
+// aMaxPictureDpi above 0 draws pictures finer than that many pixels per inch
+// of the page reduced, and lets the PDF writer store them as JPEG (a proof for
+// e-mail); 0 keeps every picture as it is.
+void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed = 0,
+                        int aMaxPictureDpi = 0);

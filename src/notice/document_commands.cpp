@@ -9,6 +9,7 @@
 #include "document/kaleno_drawer.h"
 #include "document/kept_selection.h"
 #include "notice/backups.h"
+#include "notice/notice_approval.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
@@ -388,6 +389,19 @@ QByteArray TDocumentCommands::DocumentBytes(bool aData) {
   return buffer.data();
 }
 
+QString TDocumentCommands::ContentVersion() {
+  TStoredGuard stored(fPainter);
+  fValues.SaveStoredValues(fPainter.FStoredVariables);
+  RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+  return NoticeContentVersion(fPainter);
+}
+
+void TDocumentCommands::RecordApproval(const QString& aBy, const QDateTime& aAt) {
+  // Whole seconds, as the file keeps them.
+  const QDateTime at = aAt.addMSecs(-aAt.time().msec());
+  fPainter.fApproval = {aBy.trimmed(), at, ContentVersion()};
+}
+
 bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll,
                                   QString& aError) {
   try {
@@ -584,6 +598,7 @@ bool TDocumentCommands::StartNewNotice() {
   fSaveDialogFileName.clear();
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
   fValues.ClearValues();
+  fPainter.fApproval = {};
   if (TValueField* titul = fValues.FindEditByName(u"eTitul"); titul && !titul->Items.isEmpty())
     fValues.SetText(*titul, titul->Items.first());
   // The photograph was the previous person's; the design's own pictures stay.
@@ -643,6 +658,7 @@ bool TDocumentCommands::ClearData(TClearRequest aRequest) {
     return false;
   fSaveDialogFileName.clear();
   fValues.ClearValues();
+  fPainter.fApproval = {};
   fValues.StoreValues();
   Changed();
   return true;

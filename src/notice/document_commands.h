@@ -188,6 +188,12 @@ public:
   bool SaveGalleryCopy(const QString& aFileName, QString* aError = nullptr);
   // The document as written into files, with or without the encoded values.
   QByteArray DocumentBytes(bool aData);
+  // The version of the notice's content as a save would write it
+  // (notice_approval.h), and the family's approval recorded against it. The
+  // record is part of the document: it is saved, kept in undo states, and a
+  // new notice or cleared data start without one.
+  QString ContentVersion();
+  void RecordApproval(const QString& aBy, const QDateTime& aAt);
 
   bool Save();
   bool SaveAs();

@@ -144,6 +144,8 @@ void TNoticeSettings::LoadOptionsFromIni(const TSettingsStore& aIni, const QStri
       aIni.ReadBool(aSection, QStringLiteral("miShowFastPanel.Checked"), miShowFastPanelChecked);
   miRunWebServerChecked =
       aIni.ReadBool(aSection, QStringLiteral("miRunWebServer.Checked"), miRunWebServerChecked);
+  miRequireApprovalChecked = aIni.ReadBool(aSection, QStringLiteral("miRequireApproval.Checked"),
+                                           miRequireApprovalChecked);
   for (int i = 0; i < kProcessButtonCount; ++i)
     fProcessButtonLefts[i] =
         aIni.ReadInteger(aSection, QLatin1String(ProcessButtonNames()[i]) + QStringLiteral(".Left"),
@@ -160,6 +162,7 @@ void TNoticeSettings::SaveOptionsToIni(TSettingsStore& aIni, const QString& aSec
   aIni.WriteBool(aSection, QStringLiteral("miShowGrid.Checked"), miShowGridChecked);
   aIni.WriteBool(aSection, QStringLiteral("miShowFastPanel.Checked"), miShowFastPanelChecked);
   aIni.WriteBool(aSection, QStringLiteral("miRunWebServer.Checked"), miRunWebServerChecked);
+  aIni.WriteBool(aSection, QStringLiteral("miRequireApproval.Checked"), miRequireApprovalChecked);
   for (int i = 0; i < kProcessButtonCount; ++i)
     aIni.WriteInteger(aSection, QLatin1String(ProcessButtonNames()[i]) + QStringLiteral(".Left"),
                       fProcessButtonLefts[i]);

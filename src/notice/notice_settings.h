@@ -57,6 +57,9 @@ public:
   bool miShowGridChecked = false;
   bool miShowFastPanelChecked = false;
   bool miRunWebServerChecked = false;
+  // Printing and the print-shop PDF of a notice the family has not approved
+  // ask first; a funeral service turns it on.
+  bool miRequireApprovalChecked = false;
   std::array<int, kProcessButtonCount> fProcessButtonLefts{};
 
   static const std::array<const char*, kProcessButtonCount>& ProcessButtonNames();

@@ -97,6 +97,7 @@ TEST(SaveCommands, EachCommandWritesWhatItsLabelPromises) {
   ASSERT_NE(exportButton, nullptr);
   ASSERT_NE(static_cast<QPushButton*>(exportButton)->menu(), nullptr);
   for (QAction* a : static_cast<QPushButton*>(exportButton)->menu()->actions()) {
+    if (a->isSeparator()) continue;
     QString label = QStringLiteral("Export ") + a->text();
     label.replace(QStringLiteral("JPEG"), QStringLiteral("JPG"));
     commands.push_back({label, [a] { a->trigger(); }});

@@ -56,6 +56,18 @@ void WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKin
                  std::optional<int> aWidth, int aQuality, const QString& aTitle,
                  const TPdfOutput& aPdf = {});
 
+// A command that found what it looks for (privacy-check): aOut goes to stdout
+// and the exit code is 3.
+struct Findings {
+  explicit Findings(QByteArray aOut) : Out(std::move(aOut)) {}
+  QByteArray Out;
+};
+inline constexpr int kFindingsExitCode = 3;
+
+// The version of the notice's content as the program computes it when it
+// opens the notice (notice_approval.h).
+QString NoticeVersion(TKalenoDrawer& aDrawer);
+
 using CommandFn = QByteArray (*)(const QStringList& aArgs);
 
 struct Command {
@@ -87,5 +99,8 @@ QByteArray RunBatch(const QStringList& aArgs);
 QByteArray RunCompanion(const QStringList& aArgs);
 QByteArray RunEnvelopes(const QStringList& aArgs);
 QByteArray RunLabels(const QStringList& aArgs);
+QByteArray RunProof(const QStringList& aArgs);
+QByteArray RunApprove(const QStringList& aArgs);
+QByteArray RunPrivacyCheck(const QStringList& aArgs);
 
 } // namespace cli

@@ -1,12 +1,15 @@
 // kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q]
 //                   [--set CODE=VALUE]... [--values FILE.json]
 //                   [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks]
+//                   [--require-approval]
 //
 // Renders the whole sheet as the printed notice (output mode, one pixel per
 // document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
 // A .pdf output is one page of the paper's size with text as text (no --width);
 // for a print shop with --bleed (millimetres) and --crop-marks (pdf_export.h).
 // --paper puts the notice on another paper first (ApplyPaper).
+// --require-approval refuses (exit 1) a notice the family has not approved or
+// that changed since (notice_approval.h); values given with it count as a change.
 // --width scales the picture keeping its aspect. Text variables come from
 // --values (a JSON object of code to text) and then --set, a later value of a
 // code replacing an earlier one; without either, the values saved in the
@@ -30,6 +33,7 @@
 #include "graphics/png_io.h"
 #include "library/parte_library.h"
 #include "notice/companion_prints.h"
+#include "notice/notice_approval.h"
 #include "notice/notice_values.h"
 #include "notice/paper_size.h"
 
@@ -65,6 +69,7 @@ struct TRenderOptions {
   TPaper Paper = TPaper::Own;
   double BleedMm = 0;
   bool CropMarks = false;
+  bool RequireApproval = false;
   QString Input;
   QString Output;
   TOutputKind Kind = TOutputKind::PNG;
@@ -147,6 +152,8 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
       options.BleedMm = cli::ParseWholeNumber(next(), 0, int(kMaxBleedMm), "--bleed");
     else if (arg == u"--crop-marks" && !args.HasInlineValue())
       options.CropMarks = true;
+    else if (arg == u"--require-approval" && !args.HasInlineValue())
+      options.RequireApproval = true;
     else if (arg.startsWith(u"--"))
       throw UsageError("unknown option: " + arg);
     else
@@ -334,6 +341,17 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
 
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input, assignments);
+  if (options.RequireApproval) {
+    // Values given here change the notice: it is then no longer what was approved.
+    const TApprovalState state = assignments.empty()
+                                     ? ApprovalStateOf(drawer.fApproval, cli::NoticeVersion(drawer))
+                                     : TApprovalState::Outdated;
+    if (state == TApprovalState::None)
+      throw InputError(options.Input +
+                       QStringLiteral(": the notice is not approved by the family"));
+    if (state == TApprovalState::Outdated)
+      throw InputError(options.Input + QStringLiteral(": the notice was changed after approval"));
+  }
   TPdfOutput pdf;
   pdf.BleedMm = options.BleedMm;
   pdf.CropMarks = options.CropMarks;

@@ -53,9 +53,13 @@ const cli::Command kCommands[] = {
     {"render",
      "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
      "CODE=VALUE]... "
-     "[--values FILE.json] [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks]",
+     "[--values FILE.json] [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks] "
+     "[--require-approval]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
+    {"proof", "proof IN.kaleno --out OUT.pdf", cli::RunProof},
+    {"approve", "approve IN.kaleno --by NAME [--out OUT.kaleno]", cli::RunApprove},
+    {"privacy-check", "privacy-check IN.kaleno", cli::RunPrivacyCheck},
     {"batch",
      "batch DESIGN.kaleno --values LIST.csv|LIST.json --out DIR [--format pdf|jpg|png] "
      "[--jobs N] [--name-column CODE]",
@@ -129,6 +133,9 @@ int main(int argc, char* argv[]) {
       const QByteArray out = c.run(args);
       std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const cli::Findings& f) {
+      std::fwrite(f.Out.constData(), 1, size_t(f.Out.size()), stdout);
+      return std::fflush(stdout) == 0 ? cli::kFindingsExitCode : 1;
     } catch (const cli::UsageError& e) {
       std::fprintf(stderr, "kaleno-cli %s: %s\nusage: kaleno-cli %s\n", c.name, e.what(), c.usage);
       return 2;

@@ -213,6 +213,10 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   connect(exports->addAction(QStringLiteral("Obrázek PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(exports, QStringLiteral("Dokument PDF"));
+  exports->addSeparator();
+  QAction* proof = exports->addAction(QStringLiteral("Náhled ke schválení (PDF pro e-mail)..."));
+  proof->setObjectName(QStringLiteral("miExportProof"));
+  connect(proof, &QAction::triggered, this, [this] { miProofClick(); });
   exportButton->setMenu(exports);
   bar->addWidget(exportButton);
   add("bSaveAs", QStringLiteral("Uložit jako šablonu"), [this] {
@@ -419,6 +423,14 @@ void TfParteForm::CreateBottomBar(QVBoxLayout* aRoot) {
   lbPosition = new QLabel(panBottom);
   lbPosition->setObjectName(QStringLiteral("lbPosition"));
   row->addWidget(lbPosition, 1);
+  lbApproval = new QLabel(panBottom);
+  lbApproval->setObjectName(QStringLiteral("lbApproval"));
+  lbApproval->setVisible(false);
+  row->addWidget(lbApproval);
+  tmrApproval = new QTimer(this);
+  tmrApproval->setSingleShot(true);
+  tmrApproval->setInterval(300);
+  connect(tmrApproval, &QTimer::timeout, this, [this] { UpdateApprovalState(); });
   lbProcessing = new QLabel(panBottom);
   lbProcessing->setObjectName(QStringLiteral("lbProcessing"));
   row->addWidget(lbProcessing);
@@ -675,6 +687,9 @@ void TfParteForm::CreateMenus() {
   connect(popMainPopup->addAction(QStringLiteral("Uložit jako PNG")), &QAction::triggered, this,
           [this] { miSaveAsPngClick(); });
   AddPdfExports(popMainPopup, QStringLiteral("Uložit jako PDF"));
+  popMainPopup->addSeparator();
+  AddApprovalCommands(popMainPopup);
+  popMainPopup->addSeparator();
   QAction* envelopes = popMainPopup->addAction(QStringLiteral("Obálky a štítky…"));
   envelopes->setObjectName(QStringLiteral("miEnvelopes"));
   connect(envelopes, &QAction::triggered, this, [this] { miEnvelopesClick(); });

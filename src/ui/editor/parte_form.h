@@ -21,10 +21,12 @@
 #include "document/item_arrangement.h"
 #include "notice/cloud_link.h"
 #include "notice/companion_prints.h"
+#include "notice/notice_approval.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_thumbnails.h"
 #include "notice/notice_values.h"
+#include "notice/privacy_check.h"
 #include "notice/screen_picture.h"
 #include "ui/editor/auto_zoom.h"
 
@@ -241,6 +243,29 @@ public:
   void SetPaperSize(int aWidth, int aHeight);
   // "Natočení a formát papíru" with "Na výšku" / "Na šířku" / DL, checked when opened.
   void AddPaperOrientationMenu(QMenu* aMenu);
+
+  // -- proof, approval, privacy (parte_form_approval.cpp) --
+  // "Náhled ke schválení...": the privacy check, then a PDF with the watermark
+  // "NÁHLED", the date and the version, pictures reduced for e-mail.
+  void miProofClick();
+  // "Zaznamenat schválení...": asks who approved and records it in the notice.
+  void miApproveClick();
+  // The proof, the approval and the setting that asks before printing, as items of aMenu.
+  void AddApprovalCommands(QMenu* aMenu);
+  TApprovalState CurrentApprovalState();
+  // The approval state in the bottom bar; RequestApprovalState does it after a quiet moment.
+  void UpdateApprovalState();
+  void RequestApprovalState();
+  // Printing and the print-shop PDF: true when they may go on (approved, the
+  // setting off, or the user says so to "Přesto tisknout?").
+  bool ConfirmApprovedOutput();
+  // The privacy check before the notice is published (aPurpose names where):
+  // false when the user stops. Nothing found: true without a question.
+  bool CheckPrivacyBeforePublishing(const QString& aPurpose);
+  // Replaces the privacy dialog (tests): the findings and the removal; returns whether to go on.
+  std::function<bool(const std::vector<TPrivacyFinding>&,
+                     const std::function<bool(const TPrivacyFinding&)>&)>
+      FOnPrivacyDialog;
 
   // -- canvas view --
   // Zoom 15..500: 100 fits the whole paper into the scroll box, smaller values
@@ -585,6 +610,8 @@ private:
   // widgets
   QWidget* panTop = nullptr;
   QLabel* lbCurrentFileName = nullptr;
+  QLabel* lbApproval = nullptr;
+  QTimer* tmrApproval = nullptr;
   QStackedWidget* Pager = nullptr;
   QWidget* panTabs = nullptr;
   std::vector<QPushButton*> fTabButtons;

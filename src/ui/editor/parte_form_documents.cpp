@@ -216,6 +216,7 @@ void TfParteForm::UpdateSaveState() {
     if (QAction* a = CanvasAction(action)) a->setEnabled(can);
   }
   ShowFileLabel();
+  RequestApprovalState();
 }
 
 QString TfParteForm::FileLabelText() const {

@@ -17,6 +17,7 @@
 
 void TfParteForm::miSaveToMarketplaceClick() {
   if (fPainter->DrawList().Count() == 0) return;
+  if (!CheckPrivacyBeforePublishing(QStringLiteral("galerie"))) return;
   const QString preview = TempFile(UniqueName() + QStringLiteral(".jpg"));
   const QString document = TempFile(UniqueName() + QStringLiteral(".kaleno"));
   try {

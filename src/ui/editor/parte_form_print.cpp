@@ -143,6 +143,7 @@ void TfParteForm::bPrintClick() {
                                 QStringLiteral("Ještě chybí tyto údaje")),
                               missing, typosPart)))
       return;
+    if (!ConfirmApprovedOutput()) return;
     if (complete && !typos.isEmpty() &&
         !EditorYesNo(T(QStringLiteral("PrintTypos.Confirm"),
                        QStringLiteral("Opravdu chcete dokument vytisknout?")) +
@@ -268,6 +269,8 @@ void TfParteForm::miSaveAsPdfClick() {
 
 void TfParteForm::ExportPdf(const TPdfOutput& aOutput) {
   try {
+    // What goes to a print shop is printed: the same question as before printing.
+    if ((aOutput.BleedMm > 0 || aOutput.CropMarks) && !ConfirmApprovedOutput()) return;
     const QString file = ExportFile(QStringLiteral("Uložit jako PDF"), u"pdf",
                                     QStringLiteral("Dokument PDF (*.pdf)"));
     if (file.isEmpty()) return;

@@ -239,6 +239,9 @@ void TfMainForm::CreateMenus() {
   // The editor's own save commands: every one labelled as a save keeps the data.
   main->addActions(fParteForm->SaveActions());
   main->addSeparator();
+  // The proof for the family and their approval, beside the saves.
+  fParteForm->AddApprovalCommands(main);
+  main->addSeparator();
   miFullScreen =
       main->addAction(QStringLiteral("Na celý monitor"), this, [this] { ToggleFullScreen(); });
   miFullScreen->setCheckable(true);

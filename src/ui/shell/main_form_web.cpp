@@ -4,10 +4,10 @@
 #include "ui/shell/main_form.h"
 
 #include "base/debug_log.h"
+#include "graphics/qr_code.h"
 #include "ui/editor/parte_form.h"
 #include "ui/shell/parte_dlg.h"
 #include "ui/shell/web_preview_feeder.h"
-#include "graphics/qr_code.h"
 #include "web/web_server.h"
 
 #include <QAction>
@@ -40,6 +40,11 @@ void TfMainForm::CreateWebMenu(QMenu* aMenu) {
   fWebPreview->SetNeeded([this] { return NeedKalenoPreviewData(); });
   fParteForm->FOnAfterRefresh = [this] { fWebPreview->Changed(); };
   connect(miRunWebServer, &QAction::triggered, this, [this](bool bChecked) {
+    // The preview is seen by anyone on the network: the notice is checked first.
+    if (bChecked && !fParteForm->CheckPrivacyBeforePublishing(QStringLiteral("webový náhled"))) {
+      miRunWebServer->setChecked(false);
+      return;
+    }
     fParteForm->Settings().miRunWebServerChecked = bChecked;
     UpdateWebServer();
   });
