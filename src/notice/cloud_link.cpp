@@ -293,7 +293,11 @@ QString TLinkedCloudStatus::FileStatus(const QString& aFileName) const {
   return fStatus.value(CleanPath(aFileName), QStringLiteral("?"));
 }
 
-bool TLinkedCloudStatus::OnWorker(const std::function<bool()>& aWork) {
+std::optional<bool> TLinkedCloudStatus::InArea(const QString& aFileName,
+                                               const std::function<bool()>& aWork) {
+  const QString status = FileStatus(aFileName);
+  // Only what the area holds is changed there; other files are the caller's.
+  if (status != u"OK" && status != u"UP") return std::nullopt;
   bool ok = false;
   QEventLoop loop;
   std::thread worker([&] {
@@ -309,18 +313,13 @@ bool TLinkedCloudStatus::OnWorker(const std::function<bool()>& aWork) {
 std::optional<bool>
 TLinkedCloudStatus::DeleteFile(const QString& aFileName,
                                const std::function<bool(const QString&)>& aMoveAway) {
-  const QString status = FileStatus(aFileName);
-  // Only what the area holds is deleted there; other files are the caller's.
-  if (status != u"OK" && status != u"UP") return std::nullopt;
-  return OnWorker([&] { return fLink.DeleteFile(aFileName, aMoveAway); });
+  return InArea(aFileName, [&] { return fLink.DeleteFile(aFileName, aMoveAway); });
 }
 
 std::optional<bool>
 TLinkedCloudStatus::ReplaceFile(const QString& aFileName,
                                 const std::function<bool(const QString&)>& aReplace) {
-  const QString status = FileStatus(aFileName);
-  if (status != u"OK" && status != u"UP") return std::nullopt;
-  return OnWorker([&] { return fLink.ReplaceFile(aFileName, aReplace); });
+  return InArea(aFileName, [&] { return fLink.ReplaceFile(aFileName, aReplace); });
 }
 
 std::unique_ptr<TCloudStatus> CurrentCloudStatus() {

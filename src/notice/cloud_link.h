@@ -152,8 +152,9 @@ public:
 
 private:
   void Refresh();
-  // Runs aWork on a worker while this thread keeps its events (not the user's) going.
-  bool OnWorker(const std::function<bool()>& aWork);
+  // For a file the area holds: runs aWork on a worker while this thread keeps
+  // its events (not the user's) going. Nothing for any other file.
+  std::optional<bool> InArea(const QString& aFileName, const std::function<bool()>& aWork);
 
   TCloudLink& fLink;
   QObject fContext;
