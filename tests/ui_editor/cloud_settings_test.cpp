@@ -57,12 +57,12 @@ TEST(CloudSettingsField, ACodeTypedInIsStoredOwnerOnlyAndStartsTheSynchronisatio
   // An invalid code leaves the stored one and says why.
   TypeCode(field, "kratky.kod");
   EXPECT_EQ(form->Settings().eCloudCode, code);
-  EXPECT_TRUE(form->CloudSettingsNote()->isVisible());
+  EXPECT_FALSE(form->CloudSettingsNote()->isHidden()); // on the settings page, not shown now
 
   // A second code; the first is offered again, masked, and taken back by a click.
   const QString second = "zyxwvutsrqponmlkjihgfedcba99";
   TypeCode(field, second);
-  EXPECT_FALSE(form->CloudSettingsNote()->isVisible());
+  EXPECT_TRUE(form->CloudSettingsNote()->isHidden());
   QMenu* history = form->CloudCodeHistoryButton()->menu();
   ASSERT_EQ(history->actions().size(), 2);
   EXPECT_EQ(history->actions()[0]->text(), "zyxw...");
