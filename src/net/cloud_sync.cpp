@@ -22,6 +22,8 @@ constexpr qint64 kSmallestFile = 33; // files of 32 bytes or less are not synchr
 // Larger files are not synchronised: their stored text would pass the bodies
 // the service and the client accept.
 constexpr qint64 kLargestFile = 20LL * 1024 * 1024;
+// Packed texts kept from hashing to uploading within one pass.
+constexpr qint64 kPackedCacheBytes = 64LL * 1024 * 1024;
 const QString kDateFormat = QStringLiteral("yyyyMMddHHmmss");
 
 quint32 Sum16(QStringView aText) {
@@ -122,22 +124,36 @@ QString TCloudFile::CloudName() const {
   return QStringLiteral("%1.%2.cloudFile").arg(Hash).arg(Size);
 }
 
-QString CloudFileHash(const QByteArray& aBytes) {
+QByteArray CloudPackedText(const QByteArray& aBytes) {
+  return CompressStringToText(aBytes, true).toLatin1();
+}
+
+QString CloudPackedHash(const QByteArray& aPacked) {
   const quint32 word = 13u * Sum16(u"Kaleno");
-  const quint32 text = 81u * Sum16(CompressStringToText(aBytes, true));
-  return QString::asprintf("%x%x", word, text);
+  // The packed text is ASCII: its bytes are its UTF-16 code units.
+  quint32 sum = 0;
+  for (char c : aPacked) sum += quint8(c);
+  return QString::asprintf("%x%x", word, 81u * sum);
+}
+
+QString CloudFileHash(const QByteArray& aBytes) {
+  return CloudPackedHash(CloudPackedText(aBytes));
 }
 
 QByteArray CloudFileText(const TCloudFile& aFile, const QByteArray& aBytes) {
+  return CloudFileText(aFile, aBytes.size(), CloudPackedText(aBytes));
+}
+
+QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked) {
   QString name = QFileInfo(aFile.FileName).fileName();
   // A sample notice travels under its own extension so that it arrives among
   // the samples, not among the templates.
   if (aFile.Category == u"Varar") name = QFileInfo(name).completeBaseName() + ".partfile";
-  QByteArray text =
-      "VERSION=V1\r\nFILEHASH=" + aFile.Hash.toUtf8() + "\r\nFILENAME=" + name.toUtf8() +
-      "\r\nFILESIZE=" + QByteArray::number(aBytes.size()) +
-      "\r\nFILEDATE=" + aFile.Modified.toUTC().toString(kDateFormat).toLatin1() + "\r\n";
-  text += CompressStringToText(aBytes, true).toLatin1();
+  QByteArray text = "VERSION=V1\r\nFILEHASH=" + aFile.Hash.toUtf8() +
+                    "\r\nFILENAME=" + name.toUtf8() + "\r\nFILESIZE=" + QByteArray::number(aSize) +
+                    "\r\nFILEDATE=" + aFile.Modified.toUTC().toString(kDateFormat).toLatin1() +
+                    "\r\n";
+  text += aPacked;
   return text;
 }
 
@@ -222,11 +238,32 @@ bool TCloudSync::Examine(TCloudFile& aFile) {
   } else {
     QFile file(aFile.FileName);
     if (aFile.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
-    aFile.Hash = CloudFileHash(file.readAll());
+    QByteArray packed = CloudPackedText(file.readAll());
+    aFile.Hash = CloudPackedHash(packed);
     fHashes.insert(aFile.FileName, {aFile.Size, modified, aFile.Hash});
+    // A file hashed now is most likely new and sent by this pass: its packed
+    // text is kept for the upload instead of being made again.
+    if (fPackedBytes + packed.size() <= kPackedCacheBytes) {
+      fPackedBytes += packed.size();
+      fPacked.insert(aFile.FileName, {aFile.Size, modified, std::move(packed)});
+    }
   }
   if (aFile.Status == u"?") aFile.Status = QStringLiteral("LF");
   return true;
+}
+
+QByteArray TCloudSync::PackedText(const TCloudFile& aFile) {
+  const QFileInfo info(aFile.FileName);
+  if (!info.isFile() || info.size() != aFile.Size) return {};
+  const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+  if (const auto kept = fPacked.constFind(aFile.FileName);
+      kept != fPacked.cend() && kept->Size == aFile.Size && kept->Modified == modified)
+    return kept->Packed;
+  QFile file(aFile.FileName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.read(aFile.Size + 1);
+  if (bytes.size() != aFile.Size) return {};
+  return CloudPackedText(bytes);
 }
 
 QList<TCloudFile> TCloudSync::Scan() {
@@ -320,7 +357,8 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
       bytes.clear();
     }
   }
-  if (!stored || bytes.size() != size || CloudFileHash(bytes).compare(hash, Qt::CaseInsensitive)) {
+  const QString got = stored && bytes.size() == size ? CloudFileHash(bytes) : QString();
+  if (got.isEmpty() || got.compare(hash, Qt::CaseInsensitive)) {
     aReport.Failed << aName;
     Log(QStringLiteral("download of %1 failed: %2")
             .arg(aName, answer.GetOk() ? QStringLiteral("damaged") : answer.Error));
@@ -358,6 +396,9 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
     return;
   }
   fKnown.insert(aName, {target});
+  // Its hash is known: the entry's, checked above.
+  const QFileInfo written(target);
+  fHashes.insert(target, {written.size(), written.lastModified().toMSecsSinceEpoch(), got});
   TCloudFile file;
   file.FileName = target;
   file.Category = category;
@@ -381,6 +422,8 @@ TCloudSyncReport TCloudSync::RunPass() {
     return report;
   }
   std::lock_guard pass(fPassLock);
+  fPacked.clear();
+  fPackedBytes = 0;
   try {
     LoadKnown();
     // Scanned and hashed before the list is published, so readers see the
@@ -482,18 +525,16 @@ TCloudSyncReport TCloudSync::RunPass() {
     }
     for (const TCloudFile& file : queue) {
       if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) break;
-      QFile input(file.FileName);
-      if (!input.open(QIODevice::ReadOnly)) continue;
-      const QByteArray bytes = input.readAll();
-      // Changed since it was examined: sent under its new hash next time.
       const QString shown = QFileInfo(file.FileName).fileName();
       Progress(QStringLiteral("Příprava souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
-      if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
+      const QByteArray packed = PackedText(file);
+      // Changed since it was examined: sent under its new hash next time.
+      if (packed.isEmpty() || CloudPackedHash(packed) != file.Hash) continue;
       Progress(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       Pause();
       QString writeError;
       if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
-                          CloudFileText(file, bytes), &writeError)) {
+                          CloudFileText(file, file.Size, packed), &writeError)) {
         report.Failed << file.FileName;
         Log(QStringLiteral("upload of %1 failed: %2").arg(file.FileName, writeError));
         continue;
@@ -505,6 +546,8 @@ TCloudSyncReport TCloudSync::RunPass() {
       report.Sent << file.FileName;
     }
     SaveKnown();
+    fPacked.clear();
+    fPackedBytes = 0;
     const int updates = int(report.Received.size() + report.Deleted.size());
     report.Summary = updates == 0 && report.Sent.isEmpty()
                          ? QStringLiteral("žádné změny")
@@ -552,6 +595,34 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
   std::lock_guard lock(fLock);
   for (TCloudFile& f : fFiles)
     if (f.FileName == file.FileName) f.Status = QStringLiteral("DEL");
+  return true;
+}
+
+bool TCloudSync::ReplaceFile(const QString& aFileName,
+                             const std::function<bool(const QString&)>& aReplace, bool* aMarked,
+                             QString* aError) {
+  TCloudFile old;
+  old.FileName = QFileInfo(aFileName).absoluteFilePath();
+  std::lock_guard pass(fPassLock);
+  LoadKnown();
+  const bool examined = Examine(old);
+  const bool marked = examined && WriteCloudText(fClient, fOptions.Base, fOptions.Code,
+                                                 old.CloudName(), "!", aError);
+  if (aMarked) *aMarked = marked;
+  if (!marked) Log(QStringLiteral("the old content of %1 stays in the area").arg(old.FileName));
+  if (!aReplace(old.FileName)) return false;
+  if (marked) fKnown.remove(old.CloudName());
+  fHashes.remove(old.FileName);
+  TCloudFile replaced;
+  replaced.FileName = old.FileName;
+  Examine(replaced);
+  SaveKnown();
+  std::lock_guard lock(fLock);
+  for (TCloudFile& f : fFiles)
+    if (f.FileName == old.FileName) {
+      replaced.Category = f.Category;
+      f = replaced; // "LF": the next pass sends it
+    }
   return true;
 }
 

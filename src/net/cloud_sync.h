@@ -66,6 +66,11 @@ QString CloudFileHash(const QByteArray& aBytes);
 // The text stored in the area for a file: the VERSION, FILEHASH, FILENAME,
 // FILESIZE and FILEDATE lines, then the compressed content.
 QByteArray CloudFileText(const TCloudFile& aFile, const QByteArray& aBytes);
+// The same with the content already packed (zlib + Base64 in lines).
+QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked);
+// The packed text of a file's bytes, and the hash of a file by its packed text.
+QByteArray CloudPackedText(const QByteArray& aBytes);
+QString CloudPackedHash(const QByteArray& aPacked);
 // A valid code has 24 to 40 characters and none of - space \ / " ' : .
 bool ValidCloudCode(const QString& aCode);
 
@@ -92,6 +97,12 @@ public:
   // service did not confirm or the file stayed.
   bool DeleteFile(const QString& aFileName, QString* aError = nullptr,
                   const std::function<bool(const QString&)>& aMoveAway = {});
+  // Overwriting a file by another: its old content is marked deleted in the
+  // area ("!"), then aReplace writes the new content in its place, which the
+  // next pass sends under its new hash. The local file is replaced even when
+  // the service did not confirm (aMarked tells); false only when aReplace failed.
+  bool ReplaceFile(const QString& aFileName, const std::function<bool(const QString&)>& aReplace,
+                   bool* aMarked = nullptr, QString* aError = nullptr);
 
   // The local files of the last scan, with their status.
   QList<TCloudFile> Files() const;
@@ -107,7 +118,14 @@ private:
     qint64 Modified;
     QString Hash;
   };
+  struct TPacked {
+    qint64 Size;
+    qint64 Modified;
+    QByteArray Packed;
+  };
   QList<TCloudFile> Scan();
+  // The packed text of a local file, made when hashing it if it is unchanged since.
+  QByteArray PackedText(const TCloudFile& aFile);
   bool Examine(TCloudFile& aFile);
   void Download(const TCloudEntry& aEntry, const QString& aName, TCloudSyncReport& aReport,
                 int aIndex, int aCount);
@@ -124,6 +142,8 @@ private:
   std::mutex fPassLock;
   QMap<QString, TKnown> fKnown;      // cloud name -> local file
   QMap<QString, THashCache> fHashes; // local file -> hash of that size and time
+  QMap<QString, TPacked> fPacked;    // local file -> packed text, for one pass
+  qint64 fPackedBytes = 0;
   bool fKnownLoaded = false;
   // Guards fFiles only, and only for moments, so readers never wait on a pass.
   mutable std::mutex fLock;

@@ -69,7 +69,13 @@ struct TMimeDeleter {
 
 } // namespace
 
-THttpClient::THttpClient(THttpOptions aOptions) : fOptions(std::move(aOptions)) {
+struct THttpClient::TKeptHandle {
+  std::mutex Lock;
+  std::unique_ptr<CURL, TCurlDeleter> Handle;
+};
+
+THttpClient::THttpClient(THttpOptions aOptions)
+    : fOptions(std::move(aOptions)), fKept(std::make_shared<TKeptHandle>()) {
   GlobalInit();
 }
 
@@ -110,14 +116,26 @@ THttpResult THttpClient::Perform(const QString& aUrl, const QByteArray* aBody,
   }
   const QByteArray urlBytes = url.toEncoded();
 
+  // The kept handle holds the open connection; reset clears its options only.
+  std::unique_lock kept(fKept->Lock, std::try_to_lock);
+  std::unique_ptr<CURL, TCurlDeleter> own;
   for (int attempt = 0; attempt <= std::max(0, fOptions.Retries); ++attempt) {
-    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    CURL* h = nullptr;
+    if (kept.owns_lock()) {
+      if (fKept->Handle)
+        curl_easy_reset(fKept->Handle.get());
+      else
+        fKept->Handle.reset(curl_easy_init());
+      h = fKept->Handle.get();
+    } else {
+      own.reset(curl_easy_init());
+      h = own.get();
+    }
+    if (!h) {
       result.Status = THttpResult::kNoHandle;
       result.Error = QStringLiteral("cannot start a request");
       return result;
     }
-    CURL* h = curl.get();
     TTransfer transfer;
     transfer.Options = &fOptions;
     char errorText[CURL_ERROR_SIZE] = {};

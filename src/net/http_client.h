@@ -4,8 +4,10 @@
 //  - Blocking. Call it from a worker thread only, never from the user-interface
 //    thread: a request may take up to the connect timeout plus the idle timeout,
 //    times the number of tries.
-//  - One client per thread; every request uses a fresh easy handle, so clients
-//    on several threads run at once.
+//  - Requests of one client, one after another, share a kept connection to
+//    the same host (no new TLS handshake each time); a request made while
+//    another runs on the same client uses a handle of its own, so clients
+//    (and calls) on several threads run at once.
 //  - HTTPS peers are verified in full (chain, host name, validity dates);
 //    Options.CaFile replaces the system's authorities (tests use their own).
 //  - The proxy is the system's: the http_proxy, https_proxy and no_proxy
@@ -26,6 +28,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct THttpOptions {
   QString CaFile; // empty: the system's certificate authorities
@@ -75,4 +78,6 @@ private:
   THttpResult Perform(const QString& aUrl, const QByteArray* aBody, const QByteArray& aContentType,
                       const TFormFields* aForm) const;
   THttpOptions fOptions;
+  struct TKeptHandle;
+  std::shared_ptr<TKeptHandle> fKept;
 };

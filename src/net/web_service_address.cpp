@@ -4,23 +4,28 @@
 
 namespace {
 
+const QString kSection = QStringLiteral("WebService");
+
 QString Setting(const char* aEnv, const char* aName) {
   const QString env = qEnvironmentVariable(aEnv).trimmed();
   if (!env.isEmpty()) return env;
-  return TSettingsStore()
-      .ReadString(QStringLiteral("WebService"), QString::fromLatin1(aName), QString())
-      .trimmed();
+  return TSettingsStore().ReadString(kSection, QString::fromLatin1(aName), QString()).trimmed();
+}
+
+QString WithSlash(QString aAddress) {
+  if (!aAddress.endsWith(u'/')) aAddress += u'/';
+  return aAddress;
 }
 
 } // namespace
 
 QString WebServiceAddress() {
-  QString address = qEnvironmentVariable("KALENO_WEB_SERVICE").trimmed();
-  if (address.isEmpty())
-    address = TSettingsStore().ReadString(QStringLiteral("WebService"), QStringLiteral("Address"),
-                                          QStringLiteral("https://sluzby.kaleno.cz/"));
-  if (!address.endsWith(u'/')) address += u'/';
-  return address;
+  const QString address = Setting("KALENO_WEB_SERVICE", "Address");
+  return WithSlash(address.isEmpty() ? QString::fromLatin1(kDefaultWebServiceAddress) : address);
+}
+
+QString CloudAddress() {
+  return WebServiceAddress() + QStringLiteral("cloud/");
 }
 
 QString GalleryAddress() {
@@ -32,7 +37,39 @@ QString WebServiceCaFile() {
 }
 
 QString ReleasePublicKeySetting() {
-  return TSettingsStore()
-      .ReadString(QStringLiteral("WebService"), QStringLiteral("ReleaseKey"), QString())
-      .trimmed();
+  return TSettingsStore().ReadString(kSection, QStringLiteral("ReleaseKey"), QString()).trimmed();
+}
+
+bool SetWebServiceSettings(const QString& aAddress, const QString& aCaFile) {
+  TSettingsStore ini;
+  const auto put = [&ini](const QString& aName, const QString& aValue) {
+    if (aValue.trimmed().isEmpty())
+      ini.DeleteValue(kSection, aName);
+    else
+      ini.WriteString(kSection, aName, aValue.trimmed());
+  };
+  put(QStringLiteral("Address"), aAddress);
+  put(QStringLiteral("CaFile"), aCaFile);
+  return ini.Sync();
+}
+
+bool MigrateWebServiceSettings(TSettingsStore& aIni, const QString& aSection) {
+  bool moved = false;
+  const auto move = [&](const QString& aOld, const QString& aNew, auto aConvert) {
+    if (!aIni.ValueExists(aSection, aOld)) return;
+    const QString value = aConvert(aIni.ReadString(aSection, aOld, QString()).trimmed());
+    if (!value.isEmpty() && aIni.ReadString(kSection, aNew, QString()).trimmed().isEmpty())
+      aIni.WriteString(kSection, aNew, value);
+    aIni.DeleteValue(aSection, aOld);
+    moved = true;
+  };
+  move(QStringLiteral("eCloudServer.InnerText"), QStringLiteral("Address"), [](QString aCloud) {
+    if (aCloud.isEmpty()) return aCloud;
+    aCloud = WithSlash(aCloud);
+    if (aCloud.endsWith(QStringLiteral("/cloud/"))) aCloud.chop(6);
+    return aCloud;
+  });
+  move(QStringLiteral("eCloudCaFile.InnerText"), QStringLiteral("CaFile"),
+       [](const QString& aFile) { return aFile; });
+  return moved;
 }

@@ -251,6 +251,25 @@ bool TCloudLink::DeleteFile(const QString& aFileName,
   return ok;
 }
 
+bool TCloudLink::ReplaceFile(const QString& aFileName,
+                             const std::function<bool(const QString&)>& aReplace) {
+  const std::shared_ptr<TCloudSync> sync = Sync();
+  if (!sync) return aReplace(aFileName);
+  bool marked = false;
+  const bool ok = sync->ReplaceFile(aFileName, aReplace, &marked);
+  const QString name = QFileInfo(aFileName).fileName();
+  if (ok && !marked)
+    Emit(
+        QStringLiteral("Původní obsah souboru %1 se nepodařilo odstranit z internetového úložiště.")
+            .arg(name));
+  else if (ok)
+    Emit(QStringLiteral("Soubor %1 byl nahrazen, původní obsah byl odstraněn i z internetového "
+                        "úložiště.")
+             .arg(name));
+  Q_EMIT FilesChanged();
+  return ok;
+}
+
 // --- the file manager's view ------------------------------------------------------
 
 TLinkedCloudStatus::TLinkedCloudStatus(TCloudLink& aLink) : fLink(aLink) {
@@ -274,22 +293,33 @@ QString TLinkedCloudStatus::FileStatus(const QString& aFileName) const {
   return fStatus.value(CleanPath(aFileName), QStringLiteral("?"));
 }
 
-std::optional<bool>
-TLinkedCloudStatus::DeleteFile(const QString& aFileName,
-                               const std::function<bool(const QString&)>& aMoveAway) {
+std::optional<bool> TLinkedCloudStatus::InArea(const QString& aFileName,
+                                               const std::function<bool()>& aWork) {
   const QString status = FileStatus(aFileName);
-  // Only what the area holds is deleted there; other files are the caller's.
+  // Only what the area holds is changed there; other files are the caller's.
   if (status != u"OK" && status != u"UP") return std::nullopt;
   bool ok = false;
   QEventLoop loop;
   std::thread worker([&] {
-    ok = fLink.DeleteFile(aFileName, aMoveAway);
+    ok = aWork();
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   worker.join();
   Refresh();
   return ok;
+}
+
+std::optional<bool>
+TLinkedCloudStatus::DeleteFile(const QString& aFileName,
+                               const std::function<bool(const QString&)>& aMoveAway) {
+  return InArea(aFileName, [&] { return fLink.DeleteFile(aFileName, aMoveAway); });
+}
+
+std::optional<bool>
+TLinkedCloudStatus::ReplaceFile(const QString& aFileName,
+                                const std::function<bool(const QString&)>& aReplace) {
+  return InArea(aFileName, [&] { return fLink.ReplaceFile(aFileName, aReplace); });
 }
 
 std::unique_ptr<TCloudStatus> CurrentCloudStatus() {

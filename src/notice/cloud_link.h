@@ -105,6 +105,9 @@ public:
   // take the local file. Run it on a worker thread.
   bool DeleteFile(const QString& aFileName, const std::function<bool(const QString&)>& aMoveAway,
                   QString* aError = nullptr);
+  // Blocking (network): marks the old content of aFileName deleted in the
+  // area, then has aReplace write the new content. Run it on a worker thread.
+  bool ReplaceFile(const QString& aFileName, const std::function<bool(const QString&)>& aReplace);
   // Files written there are never replaced by a download (the open notice, the library).
   void SetOpenFiles(const QStringList& aFiles);
 
@@ -144,9 +147,14 @@ public:
   QString FileStatus(const QString& aFileName) const override;
   std::optional<bool> DeleteFile(const QString& aFileName,
                                  const std::function<bool(const QString&)>& aMoveAway) override;
+  std::optional<bool> ReplaceFile(const QString& aFileName,
+                                  const std::function<bool(const QString&)>& aReplace) override;
 
 private:
   void Refresh();
+  // For a file the area holds: runs aWork on a worker while this thread keeps
+  // its events (not the user's) going. Nothing for any other file.
+  std::optional<bool> InArea(const QString& aFileName, const std::function<bool()>& aWork);
 
   TCloudLink& fLink;
   QObject fContext;

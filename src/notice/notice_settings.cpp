@@ -6,6 +6,7 @@
 #include "base/text_utils.h"
 #include "library/parte_library.h"
 #include "net/cloud_sync.h"
+#include "net/web_service_address.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,8 +33,6 @@ const TFolderValue kFolderValues[] = {
     {"eCloudCode.InnerText", &TNoticeSettings::eCloudCode},
     {"ePathVzory.InnerText", &TNoticeSettings::ePathVzory},
     {"ePathKatalogy.InnerText", &TNoticeSettings::ePathKatalogy},
-    {"eCloudServer.InnerText", &TNoticeSettings::eCloudServer},
-    {"eCloudCaFile.InnerText", &TNoticeSettings::eCloudCaFile},
 };
 
 quint32 CodeUnitSum(QStringView aText) {
@@ -84,8 +83,6 @@ void TNoticeSettings::SetDefaults(const QString& aRootPath) {
   ePathTemp = DataFolder() + QStringLiteral("Temp");
   ePathLibrary = root + QStringLiteral("Library.xml");
   eCloudCode.clear();
-  eCloudServer.clear();
-  eCloudCaFile.clear();
   ePathVzory = root + QStringLiteral("Vzory");
   ePathKatalogy = root + QStringLiteral("Katalogy");
 }
@@ -115,13 +112,30 @@ TNoticeSettings::TCloudCodeEntry TNoticeSettings::EnterCloudCode(const QString& 
   if (!ValidCloudCode(text)) return TCloudCodeEntry::Invalid;
   if (text == eCloudCode) return TCloudCodeEntry::Unchanged;
   eCloudCode = text;
+  RememberCloudCode();
   return TCloudCodeEntry::Set;
+}
+
+QStringList TNoticeSettings::CloudCodeHistory() const {
+  QStringList codes;
+  for (const QString& line : fCloudCodeHistory.split(u'\n', Qt::SkipEmptyParts))
+    if (ValidCloudCode(line.trimmed()) && !codes.contains(line.trimmed())) codes << line.trimmed();
+  return codes.mid(0, kCloudCodeHistoryLimit);
+}
+
+void TNoticeSettings::RememberCloudCode() {
+  if (!ValidCloudCode(eCloudCode)) return;
+  QStringList codes = CloudCodeHistory();
+  codes.removeAll(eCloudCode);
+  codes.prepend(eCloudCode);
+  fCloudCodeHistory = codes.mid(0, kCloudCodeHistoryLimit).join(u'\n');
 }
 
 QStringList TNoticeSettings::ApplyCommandLine(const TStartSettings& aStart) {
   QStringList taken;
   if (ValidCloudCode(aStart.CloudCode.trimmed())) {
     eCloudCode = aStart.CloudCode.trimmed();
+    RememberCloudCode();
     taken << QStringLiteral("cloud");
   }
   const QString library = aStart.LibraryFile.trimmed();
@@ -171,6 +185,7 @@ void TNoticeSettings::SaveOptionsToIni(TSettingsStore& aIni, const QString& aSec
 bool TNoticeSettings::DoLoadRegistry(const QString& aSection) {
   try {
     TSettingsStore ini;
+    if (MigrateWebServiceSettings(ini, aSection)) ini.Sync();
     LoadOptionsFromIni(ini, aSection);
     for (const auto& [name, value] : {std::pair("ePathParte = %1", &ePathParte),
                                       {"ePathTemplate = %1", &ePathTemplate},

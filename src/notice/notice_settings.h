@@ -11,6 +11,9 @@
 // - The cloud code is a secret: it is never written to the debug log, and it is
 //   saved only when it holds no mask character "•" (a masked text shown by a
 //   widget must never overwrite the real code).
+// - The codes of the history are secrets alike: stored, never logged.
+// - DoLoadRegistry moves an earlier version's own cloud address into the web
+//   service's settings (see web_service_address.h) before it reads.
 // - DoLoadRegistry and DoSaveRegistry never throw; a failure is logged and
 //   reported by the result.
 // - TTranslator::T may be called from any thread; it serialises on its lock.
@@ -49,9 +52,7 @@ class TNoticeSettings {
 public:
   QString ePathParte, ePathImages, ePathTemplate, ePathTemp, ePathLibrary, eCloudCode, ePathVzory,
       ePathKatalogy;
-  // The storage service's cloud address and, for a service with a certificate
-  // of its own authority, that authority's certificate file.
-  QString eCloudServer, eCloudCaFile;
+  // The codes entered before, newest first, one a line (see RememberCloudCode).
   QString fCloudCodeHistory;
   bool bNapovedaDown = false;
   bool miShowGridChecked = false;
@@ -74,6 +75,11 @@ public:
   // invalid one is refused and leaves it.
   enum class TCloudCodeEntry { Unchanged, Set, Cleared, Invalid };
   TCloudCodeEntry EnterCloudCode(const QString& aFieldText);
+  // Puts the current code in front of the history (each code once, at most
+  // kCloudCodeHistoryLimit); an empty code changes nothing.
+  void RememberCloudCode();
+  QStringList CloudCodeHistory() const;
+  static constexpr int kCloudCodeHistoryLimit = 10;
   // The command line's settings (stage 3): "cloud" when it is a valid code,
   // "library" when it is an existing file. Returns what was taken.
   QStringList ApplyCommandLine(const struct TStartSettings& aStart);

@@ -90,6 +90,16 @@ public:
     (void)aMoveAway;
     return std::nullopt;
   }
+  // Overwrites a file the storage area holds by other content: the area marks
+  // the old content deleted, then aReplace writes the new one. Nothing when the
+  // file is no business of the cloud (the caller replaces it alone); else
+  // whether aReplace succeeded.
+  virtual std::optional<bool> ReplaceFile(const QString& aFileName,
+                                          const std::function<bool(const QString&)>& aReplace) {
+    (void)aFileName;
+    (void)aReplace;
+    return std::nullopt;
+  }
   // Set by the file manager; called on its thread when statuses changed.
   std::function<void()> FOnChange;
 };

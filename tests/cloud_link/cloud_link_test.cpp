@@ -6,6 +6,7 @@
 #include "notice/notice_settings.h"
 
 #include "base/settings_store.h"
+#include "net/web_service_address.h"
 
 #include "../net/cloud_test_support.h"
 
@@ -101,7 +102,7 @@ TEST(CloudSettings, TheCodeFieldTakesOnlyValidCodesAndNeverTheMask) {
   }
 }
 
-TEST(CloudSettings, StoredOwnerOnlyWithTheServerAndTakenFromTheCommandLine) {
+TEST(CloudSettings, StoredOwnerOnlyAndTakenFromTheCommandLine) {
   QTemporaryDir config;
   qputenv("KALENO_CONFIG_DIR", config.path().toUtf8());
   const QString code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -109,7 +110,6 @@ TEST(CloudSettings, StoredOwnerOnlyWithTheServerAndTakenFromTheCommandLine) {
   s.SetDefaults(config.path());
   EXPECT_EQ(s.ApplyCommandLine({code + ".", config.path() + "/chybi.xml"}), QStringList());
   EXPECT_EQ(s.ApplyCommandLine({code, QString()}), QStringList{"cloud"});
-  s.eCloudServer = "https://127.0.0.1:8443/cloud/";
   ASSERT_TRUE(s.DoSaveRegistry("X_Options"));
   // A masked field text never overwrites the stored code.
   s.eCloudCode = s.MaskedCloudCode();
@@ -121,7 +121,56 @@ TEST(CloudSettings, StoredOwnerOnlyWithTheServerAndTakenFromTheCommandLine) {
   TNoticeSettings read;
   read.LoadOptionsFromIni(store, "X_Options");
   EXPECT_EQ(read.eCloudCode, code);
-  EXPECT_EQ(read.eCloudServer, s.eCloudServer);
+  EXPECT_EQ(read.CloudCodeHistory(), QStringList{code});
+  qunsetenv("KALENO_CONFIG_DIR");
+}
+
+TEST(CloudSettings, TheHistoryKeepsEachCodeOnceNewestFirstAndBounded) {
+  TNoticeSettings s;
+  auto code = [](int i) {
+    return QString("kod%1abcdefghijklmnopqrstuvw").arg(i, 2, 10, QChar('0'));
+  };
+  for (int i = 0; i < 14; ++i) s.EnterCloudCode(code(i));
+  s.EnterCloudCode(code(5));  // used again: moves to the front
+  s.EnterCloudCode("kratky"); // refused: not remembered
+  s.EnterCloudCode("");       // cleared: the history stays
+  const QStringList history = s.CloudCodeHistory();
+  ASSERT_EQ(history.size(), TNoticeSettings::kCloudCodeHistoryLimit);
+  EXPECT_EQ(history.front(), code(5));
+  EXPECT_EQ(history[1], code(13));
+  EXPECT_EQ(history.count(code(5)), 1);
+  EXPECT_FALSE(history.contains(code(3))); // the oldest fell out
+}
+
+TEST(CloudSettings, OneServiceAddressWithTheEarlierCloudAddressMovedIntoIt) {
+  QTemporaryDir config;
+  qputenv("KALENO_CONFIG_DIR", config.path().toUtf8());
+  qunsetenv("KALENO_WEB_SERVICE");
+  qunsetenv("KALENO_WEB_SERVICE_CA");
+  EXPECT_EQ(WebServiceAddress(), "https://sluzby.kaleno.cz/");
+  EXPECT_EQ(CloudAddress(), "https://sluzby.kaleno.cz/cloud/");
+  {
+    TSettingsStore old;
+    old.WriteString("X_Options", "eCloudServer.InnerText", "https://nas.local:8443/cloud/");
+    old.WriteString("X_Options", "eCloudCaFile.InnerText", "/etc/nas-ca.crt");
+    ASSERT_TRUE(old.Sync());
+  }
+  TNoticeSettings s;
+  s.DoLoadRegistry("X_Options");
+  EXPECT_EQ(CloudAddress(), "https://nas.local:8443/cloud/");
+  EXPECT_EQ(GalleryAddress(), "https://nas.local:8443/gallery/");
+  EXPECT_EQ(WebServiceCaFile(), "/etc/nas-ca.crt");
+  EXPECT_FALSE(TSettingsStore().ValueExists("X_Options", "eCloudServer.InnerText"));
+  // A stored address wins over an old value met later; clearing it restores the default.
+  {
+    TSettingsStore old;
+    old.WriteString("Y_Options", "eCloudServer.InnerText", "https://jinde/cloud/");
+  }
+  s.DoLoadRegistry("Y_Options");
+  EXPECT_EQ(WebServiceAddress(), "https://nas.local:8443/");
+  ASSERT_TRUE(SetWebServiceSettings("", ""));
+  EXPECT_EQ(WebServiceAddress(), "https://sluzby.kaleno.cz/");
+  EXPECT_EQ(WebServiceCaFile(), "");
   qunsetenv("KALENO_CONFIG_DIR");
 }
 
@@ -218,6 +267,47 @@ TEST_F(CloudLink, TwoDataFoldersShareANoticeAndADeletionThroughTheFileManagersVi
   EXPECT_EQ(Pass(*a, "A").last(), "Synchronizace dokončena: 1 úprav 1 změn, 1 lokálně, 0 nahráno");
   EXPECT_FALSE(QFileInfo::exists(notice));
   EXPECT_TRUE(QFileInfo::exists(notice + "~"));
+}
+
+TEST_F(CloudLink, AReplacementInTheFileManagerRetiresTheOldContentEverywhere) {
+  auto a = Link("A");
+  auto b = Link("B");
+  const QString picture = Data("A/Images/ruze.png");
+  Put(picture, QByteArray(3000, 'o'));
+  Pass(*a, "A");
+  Pass(*b, "B");
+  const QString arrived = Data("B/Images/ruze.png");
+  ASSERT_TRUE(QFileInfo::exists(arrived));
+
+  // B overwrites its copy through the file manager's view.
+  const QByteArray fresh(4000, 'n');
+  TLinkedCloudStatus viewB(*b);
+  QString replaced;
+  const std::optional<bool> ok = viewB.ReplaceFile(arrived, [&](const QString& aFile) {
+    replaced = aFile;
+    QFile file(aFile);
+    return file.open(QIODevice::WriteOnly) && file.write(fresh) == fresh.size();
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(*ok);
+  EXPECT_EQ(replaced, arrived);
+  EXPECT_EQ(viewB.FileStatus(arrived), "LF"); // new content, not yet sent
+  // The area holds the old content as deleted.
+  QFile old(AreaFile(CloudFileHash(QByteArray(3000, 'o')) + ".3000.cloudFile"));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "!");
+
+  Pass(*b, "B"); // sends the new content
+  const QStringList messages = Pass(*a, "A");
+  QFile got(picture);
+  ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << messages.join('|').toStdString();
+  EXPECT_EQ(got.readAll(), fresh);
+  EXPECT_TRUE(QFileInfo::exists(picture + "~")); // the old content kept aside
+
+  // A file the area does not hold is the caller's alone.
+  const QString local = Data("B/Images/jen-tady.png");
+  Put(local, QByteArray(100, 'l'));
+  EXPECT_FALSE(viewB.ReplaceFile(local, [](const QString&) { return true; }));
 }
 
 TEST_F(CloudLink, AnInvalidCodeOrNoServerLeavesTheLinkOff) {

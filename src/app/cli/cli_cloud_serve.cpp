@@ -6,7 +6,8 @@
 // DIR/data/CODE/file, made by whoever runs the service for each code it
 // accepts; the gallery's areas are made at start. Release uploads are accepted
 // only with the credential in the environment variable KALENO_RELEASE_TOKEN.
-#include "cli.h"
+#include "app/cli/arg_reader.h"
+#include "app/cli/cli.h"
 
 #include "web/web_server.h"
 #include "web/web_services.h"
@@ -31,20 +32,17 @@ extern "C" void StopCloudServe(int) {
 
 QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   QString root, listen, cert, key;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    const QString& arg = aArgs[i];
-    auto next = [&]() -> QString {
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
-      return aArgs[++i];
-    };
+  cli::TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
     if (arg == u"--root")
-      root = next();
+      root = args.Value();
     else if (arg == u"--listen")
-      listen = next();
+      listen = args.Value();
     else if (arg == u"--cert")
-      cert = next();
+      cert = args.Value();
     else if (arg == u"--key")
-      key = next();
+      key = args.Value();
     else
       throw UsageError("unknown argument: " + arg);
   }

@@ -10,7 +10,8 @@
 // the area and moves it aside. The known-files list is kept in DIR (0600).
 // --code-file keeps the code out of the process list. --pause sets the wait
 // between requests (500 ms by default, to spare a shared service).
-#include "cli.h"
+#include "app/cli/arg_reader.h"
+#include "app/cli/cli.h"
 
 #include "net/cloud_sync.h"
 
@@ -20,29 +21,24 @@
 QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   QString server, code, codeFile, data, ca, remove;
   int pause = 500;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    const QString& arg = aArgs[i];
-    auto next = [&]() -> QString {
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
-      return aArgs[++i];
-    };
+  cli::TArgReader args(aArgs);
+  while (args.Next()) {
+    const QString& arg = args.Arg();
     if (arg == u"--server")
-      server = next();
+      server = args.Value();
     else if (arg == u"--code")
-      code = next();
+      code = args.Value();
     else if (arg == u"--code-file")
-      codeFile = next();
+      codeFile = args.Value();
     else if (arg == u"--data")
-      data = next();
+      data = args.Value();
     else if (arg == u"--ca")
-      ca = next();
+      ca = args.Value();
     else if (arg == u"--delete")
-      remove = next();
-    else if (arg == u"--pause") {
-      bool ok = false;
-      pause = next().toInt(&ok);
-      if (!ok || pause < 0 || pause > 60000) throw UsageError("--pause needs 0 ... 60000 ms");
-    } else
+      remove = args.Value();
+    else if (arg == u"--pause")
+      pause = cli::ParseWholeNumber(args.Value(), 0, 60000, arg);
+    else
       throw UsageError("unknown argument: " + arg);
   }
   if (!codeFile.isEmpty()) {

@@ -10,7 +10,8 @@
 //                         [--public-key FILE]
 //   One update check as the program makes it, installing into FOLDER as if
 //   the program ran from there; prints the outcome.
-#include "cli.h"
+#include "app/cli/arg_reader.h"
+#include "app/cli/cli.h"
 
 #include "base/app_version.h"
 #include "net/web_update.h"
@@ -41,16 +42,15 @@ struct TArgs {
 
 TArgs ParseArgs(const QStringList& aArgs, const QStringList& aOptions) {
   TArgs args;
-  for (qsizetype i = 0; i < aArgs.size(); ++i) {
-    const QString& arg = aArgs[i];
-    if (aOptions.contains(arg)) {
-      if (i + 1 >= aArgs.size()) throw cli::UsageError(arg + " needs a value");
-      args.Values[arg] = aArgs[++i];
-    } else if (arg.startsWith(u"--")) {
+  cli::TArgReader reader(aArgs);
+  while (reader.Next()) {
+    const QString& arg = reader.Arg();
+    if (aOptions.contains(arg))
+      args.Values[arg] = reader.Value();
+    else if (reader.IsOption())
       throw cli::UsageError("unknown argument: " + arg);
-    } else {
+    else
       args.Rest << arg;
-    }
   }
   return args;
 }

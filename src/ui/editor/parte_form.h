@@ -442,6 +442,7 @@ public:
   QLabel* StatusLine() const { return lbPosition; }
   QLineEdit* CloudCodeEdit() const { return eCloudCode; }
   QLabel* CloudSettingsNote() const { return lbCloudNote; }
+  QToolButton* CloudCodeHistoryButton() const { return bCloudCodeHistory; }
   void ShowCloudHistory();
 
   // -- set by the main window --
@@ -657,6 +658,10 @@ private:
   // cloud (parte_form_cloud.cpp)
   void InitCloud();
   void CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout);
+  // A code typed or chosen from the history: taken when valid, stored, and the
+  // cloud configured with it; an invalid one leaves the code and says why.
+  void EnterCloudCode(const QString& aText);
+  void FillCloudCodeHistory();
   void CloudMessage(const QString& aText, const QDateTime& aTime);
   void CloudDocumentChanged();
   void WatchCloudFolders();
@@ -667,6 +672,7 @@ private:
   QString fCloudHistory, fCloudMessage;
   QDateTime fCloudMessageTime;
   QLineEdit* eCloudCode = nullptr;
+  QToolButton* bCloudCodeHistory = nullptr;
   QLabel* lbCloudNote = nullptr;
   // The last note of a command (a template saved...), shown for a minute.
   QString fLastNote;

@@ -5,6 +5,8 @@
 
 #include "base/data_folders.h"
 #include "base/debug_log.h"
+#include "net/cloud_endpoints.h"
+#include "net/web_service_address.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/paper_view.h"
 
@@ -13,9 +15,12 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,60 +51,92 @@ QString NoSlash(const QString& aFolder) {
 } // namespace
 
 void TfParteForm::CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout) {
-  const QString section = RegistryOptionsName(fRootPath, QStringLiteral("kaleno"));
   aLayout->addWidget(new QLabel(QStringLiteral("Kód internetového úložiště"), aPage));
   // The field never holds the code itself: it shows one "•" a character, and
   // a typed text replaces the code only when it is a valid one.
+  auto* row = new QHBoxLayout;
   eCloudCode = new QLineEdit(fSettings.MaskedCloudCode(), aPage);
   eCloudCode->setObjectName(QStringLiteral("eCloudCode"));
   eCloudCode->setPlaceholderText(QStringLiteral("24 až 40 znaků"));
-  aLayout->addWidget(eCloudCode);
+  row->addWidget(eCloudCode, 1);
+  // The codes used before, each shown only by its first characters.
+  bCloudCodeHistory = new QToolButton(aPage);
+  bCloudCodeHistory->setObjectName(QStringLiteral("bCloudCodeHistory"));
+  bCloudCodeHistory->setText(QStringLiteral("Dříve použité kódy"));
+  bCloudCodeHistory->setPopupMode(QToolButton::InstantPopup);
+  bCloudCodeHistory->setMenu(new QMenu(bCloudCodeHistory));
+  row->addWidget(bCloudCodeHistory);
+  aLayout->addLayout(row);
+  FillCloudCodeHistory();
   lbCloudNote = new QLabel(aPage);
   lbCloudNote->setObjectName(QStringLiteral("lbCloudNote"));
   lbCloudNote->setWordWrap(true);
   lbCloudNote->setVisible(false);
   aLayout->addWidget(lbCloudNote);
-  connect(eCloudCode, &QLineEdit::editingFinished, this, [this, section] {
-    using E = TNoticeSettings::TCloudCodeEntry;
-    const E entry = fSettings.EnterCloudCode(eCloudCode->text());
-    if (entry == E::Invalid) {
-      lbCloudNote->setStyleSheet(QStringLiteral("color: #B00000;"));
-      lbCloudNote->setText(QStringLiteral(
-          "Kód musí mít 24 až 40 znaků a nesmí obsahovat mezeru, pomlčku, tečku, dvojtečku, "
-          "lomítko, zpětné lomítko, uvozovky ani apostrof. Uložený kód zůstává beze změny."));
-      lbCloudNote->setVisible(true);
-      return;
-    }
-    lbCloudNote->setVisible(false);
-    eCloudCode->setText(fSettings.MaskedCloudCode());
-    if (entry == E::Unchanged) return;
-    fSettings.DoSaveRegistry(section);
-    ConfigureCloud();
-    fCloudSchedule.SetDue();
-  });
+  connect(eCloudCode, &QLineEdit::editingFinished, this,
+          [this] { EnterCloudCode(eCloudCode->text()); });
 
-  const std::pair<const char*, QString TNoticeSettings::*> kFields[] = {
-      {"Adresa internetového úložiště", &TNoticeSettings::eCloudServer},
-      {"Certifikát autority úložiště (jen u úložiště s vlastním certifikátem)",
-       &TNoticeSettings::eCloudCaFile},
-  };
-  for (const auto& [caption, member] : kFields) {
-    aLayout->addWidget(new QLabel(QString::fromUtf8(caption), aPage));
-    auto* edit = new QLineEdit(fSettings.*member, aPage);
-    edit->setObjectName(member == &TNoticeSettings::eCloudServer ? QStringLiteral("eCloudServer")
-                                                                 : QStringLiteral("eCloudCaFile"));
-    if (member == &TNoticeSettings::eCloudServer)
-      edit->setPlaceholderText(QStringLiteral("https://server:8443/cloud/"));
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, member = member, section] {
-      if (fSettings.*member == edit->text().trimmed()) return;
-      fSettings.*member = edit->text().trimmed();
-      fSettings.DoSaveRegistry(section);
+  // One address for the cloud, the gallery and the updates.
+  aLayout->addWidget(new QLabel(
+      QStringLiteral("Adresa internetových služeb (úložiště, galerie, aktualizace)"), aPage));
+  auto* address = new QLineEdit(WebServiceAddress(), aPage);
+  address->setObjectName(QStringLiteral("eWebServiceAddress"));
+  address->setPlaceholderText(QString::fromLatin1(kDefaultWebServiceAddress));
+  aLayout->addWidget(address);
+  aLayout->addWidget(new QLabel(
+      QStringLiteral("Certifikát autority služeb (jen u služby s vlastním certifikátem)"), aPage));
+  auto* ca = new QLineEdit(WebServiceCaFile(), aPage);
+  ca->setObjectName(QStringLiteral("eWebServiceCaFile"));
+  aLayout->addWidget(ca);
+  for (QLineEdit* edit : {address, ca}) {
+    connect(edit, &QLineEdit::editingFinished, this, [this, address, ca] {
+      // The maker's address is the default: kept as no setting at all.
+      QString text = address->text().trimmed();
+      if (text == QString::fromLatin1(kDefaultWebServiceAddress)) text.clear();
+      const QString before = WebServiceAddress() + u'\n' + WebServiceCaFile();
+      SetWebServiceSettings(text, ca->text());
+      if (WebServiceAddress() + u'\n' + WebServiceCaFile() == before) return;
       ConfigureCloud();
       fCloudSchedule.SetDue();
     });
-    aLayout->addWidget(edit);
     fSettingsEdits.push_back(edit);
   }
+}
+
+void TfParteForm::EnterCloudCode(const QString& aText) {
+  using E = TNoticeSettings::TCloudCodeEntry;
+  const E entry = fSettings.EnterCloudCode(aText);
+  if (entry == E::Invalid) {
+    lbCloudNote->setStyleSheet(QStringLiteral("color: #B00000;"));
+    lbCloudNote->setText(QStringLiteral(
+        "Kód musí mít 24 až 40 znaků a nesmí obsahovat mezeru, pomlčku, tečku, dvojtečku, "
+        "lomítko, zpětné lomítko, uvozovky ani apostrof. Uložený kód zůstává beze změny."));
+    lbCloudNote->setVisible(true);
+    return;
+  }
+  lbCloudNote->setVisible(false);
+  eCloudCode->setText(fSettings.MaskedCloudCode());
+  if (entry == E::Unchanged) return;
+  fSettings.DoSaveRegistry(RegistryOptionsName(fRootPath, QStringLiteral("kaleno")));
+  FillCloudCodeHistory();
+  ConfigureCloud();
+  fCloudSchedule.SetDue();
+}
+
+void TfParteForm::FillCloudCodeHistory() {
+  if (!bCloudCodeHistory) return;
+  QMenu* menu = bCloudCodeHistory->menu();
+  // Later: the action that chose a code may be the one running now.
+  for (QAction* action : menu->actions()) {
+    menu->removeAction(action);
+    action->deleteLater();
+  }
+  for (const QString& code : fSettings.CloudCodeHistory()) {
+    auto* action = new QAction(MaskedCode(code), menu);
+    menu->addAction(action);
+    connect(action, &QAction::triggered, this, [this, code] { EnterCloudCode(code); });
+  }
+  bCloudCodeHistory->setEnabled(!menu->isEmpty());
 }
 
 void TfParteForm::InitCloud() {
@@ -118,8 +155,8 @@ void TfParteForm::InitCloud() {
 bool TfParteForm::ConfigureCloud() {
   TCloudLinkConfig config;
   config.Code = fSettings.eCloudCode;
-  config.Server = fSettings.eCloudServer;
-  config.CaFile = fSettings.eCloudCaFile;
+  config.Server = CloudAddress();
+  config.CaFile = WebServiceCaFile();
   config.Folders.Images = NoSlash(fSettings.ePathImages);
   config.Folders.Vzory = NoSlash(fSettings.ePathVzory);
   config.Folders.Templates = NoSlash(fSettings.ePathTemplate);
@@ -131,17 +168,6 @@ bool TfParteForm::ConfigureCloud() {
   TCloudLink& link = TCloudLink::Instance();
   const bool changed = link.Configure(config);
   if (changed) WatchCloudFolders();
-  if (lbCloudNote) {
-    const QString waiting =
-        QStringLiteral("Synchronizace začne, až bude zadána adresa internetového úložiště.");
-    if (!fSettings.eCloudCode.isEmpty() && fSettings.eCloudServer.trimmed().isEmpty()) {
-      lbCloudNote->setStyleSheet(QStringLiteral("color: #806000;"));
-      lbCloudNote->setText(waiting);
-      lbCloudNote->setVisible(true);
-    } else if (lbCloudNote->text() == waiting) {
-      lbCloudNote->setVisible(false);
-    }
-  }
   CloudDocumentChanged();
   return changed;
 }

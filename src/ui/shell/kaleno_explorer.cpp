@@ -430,7 +430,15 @@ bool TfKalenoExplorer::ReplaceCurrentFile() {
                     .arg(QFileInfo(current).fileName(), QDir::toNativeSeparators(chosen))))
     return false;
   QString error;
-  if (!ReplaceFileWith(current, chosen, &error)) {
+  const auto replace = [&](const QString& aFile) { return ReplaceFileWith(aFile, chosen, &error); };
+  // The old content is marked deleted in the storage area first, or the next
+  // synchronisation would bring it back from the other computers.
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::optional<bool> inCloud = fCloud->ReplaceFile(current, replace);
+  QApplication::restoreOverrideCursor();
+  setEnabled(true);
+  if (!(inCloud ? *inCloud : replace(current))) {
     ShowMessage(QStringLiteral("Soubor %1 se nepodařilo nahradit, zůstává beze změny.")
                     .arg(QDir::toNativeSeparators(current)));
     return false;
