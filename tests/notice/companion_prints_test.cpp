@@ -159,9 +159,10 @@ TEST_F(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath
     const char* Anniversary;
   };
   const TCase cases[] = {
-      {"paní", "Vlasta Horáková", "14.03.2026", "rozloučit s naší drahou Vlasta Horáková,",
+      {"paní", "Vlasta Horáková", "14.03.2026", "rozloučit s naší drahou Vlastou Horákovou,",
        "Dne 14. března 2027 uplyne rok, kdy nás navždy opustila naše drahá"},
-      {"pan", "Bořivoj Kratochvíl", "29.02.2024", "rozloučit s naším drahým Bořivoj Kratochvíl,",
+      {"pan", "Bořivoj Kratochvíl", "29.02.2024",
+       "rozloučit s naším drahým Bořivojem Kratochvílem,",
        "Dne 28. února 2025 uplyne rok, kdy nás navždy opustil náš drahý"},
   };
   for (const TCase& c : cases) {
@@ -171,7 +172,7 @@ TEST_F(CompanionPrints, ThankYouAndAnniversaryWordsFollowTheSexAndTheDateOfDeath
     TKalenoDrawer thanks, remembrance;
     BuildCompanion(thanks, Request(TCompanionKind::Dekovani, source, {}));
     BuildCompanion(remembrance, Request(TCompanionKind::Vyroci, source, {}));
-    // Without a declined name the name as typed stands in.
+    // The thank-you sentence takes the name in the instrumental.
     EXPECT_TRUE(Shown(thanks).contains(QString::fromUtf8(c.ThankYou)))
         << Shown(thanks).toStdString();
     EXPECT_TRUE(Shown(remembrance).contains(QString::fromUtf8(c.Anniversary)))
@@ -187,10 +188,11 @@ TEST_F(CompanionPrints, DeclinedNamesAreUsedWhenGivenAndTheNameStandsInOtherwise
   for (const char* empty : {"", "  ", "\\e", "\\E"})
     EXPECT_EQ(DeclinedNameOrNominative(empty, "Jan Novák"), "Jan Novák") << empty;
 
+  // Given only the name, the notice declines it itself.
   TKalenoDrawer drawer;
   NoticeTextVariablesFromValues({{"UDAJE.JMENO", "Jan Novák"}}, drawer);
   EXPECT_EQ(drawer.EqualizeTextValue(nullptr, u"s %UDAJE.JMENO.7PAD%, bez %UDAJE.JMENO.2PAD%"),
-            QStringLiteral("s Jan Novák, bez Jan Novák"));
+            QStringLiteral("s Janem Novákem, bez Jana Nováka"));
   EXPECT_EQ(FirstAnniversary(0), 0);
 }
 
