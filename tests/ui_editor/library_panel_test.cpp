@@ -255,6 +255,8 @@ TEST(LibraryPanel, ChangingTheLibraryFileSettingLoadsThatFile) {
   EXPECT_NE(form->Library()->FileName(), junk.fileName()) << "the open library stays";
 
   confirm(file);
+  // The new library is read in the background; a slow build needs more than a moment.
+  QTest::qWaitFor([&] { return form->Library()->FileName() == file; }, 10000);
   EXPECT_EQ(form->Library()->FileName(), file);
   EXPECT_EQ(panel->CurrentEntry(), nullptr) << "the shown entry was let go";
   EXPECT_TRUE(
