@@ -10,6 +10,8 @@
 #include "notice/notice_values.h"
 #include "notice/stored_value.h"
 
+#include "../support/gui_application.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,14 +24,7 @@ namespace {
 // Text is laid out and drawn: the fonts need an application.
 class CompanionPrints : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
 };
 
 const QString kSymbol = QStringLiteral("cerveny_symbol.png");

@@ -4,6 +4,8 @@
 #include "../support/poppler_tool.h"
 #include "notice/mailing_output.h"
 
+#include "../support/gui_application.h"
+
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -18,14 +20,7 @@ namespace {
 // this program check what happens without one.
 class MailingPdf : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
 };
 
 constexpr double kPt = 72.0 / 25.4; // points per millimetre

@@ -6,6 +6,8 @@
 #include "library/parte_library.h"
 #include "notice/notice_values.h"
 
+#include "../support/gui_application.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -15,14 +17,7 @@ namespace {
 class SampleFarewell : public ::testing::Test {
 protected:
   // The sample's texts are measured with fonts.
-  static void SetUpTestSuite() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kaleno_notice_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureGuiApplication(); }
   void SetUp() override {
     ASSERT_TRUE(library.LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Library.xml")));
     values.SetPainter(&drawer);
