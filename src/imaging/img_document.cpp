@@ -491,6 +491,27 @@ bool TImgDocument::SaveComposition(const QString& aFileName, QString* aError) {
   return true;
 }
 
+bool TImgDocument::CompositionDiffersFromBase() const {
+  if (!HasPicture()) return false;
+  const bool anyLayer = std::any_of(fLayers.begin(), fLayers.end(),
+                                    [](const auto& aLayer) { return aLayer->FIsVisible; });
+  if (!anyLayer && fDrawings.Count() == 0) return false;
+  TBitmap32 whole;
+  Compose(whole, false);
+  for (int y = 0; y < whole.Height(); ++y)
+    if (!std::equal(whole.ScanLine(y), whole.ScanLine(y) + whole.Width(), fSource->ScanLine(y)))
+      return true;
+  return false;
+}
+
+void TImgDocument::MergeIntoBase() {
+  if (!HasPicture()) return;
+  TBitmap32 whole;
+  Compose(whole, false);
+  for (int y = 0; y < whole.Height(); ++y)
+    std::copy_n(whole.ScanLine(y), whole.Width(), fSource->ScanLine(y));
+}
+
 TBitmap32* TImgDocument::BitmapOfLayerId(int aId) {
   if (aId == 0) return fSource;
   for (auto& layer : fLayers)

@@ -139,6 +139,12 @@ public:
   void ComposeRect(TBitmap32& aTarget, const QRect& aRect) const;
   // Writes the full composition (filters baked first) as PNG.
   bool SaveComposition(const QString& aFileName, QString* aError = nullptr);
+  // Whether the lines and the visible layers change anything of what the base
+  // picture alone shows.
+  bool CompositionDiffersFromBase() const;
+  // The base picture takes the composition without filters (its lines and the
+  // visible layers drawn in), as the editor hands it back; not an undo step.
+  void MergeIntoBase();
 
   // --- undo ----------------------------------------------------------------
   TImgUndoHistory& UndoHistory() { return fUndo; }

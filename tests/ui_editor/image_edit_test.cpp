@@ -2,6 +2,7 @@
 // comes back as a new file the item shows; the original file stays unchanged.
 #include "ui_test_support.h"
 
+#include "base/messages.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
@@ -79,6 +80,26 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
   ASSERT_TRUE(LoadPNG(original, before));
   EXPECT_EQ(edited.Pixel(5, 5), Color32(128, 128, 128));
   EXPECT_EQ(before.Pixel(5, 5), clRed32);
+
+  // The question about the visible layer was answered No above; answered Yes,
+  // the layer goes into the picture the notice gets.
+  int asked = 0;
+  const TMessageHandlers saved = SetMessageHandlers({.Confirmation = [&](const QString&) {
+    ++asked;
+    return true;
+  }});
+  OnEditor([](TfImgEditor& e) {
+    e.LayersWindow(true)->OnRequestLayer(TImgDocument::lrAddLayer);
+    e.Document().Current().FillRect(QRect(0, 0, 10, 10), clBlue32);
+    e.Save();
+  });
+  edit->trigger();
+  SetMessageHandlers(saved);
+  EXPECT_EQ(asked, 1);
+  TBitmap32 merged;
+  ASSERT_TRUE(LoadPNG(item->ImageName, merged));
+  EXPECT_EQ(merged.Pixel(5, 5), clBlue32);
+  EXPECT_EQ(merged.Pixel(20, 20), Color32(128, 128, 128));
 }
 
 TEST(ImageEdit, FiltersWaitForApplyAndUndoTakesThemBack) {

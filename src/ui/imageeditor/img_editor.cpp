@@ -274,7 +274,8 @@ void TfImgEditor::RelayoutToolBar() {
     if (!w) continue;
     if (fShapeButtons.contains(w) || w == bCreateSelection || w == bNextShape) continue;
     if (!w->isVisibleTo(this)) continue;
-    others += w->sizeHint().width() + spacing;
+    // A slider's hint is smaller than the room its caption needs.
+    others += std::max(w->sizeHint().width(), w->minimumWidth()) + spacing;
   }
   const QMargins m = layout()->contentsMargins();
   const int remaining = width() - m.left() - m.right() - others;
@@ -690,6 +691,7 @@ void TfImgEditor::SetSourceFileName(const QString& aName) {
 }
 
 void TfImgEditor::SetStandalone() {
+  fStandalone = true;
   bSave->setText(QStringLiteral("Zavřít"));
   bCancel->hide();
 }
@@ -841,6 +843,13 @@ bool TfImgEditor::Save() {
   if (!fDoc.HasPicture()) return false;
   PlaceFloating();
   fDoc.ApplyFilters();
+  // The notice gets the base picture; lines and layers the user can see would
+  // otherwise vanish from it without a word.
+  if (!fStandalone && fDoc.CompositionDiffersFromBase() &&
+      AskConfirmation(QStringLiteral("Obrázek obsahuje čáry nebo viditelné vrstvy. Mají se "
+                                     "přenést do uloženého obrázku?\n\nPři volbě „Ne“ se uloží "
+                                     "jen základní obrázek bez nich.")))
+    fDoc.MergeIntoBase();
   const QString name =
       TempFile(QStringLiteral("AutoSave_%1.png")
                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmm"))));

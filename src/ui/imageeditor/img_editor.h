@@ -125,6 +125,8 @@ public:
   void ResetFilters();
   void Undo();
   void Redo();
+  // "Uložit": bakes the filters and closes with OK. When lines or visible
+  // layers change the picture, asks whether they go into it.
   bool Save();
   bool SaveToFile(const QString& aFileName);
   TfLayers* LayersWindow(bool bShow);
@@ -240,6 +242,7 @@ private:
   TImgPaintBox* pbxPicture = nullptr;
   QPointer<TfImgView> fLastView;
   QToolButton* bSave = nullptr;
+  bool fStandalone = false;
   QToolButton* bCancel = nullptr;
   QToolButton* bUndo = nullptr;
   QToolButton* bRedo = nullptr;
