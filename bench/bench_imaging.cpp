@@ -110,6 +110,19 @@ BENCHMARK(BM_AllFiltersPreview)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// The circular vignette covers what the hue turn and the blur before it did,
+// so those two are left out while it is on: every other filter together is
+// the heavier refresh.
+void BM_AllButCircularVignettePreview(benchmark::State& state) {
+  TImgFilterValues v = AllFilters();
+  v.SphereVinetace = 0;
+  RunFilters(state, Preview(), v);
+}
+BENCHMARK(BM_AllButCircularVignettePreview)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 void BM_AllFilters12M(benchmark::State& state) {
   RunFilters(state, Photo12M(), AllFilters());
 }

@@ -13,20 +13,6 @@
 
 // --- Colour arithmetic ------------------------------------------------------------
 
-TColor32 Lerp(TColor32 a, TColor32 b, int w) {
-  if (w <= 0) return a;
-  if (w >= 255) return b;
-  TColor32 result = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int ca = int((a >> shift) & 0xFFu);
-    const int cb = int((b >> shift) & 0xFFu);
-    // Arithmetic shift: a negative difference rounds towards minus infinity.
-    const int c = ca + (((cb - ca) * w) >> 8);
-    result |= TColor32(c & 0xFF) << shift;
-  }
-  return result;
-}
-
 double ColorDistance(TColor32 a, TColor32 b) {
   const int dr = std::abs(int(RedComponent(a)) - int(RedComponent(b)));
   const int dg = std::abs(int(GreenComponent(a)) - int(GreenComponent(b)));

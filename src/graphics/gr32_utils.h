@@ -20,7 +20,20 @@ class TBitmap32;
 // --- Colour arithmetic ------------------------------------------------------------
 
 // Each channel a + ((b - a) * w) >> 8; w <= 0 gives a and w >= 255 gives b exactly.
-TColor32 Lerp(TColor32 a, TColor32 b, int w);
+// Inline: the filters call it once a pixel.
+constexpr TColor32 Lerp(TColor32 a, TColor32 b, int w) {
+  if (w <= 0) return a;
+  if (w >= 255) return b;
+  TColor32 result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = int((a >> shift) & 0xFFu);
+    const int cb = int((b >> shift) & 0xFFu);
+    // Arithmetic shift: a negative difference rounds towards minus infinity.
+    const int c = ca + (((cb - ca) * w) >> 8);
+    result |= TColor32(c & 0xFF) << shift;
+  }
+  return result;
+}
 
 // (|dR| + |dG| + |dB|) / 3, from 0 to 255; alpha is ignored.
 double ColorDistance(TColor32 a, TColor32 b);

@@ -28,6 +28,13 @@ int RoundEven(double v) {
   return int((v + kRound) - kRound);
 }
 
+// RoundEven for values known to be far below 2^51 (no check, so loops over it
+// can run on several values at once).
+inline int RoundToInt(double v) {
+  constexpr double kRound = 6755399441055744.0;
+  return int((v + kRound) - kRound);
+}
+
 uint8_t Clamp255(double v) {
   return uint8_t(std::clamp(RoundEven(v), 0, 255));
 }
@@ -67,8 +74,9 @@ struct THslChannels {
     const double mx = kUnits.Unit[Top], mn = kUnits.Unit[Bottom];
     L = (mx + mn) / 2;
     if (Top == Bottom) return;
-    const double d = mx - mn;
-    S = L > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    // One division with its divisor chosen (no jump on the lightness).
+    const double d = mx - mn, divisor = L > 0.5 ? 2 - mx - mn : mx + mn;
+    S = d / divisor;
   }
 
   // The colour with lightness aL and saturation aS and this colour's hue.
@@ -79,6 +87,9 @@ struct THslChannels {
     const double p = 2 * aL - q;
     const uint32_t top = Channel(q), bottom = Channel(p);
     const double step = (q - p) * kUnits.Inverse[Top - Bottom];
+    // Every channel's value is worked out and the right one chosen: which
+    // channel is the largest changes from pixel to pixel, and jumps on it
+    // would mostly be guessed wrong.
     auto channel = [&](int v) {
       return v == Top ? top : v == Bottom ? bottom : Channel(p + (v - Bottom) * step);
     };
@@ -111,6 +122,78 @@ TColor32 TurnedHue(TColor32 c, int aTurn) {
   return alpha | channel(t + 2 * sixth) << 16 | channel(t) << 8 | channel(t - 2 * sixth);
 }
 
+// The opacities of one row of the circular vignette, its dy^2 given: darkening
+// (bDark) with aDark as the strength, else lightening, which grows with the
+// distance. Plain values only, so the loop runs on several pixels at once.
+template <bool bDark>
+void SphereRow(uint8_t* aOut, int aWidth, double aCx, double aDy2, double aUnit, double aDivisor,
+               double aK, float aDark) {
+  for (int x = 0; x < aWidth; ++x) {
+    const double dx = aCx - x;
+    const double dist = std::sqrt(aDy2 + dx * dx) * aUnit;
+    const float f = float(dist / aDivisor * aK);
+    // Rounded first and limited as whole numbers (limits in doubles would keep
+    // the loop to one pixel at a time); the opacity stays far below 2^31.
+    const int alpha = RoundToInt(bDark ? double(f * aDark) : f * (dist + 255));
+    aOut[x] = uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+  }
+}
+
+// The smoothing's lightness own / 510 of a pixel (own = largest + smallest
+// channel) and the weighted mean of its neighbours' lightness, (inner + outer /
+// 4) / 12 / 510 of the sums of the 8 inner and 16 outer ones, by 4 inner + outer
+// (the sum plus a quarter is exact in doubles): the same values without three
+// divisions a pixel.
+struct TSmoothTables {
+  double Lightness[511];
+  std::vector<double> Mean = std::vector<double>(4 * 8 * 510 + 16 * 510 + 1);
+  TSmoothTables() {
+    for (int own = 0; own <= 510; ++own) Lightness[own] = own / 510.0;
+    for (size_t v = 0; v < Mean.size(); ++v) Mean[v] = (double(v) / 4.0) / 12 / 510;
+  }
+};
+
+// TurnedHue for a whole picture: the channels above the smallest one depend
+// only on the spread d of the channels and the hue position (0 ... 6d - 1), so
+// for a large picture they are worked out once per pass for all 195,840 pairs
+// and each pixel reads its three offsets at once. Gives exactly TurnedHue.
+class THueTurnTable {
+public:
+  explicit THueTurnTable(int aTurn) : fOffsets(Start(256)) {
+    thWorkingFor(255, [&](int i) {
+      const int d = i + 1, full = 510 * d, sixth = 85 * d;
+      auto channel = [&](int aAt) {
+        if (aAt < 0) aAt += full;
+        if (aAt >= full) aAt -= full;
+        const int share = std::clamp(std::min(aAt, 4 * sixth - aAt), 0, sixth);
+        return uint32_t((2 * share + 85) / 170);
+      };
+      uint32_t* row = fOffsets.data() + Start(d);
+      for (int hue = 0; hue < 6 * d; ++hue) {
+        int t = 85 * hue + aTurn * d;
+        if (t >= full) t -= full;
+        row[hue] = channel(t + 2 * sixth) << 16 | channel(t) << 8 | channel(t - 2 * sixth);
+      }
+    });
+  }
+
+  TColor32 operator()(TColor32 c) const {
+    const TColor32 alpha = c & 0xFF000000u;
+    const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
+    const int top = std::max({r, g, b}), bottom = std::min({r, g, b}), d = top - bottom;
+    if (d == 0) return alpha | uint32_t(top) * 0x010101u;
+    // All three candidates, so the choice needs no jumps.
+    const int byRed = g - b + (g < b ? 6 * d : 0), byGreen = b - r + 2 * d, byBlue = r - g + 4 * d;
+    const int hue = top == r ? byRed : top == g ? byGreen : byBlue;
+    return alpha | (uint32_t(bottom) * 0x010101u + fOffsets[Start(d) + size_t(hue)]);
+  }
+
+private:
+  // The first entry of spread d: the rows of the spreads below it hold 6 each.
+  static size_t Start(int d) { return size_t(3 * d * (d - 1)); }
+  std::vector<uint32_t> fOffsets;
+};
+
 // A change of lightness and saturation depends only on the largest and the
 // smallest channel (THslChannels), so its outcome for each pair of them is
 // worked out once per pass: nothing, a grey, or the new largest and smallest
@@ -130,10 +213,9 @@ public:
 
   TLightSatTable(TChange aChange, bool bTable) : fChange(std::move(aChange)) {
     if (!bTable) return;
-    fTable.resize(256 * 256);
+    fTable.resize(Index(255, 255) + 1);
     thWorkingFor(256, [&](int top) {
-      for (int bottom = 0; bottom <= top; ++bottom)
-        fTable[size_t(top * 256 + bottom)] = Make(top, bottom);
+      for (int bottom = 0; bottom <= top; ++bottom) fTable[Index(top, bottom)] = Make(top, bottom);
     });
   }
 
@@ -143,7 +225,7 @@ public:
     const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
     const int top = std::max({r, g, b}), bottom = std::min({r, g, b});
     const TEntry made = fTable.empty() ? Make(top, bottom) : TEntry();
-    const TEntry& e = fTable.empty() ? made : fTable[size_t(top * 256 + bottom)];
+    const TEntry& e = fTable.empty() ? made : fTable[Index(top, bottom)];
     const TColor32 alpha = c & 0xFF000000u;
     if (e.Kind == TEntry::kKeep) return false;
     if (e.Kind == TEntry::kGrey) {
@@ -158,6 +240,10 @@ public:
   }
 
 private:
+  // Only pairs with bottom <= top occur: a triangle keeps the table small
+  // enough for the processor's cache.
+  static size_t Index(int aTop, int aBottom) { return size_t(aTop * (aTop + 1) / 2 + aBottom); }
+
   TEntry Make(int aTop, int aBottom) const {
     TEntry e;
     const double mx = kUnits.Unit[aTop], mn = kUnits.Unit[aBottom];
@@ -196,11 +282,24 @@ public:
       const uint32_t wb = ba * (255 - aWeight), ra = aWeight * 255 + wb;
       fRows[ba] = {wb, ra / 2, (ra + 127) / 255, ra ? ((uint64_t(1) << 40) + ra - 1) / ra : 0};
     }
+    for (uint32_t v = 0; v < 256; ++v) {
+      fOverF[v] = uint16_t(MulDiv255(v, aWeight));
+      fOverB[v] = uint16_t(MulDiv255(v, 255 - aWeight));
+    }
+    fOverAlpha = aWeight + MulDiv255(255, 255 - aWeight);
   }
 
   TColor32 operator()(TColor32 F, TColor32 B, uint32_t M) const {
     const uint32_t fa = MulDiv255(F >> 24, M), ba = B >> 24;
-    if (fa != fWeight || fa == 0 || fa == 255 || ba == 0 || ba == 255) return MergeRegEx(F, B, M);
+    if (fa != fWeight || fa == 0 || fa == 255 || ba == 0) return MergeRegEx(F, B, M);
+    if (ba == 255) {
+      // An opaque background: MergeRegEx blends as BlendRegEx, a product per
+      // channel and weight, read from the tables.
+      auto over = [&](int shift) {
+        return uint32_t(fOverF[(F >> shift) & 0xFF] + fOverB[(B >> shift) & 0xFF]) << shift;
+      };
+      return (fOverAlpha << 24) | over(16) | over(8) | over(0);
+    }
     const TRow& row = fRows[ba];
     const uint32_t wf = fa * 255;
     auto channel = [&](int shift) {
@@ -217,6 +316,8 @@ private:
   };
   uint32_t fWeight;
   TRow fRows[256];
+  uint16_t fOverF[256], fOverB[256];
+  uint32_t fOverAlpha = 0;
 };
 
 // One pass of a per-pixel filter over every row of the target.
@@ -232,8 +333,11 @@ public:
   }
 
   void Run() {
-    if (V.Paleta) Paleta();
-    if (V.Blur) Blur();
+    // The circular vignette writes every selected pixel without reading it,
+    // so a hue turn or a blur before it would not show.
+    const bool covered = V.SphereVinetace != 0;
+    if (V.Paleta && !covered) Paleta();
+    if (V.Blur && !covered) Blur();
     if (V.PixelVinetace) PixelVinetace();
     if (V.SphereVinetace) SphereVinetace();
     if (V.Vinetace) SharpVinetace();
@@ -253,9 +357,17 @@ private:
   // target itself, so the rows written meanwhile are not read back.
   const TBitmap32& NeighbourSource() {
     if (Source != &T) return *Source;
-    fSnapshot.Assign(T);
-    return fSnapshot;
+    // While a slider moves the same size comes again and again: a snapshot
+    // kept on this thread (up to a preview's size) spares faulting in fresh
+    // megabytes each time.
+    thread_local TBitmap32 kept;
+    TBitmap32& snapshot = int64_t(W) * H <= kKeptPixels ? kept : fSnapshot;
+    snapshot.SetSize(W, H);
+    snapshot.SetOuterColor(T.OuterColor());
+    ForRows(H, [&](int y) { std::copy_n(T.ScanLine(y), W, snapshot.ScanLine(y)); });
+    return snapshot;
   }
+  static constexpr int64_t kKeptPixels = 4'000'000;
   // Selection rectangle clipped to the picture, or the whole picture.
   QRect Area() const {
     return In.Selection.isNull() ? T.BoundsRect() : In.Selection.intersected(T.BoundsRect());
@@ -275,7 +387,14 @@ private:
 
   void Paleta() {
     const int turn = V.Paleta > 0 ? 2 * V.Paleta : 2 * V.Paleta + 510;
-    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) { out = TurnedHue(c, turn); });
+    // The table pays off from about a quarter of a megapixel.
+    if (int64_t(W) * H < 262144) {
+      PerPixel(*Source, true,
+               [&](int, int, TColor32 c, TColor32& out) { out = TurnedHue(c, turn); });
+      return;
+    }
+    const THueTurnTable table(turn);
+    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) { out = table(c); });
   }
 
   void Blur() {
@@ -330,6 +449,10 @@ private:
     return (uint64_t(p & 0xFF00FF00u) << 24) | uint64_t(p & 0x00FF00FFu);
   }
 
+  static TColor32 FromLanes(uint64_t aLanes) {
+    return TColor32(aLanes & 0x00FF00FFu) | TColor32((aLanes >> 24) & 0xFF00FF00u);
+  }
+
   // The input in lanes, framed by aPad pixels of its outer colour, so no read
   // within aPad of the picture needs a bounds check.
   std::vector<uint64_t> FramedLanes(const TBitmap32& in, int aPad) const {
@@ -368,13 +491,20 @@ private:
       // The band's rows and pad rows above and below it in lanes, framed by
       // the outer colour: every read stays in this small, cached copy.
       const int top = y0 - pad, rows = y1 - y0 + 2 * pad;
-      std::vector<uint64_t> local(size_t(pw) * rows, outer);
+      // Kept per worker: a fresh band of megabytes each time costs page faults.
+      thread_local std::vector<uint64_t> local;
+      local.resize(size_t(pw) * rows);
       for (int r = 0; r < rows; ++r) {
         const int y = top + r;
-        if (y < 0 || y >= H) continue;
+        uint64_t* dst = local.data() + size_t(r) * pw;
+        if (y < 0 || y >= H) {
+          std::fill_n(dst, pw, outer);
+          continue;
+        }
+        std::fill_n(dst, pad, outer);
+        std::fill_n(dst + pad + W, pad, outer);
         const TColor32* src = in.ScanLine(y);
-        uint64_t* dst = local.data() + size_t(r) * pw + pad;
-        for (int x = 0; x < W; ++x) dst[x] = Lanes(src[x]);
+        for (int x = 0; x < W; ++x) dst[pad + x] = Lanes(src[x]);
       }
       auto rowAt = [&](int y) { return local.data() + size_t(y - top) * pw + pad; };
       auto line = [&](int x, int y, int dx, int dy) {
@@ -384,8 +514,9 @@ private:
       };
       // column[x]: the column through (x, y); down[x - y + H]: the diagonal
       // (x + d, y + d); up[x + y]: the diagonal (x + d, y - d).
-      std::vector<uint64_t> column(static_cast<size_t>(W));
-      std::vector<uint64_t> down(static_cast<size_t>(W + H)), up(static_cast<size_t>(W + H));
+      thread_local std::vector<uint64_t> column, down, up;
+      column.resize(size_t(W));
+      down.resize(size_t(W + H)), up.resize(size_t(W + H));
       for (int y = y0; y < y1; ++y) {
         if (y == y0) {
           for (int x = 0; x < W; ++x) {
@@ -402,19 +533,24 @@ private:
           for (int x = 0; x < W - 1; ++x) up[size_t(x + y)] += below[x - n] - above[x + 1 + n];
           up[size_t(W - 1 + y)] = line(W - 1, y, 1, -1);
         }
-        const TColor32* src = in.ScanLine(y);
         TColor32* dst = T.ScanLine(y);
         const uint64_t* row = rowAt(y);
         uint64_t h = line(0, y, 1, 0);
         for (int x = 0; x < W; ++x) {
           if (x > 0) h += row[x + n] - row[x - 1 - n];
           if (!Inside(x, y)) continue;
-          const TColor32 c = src[x];
           const uint64_t sum = own * row[x] + h + column[size_t(x)] +
                                4 * (down[size_t(x - y + H)] + up[size_t(x + y)]);
-          const TColor32 average = divide(sum, 0) | (divide(sum, 1) << 16) | (divide(sum, 2) << 8) |
-                                   (divide(sum, 3) << 24);
-          dst[x] = Lerp(c, average, value);
+          const uint64_t average = uint64_t(divide(sum, 0)) | uint64_t(divide(sum, 1)) << 16 |
+                                   uint64_t(divide(sum, 2)) << 32 | uint64_t(divide(sum, 3)) << 48;
+          // Lerp(c, average, value) on all lanes at once: per channel
+          // c + ((a - c) * w >> 8) is (c * (256 - w) + a * w) >> 8, at most
+          // 255 * 256, so no lane carries into the next.
+          dst[x] =
+              value >= 255
+                  ? FromLanes(average)
+                  : FromLanes(((row[x] * uint64_t(256 - value) + average * uint64_t(value)) >> 8) &
+                              0x00FF00FF00FF00FFull);
         }
       }
     });
@@ -442,7 +578,7 @@ private:
       for (int x = s.left(); x <= s.right(); ++x) {
         const double dx = x < l ? l - x : (x > r ? x - r : 0);
         if (dx == 0 && dy == 0) continue;
-        const double f = std::clamp(std::hypot(dx, dy) / (b + 8 * In.Scale), 0.0, 1.0);
+        const double f = std::clamp(std::sqrt(dx * dx + dy * dy) / (b + 8 * In.Scale), 0.0, 1.0);
         dst[x] = SetAlpha(color, Clamp255(p * f));
       }
     });
@@ -463,13 +599,22 @@ private:
     }
     // A picture whose longer side equals the value would divide by zero.
     const double divisor = std::max(1, m - a);
-    PerPixel(*Source, true, [&](int x, int y, TColor32, TColor32& out) {
-      const double dy = 0.888 * (cy - y), dx = cx - x;
-      const double dist = std::sqrt(dy * dy + dx * dx) * unit;
-      const float f = float(dist / divisor * k);
-      const double alpha = value < 0 ? f * (255 - a / 2) : f * (dist + 255);
-      out = SetAlpha(color, Clamp255(alpha));
+    const int dark = 255 - a / 2;
+    // The opacities of a row first, in a loop without branches the compiler
+    // can run on several pixels at once, then the masked writes.
+    ForRows(H, [&](int y) {
+      thread_local std::vector<uint8_t> alphas;
+      alphas.resize(size_t(W));
+      const double dy = 0.888 * (cy - y), dy2 = dy * dy;
+      if (value < 0)
+        SphereRow<true>(alphas.data(), W, cx, dy2, unit, divisor, k, float(dark));
+      else
+        SphereRow<false>(alphas.data(), W, cx, dy2, unit, divisor, k, 0);
+      TColor32* dst = T.ScanLine(y);
+      for (int x = 0; x < W; ++x)
+        if (Inside(x, y)) dst[x] = SetAlpha(color, alphas[size_t(x)]);
     });
+    Source = &T;
   }
 
   void SharpVinetace() {
@@ -540,13 +685,20 @@ private:
   }
 
   void Smooth() {
-    const TBitmap32& in = NeighbourSource();
+    // The neighbours are read from the lightness plane, made whole before any
+    // pixel is written; the second pass reads only the pixel it writes. So the
+    // stage input may be the target itself, without a copy.
+    const TBitmap32& in = *Source;
     const double k = std::abs(V.Smooth) / 256.0, k1 = k + 1;
     const double kk = V.Smooth < 0 ? 2 * k : k;
+    static const TSmoothTables tables;
     // Lightness times 510 (max + min of the channels) once per pixel, framed by
     // two pixels of 510 (lightness 1, as outside the picture counts).
     const int pw = W + 4;
-    std::vector<uint16_t> plane(size_t(pw) * (H + 4), 510);
+    thread_local std::vector<uint16_t> kept;
+    std::vector<uint16_t> fresh;
+    std::vector<uint16_t>& plane = int64_t(W) * H <= kKeptPixels ? kept : fresh;
+    plane.assign(size_t(pw) * (H + 4), 510);
     ForRows(H, [&](int y) {
       const TColor32* src = in.ScanLine(y);
       uint16_t* dst = plane.data() + size_t(y + 2) * pw + 2;
@@ -576,8 +728,8 @@ private:
         // Only a pixel lighter than its weighted mean changes (l > m, see
         // below); in whole numbers that is 48 own > 4 inner + outer.
         if (48 * own <= 4 * inner + outer) continue;
-        const double m = (inner + outer / 4.0) / 12 / 510;
-        const double l = own / 510.0;
+        const double m = tables.Mean[size_t(4 * inner + outer)];
+        const double l = tables.Lightness[own];
         const double n = std::clamp(m - (l - m) * kk, 0.0, 1.0);
         if (l <= n) continue;
         const THslChannels hsl(src[x]);

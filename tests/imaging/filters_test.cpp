@@ -357,13 +357,13 @@ bool Near(TColor32 a, TColor32 b, int aTolerance) {
 // lightness and saturation changes may differ by one where the exact channel
 // value is a half.
 TEST(FilterColour, EqualsTheHslRoundTrip) {
-  // Large enough that the filters work from their tables of channel pairs; the
-  // rest of the picture is scattered colours.
-  TBitmap32 picture(256, 256);
+  // Large enough that the filters work from their tables (channel pairs, hue
+  // positions); the rest of the picture is scattered colours.
+  TBitmap32 picture(512, 512);
   uint32_t seed = 5;
-  for (int i = 0; i < 256 * 256; ++i) {
+  for (int i = 0; i < 512 * 512; ++i) {
     seed = seed * 1103515245u + 12345u;
-    picture.SetPixel(i % 256, i / 256, seed >> 8 | (i % 11 == 0 ? 0x40000000u : 0xFF000000u));
+    picture.SetPixel(i % 512, i / 512, seed >> 8 | (i % 11 == 0 ? 0x40000000u : 0xFF000000u));
   }
   for (int i = 0; i < 64 * 64; ++i)
     picture.SetPixel(i % 256, i / 256,
