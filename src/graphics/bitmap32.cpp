@@ -196,8 +196,15 @@ void TBitmap32::FrameRectS(const QRect& aRect, TColor32 aColor) {
 void TBitmap32::Assign(const TBitmap32& aSource) {
   if (this == &aSource) return;
   // Deep copy: a shared QImage would let a write through one bitmap's Bits()
-  // pointer, taken before the copy, show up in the other.
-  fImage = aSource.fImage.copy();
+  // pointer, taken before the copy, show up in the other. A bitmap of the same
+  // size takes the pixels into its own memory (a display refreshed while a
+  // slider moves would otherwise fault in fresh megabytes each time).
+  if (!fImage.isNull() && fImage.size() == aSource.fImage.size() &&
+      fImage.format() == aSource.fImage.format()) {
+    std::copy_n(aSource.Bits(), qsizetype(Width()) * Height(), Bits());
+  } else {
+    fImage = aSource.fImage.copy();
+  }
   fClipRect = aSource.fClipRect;
   fOuterColor = aSource.fOuterColor;
   fDrawMode = aSource.fDrawMode;
