@@ -8,6 +8,7 @@
 #include "document/image_object.h"
 #include "document/ruzoza_drawer.h"
 #include "graphics/bitmap32.h"
+#include "graphics/hsl_color.h"
 #include "graphics/picture_cache.h"
 
 #include <QDir>
@@ -144,36 +145,14 @@ void SetPictureAlpha(TDrawObject& aItem, int aAlpha) {
 }
 
 THsl255 ColorToHsl(TColor32 aColor) {
-  const double r = RedComponent(aColor) / 255.0, g = GreenComponent(aColor) / 255.0,
-               b = BlueComponent(aColor) / 255.0;
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  const double l = (mx + mn) / 2;
-  double h = 0, s = 0;
-  if (mx != mn) {
-    const double d = mx - mn;
-    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r)
-      h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g)
-      h = (b - r) / d + 2;
-    else
-      h = (r - g) / d + 4;
-    h /= 6;
-  }
-  return {Rnd(h * 255) % 256, Rnd(s * 255), Rnd(l * 255)};
+  const THsl hsl = RgbToHsl(aColor);
+  return {Rnd(hsl.H * 255) % 256, Rnd(hsl.S * 255), Rnd(hsl.L * 255)};
 }
 
 TColor32 HslToColor(THsl255 aHsl, uint8_t aAlpha) {
   const double h = std::clamp(aHsl.H, 0, 255) / 256.0; // 256 steps round the circle
   const double s = std::clamp(aHsl.S, 0, 255) / 255.0, l = std::clamp(aHsl.L, 0, 255) / 255.0;
-  auto channel = [](double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 1.0 / 2) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-  };
+  const auto channel = hsl_detail::HueToChannel;
   double r = l, g = l, b = l;
   if (s > 0) {
     const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
