@@ -59,9 +59,10 @@ struct TUnitTables {
 };
 constexpr TUnitTables kUnits;
 
-// lrint(v * 255) clamped to a channel, as HslToRgb rounds.
+// lrint(v * 255) clamped to a channel, as HslToRgb rounds; v is a lightness or
+// a channel share, never far outside 0 ... 1.
 uint32_t Channel(double v) {
-  return uint32_t(std::clamp(RoundEven(v * 255), 0, 255));
+  return uint32_t(std::clamp(RoundToInt(v * 255), 0, 255));
 }
 
 struct THslChannels {
@@ -224,8 +225,13 @@ public:
   [[gnu::always_inline]] bool Apply(TColor32 c, TColor32& aOut) const {
     const int r = RedComponent(c), g = GreenComponent(c), b = BlueComponent(c);
     const int top = std::max({r, g, b}), bottom = std::min({r, g, b});
-    const TEntry made = fTable.empty() ? Make(top, bottom) : TEntry();
-    const TEntry& e = fTable.empty() ? made : fTable[Index(top, bottom)];
+    if (fTable.empty()) return Use(Make(top, bottom), c, r, g, b, top, bottom, aOut);
+    return Use(fTable[Index(top, bottom)], c, r, g, b, top, bottom, aOut);
+  }
+
+private:
+  [[gnu::always_inline]] static bool Use(const TEntry& e, TColor32 c, int r, int g, int b, int top,
+                                         int bottom, TColor32& aOut) {
     const TColor32 alpha = c & 0xFF000000u;
     if (e.Kind == TEntry::kKeep) return false;
     if (e.Kind == TEntry::kGrey) {
@@ -239,7 +245,6 @@ public:
     return true;
   }
 
-private:
   // Only pairs with bottom <= top occur: a triangle keeps the table small
   // enough for the processor's cache.
   static size_t Index(int aTop, int aBottom) { return size_t(aTop * (aTop + 1) / 2 + aBottom); }
@@ -292,14 +297,7 @@ public:
   TColor32 operator()(TColor32 F, TColor32 B, uint32_t M) const {
     const uint32_t fa = MulDiv255(F >> 24, M), ba = B >> 24;
     if (fa != fWeight || fa == 0 || fa == 255 || ba == 0) return MergeRegEx(F, B, M);
-    if (ba == 255) {
-      // An opaque background: MergeRegEx blends as BlendRegEx, a product per
-      // channel and weight, read from the tables.
-      auto over = [&](int shift) {
-        return uint32_t(fOverF[(F >> shift) & 0xFF] + fOverB[(B >> shift) & 0xFF]) << shift;
-      };
-      return (fOverAlpha << 24) | over(16) | over(8) | over(0);
-    }
+    if (ba == 255) return OverOpaque(F, B);
     const TRow& row = fRows[ba];
     const uint32_t wf = fa * 255;
     auto channel = [&](int shift) {
@@ -307,6 +305,19 @@ public:
       return uint32_t((uint64_t(f * wf + b * row.Wb + row.Half) * row.Reciprocal) >> 40);
     };
     return (row.Alpha << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+  }
+
+  // Whether OverOpaque may stand in for operator(): a weight strictly between
+  // nothing and everything.
+  bool Blends() const { return fWeight > 0 && fWeight < 255; }
+  // operator() for an opaque B when F's alpha times M is the weight (Blends()):
+  // MergeRegEx then blends as BlendRegEx, a product per channel and weight,
+  // read from the tables.
+  TColor32 OverOpaque(TColor32 F, TColor32 B) const {
+    auto over = [&](int shift) {
+      return uint32_t(fOverF[(F >> shift) & 0xFF] + fOverB[(B >> shift) & 0xFF]) << shift;
+    };
+    return (fOverAlpha << 24) | over(16) | over(8) | over(0);
   }
 
 private:
@@ -751,7 +762,9 @@ private:
         if (!Inside(x, y)) continue;
         const TColor32 f = org[x];
         if (value > 0) {
-          dst[x] = merge(f, dst[x], master);
+          // Both opaque, as in a photograph: the weight is the master alpha.
+          const bool opaque = (f >> 24) == 255 && (dst[x] >> 24) == 255 && merge.Blends();
+          dst[x] = opaque ? merge.OverOpaque(f, dst[x]) : merge(f, dst[x], master);
           continue;
         }
         if (f == 0) continue;
@@ -771,6 +784,13 @@ private:
     ForRows(H, [&](int y) {
       if (y < area.top() || y > area.bottom()) return;
       TColor32* dst = T.ScanLine(y);
+      if (!In.Mask && merge.Blends()) {
+        // Without a mask the colour's own alpha is the weight.
+        for (int x = area.left(); x <= area.right(); ++x)
+          dst[x] =
+              (dst[x] >> 24) == 255 ? merge.OverOpaque(color, dst[x]) : merge(color, dst[x], 255);
+        return;
+      }
       for (int x = area.left(); x <= area.right(); ++x)
         if (const uint8_t m = MaskAlpha(x, y)) dst[x] = merge(color, dst[x], m);
     });
@@ -849,7 +869,10 @@ void ComputeFilterOverlay(TBitmap32& aTarget, const TImgFilterValues& aValues,
                           const TImgFilterInput& aInput) {
   if (!aInput.Current) return;
   aTarget.SetSize(aInput.Current->Size());
-  aTarget.Clear(clTransparentWhite32);
+  // Cleared on every worker: a refresh while a slider moves clears megabytes.
+  thWorkingFor(aTarget.Height(), [&aTarget](int y) {
+    std::fill_n(aTarget.ScanLine(y), aTarget.Width(), clTransparentWhite32);
+  });
   aTarget.ResetClipRect();
   aTarget.SetCombineMode(cmMerge);
   aTarget.SetOuterColor(aInput.Current->OuterColor());
