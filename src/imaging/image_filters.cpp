@@ -641,14 +641,38 @@ private:
       alphas.push_back(std::min(a, 255));
       if (i > 0) a -= i / 4;
     }
-    QRect rect = Area();
+    const QRect area = Area();
+    if (area.isEmpty()) return;
     const TColor32 color = value > 0 ? clWhite32 : clBlack32;
-    for (int k = 0; !rect.isEmpty(); ++k) {
+    // Frame k is the outline of the area shrunk by k pixels: every pixel lies on
+    // the frame of its distance to the area's edge, so the rows can be done
+    // apart, each pixel blended once with its frame's colour (as drawing the
+    // frames one after another does).
+    std::vector<TColor32> frames;
+    for (int k = 0;; ++k) {
       const size_t j = size_t(k * unit);
       if (j >= alphas.size()) break;
-      T.FrameRectS(rect, SetAlpha(color, uint8_t(alphas[j])));
-      rect.adjust(1, 1, -1, -1);
+      frames.push_back(SetAlpha(color, uint8_t(alphas[j])));
     }
+    const int count = int(frames.size());
+    if (count == 0) return;
+    ForRows(H, [&](int y) {
+      if (y < area.top() || y > area.bottom()) return;
+      const int dy = std::min(y - area.top(), area.bottom() - y);
+      TColor32* dst = T.ScanLine(y);
+      auto blend = [&](int x) {
+        const int k = std::min({dy, x - area.left(), area.right() - x});
+        if (k < count && frames[size_t(k)] >> 24) dst[x] = MergeReg(frames[size_t(k)], dst[x]);
+      };
+      if (dy < count) {
+        for (int x = area.left(); x <= area.right(); ++x) blend(x);
+        return;
+      }
+      // Only the side bands reach this row.
+      const int left = std::min(area.right(), area.left() + count - 1);
+      for (int x = area.left(); x <= left; ++x) blend(x);
+      for (int x = std::max(left + 1, area.right() - count + 1); x <= area.right(); ++x) blend(x);
+    });
   }
 
   // "Sytost" and "Barevnost" one after the other; with both a positive "Sytost"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -289,6 +290,41 @@ TEST(FilterBake, BakingTwiceIsOneUndoStepEach) {
 // four corners four times; samples outside take the outer colour. Covers the
 // borders (the picture is smaller than the largest reach), each ring count and
 // a selection mask.
+// "Vinětace ostrá" draws one frame per pixel of distance from the edge of the
+// selected rectangle: pixels at the same distance match, a strip narrower
+// than the frames is covered right to its middle,
+// and nothing outside the rectangle changes. On the full picture and reduced.
+TEST(FilterSharpVinetace, EveryPixelWearsTheFrameOfItsDistance) {
+  for (const QRect area : {QRect(5, 4, 40, 12), QRect(20, 2, 5, 25)})
+    for (const double scale : {1.0, 0.5}) {
+      const TBitmap32 picture = Uniform(60, 30, Color32(90, 90, 90));
+      TImgFilterInput input;
+      input.Current = &picture;
+      input.Selection = area;
+      input.SelectionType = pstRectangle;
+      input.Scale = scale;
+      TImgFilterValues values;
+      values.Vinetace = -255;
+      TBitmap32 overlay;
+      ComputeFilterOverlay(overlay, values, input);
+      std::map<int, TColor32> byDistance;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x) {
+          const TColor32 got = overlay.Pixel(x, y);
+          if (!area.contains(x, y)) {
+            ASSERT_EQ(got, clTransparentWhite32) << x << "," << y;
+            continue;
+          }
+          const int k =
+              std::min({x - area.left(), area.right() - x, y - area.top(), area.bottom() - y});
+          const auto [at, added] = byDistance.emplace(k, got);
+          ASSERT_EQ(got, at->second) << "distance " << k << " at " << x << "," << y;
+        }
+      EXPECT_EQ(byDistance[0], SetAlpha(clBlack32, AlphaComponent(byDistance[0])));
+      if (area.width() == 5) EXPECT_NE(byDistance[2], clTransparentWhite32) << "the strip's middle";
+    }
+}
+
 TEST(FilterBlur, SlidingSumsEqualTheSampleByRingSums) {
   TBitmap32 picture(23, 17);
   uint32_t seed = 12345;
