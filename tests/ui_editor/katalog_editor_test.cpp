@@ -204,6 +204,18 @@ TEST(KatalogEditor, TheWindowStaysOnASmallScreenAndNamesTheCatalogueAndPage) {
     ke.ChooseTab(TKatalogEditor::kSettingsTabId);
     fits("settings");
     EXPECT_GT(ke.PagesGrid()->verticalScrollBar()->maximum(), 0);
+    // However many pages there are, the settings tab shows its whole caption
+    // and the last page tab stays in the strip.
+    auto* strip = form.findChild<TNiceButtonsPanel*>(QStringLiteral("KatalogTabs"));
+    ASSERT_TRUE(strip);
+    const PNButton settings = strip->FindButton(TKatalogEditor::kSettingsTabId);
+    ASSERT_TRUE(settings && settings->DefaultData);
+    EXPECT_GE(settings->Rect.width() - 8,
+              strip->fontMetrics().horizontalAdvance(settings->DefaultData->Caption));
+    const PNButton last = strip->FindButton(12);
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->Rect.isEmpty());
+    EXPECT_LE(last->Rect.right(), strip->viewport()->width());
     ke.ChooseTab(3);
     fits("page 3");
 

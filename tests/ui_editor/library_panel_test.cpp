@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -288,6 +289,37 @@ TEST(LibraryPanel, ATextForWomenIsOfferedByTheEditorAtOnce) {
   values.RefreshLibraryTexts(true, true);
   EXPECT_FALSE(values.FindEditorByName(u"eZaverUvod")
                    ->Items.contains(u"Děkujeme všem, kdo na ni vzpomenou"_qs));
+}
+
+TEST(LibraryPanel, ItsTabCaptionsAreWholeBesideTheEditorOnASmallScreen) {
+  for (const QSize screen : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+    TEditorSandbox box;
+    TfParteForm form(nullptr, box.Root());
+    const QSize client = screen - QSize(0, 50);
+    form.resize(client);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.ToggleLibrary(true);
+    TLibraryPanel* panel = form.LibraryPanel();
+    // The longest captions: an entry with many texts, and the dictionary.
+    for (const char* entry : {"POZUST01.VZTAH2", "TRANSLATION"}) {
+      SCOPED_TRACE(entry);
+      ASSERT_TRUE(panel->SelectEntry(QString::fromLatin1(entry)));
+      QTest::qWait(20);
+      const QTabBar* bar = panel->Pages()->tabBar();
+      for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) continue;
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            << bar->tabText(i).toStdString();
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+      }
+      const QWidget* pages = panel->Pages();
+      EXPECT_LE(pages->mapTo(panel, QPoint(pages->width(), 0)).x(), panel->width());
+      EXPECT_LE(form.width(), client.width());
+    }
+    form.FormClose();
+  }
 }
 
 TEST(Napoveda, ShowsThePageOfTheControlUnderThePointer) {

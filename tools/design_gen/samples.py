@@ -212,6 +212,8 @@ def values(s):
         "UDAJE.JMENO": s["name"],
         "UDAJE.NAROZENI": born.strftime("%d.%m.%Y"),
         "UDAJE.UMRTI": died.strftime("%d.%m.%Y"),
+        # The age the program computes from the dates, stored as it stores it.
+        "UDAJE.VEK": str(years),
         "UDAJE.OZNAMENI": announce,
         "BASEN.TEXT": s["verse"],
         "POHREB.TEXTEM": farewell,
@@ -230,7 +232,8 @@ def values(s):
 # of the stored values).
 FIELD_NAMES = {
     "UDAJE.TITUL": "eTitul", "UDAJE.JMENO": "eJmeno", "UDAJE.NAROZENI": "eDatNarozeni",
-    "UDAJE.UMRTI": "eDatUmrti", "UDAJE.OZNAMENI": "eOznameni", "BASEN.TEXT": "eBasen",
+    "UDAJE.UMRTI": "eDatUmrti", "UDAJE.VEK": "eVek", "UDAJE.OZNAMENI": "eOznameni",
+    "BASEN.TEXT": "eBasen",
     "POHREB.TEXTEM": "ePohrebText", "ZAVER.DODATEK1": "eZaverDodatek1",
     "PRINT.PATA": "ePataStranky", "POZUST.UVOD": "ePozusUvod", "POZUS.DOPLNEK": "ePozusDoplnek",
 }

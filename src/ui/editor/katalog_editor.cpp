@@ -118,6 +118,20 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
         QFontMetrics(fStrip->SecondFont).horizontalAdvance(aButton->DefaultData->Second) > room)
       aAlign = Qt::AlignLeft;
   };
+  // The settings tab keeps the width of its whole caption; the page tabs
+  // share the rest of the strip.
+  fStrip->OnButtonCalcRect = [this](QObject*, PNButton aButton, QRect& aRect) {
+    const int slot = fStripSlots.value(aButton->Id, -1);
+    if (slot < 0 || fStripColumns < 2) return;
+    const int left = fStrip->Padding.left();
+    const int inner = std::max(1, fStrip->viewport()->width() - left - fStrip->Padding.right());
+    const int first = std::max(inner / fStripColumns, SettingsTabWidth(inner));
+    const int page = std::max(1, (inner - first) / (fStripColumns - 1));
+    if (slot == 0)
+      aRect.setRect(left, aRect.top(), first, aRect.height());
+    else
+      aRect.setRect(left + first + (slot - 1) * page, aRect.top(), page, aRect.height());
+  };
   fStrip->OnButtonClick = [this](QObject*, PNButton b) {
     const int id = b->Id;
     if (TKalenoKatalogPage* page = fKatalog ? fKatalog->PageNumber(id) : nullptr)
@@ -784,14 +798,27 @@ void TKatalogEditor::ApplyKatalogValues() {
 
 // -- the strip --
 
+int TKatalogEditor::SettingsTabWidth(int aInner) const {
+  const PNButton tab = fStrip->FindButton(kSettingsTabId);
+  if (!tab || !tab->DefaultData) return 0;
+  // The caption always fits; the file name below it as far as a third of the strip.
+  const int caption = fStrip->fontMetrics().horizontalAdvance(tab->DefaultData->Caption) + 12;
+  const int second =
+      QFontMetrics(fStrip->SecondFont).horizontalAdvance(tab->DefaultData->Second) + 12;
+  return std::max(caption, std::min(second, aInner / 3));
+}
+
 void TKatalogEditor::RebuildStrip() {
   fStripBar->setVisible(fKatalog != nullptr);
   fStrip->BeginUpdate();
   fStrip->Clear();
+  fStripSlots.clear();
   if (fKatalog) {
     TDefaultButtonData* settings =
         fStrip->AddButton(QStringLiteral("Nastavení katalogu"), -1, kSettingsTabId);
     settings->Second = QFileInfo(fKatalog->FileName()).fileName();
+    settings->Hint = settings->Second;
+    fStripSlots.insert(kSettingsTabId, 0);
     int visible = 1;
     for (int i = 0; i < fKatalog->Count(); ++i) {
       TKalenoKatalogItem* item = fKatalog->Item(i);
@@ -799,13 +826,16 @@ void TKatalogEditor::RebuildStrip() {
       TDefaultButtonData* d =
           fStrip->AddButton(QStringLiteral("[%1] %2").arg(i + 1).arg(item->Caption()), -1, i + 1);
       d->Visible = item->TabVisible();
-      if (d->Visible) ++visible;
+      // A narrow tab shows the start of its caption; the pointer shows all of it.
+      d->Hint = d->Caption;
+      if (d->Visible) fStripSlots.insert(i + 1, visible++);
     }
     if (PNButton pressed = fStrip->FindButton(fPressedId)) {
       fStrip->SetDownButton(pressed);
       pressed->DefaultData->Color = fForm.palette().color(QPalette::Highlight);
     }
-    fStrip->SetColumns(std::max(fStrip->width() / 200, visible + 2));
+    fStripColumns = std::max(fStrip->width() / 200, visible + 2);
+    fStrip->SetColumns(fStripColumns);
   }
   fStrip->EndUpdate();
 }

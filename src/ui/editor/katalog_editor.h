@@ -22,6 +22,7 @@
 #include "ui/catalog/katalog_gen_dialog.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -104,6 +105,8 @@ private:
   QByteArray Fingerprint() const;
   void MarkSaved();
   void RebuildStrip();
+  // The width the settings tab needs in a strip aInner pixels wide.
+  int SettingsTabWidth(int aInner) const;
   void ShowSettings();
   void FillFields();
   void FillGrid();
@@ -125,6 +128,9 @@ private:
 
   QWidget* fStripBar = nullptr;
   TNiceButtonsPanel* fStrip = nullptr;
+  // The strip's columns and each shown tab's column (by button Id).
+  int fStripColumns = 1;
+  QHash<int, int> fStripSlots;
   QPushButton* bSaveKatalog = nullptr;
   QPushButton* bZeVzoru = nullptr;
   QPushButton* bTiskKatalogu = nullptr;

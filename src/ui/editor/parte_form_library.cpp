@@ -201,9 +201,8 @@ void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {
   };
   hooks.DataFolder = DataFolder();
   fLibraryPanel = new TLibraryPanel(*fLibrary, std::move(hooks), aSplit);
-  // Narrow enough that the window still fits a 1280 px screen beside the
-  // data panels; it is given more room when it is shown.
-  fLibraryPanel->setMinimumWidth(360);
+  // No fixed minimum: the panel asks for the width its tab captions need
+  // (the tab bar does not shorten them), and the splitter keeps it.
   aSplit->insertWidget(1, fLibraryPanel);
   aSplit->setStretchFactor(1, 0);
   fLibraryPanel->hide();
@@ -261,13 +260,15 @@ void TfParteForm::ToggleLibrary(bool bShow) {
   const bool wasShown = fLibraryPanel->isVisible();
   fLibraryPanel->setVisible(bShow);
   if (bShow && !wasShown) {
-    // The panel takes up to 600 px from the paper, never the window's width.
+    // The panel takes half the paper's room, up to 600 px, but at least the
+    // width its captions need; never the window's width.
     if (auto* split = qobject_cast<QSplitter*>(fLibraryPanel->parentWidget())) {
       QList<int> sizes = split->sizes();
       const int at = split->indexOf(fLibraryPanel);
       if (at >= 0 && at + 1 < sizes.size()) {
         const int room = sizes[at] + sizes[at + 1];
-        sizes[at] = std::clamp(room / 2, fLibraryPanel->minimumWidth(), 600);
+        const int needed = fLibraryPanel->minimumSizeHint().width();
+        sizes[at] = std::min(std::max(needed, std::min(room / 2, 600)), room);
         sizes[at + 1] = std::max(0, room - sizes[at]);
         split->setSizes(sizes);
       }

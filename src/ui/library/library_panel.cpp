@@ -144,7 +144,10 @@ QPushButton* TLibraryPanel::Button(const QString& aName) const {
 
 void TLibraryPanel::BuildUi() {
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(2, 2, 2, 2);
+  // The splitter's handles frame the panel at the sides: every pixel of its
+  // width goes to the tabs, which must stay whole beside the data panels on
+  // a 1280 px screen.
+  root->setContentsMargins(0, 2, 0, 2);
   root->setSpacing(2);
   auto* header = new QWidget(this);
   header->setObjectName(QStringLiteral("panLibraryHeader"));
@@ -228,11 +231,14 @@ void TLibraryPanel::BuildUi() {
   rightCol->addLayout(headingRow);
 
   auto* tabsRow = new QHBoxLayout;
+  tabsRow->setSpacing(2);
   pageTexts = new QTabWidget(right);
   pageTexts->setObjectName(QStringLiteral("pageTexts"));
-  // Every tab stays in sight: the scroll arrows lose track of hidden tabs.
+  // Every tab stays in sight (the scroll arrows lose track of hidden tabs) and
+  // whole: the bar's minimum width is that of its full captions, which sets
+  // the width the panel asks of the window.
   pageTexts->tabBar()->setUsesScrollButtons(false);
-  pageTexts->tabBar()->setElideMode(Qt::ElideRight);
+  pageTexts->tabBar()->setElideMode(Qt::ElideNone);
   tsAllTexts = BuildTextTab(0);
   tsMenTexts = BuildTextTab(1);
   tsFemaleTexts = BuildTextTab(2);
