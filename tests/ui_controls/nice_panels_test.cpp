@@ -8,6 +8,7 @@
 #include "base/compressed_text.h"
 #include "test_app.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,28 @@ TEST(NiceSlider, StepsOfKeysAndClamping) {
   EXPECT_EQ(s.Value(), 255);
   QTest::keyClick(&s, Qt::Key_Home);
   EXPECT_EQ(s.Value(), -255);
+}
+
+TEST(NiceSlider, TheHandleStaysOutOfTheCaptionAboveAHorizontalTrack) {
+  EnsureTestApp();
+  TNiceSlider s;
+  s.Caption = QStringLiteral("Vinětace čtvercová");
+  s.ShowValue = false;
+  s.SetRange(-255, 255);
+  s.resize(s.sizeHint());
+  const int band = s.fontMetrics().height();
+  ASSERT_GT(s.height(), band);
+  // Moving the handle from end to end changes the track, never the caption's band.
+  QImage images[2];
+  for (int i = 0; i < 2; ++i) {
+    s.SetValue(i == 0 ? -255 : 255);
+    images[i] = s.grab().toImage();
+  }
+  const qreal dpr = images[0].devicePixelRatio();
+  const int bandRows = int(band * dpr);
+  EXPECT_EQ(images[0].copy(0, 0, images[0].width(), bandRows),
+            images[1].copy(0, 0, images[1].width(), bandRows));
+  EXPECT_NE(images[0], images[1]);
 }
 
 TEST(NiceLabel, PressingOneLabelOfAGroupReleasesTheOthers) {

@@ -140,7 +140,19 @@ QRect TNiceSlider::HandleRect() const {
   const int at = PosOf(fValue);
   const int h = HandleSize();
   if (Vertical()) return QRect(0, at - h / 2, width(), h);
-  return QRect(at - h / 2, 0, h, height());
+  const int band = TextBand();
+  return QRect(at - h / 2, band, h, height() - band);
+}
+
+QFont TNiceSlider::TextFont() const {
+  QFont f = font();
+  if (ShowSmall) f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1));
+  return f;
+}
+
+int TNiceSlider::TextBand() const {
+  if (Vertical() || ShowValueOnSlide || (!ShowValue && Caption.isEmpty())) return 0;
+  return QFontMetrics(TextFont()).height();
 }
 
 void TNiceSlider::mousePressEvent(QMouseEvent* e) {
@@ -175,8 +187,14 @@ void TNiceSlider::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 QSize TNiceSlider::sizeHint() const {
-  const int thick = fontMetrics().height() + 14;
+  // Below the text band the track, its marks and the handle need 20 pixels.
+  const int thick = std::max(fontMetrics().height() + 14, TextBand() + 20);
   return Vertical() ? QSize(thick, 160) : QSize(160, thick);
+}
+
+QSize TNiceSlider::minimumSizeHint() const {
+  const QSize hint = sizeHint();
+  return Vertical() ? QSize(hint.width(), 40) : QSize(40, hint.height());
 }
 
 void TNiceSlider::paintEvent(QPaintEvent*) {
@@ -184,8 +202,8 @@ void TNiceSlider::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QPalette& pal = palette();
   const bool vertical = Vertical();
-  const int across = vertical ? width() : height();
-  const int mid = across / 2;
+  const int band = TextBand();
+  const int mid = vertical ? width() / 2 : band + (height() - band) / 2;
   const int a = TrackStart(), b = TrackEnd();
   auto trackRect = [&](int from, int to) {
     const int lo = std::min(from, to), hi = std::max(from, to);
@@ -220,9 +238,7 @@ void TNiceSlider::paintEvent(QPaintEvent*) {
     if (ShowValue)
       text += (text.isEmpty() ? QString() : QStringLiteral(" ")) +
               QString::number(fValue, 'f', Decimals);
-    QFont f = font();
-    if (ShowSmall) f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1));
-    p.setFont(f);
+    p.setFont(TextFont());
     p.setPen(pal.color(QPalette::WindowText));
     const QRect r = ShowValueOnSlide ? HandleRect() : rect().adjusted(2, 0, -2, 0);
     p.drawText(r, (ShowValueOnSlide ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignTop), text);

@@ -13,6 +13,8 @@
 //   Left/Up decrease and Right/Down increase (reversed from bottom to top).
 // - A double click jumps to the place and snaps to the nearest of the Steps + 1
 //   marks, unless the owner set OnDoubleClick.
+// - A horizontal slider's caption and value stand in a band above the track
+//   and handle, so that neither covers the text.
 #pragma once
 
 #include <QColor>
@@ -61,6 +63,7 @@ public:
   std::function<void()> OnDoubleClick;
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -80,6 +83,10 @@ private:
   double ValueAt(const QPointF& aPos) const;
   int PosOf(double aValue) const;
   QRect HandleRect() const;
+  // The font of the caption and value, and the band they take above a
+  // horizontal track (0 when they are drawn elsewhere or not at all).
+  QFont TextFont() const;
+  int TextBand() const;
   static double ModifierScale(Qt::KeyboardModifiers aModifiers);
 
   double fMinimal = 0;
