@@ -187,14 +187,10 @@ void TNiceSlider::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 QSize TNiceSlider::sizeHint() const {
-  // Below the text band the track, its marks and the handle need 20 pixels.
-  const int thick = std::max(fontMetrics().height() + 14, TextBand() + 20);
+  // A horizontal slider's text band takes the font's height; the track, its
+  // marks and the handle the 14 pixels below it.
+  const int thick = fontMetrics().height() + 14;
   return Vertical() ? QSize(thick, 160) : QSize(160, thick);
-}
-
-QSize TNiceSlider::minimumSizeHint() const {
-  const QSize hint = sizeHint();
-  return Vertical() ? QSize(hint.width(), 40) : QSize(40, hint.height());
 }
 
 void TNiceSlider::paintEvent(QPaintEvent*) {
@@ -224,8 +220,8 @@ void TNiceSlider::paintEvent(QPaintEvent*) {
       const int at = PosOf(fMinimal + i * LargeStep());
       if (vertical)
         p.drawLine(mid + TrackSize, at, mid + TrackSize + 3, at);
-      else
-        p.drawLine(at, mid + TrackSize, at, mid + TrackSize + 3);
+      else // just below the track, inside the room under the text band
+        p.drawLine(at, mid + TrackSize / 2 + 1, at, mid + TrackSize / 2 + 3);
     }
   }
   if (ShowSlide) {

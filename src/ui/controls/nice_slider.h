@@ -63,7 +63,6 @@ public:
   std::function<void()> OnDoubleClick;
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent*) override;
