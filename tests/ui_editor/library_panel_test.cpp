@@ -306,8 +306,17 @@ TEST(LibraryPanel, ItsTabCaptionsAreWholeBesideTheEditorOnASmallScreen) {
     for (const char* entry : {"POZUST01.VZTAH2", "TRANSLATION"}) {
       SCOPED_TRACE(entry);
       ASSERT_TRUE(panel->SelectEntry(QString::fromLatin1(entry)));
-      QTest::qWait(20);
       const QTabBar* bar = panel->Pages()->tabBar();
+      // The new captions widen the panel through a chain of posted layout
+      // requests; on a busy machine they take a while.
+      const bool settled = QTest::qWaitFor(
+          [&] {
+            for (int i = bar->count() - 1; i >= 0; --i)
+              if (bar->isTabVisible(i)) return bar->tabRect(i).right() <= bar->width();
+            return true;
+          },
+          3000);
+      EXPECT_TRUE(settled);
       for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i)) continue;
         EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
