@@ -295,13 +295,12 @@ TEST(LibraryPanel, ItsTabCaptionsAreWholeBesideTheEditorOnASmallScreen) {
   for (const QSize screen : {QSize(1280, 720), QSize(1920, 1080)}) {
     SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
     TEditorSandbox box;
-    TfParteForm form(nullptr, box.Root());
+    // The window's title and the desktop's bar take about 50 pixels.
     const QSize client = screen - QSize(0, 50);
-    form.resize(client);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.ToggleLibrary(true);
-    TLibraryPanel* panel = form.LibraryPanel();
+    auto form = ShowEditor(box, false, client);
+    ASSERT_TRUE(form);
+    form->ToggleLibrary(true);
+    TLibraryPanel* panel = form->LibraryPanel();
     // The longest captions: an entry with many texts, and the dictionary.
     for (const char* entry : {"POZUST01.VZTAH2", "TRANSLATION"}) {
       SCOPED_TRACE(entry);
@@ -325,9 +324,9 @@ TEST(LibraryPanel, ItsTabCaptionsAreWholeBesideTheEditorOnASmallScreen) {
       }
       const QWidget* pages = panel->Pages();
       EXPECT_LE(pages->mapTo(panel, QPoint(pages->width(), 0)).x(), panel->width());
-      EXPECT_LE(form.width(), client.width());
+      EXPECT_LE(form->width(), client.width());
     }
-    form.FormClose();
+    form->FormClose();
   }
 }
 

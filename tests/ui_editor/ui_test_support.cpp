@@ -63,9 +63,9 @@ TEditorSandbox::~TEditorSandbox() {
   ClearFolderCaches();
 }
 
-std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive) {
+std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive, QSize aSize) {
   auto form = std::make_unique<TfParteForm>(nullptr, aBox.Root());
-  form->resize(1300, 900);
+  form->resize(aSize);
   form->show();
   if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
   if (bActive) {

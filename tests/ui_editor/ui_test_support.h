@@ -4,6 +4,7 @@
 // samples and text library.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -35,10 +36,11 @@ private:
   QTemporaryDir fDir;
 };
 
-// A new editor of the sandbox, 1300 x 900, shown (and made the active window
-// with bActive, for tests that need the keyboard focus). Null when the window
-// could not be shown.
-std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive = false);
+// A new editor of the sandbox, aSize (1300 x 900 unless given), shown (and made
+// the active window with bActive, for tests that need the keyboard focus). Null
+// when the window could not be shown.
+std::unique_ptr<TfParteForm> ShowEditor(TEditorSandbox& aBox, bool bActive = false,
+                                        QSize aSize = QSize(1300, 900));
 
 // Types into a value field of the form and waits for its delayed change.
 void TypeInto(TfParteForm& aForm, const char* aFieldName, const QString& aText);
