@@ -87,9 +87,14 @@ protected:
     const int i = int(list->Items().indexOf(name));
     ASSERT_GT(i, 0) << name.toStdString();
     list->SetItemIndex(i);
-    QTest::qWait(300);
-    form->processTimers();
-    ASSERT_EQ(Drawer().FirstSelected(), aItem);
+    // The list reacts after its delay, later on a busy machine.
+    const bool chosen = QTest::qWaitFor(
+        [&] {
+          form->processTimers();
+          return Drawer().FirstSelected() == aItem;
+        },
+        10000);
+    ASSERT_TRUE(chosen) << name.toStdString();
   }
 
   TDrawObject* FirstTextItem() {
