@@ -156,6 +156,21 @@ TChoiceList BuildChoiceList(const TLibraryEntry& aEntry, bool aMaleFemale, QStri
   return list;
 }
 
+std::optional<QString> SexCounterpart(const TLibraryEntry& aEntry, bool aToMale,
+                                      const std::function<bool(const QString&)>& aIsCurrent) {
+  const TKeyedLines& from = aToMale ? aEntry.FemText : aEntry.MenText;
+  const TKeyedLines& to = aToMale ? aEntry.MenText : aEntry.FemText;
+  for (int i = 0; i < from.Count(); ++i) {
+    const QString line = ValueToChoiceText(from.Text(i));
+    if (IsBlank(line) || !aIsCurrent(line)) continue;
+    // A text both sexes share is right for either.
+    if (aEntry.AllText.IndexOf(from.Text(i)) >= 0) return std::nullopt;
+    if (i >= to.Count() || IsBlank(to.Text(i))) return std::nullopt;
+    return ValueToChoiceText(to.Text(i));
+  }
+  return std::nullopt;
+}
+
 QString ChoiceTextToValue(QStringView aText) {
   QString value = aText.toString();
   value.replace(kEscapedBreak, kBreak);

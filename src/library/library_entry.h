@@ -17,12 +17,20 @@
 // first item, then the texts; numbered lists are sorted by number and shown as
 // "007 text"; a single text is chosen at once. ChoiceTextToValue turns a chosen
 // text back into the value that goes into the notice.
+//
+// The men's and the women's texts of an entry are kept in pairs by position:
+// the n-th text of MenText and the n-th text of FemText say the same thing for
+// a man and for a woman ("opustil" / "opustila"). SexCounterpart finds the
+// other sex's text of a chosen one.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
+#include <optional>
 
 class TParteLibrary;
 
@@ -101,6 +109,15 @@ struct TChoiceList {
 // check marks (bCheckList) is neither sorted nor auto-selected.
 TChoiceList BuildChoiceList(const TLibraryEntry& aEntry, bool aMaleFemale, QStringView aFilter = {},
                             bool bCheckList = false);
+
+// The text of the other sex paired with the current one: the first line of the
+// men's list (aToMale false) or of the women's list (aToMale true) that
+// aIsCurrent accepts (it gets the one-line form), when the common texts do not
+// hold it too, gives the line at the same position of the other list, in
+// one-line form. Nothing when no line is accepted or the other list has no
+// non-blank text at that position.
+std::optional<QString> SexCounterpart(const TLibraryEntry& aEntry, bool aToMale,
+                                      const std::function<bool(const QString&)>& aIsCurrent);
 
 // The one-line form of a text (CR LF as backslash-r-backslash-n) back into the
 // value with real line breaks.

@@ -154,6 +154,9 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
     if (IsDeclinedNameField(f))
       f.Corrected = IsNotBlank(f.Text) && f.Text != AutomaticDeclinedName(f);
   UpdateDeclinedNames(false);
+  // The texts read are what the user saved for this deceased, whatever the
+  // lists show now: the refill for the document's sex must not switch them.
+  fTextsSex = DeceasedSex();
   // The poem list follows the search the document was saved with.
   if (fLastLibrarySex >= 0) RefreshPoemList(false);
 }
@@ -233,6 +236,7 @@ bool TNoticeValues::RestoreValuesState(const QByteArray& aState) {
     AssignText(f, value.first);
   }
   fKeptStored = std::move(keptStored);
+  fTextsSex = DeceasedSex();
   return changed;
 }
 

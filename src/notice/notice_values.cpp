@@ -484,7 +484,10 @@ void TNoticeValues::SetListFromChoices(TValueField& aField, const QStringList& a
 
 void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
   fLastLibrarySex = aMaleFemale ? 0 : 1;
+  const bool switchSex = fTextsSex >= 0 && fTextsSex != fLastLibrarySex;
+  fTextsSex = fLastLibrarySex;
   const int mark = 100 + (aMaleFemale ? 1 : 0);
+  std::vector<TValueField*> switched;
   for (TValueField& f : fFields) {
     try {
       if (!f.IsSingleLine() || f.Code().isEmpty() || f.Name() == u"eTitul") continue;
@@ -502,9 +505,18 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
             BuildChoiceList(*entry, aMaleFemale, {}, f.Kind() == TValueKind::CheckList);
         QStringList stored;
         for (const QString& t : list.Texts) stored << ChoiceTextToValue(t);
+        const int counterpart = switchSex && f.Kind() != TValueKind::CheckList && IsNotBlank(kept)
+                                    ? SwitchedChoice(*entry, list, aMaleFemale, kept)
+                                    : -1;
         SetListFromChoices(f, list.Items, stored, list.Keys);
         f.FTemp = list.IsTemplate() ? list.Texts.join(kCrLf) : QString();
-        if (IsBlank(kept) && list.SelectedIndex >= 0 && list.SelectedIndex < stored.size()) {
+        if (counterpart > 0) {
+          AssignText(f, ChoiceValue(list.Texts[counterpart]));
+          // A text with placeholders shows filled; its place in the list lets
+          // the next expansion of the list keep it chosen.
+          f.ItemIndex = counterpart;
+          if (f.Text != kept) switched.push_back(&f);
+        } else if (IsBlank(kept) && list.SelectedIndex >= 0 && list.SelectedIndex < stored.size()) {
           AssignText(f, stored[list.SelectedIndex]);
           f.ItemIndex = list.SelectedIndex;
         }
@@ -523,6 +535,22 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
     }
   }
   UpdateSexCaptions(aForcedRefresh);
+  // The sentences composed of the switched parts follow them.
+  for (TValueField* f : switched) AfterChange(*f, TTextSource::Program);
+}
+
+QString TNoticeValues::ChoiceValue(const QString& aChoiceText) const {
+  if (!fPainter || !aChoiceText.contains(u'%')) return ChoiceTextToValue(aChoiceText);
+  return NormalizeLineBreaks(fPainter->EqualizeTextValue(nullptr, aChoiceText));
+}
+
+int TNoticeValues::SwitchedChoice(const TLibraryEntry& aEntry, const TChoiceList& aList,
+                                  bool aToMale, const QString& aText) const {
+  // Only a text exactly as the library gives it counts as chosen; one the
+  // user edited, even by a letter, is his own.
+  const std::optional<QString> other = SexCounterpart(
+      aEntry, aToMale, [&](const QString& aLine) { return ChoiceValue(aLine) == aText; });
+  return other ? int(aList.Texts.indexOf(*other)) : -1;
 }
 
 void TNoticeValues::FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle) {

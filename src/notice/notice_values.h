@@ -41,7 +41,9 @@
 
 class TCustomRuzozaDrawer;
 class TDrawObject;
+class TLibraryEntry;
 class TParteLibrary;
+struct TChoiceList;
 
 // The date format the editor writes into date fields and DNES.DATUM.
 inline constexpr char16_t kCzechShortDateFormat[] = u"dd.MM.yyyy";
@@ -187,6 +189,11 @@ public:
   // else the name (a female surname: "Nováková", "Černá"); with nothing to go
   // by, the sex of the lists filled last, a man at first.
   int DeceasedSex() const;
+  // Refills the library lists for a man (aMaleFemale) or a woman. When the
+  // texts followed the other sex until now, a list field whose text is one of
+  // that sex's library texts gets its paired text for the new sex (the
+  // composed sentences follow); a text typed or edited by hand stays. A blank
+  // field of a list with a single text gets that text.
   void RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh);
 
   // -- the poem list (eBasenSel, its search eBasenFilter, the poem eBasen) --
@@ -269,6 +276,13 @@ private:
   void SetListFromChoices(TValueField& aField, const QStringList& aItems,
                           const QStringList& aStored, const QList<int>& aKeys = {});
   void FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle);
+  // A library text (one-line form) as the field shows it: line breaks back,
+  // placeholders filled when there is a drawer.
+  QString ChoiceValue(const QString& aChoiceText) const;
+  // The position in aList (the refilled list for the new sex) of the text
+  // paired with aText, when aText is a text of the other sex's list; else -1.
+  int SwitchedChoice(const TLibraryEntry& aEntry, const TChoiceList& aList, bool aToMale,
+                     const QString& aText) const;
   void ChoosePoem(const TValueField& aList);
   QString T(const QString& aKey, const QString& aDefault) const;
   TValueField& ByName(QStringView aName);
@@ -286,6 +300,10 @@ private:
   std::map<int, TObserver> fObservers;
   int fNextObserver = 1;
   int fLastLibrarySex = -1;
+  // The sex the texts of the fields were chosen for (-1 unknown): values read
+  // from a document or an undo state count as their own sex's, so they are
+  // never switched by the refill that follows.
+  int fTextsSex = -1;
   int fLastTitulIndex = -2;
   bool fStorePending = false;
   int fStoring = 0;

@@ -92,6 +92,35 @@ TEST(LibraryEntry, FindSearchesAllListsWithoutDiacritics) {
   EXPECT_FALSE(entry.Find(u"krematorium", index));
 }
 
+TEST(LibraryEntry, SexCounterpartIsTheTextAtTheSamePlace) {
+  TLibraryEntry entry(u"UDAJE.OZNAMENI2"_qs);
+  entry.Add(entry.AllText, u"zemřel náš přítel"_qs);
+  for (const QString& t :
+       {u"opustil"_qs, u"zemřel náš přítel"_qs, u"odešel\r\ntiše"_qs, u"jen pro muže"_qs})
+    entry.Add(entry.MenText, t);
+  for (const QString& t : {u"opustila"_qs, u"zemřela"_qs, u"odešla\r\ntiše"_qs})
+    entry.Add(entry.FemText, t);
+  // The current text (one-line form), the direction, the counterpart or none.
+  const struct {
+    QString Current;
+    bool ToMale;
+    std::optional<QString> Counterpart;
+  } cases[] = {
+      {u"opustil"_qs, false, u"opustila"_qs},
+      {u"opustila"_qs, true, u"opustil"_qs},
+      {u"odešel\\r\\ntiše"_qs, false, u"odešla\\r\\ntiše"_qs},
+      {u"zemřel náš přítel"_qs, false, std::nullopt}, // common to both
+      {u"jen pro muže"_qs, false, std::nullopt},      // no pair
+      {u"opustil"_qs, true, std::nullopt},            // not a woman's text
+      {u"Opustil"_qs, false, std::nullopt},           // edited
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        SexCounterpart(entry, c.ToMale, [&](const QString& aLine) { return aLine == c.Current; }),
+        c.Counterpart)
+        << qPrintable(c.Current);
+}
+
 TEST(ChoiceList, NumberedListsAreSortedAndShownWithTheirNumber) {
   TLibraryEntry entry(u"BASEN.VYBER"_qs);
   entry.Add(entry.AllText, u"Tiché ráno"_qs, 12);

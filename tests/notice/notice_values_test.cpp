@@ -397,6 +397,94 @@ TEST_F(NoticeValues, PlaceholdersReadAsCaptions) {
               QString::fromUtf8(c.Shown));
 }
 
+TEST_F(NoticeValues, ChosenTextsFollowTheSexTypedOnesStay) {
+  const auto choose = [&](const char* aName, const QString& aText) {
+    TValueField& f = F(aName);
+    const int index = int(f.ItemsStored.indexOf(aText));
+    ASSERT_GT(index, 0) << aName << " " << qPrintable(aText);
+    values.SetItemIndex(f, index);
+  };
+  Set("eJmeno", QStringLiteral("Jan Novák"));
+  values.StoreValues();
+  // Field, the man's text, the woman's text; a man's text chosen from the list
+  // unless marked typed (then the user's own and never switched).
+  const struct {
+    const char* Field;
+    const char16_t* Man;
+    const char16_t* Woman;
+    bool Typed;
+  } cases[] = {
+      {"eOznameni2", u"že nás navždy opustil", u"že nás navždy opustila", false},
+      {"eOznameni4", u"náš milovaný manžel, tatínek a\u00a0dědeček",
+       u"naše milovaná manželka, maminka a\u00a0babička", false},
+      {"eUdajeZamestnani", u"učitel", u"učitelka", false},
+      // A placeholder in the text: the woman's counterpart shows her name.
+      {"ePohrebUvod", u"S\u00a0panem Janem Novákem se rozloučíme",
+       u"S\u00a0paní Jarmilou Dvořákovou se rozloučíme", false},
+      // A common text suits both.
+      {"eOznameni1", u"S\u00a0bolestí v\u00a0srdci oznamujeme,",
+       u"S\u00a0bolestí v\u00a0srdci oznamujeme,", false},
+      // The library's text edited by a letter, and a text of one's own.
+      {"eUdajeRodinnyVztah", u"ženatý!", u"ženatý!", true},
+      {"eOznameni5", u"ve věku 74 let, zaopatřen svátostmi.",
+       u"ve věku 74 let, zaopatřen svátostmi.", true},
+  };
+  for (const auto& c : cases) {
+    if (c.Typed)
+      Set(c.Field, QString::fromUtf16(c.Man));
+    else
+      choose(c.Field, QString::fromUtf16(c.Man));
+  }
+  values.StoreValues();
+  const QString hisSentence = F("eOznameni").Text;
+  ASSERT_TRUE(hisSentence.contains(QStringLiteral("opustil náš milovaný manžel")));
+
+  Set("eJmeno", QStringLiteral("Jarmila Dvořáková"));
+  ASSERT_EQ(F("eTitul").Text, "paní");
+  values.StoreValues();
+  for (const auto& c : cases) EXPECT_EQ(F(c.Field).Text, QString::fromUtf16(c.Woman)) << c.Field;
+  EXPECT_TRUE(F("eOznameni").Text.contains(QStringLiteral("opustila naše milovaná manželka")))
+      << qPrintable(F("eOznameni").Text);
+  EXPECT_EQ(V("UDAJE.OZNAMENI2"), "že nás navždy opustila");
+
+  // Back to the man: his texts again, the typed ones still as written.
+  Set("eJmeno", QStringLiteral("Jan Novák"));
+  values.SetItemIndex(F("eTitul"), 0);
+  values.StoreValues();
+  for (const auto& c : cases) EXPECT_EQ(F(c.Field).Text, QString::fromUtf16(c.Man)) << c.Field;
+  EXPECT_EQ(F("eOznameni").Text, hisSentence);
+}
+
+TEST_F(NoticeValues, TextsReadBackAreNotSwitched) {
+  // A document saved with a man's text for a woman (as it was written), opened
+  // while the lists hold a man's texts, and an undo state of it: both show
+  // what was saved.
+  Set("eJmeno", QStringLiteral("Jan Novák"));
+  values.StoreValues();
+  TKalenoDrawer sample;
+  TNoticeValues written;
+  written.SetPainter(&sample);
+  written.SetText(*written.FindEditorByName(u"eJmeno"), QStringLiteral("Jarmila Dvořáková"),
+                  TTextSource::User);
+  written.SetText(*written.FindEditorByName(u"eOznameni2"), QStringLiteral("že nás tiše opustil"),
+                  TTextSource::User);
+  QStringList stored;
+  written.SaveStoredValues(stored);
+
+  values.LoadStoredValues(stored);
+  values.StoreValues();
+  ASSERT_EQ(values.LastLibrarySex(), 1);
+  EXPECT_EQ(F("eOznameni2").Text, "že nás tiše opustil");
+  const QByteArray state = values.ValuesState();
+
+  values.SetItemIndex(F("eTitul"), 0);
+  values.StoreValues();
+  ASSERT_TRUE(values.RestoreValuesState(state));
+  values.StoreValues();
+  EXPECT_EQ(values.LastLibrarySex(), 1);
+  EXPECT_EQ(F("eOznameni2").Text, "že nás tiše opustil");
+}
+
 TEST_F(NoticeValues, StoredValuesSurviveADocumentAndBrokenOnesAreKept) {
   Set("eJmeno", QStringLiteral("Marie Nováková"));
   Set("eBasen", QStringLiteral("Dohořela svíce,\r\nutichl čas."));
