@@ -505,9 +505,13 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
             BuildChoiceList(*entry, aMaleFemale, {}, f.Kind() == TValueKind::CheckList);
         QStringList stored;
         for (const QString& t : list.Texts) stored << ChoiceTextToValue(t);
-        const int counterpart = switchSex && f.Kind() != TValueKind::CheckList && IsNotBlank(kept)
-                                    ? SwitchedChoice(*entry, list, aMaleFemale, kept)
-                                    : -1;
+        // A survivor's relation speaks of the survivor ("manželka Jaroslava"),
+        // whose sex does not change with the deceased's: it stays as chosen.
+        const bool survivor = f.Code().startsWith(QStringLiteral("POZUST"));
+        const int counterpart =
+            switchSex && !survivor && f.Kind() != TValueKind::CheckList && IsNotBlank(kept)
+                ? SwitchedChoice(*entry, list, aMaleFemale, kept)
+                : -1;
         SetListFromChoices(f, list.Items, stored, list.Keys);
         f.FTemp = list.IsTemplate() ? list.Texts.join(kCrLf) : QString();
         if (counterpart > 0) {

@@ -424,6 +424,8 @@ TEST_F(NoticeValues, ChosenTextsFollowTheSexTypedOnesStay) {
       // A common text suits both.
       {"eOznameni1", u"S\u00a0bolestí v\u00a0srdci oznamujeme,",
        u"S\u00a0bolestí v\u00a0srdci oznamujeme,", false},
+      // A survivor's relation speaks of the survivor, not of the deceased.
+      {"ePoz1Vztah", u"manželka", u"manželka", false},
       // The library's text edited by a letter, and a text of one's own.
       {"eUdajeRodinnyVztah", u"ženatý!", u"ženatý!", true},
       {"eOznameni5", u"ve věku 74 let, zaopatřen svátostmi.",
