@@ -257,7 +257,7 @@ TEST(LibraryPanel, ChangingTheLibraryFileSettingLoadsThatFile) {
 
   confirm(file);
   // The new library is read in the background; a slow build needs more than a moment.
-  QTest::qWaitFor([&] { return form->Library()->FileName() == file; }, 10000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Library()->FileName() == file; }, 10000));
   EXPECT_EQ(form->Library()->FileName(), file);
   EXPECT_EQ(panel->CurrentEntry(), nullptr) << "the shown entry was let go";
   EXPECT_TRUE(
