@@ -5,9 +5,9 @@
 #include "base/debug_log.h"
 #include "base/settings_store.h"
 #include "notice/print_output.h"
+#include "ui/controls/wait_cursor.h"
 #include "ui/editor/editor_dialogs.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -71,14 +71,6 @@ private:
 namespace {
 
 const QString kSection = QStringLiteral("Obalky");
-
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 constexpr int kEnvelopeChoices = 3;
 

@@ -9,17 +9,16 @@
 #include "notice/notice_approval.h"
 #include "notice/notice_privacy.h"
 #include "notice/print_output.h"
+#include "ui/controls/wait_cursor.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/privacy_dialog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <optional>
@@ -116,8 +115,7 @@ void TfParteForm::miProofClick() {
     output.MaxPictureDpi = kProofPictureDpi;
     QByteArray pdf;
     {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+      const TWaitCursor busy;
       const TUnfocusedOutput unfocused(*fPainter);
       pdf = RenderNoticePdf(
           *fPainter,

@@ -13,12 +13,12 @@
 #include "notice/print_output.h"
 #include "notice/spell_check.h"
 #include "notice/value_fields.h"
+#include "ui/controls/wait_cursor.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/parte_form.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -31,14 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 // The chosen file with the wanted extension: a name without one, or whose
 // "extension" is really part of the name ("P. Novák"), gets it added; another
