@@ -3,6 +3,7 @@
 // is read defensively.
 #include "notice/marketplace.h"
 
+#include "../support/scripted_editor.h"
 #include "cloud_test_support.h"
 
 #include "base/compressed_text.h"
@@ -16,18 +17,8 @@
 
 namespace {
 
-struct TEditor {
-  TKalenoDrawer painter;
-  TNoticeValues values;
-  std::unique_ptr<TDocumentCommands> commands;
-
-  explicit TEditor(const TNoticeSettings& aSettings) {
-    values.SetPainter(&painter);
-    commands = std::make_unique<TDocumentCommands>(painter, values, aSettings);
-    commands->Hooks.AskYesNoCancel = [](const QString&) { return int(mrNo); };
-    commands->Hooks.AskYesNo = [](const QString&) { return false; };
-    commands->Hooks.ShowMessage = [](const QString&) {};
-  }
+struct TEditor : TScriptedEditor {
+  using TScriptedEditor::TScriptedEditor;
   void Set(const char* aCode, const QString& aText) {
     TValueField* field = values.FindEditByCode(QString::fromLatin1(aCode));
     ASSERT_TRUE(field) << aCode;

@@ -10,6 +10,8 @@
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
 
+#include "../support/scripted_editor.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,17 +21,8 @@
 
 namespace {
 
-struct TEditor {
-  TKalenoDrawer painter;
-  TNoticeValues values;
-  std::unique_ptr<TDocumentCommands> commands;
-
-  explicit TEditor(const TNoticeSettings& aSettings) {
-    values.SetPainter(&painter);
-    commands = std::make_unique<TDocumentCommands>(painter, values, aSettings);
-    commands->Hooks.AskYesNo = [](const QString&) { return false; };
-    commands->Hooks.AskYesNoCancel = [](const QString&) { return int(mrNo); };
-  }
+struct TEditor : TScriptedEditor {
+  using TScriptedEditor::TScriptedEditor;
   void AddDesign() {
     auto* text = painter.Add<TTextObject>();
     text->PrimaryCaption = QStringLiteral("%UDAJE.JMENO%");
