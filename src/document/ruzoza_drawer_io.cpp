@@ -201,14 +201,13 @@ struct TUpdateGuard {
   ~TUpdateGuard() { Drawer.EndUpdate(); }
 };
 
-// A picture from a file of that name or from the picture handler: the sources
-// that take precedence over what a document embeds.
+// A picture found outside the document: the file an absolute name names, or
+// what the picture handler gives for the name.
 bool LookupOutsidePicture(TCustomRuzozaDrawer& aDrawer, const QString& aImageName,
                           TBitmap32& aBitmap) {
   const QString name = aImageName.trimmed();
   if (name.isEmpty()) return false;
-  if (!name.contains(QChar(0)) && QFileInfo(name).isFile())
-    return LoadPictureFile(aBitmap, name, aDrawer.fGrayScale);
+  if (IsPictureFilePath(name)) return LoadPictureFile(aBitmap, name, aDrawer.fGrayScale);
   if (!aDrawer.FOnImageBuffer) return false;
   aBitmap.SetSize(0, 0);
   aDrawer.FOnImageBuffer(&aDrawer, nullptr, name, aBitmap);
@@ -243,7 +242,8 @@ QDateTime ReadCreationDate(const TElement* aRoot) {
 
 } // namespace
 
-void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages) {
+void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
+                                    const TEmbedPictureFilter& aEmbed) {
   aXml.OpenSection(QStringLiteral("RuzozaIcon"));
   aXml.AppendAttributeDT(QStringLiteral("creationDate"), fCreationDate, kDateTimeFormat);
   aXml.AppendAttribute(QStringLiteral("softwareVersion"), kSoftwareVersion);
@@ -290,17 +290,18 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
     const QString now = XmlFormatDateTime(QDateTime::currentDateTime(), kDateTimeFormat);
     aXml.OpenSection(QStringLiteral("Images"));
     for (const QString& name : names) {
+      // A picture this document brought along goes back out as it came in;
+      // one found outside only stands in for a copy that cannot be shown.
+      const int at = FPictureStore.IndexOf(name);
       TBitmap32 bitmap;
-      if (LookupOutsidePicture(*this, name, bitmap)) {
+      if ((at < 0 || !FPictureStore.CanShow(at)) && (!aEmbed || aEmbed(name)) &&
+          LookupOutsidePicture(*this, name, bitmap)) {
         WriteImage(aXml, PictureNameAsPng(name), bitmap.Width(), bitmap.Height(), now,
                    EncodeEmbeddedPicture(bitmap));
-        continue;
+      } else if (at >= 0) {
+        const TEmbeddedPicture& p = FPictureStore.At(at);
+        WriteImage(aXml, PictureNameAsPng(name), p.Width, p.Height, p.DateTime, p.Data);
       }
-      // A picture this document brought along goes back out as it came in.
-      const int at = FPictureStore.IndexOf(name);
-      if (at < 0) continue;
-      const TEmbeddedPicture& p = FPictureStore.At(at);
-      WriteImage(aXml, PictureNameAsPng(name), p.Width, p.Height, p.DateTime, p.Data);
     }
     aXml.CloseSection();
   }
@@ -342,9 +343,9 @@ void TCustomRuzozaDrawer::SaveToStream(QIODevice& aStream) {
   if (!xml.SaveToStream(aStream)) Fail("Cannot write the document");
 }
 
-void TCustomRuzozaDrawer::SaveAllToStream(QIODevice& aStream) {
+void TCustomRuzozaDrawer::SaveAllToStream(QIODevice& aStream, const TEmbedPictureFilter& aEmbed) {
   TXmlData xml;
-  SaveToXml(xml, true, true);
+  SaveToXml(xml, true, true, aEmbed);
   if (!xml.SaveToStream(aStream)) Fail("Cannot write the document");
 }
 
@@ -368,8 +369,9 @@ void TCustomRuzozaDrawer::SaveToFile(const QString& aFileName) {
   SaveAtomically(aFileName, [this](QIODevice& aFile) { SaveToStream(aFile); });
 }
 
-void TCustomRuzozaDrawer::SaveAllToFile(const QString& aFileName) {
-  SaveAtomically(aFileName, [this](QIODevice& aFile) { SaveAllToStream(aFile); });
+void TCustomRuzozaDrawer::SaveAllToFile(const QString& aFileName,
+                                        const TEmbedPictureFilter& aEmbed) {
+  SaveAtomically(aFileName, [this, &aEmbed](QIODevice& aFile) { SaveAllToStream(aFile, aEmbed); });
 }
 
 QString TCustomRuzozaDrawer::SaveToString() {
@@ -454,33 +456,10 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
     TEmbeddedPicture picture{XmlReadString(node, u"Name"), XmlReadInteger(node, u"Width"),
                              XmlReadInteger(node, u"Height"), XmlReadString(node, u"DateTime"),
                              XmlReadString(node, u"Data")};
-    const QString name = picture.Name;
     // A picture that cannot be used is left out; the rest of the document stands.
-    if (!FPictureStore.Add(std::move(picture))) continue;
-    if (!FOnLoadImage) continue;
-    try {
-      TBitmap32 probe;
-      if (LookupOutsidePicture(*this, name, probe)) continue;
-      const TBitmap32* decoded = FPictureStore.Bitmap(FPictureStore.IndexOf(name));
-      if (!decoded) continue;
-      TBitmap32 bitmap(*decoded);
-      FOnLoadImage(this, FileNamePart(name.trimmed()), bitmap);
-      // The picture cache keeps at most 33 pictures, dropping the oldest.
-      auto cached = std::find_if(FImagesBuffer.begin(), FImagesBuffer.end(), [&](auto& e) {
-        return QString::compare(e.first, name, Qt::CaseInsensitive) == 0;
-      });
-      if (cached == FImagesBuffer.end()) {
-        if (FImagesBuffer.size() > 32) FImagesBuffer.erase(FImagesBuffer.begin());
-        FImagesBuffer.emplace_back(name, std::make_unique<TBitmap32>());
-        cached = FImagesBuffer.end() - 1;
-        cached->second->SetKeepStretched(true);
-      }
-      cached->second->Assign(*decoded);
-    } catch (const std::exception&) {
-      // One bad picture does not stop the others.
-    }
+    FPictureStore.Add(std::move(picture));
   }
-
+  if (FOnLoadImage) HandOverEmbeddedPictures();
   if (const TElement* approval = XmlFindElement(root, u"Approval")) {
     fApproval.By = XmlReadString(approval, u"by").trimmed();
     fApproval.At = QDateTime::fromString(XmlReadString(approval, u"at"), Qt::ISODate);
@@ -491,6 +470,51 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
   SelectNone();
   RequestFullRedraw();
   return true;
+}
+
+void TCustomRuzozaDrawer::HandOverEmbeddedPictures() {
+  // The new names are applied once every picture is handed over: a picture
+  // renamed to "foto_2.png" must not take the items of another that was
+  // called so in the document.
+  std::vector<QString> renamed(size_t(FPictureStore.Count()));
+  for (int at = 0; at < FPictureStore.Count(); ++at) {
+    try {
+      const TBitmap32* decoded = FPictureStore.Bitmap(at);
+      if (!decoded) continue;
+      const QString name = FPictureStore.At(at).Name.trimmed();
+      const QString handed = FileNamePart(name);
+      QString kept = handed;
+      TBitmap32 bitmap(*decoded);
+      FOnLoadImage(this, kept, bitmap);
+      kept = kept.trimmed();
+      if (!kept.isEmpty() && kept != handed) renamed[size_t(at)] = kept;
+      const QString shown = renamed[size_t(at)].isEmpty() ? name : kept;
+      // The picture cache keeps at most 33 pictures, dropping the oldest.
+      auto cached = std::find_if(FImagesBuffer.begin(), FImagesBuffer.end(), [&](auto& e) {
+        return QString::compare(e.first, shown, Qt::CaseInsensitive) == 0;
+      });
+      if (cached == FImagesBuffer.end()) {
+        if (FImagesBuffer.size() > 32) FImagesBuffer.erase(FImagesBuffer.begin());
+        FImagesBuffer.emplace_back(shown, std::make_unique<TBitmap32>());
+        cached = FImagesBuffer.end() - 1;
+        cached->second->SetKeepStretched(true);
+      }
+      cached->second->Assign(*decoded);
+    } catch (const std::exception&) {
+      // One bad picture does not stop the others.
+    }
+  }
+  const auto newName = [&](const QString& aName) -> QString {
+    if (aName.trimmed().isEmpty() || aName.contains(u'%')) return {};
+    const int at = FPictureStore.IndexOf(aName);
+    return at >= 0 ? renamed[size_t(at)] : QString();
+  };
+  for (TDrawObject* item : FDrawList)
+    if (const QString name = newName(item->ImageName); !name.isEmpty()) item->ImageName = name;
+  if (const QString name = newName(fBackgroundImageName); !name.isEmpty())
+    fBackgroundImageName = name;
+  for (int at = 0; at < FPictureStore.Count(); ++at)
+    if (!renamed[size_t(at)].isEmpty()) FPictureStore.Rename(at, renamed[size_t(at)]);
 }
 
 QString TCustomRuzozaDrawer::HashString() const {

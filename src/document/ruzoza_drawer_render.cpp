@@ -147,7 +147,16 @@ bool TCustomRuzozaDrawer::LookupImage(const QString& aImageName, TDrawObject* aI
   const QString name = aImageName.trimmed();
   aBuffer.SetSize(0, 0);
   if (name.isEmpty()) return false;
-  if (QFileInfo(name).isFile()) {
+  // The picture the document carries is its own: a loose file that happens
+  // to have the same name is another picture.
+  const int index = FPictureStore.IndexOf(name);
+  if (const TBitmap32* embedded = index >= 0 ? FPictureStore.Bitmap(index) : nullptr;
+      embedded && !embedded->Empty()) {
+    aBuffer.Assign(*embedded);
+    if (fGrayScale) GrayScale(aBuffer);
+    return true;
+  }
+  if (IsPictureFilePath(name)) {
     return aSize.isEmpty() ? LoadPictureFile(aBuffer, name, fGrayScale)
                            : LoadPictureFileSized(aBuffer, name, aSize, fGrayScale);
   }
@@ -156,13 +165,7 @@ bool TCustomRuzozaDrawer::LookupImage(const QString& aImageName, TDrawObject* aI
     if (aBuffer.Width() >= 1 && aBuffer.Height() >= 1) return true;
     aBuffer.SetSize(0, 0);
   }
-  // Last resort: the pictures the document carries inside itself.
-  const int index = FPictureStore.IndexOf(name);
-  const TBitmap32* embedded = index >= 0 ? FPictureStore.Bitmap(index) : nullptr;
-  if (!embedded || embedded->Empty()) return false;
-  aBuffer.Assign(*embedded);
-  if (fGrayScale) GrayScale(aBuffer);
-  return true;
+  return false;
 }
 
 bool TCustomRuzozaDrawer::GetImageBuffer(TDrawObject* aItem, TBitmap32& aBuffer) {

@@ -2,6 +2,7 @@
 
 #include "notice/marketplace.h"
 
+#include "base/content_install.h"
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/text_utils.h"
@@ -402,14 +403,14 @@ void TDocumentCommands::RecordApproval(const QString& aBy, const QDateTime& aAt)
   fPainter.fApproval = {aBy.trimmed(), at, ContentVersion()};
 }
 
-bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll,
-                                  QString& aError) {
+bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError,
+                                  const TEmbedPictureFilter& aEmbed) {
   try {
     TStoredGuard stored(fPainter);
     if (aData) fValues.SaveStoredValues(fPainter.FStoredVariables);
     RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
     if (aAll)
-      fPainter.SaveAllToFile(aFileName);
+      fPainter.SaveAllToFile(aFileName, aEmbed);
     else
       fPainter.SaveToFile(aFileName);
     return QFileInfo(aFileName).isFile();
@@ -512,7 +513,13 @@ bool TDocumentCommands::WriteTemplate(const QString& aFileName, const QString& a
     if (item->Name.trimmed().compare(u"foto", Qt::CaseInsensitive) == 0 &&
         !item->ImageName.isEmpty())
       photos.emplace_back(item, std::exchange(item->ImageName, QString()));
-  const bool ok = WriteFile(aFileName, false, false, aError);
+  // The pictures go with it, but for the bundled ones every installation has:
+  // a stamp added from a file must not hang on a file the user may move.
+  const auto embed = [this](const QString& aImageName) {
+    const QString file = Hooks.PictureFile ? Hooks.PictureFile(aImageName) : QString();
+    return file.isEmpty() || !IsBundledContentFile(file);
+  };
+  const bool ok = WriteFile(aFileName, false, true, aError, embed);
   for (auto& [item, name] : photos) item->ImageName = name;
   fPainter.FDescription = description;
   return ok;

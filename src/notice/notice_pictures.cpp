@@ -120,9 +120,15 @@ TDrawObject* AddPhotoSlot(TCustomRuzozaDrawer& aDrawer) {
 std::vector<TMissingPicture> MissingPictures(const TCustomRuzozaDrawer& aDrawer,
                                              TNoticePictureFiles& aFiles) {
   std::vector<TMissingPicture> result;
-  for (TDrawObject* item : aDrawer.DrawList())
-    if (HasPictureName(*item) && aFiles.GetImageFileName(item->ImageName).isEmpty())
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    if (!HasPictureName(*item)) continue;
+    // The document's own copy shows wherever the document goes.
+    if (const int at = aDrawer.FPictureStore.IndexOf(item->ImageName);
+        at >= 0 && aDrawer.FPictureStore.CanShow(at))
+      continue;
+    if (aFiles.GetImageFileName(item->ImageName).isEmpty())
       result.push_back({item, item->ImageName.trimmed(), PictureSlotOf(*item)});
+  }
   return result;
 }
 

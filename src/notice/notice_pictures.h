@@ -82,7 +82,8 @@ struct TMissingPicture {
   int Number = 0; // the picture it is bound to (PictureSlotOf), 0 for none
 };
 // Every item of the drawer whose picture name is set and is not a placeholder
-// but names no file that can be found, in draw-list order.
+// but names no file that can be found and no picture the document embeds, in
+// draw-list order.
 std::vector<TMissingPicture> MissingPictures(const TCustomRuzozaDrawer& aDrawer,
                                              TNoticePictureFiles& aFiles);
 

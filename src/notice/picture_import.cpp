@@ -3,6 +3,8 @@
 #include "base/debug_log.h"
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
+#include "graphics/picture_cache.h"
+#include "graphics/picture_io.h"
 #include "graphics/png_io.h"
 
 #include <QBuffer>
@@ -13,8 +15,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -40,14 +45,6 @@ QString Extension(const QString& aName) {
   return QFileInfo(aName).suffix().toLower();
 }
 
-bool WriteBmp(const QString& aFile, const TBitmap32& aBitmap) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  if (!aBitmap.Image().convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) return false;
-  return WriteFileAtomically(aFile, data);
-}
-
 } // namespace
 
 QString ImportedPictureTarget(const QString& aImageName, const QString& aDataFolder,
@@ -63,41 +60,7 @@ QString ImportedPictureTarget(const QString& aImageName, const QString& aDataFol
   return QDir(folder).filePath(name);
 }
 
-TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
-                                   const QString& aDataFolder, const QString& aImagesFolder,
-                                   QString* aTarget) {
-  const QString target = ImportedPictureTarget(aImageName, aDataFolder, aImagesFolder);
-  if (aTarget) *aTarget = target;
-  if (target.isEmpty() || aBitmap.Empty()) return TPictureImport::Refused;
-  const QString folder = QFileInfo(target).absolutePath();
-  // The "Import" folder is made inside an existing pictures folder, nowhere else.
-  if (!QFileInfo(folder).isDir() && QFileInfo(aImagesFolder).isDir() &&
-      QFileInfo(folder) == QFileInfo(QDir(aImagesFolder).filePath(QStringLiteral("Import"))))
-    QDir(aImagesFolder).mkdir(QStringLiteral("Import"));
-  if (!QFileInfo(folder).isDir()) return TPictureImport::Refused;
-  if (QFileInfo::exists(target)) return TPictureImport::Exists;
-  bool ok = false;
-  try {
-    const QString ext = Extension(target);
-    if (ext == u"png")
-      ok = SavePNG(target, aBitmap, true);
-    else if (ext == u"bmp")
-      ok = WriteBmp(target, aBitmap);
-    else
-      ok = SaveJPEG(aBitmap, target, kJpegQuality, kJpegMaxKB, kJpegMaxHeight, kJpegMaxWidth);
-  } catch (...) {
-    DebugLogCurrentException(u"ParteForm.PainterLoadImage.EXCEPTION");
-    ok = false;
-  }
-  return ok ? TPictureImport::Saved : TPictureImport::Failed;
-}
-
 namespace {
-
-QString CleanFolder(const QString& aFolder) {
-  const QString folder = aFolder.trimmed();
-  return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-}
 
 // The path of aFile below aFolder ("Krize/kriz.png"), or empty when it is not inside.
 QString PathBelow(const QString& aFile, const QString& aFolder) {
@@ -128,7 +91,131 @@ bool SameContent(const QString& aFile, const QByteArray& aData) {
   return f.readAll() == aData;
 }
 
+// A picture name for a file "<aBase>.<aSuffix>": the first of
+// "<aBase>.<aSuffix>", "<aBase>_2.<aSuffix>", ... whose files in aFolders
+// (subfolders included) all hold what aSame accepts, with those files. The
+// file aIgnore (a canonical path) counts as no picture of the folders. An
+// empty Name when no name is left.
+struct TNameSlot {
+  QString Name;
+  QStringList Files; // the files of that name already there, all the same picture
+};
+TNameSlot FirstFreeName(const QString& aBase, const QString& aSuffix, const QStringList& aFolders,
+                        const std::function<bool(const QString&)>& aSame,
+                        const QString& aIgnore = QString()) {
+  for (int n = 1; n < 10000; ++n) {
+    const QString candidate =
+        n == 1 ? aBase + u'.' + aSuffix : QStringLiteral("%1_%2.%3").arg(aBase).arg(n).arg(aSuffix);
+    QStringList same = FilesNamed(candidate, aFolders);
+    if (!aIgnore.isEmpty())
+      same.removeIf([&](const QString& f) { return QFileInfo(f).canonicalFilePath() == aIgnore; });
+    if (std::all_of(same.begin(), same.end(), aSame)) return {candidate, same};
+  }
+  return {};
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  if (a.Empty() || a.Size() != b.Size()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), size_t(a.Width()) * sizeof(TColor32)) != 0)
+      return false;
+  return true;
+}
+
+// Whether the file shows one of the pictures: read as it is, or as pictures
+// are loaded for showing (a white background made transparent), which is how
+// a document took its copy of it.
+bool ShowsPicture(const QString& aFile, const TBitmap32& aPicture, const TBitmap32& aOr) {
+  TBitmap32 file;
+  for (int way = 0; way < 2; ++way)
+    if ((way == 0 ? ReadPictureFile(aFile, file) : LoadPictureFile(file, aFile, false)) &&
+        (SamePixels(file, aPicture) || SamePixels(file, aOr)))
+      return true;
+  return false;
+}
+
+// The bytes a picture is written as, by the extension of its name.
+QByteArray EncodedPicture(const TBitmap32& aBitmap, const QString& aExtension,
+                          const QString& aFolder) {
+  QByteArray data;
+  if (aExtension == u"png") {
+    if (!BitmapToPNG(data, aBitmap, true)) data.clear();
+    return data;
+  }
+  if (aExtension == u"bmp") {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!aBitmap.Image().convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) data.clear();
+    return data;
+  }
+  // A JPEG is made smaller until it fits its bound; the writer does that on a file.
+  QTemporaryFile file(QDir(aFolder).filePath(QStringLiteral("kaleno-XXXXXX.jpg")));
+  if (!file.open()) return {};
+  file.close();
+  if (!SaveJPEG(aBitmap, file.fileName(), kJpegQuality, kJpegMaxKB, kJpegMaxHeight, kJpegMaxWidth))
+    return {};
+  QFile written(file.fileName());
+  return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+QString CleanFolder(const QString& aFolder) {
+  const QString folder = aFolder.trimmed();
+  return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+// The folders a picture name is looked up in, each once.
+QStringList LookupFolders(const TPictureFolders& aFolders, const QString& aMore = QString()) {
+  QStringList folders;
+  for (const QString& folder : {aFolders.Images, aFolders.Bundled, aFolders.Root, aMore})
+    if (const QString clean = CleanFolder(folder); !clean.isEmpty() && !folders.contains(clean))
+      folders << clean;
+  return folders;
+}
+
 } // namespace
+
+TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
+                                   const QString& aDataFolder, const TPictureFolders& aFolders,
+                                   QString* aTarget) {
+  const QString target = ImportedPictureTarget(aImageName, aDataFolder, aFolders.Images);
+  if (aTarget) *aTarget = target;
+  if (target.isEmpty() || aBitmap.Empty()) return TPictureImport::Refused;
+  const QString folder = QFileInfo(target).absolutePath();
+  const QString& images = aFolders.Images;
+  // The "Import" folder is made inside an existing pictures folder, nowhere else.
+  if (!QFileInfo(folder).isDir() && QFileInfo(images).isDir() &&
+      QFileInfo(folder) == QFileInfo(QDir(images).filePath(QStringLiteral("Import"))))
+    QDir(images).mkdir(QStringLiteral("Import"));
+  if (!QFileInfo(folder).isDir()) return TPictureImport::Refused;
+  try {
+    const QByteArray data = EncodedPicture(aBitmap, Extension(target), folder);
+    if (data.isEmpty()) return TPictureImport::Failed;
+    // What a file written now shows (a JPEG is not the bitmap pixel for pixel):
+    // the file written when the document was read before.
+    TBitmap32 written;
+    RawPictureToBitmap(DecodePicture(data), written);
+    const QFileInfo name(target);
+    const TNameSlot slot =
+        FirstFreeName(name.completeBaseName(), name.suffix(), LookupFolders(aFolders, aDataFolder),
+                      [&](const QString& f) {
+                        return SameContent(f, data) || ShowsPicture(f, aBitmap, written);
+                      });
+    if (slot.Name.isEmpty()) return TPictureImport::Failed;
+    const QString file = QDir(folder).filePath(slot.Name);
+    // The same picture where pictures are kept is used as it is; a copy in
+    // another folder of the data folder may go away with that folder.
+    const auto kept = std::find_if(slot.Files.begin(), slot.Files.end(), [&](const QString& f) {
+      return QFileInfo(f) == QFileInfo(file) || !PathBelow(f, CleanFolder(images)).isEmpty() ||
+             !PathBelow(f, CleanFolder(aFolders.Bundled)).isEmpty();
+    });
+    if (aTarget) *aTarget = kept != slot.Files.end() ? *kept : file;
+    if (kept != slot.Files.end()) return TPictureImport::Exists;
+    return WriteFileAtomically(file, data) ? TPictureImport::Saved : TPictureImport::Failed;
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.PainterLoadImage.EXCEPTION");
+  }
+  return TPictureImport::Failed;
+}
 
 TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders) {
   TChosenPicture result;
@@ -146,9 +233,7 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aF
   }
   const QString images = CleanFolder(aFolders.Images);
   const QString bundled = CleanFolder(aFolders.Bundled);
-  QStringList folders{images};
-  for (const QString& folder : {bundled, CleanFolder(aFolders.Root)})
-    if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
+  const QStringList folders = LookupFolders(aFolders);
 
   // Already among the pictures under a name no other picture has: used where it is.
   if (!PathBelow(aFile, images).isEmpty() || !PathBelow(aFile, bundled).isEmpty()) {
@@ -177,41 +262,34 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aF
   const QFileInfo nameInfo(name);
   const QString base = nameInfo.completeBaseName().isEmpty() ? QStringLiteral("obrazek")
                                                              : nameInfo.completeBaseName();
-  for (int n = 1; n < 10000; ++n) {
-    const QString candidate =
-        n == 1 ? base + u'.' + nameInfo.suffix()
-               : QStringLiteral("%1_%2.%3").arg(base).arg(n).arg(nameInfo.suffix());
-    QStringList same = FilesNamed(candidate, folders);
-    same.removeIf([&](const QString& f) {
-      return QFileInfo(f).canonicalFilePath() == source.canonicalFilePath();
-    });
-    if (!std::all_of(same.begin(), same.end(),
-                     [&](const QString& f) { return SameContent(f, data); }))
-      continue;
-    // The same picture in a picture folder is used as it is; one of the root
-    // folder (or the chosen file itself) may be moved away by the user.
-    const auto kept = std::find_if(same.begin(), same.end(), [&](const QString& f) {
-      return !PathBelow(f, images).isEmpty() || !PathBelow(f, bundled).isEmpty();
-    });
-    if (kept != same.end()) {
-      result.Name = candidate;
-      result.File = *kept;
-      return result;
-    }
-    const QString target = QDir(images).filePath(candidate);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
-      result.Error = QStringLiteral("Obrázek nelze uložit do složky obrázků (%1).")
-                         .arg(QDir::toNativeSeparators(target));
-      return result;
-    }
-    DebugLog(u"ParteForm", QStringLiteral("Picture %1 copied to %2").arg(aFile, target));
-    result.Name = candidate;
-    result.File = target;
-    result.Copied = true;
+  const TNameSlot slot = FirstFreeName(
+      base, nameInfo.suffix(), folders, [&](const QString& f) { return SameContent(f, data); },
+      source.canonicalFilePath());
+  if (slot.Name.isEmpty()) {
+    result.Error = QStringLiteral("Pro obrázek %1 se nenašlo volné jméno ve složce obrázků.")
+                       .arg(source.fileName());
     return result;
   }
-  result.Error = QStringLiteral("Pro obrázek %1 se nenašlo volné jméno ve složce obrázků.")
-                     .arg(source.fileName());
+  result.Name = slot.Name;
+  // The same picture in a picture folder is used as it is; one of the root
+  // folder (or the chosen file itself) may be moved away by the user.
+  const auto kept = std::find_if(slot.Files.begin(), slot.Files.end(), [&](const QString& f) {
+    return !PathBelow(f, images).isEmpty() || !PathBelow(f, bundled).isEmpty();
+  });
+  if (kept != slot.Files.end()) {
+    result.File = *kept;
+    return result;
+  }
+  const QString target = QDir(images).filePath(slot.Name);
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    result.Name.clear();
+    result.Error = QStringLiteral("Obrázek nelze uložit do složky obrázků (%1).")
+                       .arg(QDir::toNativeSeparators(target));
+    return result;
+  }
+  DebugLog(u"ParteForm", QStringLiteral("Picture %1 copied to %2").arg(aFile, target));
+  result.File = target;
+  result.Copied = true;
   return result;
 }

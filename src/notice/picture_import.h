@@ -8,6 +8,11 @@
 // cannot write outside those folders. An existing file is never overwritten.
 // What: ".png" is written as PNG, ".jpg"/".jpeg" as JPEG (quality 90, at most
 // 512 KiB and 2100 x 2970 pixels), ".bmp" as a bitmap; other names are not saved.
+// A name stands for one picture: when a picture of that name in the picture
+// folders (subfolders included) shows something else, the picture is written
+// as "<name>_2.<ext>", "<name>_3.<ext>", ... (the first name no other picture
+// holds, as TakeChosenPicture names a chosen file), and the document must use
+// that name from then on.
 #pragma once
 
 #include <QString>
@@ -15,19 +20,29 @@
 
 class TBitmap32;
 
-// The file a document's picture goes to, or an empty string when the name
-// cannot be used (no file part, only dots, an extension not written).
+// The folders where pictures are looked up by name (TNoticePictureFiles).
+struct TPictureFolders {
+  QString Images;  // the pictures folder (made when missing)
+  QString Bundled; // the bundled pictures; may be empty
+  QString Root;    // the root folder; may be empty
+};
+
+// The file a document's picture goes to under its own name, or an empty string
+// when the name cannot be used (no file part, only dots, an extension not written).
 QString ImportedPictureTarget(const QString& aImageName, const QString& aDataFolder,
                               const QString& aImagesFolder);
 
 enum class TPictureImport { Saved, Exists, Refused, Failed };
 
-// Writes the picture to ImportedPictureTarget (creating the "Import" folder).
-// Exists when the target is already there (left untouched), Refused for a name
-// that cannot be used or a missing folder, Failed when writing failed.
-// aTarget (optional) receives the target.
+// Writes the picture where ImportedPictureTarget says (creating the "Import"
+// folder inside an existing pictures folder), under the first name that no
+// picture of aFolders (and aDataFolder) holds with other content. Exists when
+// a picture of that name already shows the same (nothing is written), Refused
+// for a name that cannot be used or a missing folder, Failed when writing
+// failed. aTarget (optional) receives the file that holds the picture now;
+// its file name is the name the document is to use.
 TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
-                                   const QString& aDataFolder, const QString& aImagesFolder,
+                                   const QString& aDataFolder, const TPictureFolders& aFolders,
                                    QString* aTarget = nullptr);
 
 // ---- a picture file the user chose ---------------------------------------------------
@@ -51,10 +66,5 @@ struct TChosenPicture {
   QString File; // the file the name stands for
   bool Copied = false;
   QString Error; // why the file was not taken, in Czech
-};
-struct TPictureFolders {
-  QString Images;  // the pictures folder (made when missing)
-  QString Bundled; // the bundled pictures; may be empty
-  QString Root;    // the root folder; may be empty
 };
 TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders);

@@ -306,6 +306,79 @@ TEST(KalenoFormat, PicturesFromTheHandlerAreEmbeddedAndReadBack) {
   EXPECT_EQ(SaveAll(target), bytes);
 }
 
+// One colour all over: which of two pictures of one name was drawn.
+TBitmap32 Plain(TColor32 aColor) {
+  TBitmap32 picture(4, 3);
+  picture.Clear(aColor);
+  return picture;
+}
+
+TColor32 Shown(TCustomRuzozaDrawer& aDrawer, const QString& aName) {
+  TBitmap32 got;
+  return aDrawer.GetImageBuffer(aName, got) && !got.Empty() ? got.Pixel(1, 1) : 0;
+}
+
+// A document embedding each (name, colour) on an item of its own.
+QByteArray DocumentEmbedding(const std::vector<std::pair<QString, TColor32>>& aPictures) {
+  TKalenoDrawer source;
+  for (const auto& [name, colour] : aPictures) source.Add<TImageObject>(true)->ImageName = name;
+  source.FOnImageBuffer = [&](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                              TBitmap32& aBitmap) {
+    for (const auto& [name, colour] : aPictures)
+      if (name == aName) aBitmap = Plain(colour);
+  };
+  return SaveAll(source);
+}
+
+TEST(KalenoFormat, ADocumentShowsItsOwnPictureNotALooseFileOfItsName) {
+  constexpr TColor32 kOwn = 0xFFC00000u, kLoose = 0xFF0000C0u;
+  // A different "foto.png" lies in the picture folders and in the working folder.
+  QTemporaryDir cwd;
+  ASSERT_TRUE(Plain(kLoose).Image().save(cwd.filePath(QStringLiteral("foto.png"))));
+  ASSERT_TRUE(Plain(kLoose).Image().save(cwd.filePath(QStringLiteral("jen-tady.png"))));
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+  TKalenoDrawer d;
+  d.FOnImageBuffer = [&](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                         TBitmap32& aBitmap) {
+    if (aName == u"foto.png") aBitmap = Plain(kLoose);
+  };
+  LoadBytes(d, DocumentEmbedding({{QStringLiteral("foto.png"), kOwn}}));
+  EXPECT_EQ(Shown(d, QStringLiteral("foto.png")), kOwn);
+  // Written again with its pictures, it carries its own.
+  TKalenoDrawer copy;
+  LoadBytes(copy, SaveAll(d));
+  EXPECT_EQ(Shown(copy, QStringLiteral("foto.png")), kOwn);
+  // A bare name is never a file of the working folder; a full path is.
+  EXPECT_EQ(Shown(copy, QStringLiteral("jen-tady.png")), 0u);
+  EXPECT_EQ(Shown(copy, cwd.filePath(QStringLiteral("jen-tady.png"))), kLoose);
+  QDir::setCurrent(before);
+}
+
+TEST(KalenoFormat, APictureKeptUnderAnotherNameIsShownAndWrittenUnderIt) {
+  constexpr TColor32 kRed = 0xFFC00000u, kBlue = 0xFF0000C0u;
+  // "foto.png" goes to disk as "foto_2.png" and the document's own "foto_2.png"
+  // as "foto_3.png": neither takes the other's items.
+  TKalenoDrawer d;
+  QStringList handed;
+  d.FOnLoadImage = [&](TCustomRuzozaDrawer*, QString& aName, TBitmap32&) {
+    handed << aName;
+    aName = aName == u"foto.png" ? QStringLiteral("foto_2.png") : QStringLiteral("foto_3.png");
+  };
+  LoadBytes(d, DocumentEmbedding(
+                   {{QStringLiteral("foto.png"), kRed}, {QStringLiteral("foto_2.png"), kBlue}}));
+  EXPECT_EQ(handed, QStringList({"foto.png", "foto_2.png"}));
+  ASSERT_EQ(d.DrawList().Count(), 2);
+  EXPECT_EQ(d.DrawList().Items(0)->ImageName, "foto_2.png");
+  EXPECT_EQ(d.DrawList().Items(1)->ImageName, "foto_3.png");
+  EXPECT_EQ(Shown(d, QStringLiteral("foto_2.png")), kRed);
+  EXPECT_EQ(Shown(d, QStringLiteral("foto_3.png")), kBlue);
+  TKalenoDrawer copy;
+  LoadBytes(copy, SaveAll(d));
+  EXPECT_EQ(Shown(copy, copy.DrawList().Items(0)->ImageName), kRed);
+  EXPECT_EQ(Shown(copy, copy.DrawList().Items(1)->ImageName), kBlue);
+}
+
 TEST(KalenoFormat, SavingReplacesTheFileSafely) {
   QTemporaryDir dir;
   const QString path = dir.filePath("parte.kaleno");

@@ -3,11 +3,13 @@
 // question, change detection, undo, automatic saves and recovery.
 #include "notice/document_commands.h"
 
+#include "base/content_install.h"
 #include "base/data_folders.h"
 #include "document/image_object.h"
 #include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
+#include "graphics/bitmap32.h"
 #include "notice/autosave.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
@@ -16,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -507,6 +511,46 @@ TEST_F(DocumentCommands, EverySaveCommandWritesWhatItsLabelPromises) {
       EXPECT_FALSE(editor.commands->CanSave());
     }
   }
+}
+
+// A template is handed on: it carries the pictures the design needs except the
+// bundled ones, which every installation has; a notice made from it shows
+// the stamp once the stamp's file is gone.
+TEST_F(DocumentCommands, ATemplateCarriesItsPicturesButTheBundledOnes) {
+  const QString stamp = Path("data/Images/razitko.png");
+  const QString bundled = BundledContentFolder() + QStringLiteral("Images/Krize/kriz_latinsky.png");
+  ASSERT_TRUE(QFileInfo(bundled).isFile()) << bundled.toStdString();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(stamp).absolutePath()));
+  QImage pixels(30, 20, QImage::Format_ARGB32);
+  pixels.fill(QColor(200, 30, 40));
+  ASSERT_TRUE(pixels.save(stamp));
+
+  TEditor editor(settings);
+  editor.AddDesign();
+  const QHash<QString, QString> files{{QStringLiteral("razitko.png"), stamp},
+                                      {QStringLiteral("kriz_latinsky.png"), bundled}};
+  editor.commands->Hooks.PictureFile = [&](const QString& aName) { return files.value(aName); };
+  editor.painter.FOnImageBuffer = [&](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
+                                      TBitmap32& aBitmap) {
+    if (files.contains(aName)) aBitmap.AssignImage(QImage(files.value(aName)));
+  };
+  for (const char* name : {"razitko.png", "kriz_latinsky.png"}) {
+    auto* picture = editor.painter.Add<TImageObject>();
+    picture->ImageName = QString::fromLatin1(name);
+    picture->SetBounds(100, 600, 300, 200);
+  }
+  editor.saveTarget = settings.ePathTemplate + QStringLiteral("/firemni.kaleno");
+  ASSERT_TRUE(editor.commands->SaveAsTemplate());
+  ASSERT_TRUE(QFile::remove(stamp));
+
+  TKalenoDrawer opened;
+  ASSERT_TRUE(opened.LoadFromFile(editor.saveTarget));
+  EXPECT_GE(opened.FPictureStore.IndexOf(u"razitko.png"), 0) << "the stamp goes with it";
+  EXPECT_LT(opened.FPictureStore.IndexOf(u"kriz_latinsky.png"), 0) << "the bundled cross does not";
+  TBitmap32 shown;
+  ASSERT_TRUE(opened.GetImageBuffer(QStringLiteral("razitko.png"), shown));
+  ASSERT_EQ(shown.Size(), QSize(30, 20));
+  EXPECT_EQ(shown.Pixel(5, 5), 0xFFC81E28u);
 }
 
 TEST_F(DocumentCommands, SavingATemplateCanSaveTheUnsavedNoticeToo) {

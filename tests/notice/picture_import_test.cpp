@@ -50,12 +50,13 @@ TEST(PictureImport, WritesByExtensionAndNeverOverwrites) {
   TBitmap32 picture(8, 6);
   picture.Clear(0xFF336699u);
   // The pictures folder is missing: the "Import" folder is not made out of nothing.
-  EXPECT_EQ(SaveImportedPicture(QStringLiteral("a.png"), picture, data, images),
+  EXPECT_EQ(SaveImportedPicture(QStringLiteral("a.png"), picture, data, {images, {}, data}),
             TPictureImport::Refused);
   ASSERT_TRUE(QDir().mkpath(images));
+  const TPictureFolders folders{images, QString(), data};
   for (const char* name : {"a.png", "b.jpg", "c.bmp", "EDIT3.png"}) {
     QString target;
-    ASSERT_EQ(SaveImportedPicture(QString::fromLatin1(name), picture, data, images, &target),
+    ASSERT_EQ(SaveImportedPicture(QString::fromLatin1(name), picture, data, folders, &target),
               TPictureImport::Saved)
         << name;
     TBitmap32 back;
@@ -65,14 +66,16 @@ TEST(PictureImport, WritesByExtensionAndNeverOverwrites) {
   }
   EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/EDIT3.png")));
 
-  // A file already there stays as it is.
+  // A file already there stays as it is; the picture gets a name of its own.
   const QString existing = images + QStringLiteral("/Import/d.png");
   QFile f(existing);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("mine");
   f.close();
-  EXPECT_EQ(SaveImportedPicture(QStringLiteral("d.png"), picture, data, images),
-            TPictureImport::Exists);
+  QString target;
+  EXPECT_EQ(SaveImportedPicture(QStringLiteral("d.png"), picture, data, folders, &target),
+            TPictureImport::Saved);
+  EXPECT_EQ(QFileInfo(target).fileName(), QStringLiteral("d_2.png"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("mine"));
 }
@@ -93,6 +96,51 @@ QByteArray Bytes(const QString& aFile) {
 }
 
 } // namespace
+
+// A document's picture is never swapped for another of its name: a different
+// picture there gives it a new name, the same picture is used as it is, and
+// reading the document again writes nothing more.
+TEST(PictureImport, APictureOfATakenNameGetsItsOwnNameAndTheSameIsReused) {
+  QTemporaryDir dir;
+  const QString data = dir.filePath(QStringLiteral("data"));
+  const QString images = data + QStringLiteral("/Images");
+  const QString bundled = dir.filePath(QStringLiteral("bundled"));
+  const TPictureFolders folders{images, bundled, data};
+  TBitmap32 theirs(8, 6), ours(8, 6), cross(5, 5);
+  theirs.Clear(0xFF336699u);
+  ours.Clear(0xFF993322u);
+  cross.Clear(0xFF202020u);
+  ASSERT_TRUE(QDir().mkpath(images + QStringLiteral("/Rodina")));
+  ASSERT_TRUE(QDir().mkpath(bundled + QStringLiteral("/Krize")));
+  ASSERT_TRUE(SavePNG(bundled + QStringLiteral("/Krize/kriz.png"), cross, true));
+  const auto import = [&](const QString& aName, const TBitmap32& aPicture) {
+    QString target;
+    const TPictureImport result = SaveImportedPicture(aName, aPicture, data, folders, &target);
+    return std::pair(result, QFileInfo(target).fileName());
+  };
+  for (const char* ext : {"png", "jpg", "bmp"}) {
+    SCOPED_TRACE(ext);
+    const QString name = QStringLiteral("babicka.%1").arg(QString::fromLatin1(ext));
+    // The user's own picture of that name, anywhere in the picture folders.
+    const QString own = images + QStringLiteral("/Rodina/") + name;
+    ASSERT_TRUE(theirs.Image().convertToFormat(QImage::Format_RGB32).save(own));
+    const QByteArray ownBytes = Bytes(own);
+    const auto first = import(name, ours);
+    EXPECT_EQ(first.first, TPictureImport::Saved);
+    EXPECT_EQ(first.second, QStringLiteral("babicka_2.%1").arg(QString::fromLatin1(ext)));
+    EXPECT_EQ(Bytes(own), ownBytes);
+    // Read again (a JPEG is not the bitmap pixel for pixel): the same file.
+    EXPECT_EQ(import(name, ours), std::pair(TPictureImport::Exists, first.second));
+    // The user's picture itself, as a document embeds it, keeps its name.
+    TBitmap32 shown;
+    ASSERT_TRUE(ReadPictureFile(own, shown));
+    EXPECT_EQ(import(name, shown), std::pair(TPictureImport::Exists, name));
+  }
+  // A bundled picture is used where it lies.
+  EXPECT_EQ(import(QStringLiteral("kriz.png"), cross),
+            std::pair(TPictureImport::Exists, QStringLiteral("kriz.png")));
+  EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/Import/kriz.png")));
+}
 
 TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
   QTemporaryDir dir;

@@ -383,6 +383,22 @@ TEST_F(PicturePanels, PictureWhoseFileIsGoneIsNamedAndFoundAgain) {
   EXPECT_EQ(form->StepComplete(20), completeBefore);
 }
 
+// A design taken over (a template, a sample) names a picture it cannot find,
+// as an opened notice does, instead of dropping it silently.
+TEST_F(PicturePanels, ATakenOverDesignNamesAPictureItCannotFind) {
+  auto* stamp = form->Painter()->Add<TImageObject>();
+  stamp->ImageName = QStringLiteral("razitko-firmy.png");
+  stamp->SetBounds(100, 2500, 400, 300);
+  const QString file = box.Root() + QStringLiteral("Template/firemni.kaleno");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  form->Painter()->SaveToFile(file);
+  ASSERT_TRUE(form->TakeOverDesign(box.Sample()));
+  ASSERT_TRUE(form->TakeOverDesign(file));
+  form->processTimers();
+  const QString note = form->findChild<QLabel*>(QStringLiteral("lbPosition"))->text();
+  EXPECT_TRUE(note.contains(QStringLiteral("razitko-firmy.png"))) << note.toStdString();
+}
+
 TEST_F(PicturePanels, PicturesThatComeWithADocumentAreSavedOnce) {
   const QString images = form->Settings().ePathImages;
   ASSERT_TRUE(QDir().mkpath(images));

@@ -35,9 +35,9 @@ void LoadNotice(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
 
 // Loads aFileName into aDrawer as render shows it: text variables from
 // aAssignments (code, value) through the notice model, or the values saved in
-// the notice when there are none; pictures from the files the document names,
-// the picture folders of the data folder, the document's own folder, the
-// bundled pictures and last the ones embedded in the document.
+// the notice when there are none; pictures from the document itself, then the
+// files it names by an absolute path, the picture folders of the data folder,
+// the document's own folder and the bundled pictures (picture_finder.h).
 void PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
                    const std::vector<std::pair<QString, QString>>& aAssignments = {});
 

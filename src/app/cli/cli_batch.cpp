@@ -1,11 +1,13 @@
 // kaleno-cli batch DESIGN.kaleno --values LIST.csv|LIST.json --out DIR
 //                  [--format pdf|jpg|png] [--jobs N] [--name-column CODE]
+//                  [--allow-missing]
 //
 // One notice per row of the list, each the design filled with the row's values
 // as `render` fills it, written to DIR under the row's name (batch_list.h). A
 // bad row does not stop the run: every row that failed is listed at the end
-// and the command exits 1; the other notices are written all the same. On a
-// terminal a progress bar runs on stderr.
+// and the command exits 1; the other notices are written all the same. A row
+// whose notice shows a picture that cannot be found fails, unless
+// --allow-missing (as for render). On a terminal a progress bar runs on stderr.
 //
 // --jobs N renders in N processes of this program, each taking every N-th row:
 // separate processes share nothing, so a notice comes out exactly as a run
@@ -13,6 +15,7 @@
 // ("ok<TAB>ROW" or "fail<TAB>ROW<TAB>why").
 #include "arg_reader.h"
 #include "cli.h"
+#include "picture_finder.h"
 
 #include "document/kaleno_drawer.h"
 #include "notice/batch_list.h"
@@ -44,6 +47,7 @@ struct TBatchOptions {
   QString Design, List, OutputFolder, NameColumn;
   QString Format = QStringLiteral("pdf");
   int Jobs = 1;
+  bool AllowMissing = false;
   int Worker = -1, Workers = 0; // a worker's share: rows with (number - 1) % Workers == Worker
 };
 
@@ -64,6 +68,8 @@ TBatchOptions ParseOptions(const QStringList& aArgs) {
       options.Jobs = cli::ParseWholeNumber(next(), 1, kMaxJobs, "--jobs");
     else if (arg == u"--name-column")
       options.NameColumn = next().trimmed();
+    else if (arg == u"--allow-missing" && !args.HasInlineValue())
+      options.AllowMissing = true;
     else if (arg == u"--worker") {
       const QStringList share = next().split(u'/');
       if (share.size() != 2) throw UsageError("--worker needs K/N");
@@ -97,6 +103,7 @@ QString MakeNotice(const TBatchOptions& aOptions, const TBatchRow& aRow) {
       values.emplace_back(it.key(), it.value());
     TKalenoDrawer drawer;
     cli::PrepareNotice(drawer, aOptions.Design, values);
+    cli::CheckPictures(drawer, aOptions.Design, aOptions.AllowMissing);
     const QString output = OutputFile(aOptions, aRow);
     cli::WriteNotice(drawer, output, cli::OutputKindOf(output), std::nullopt, kDefaultJpegQuality,
                      QFileInfo(output).completeBaseName());

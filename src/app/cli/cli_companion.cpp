@@ -1,12 +1,14 @@
 // kaleno-cli companion IN.kaleno --kind dekovani|vyroci|noviny|vyveska
 //                     --out OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N]
+//                     [--allow-missing]
 //
 // Makes a companion print of a notice (companion_prints.h): a thank-you card,
 // an anniversary remembrance, a newspaper notice (--column-mm wide, 92 mm
 // unless given; only for noviny) or a notice-board copy. A .kaleno output is
 // the new document, which keeps the values and a reference to IN; a picture
-// or a PDF is the print itself. The output appears whole or not at all;
-// nothing is printed on stdout.
+// or a PDF is the print itself, which a picture that cannot be found stops
+// unless --allow-missing (as for render). The output appears whole or not at
+// all; nothing is printed on stdout.
 #include "arg_reader.h"
 #include "cli.h"
 #include "picture_finder.h"
@@ -38,6 +40,7 @@ QByteArray RunCompanion(const QStringList& aArgs) {
   QString output;
   std::optional<TCompanionKind> kind;
   std::optional<int> column;
+  bool allowMissing = false;
   TArgReader args(aArgs);
   while (args.Next()) {
     const QString& arg = args.Arg();
@@ -49,6 +52,8 @@ QByteArray RunCompanion(const QStringList& aArgs) {
       if (!kind) throw UsageError("--kind must be " + KindKeys() + ", got: " + key);
     } else if (arg == u"--column-mm") {
       column = ParseWholeNumber(args.Value(), kMinColumnMm, kMaxColumnMm, "--column-mm");
+    } else if (arg == u"--allow-missing" && !args.HasInlineValue()) {
+      allowMissing = true;
     } else if (args.IsOption()) {
       throw UsageError("unknown option: " + arg);
     } else {
@@ -91,8 +96,9 @@ QByteArray RunCompanion(const QStringList& aArgs) {
       throw InputError(QStringLiteral("cannot write %1").arg(output));
     return {};
   }
-  TPictureFinder finder(QFileInfo(input).absolutePath() + u'/');
+  TPictureFinder finder(QFileInfo(input).absolutePath());
   finder.Attach(drawer);
+  CheckPictures(drawer, input, allowMissing);
   WriteNotice(drawer, output, outputKind, std::nullopt, 90, drawer.FDescription);
   return {};
 }

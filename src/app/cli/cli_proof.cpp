@@ -1,10 +1,11 @@
-// kaleno-cli proof IN.kaleno --out OUT.pdf
+// kaleno-cli proof IN.kaleno --out OUT.pdf [--allow-missing]
 // kaleno-cli approve IN.kaleno --by NAME [--out OUT.kaleno]
 // kaleno-cli privacy-check IN.kaleno
 //
 // proof: the notice as a PDF for the family to approve by e-mail: the word
 // "NÁHLED" across every page, a line with the date and the notice's version at
-// its foot, pictures reduced to 150 pixels per inch.
+// its foot, pictures reduced to 150 pixels per inch. A picture that cannot be
+// found stops it, as it stops render, unless --allow-missing.
 // approve: records the family's approval (who, now, the version of the
 // content) in the notice, written back into IN (or to OUT); the rest of the
 // document is written as convert writes it.
@@ -36,9 +37,10 @@ constexpr int kProofPictureDpi = 150;
 
 struct TOptions {
   QString Input, Out, By;
+  bool AllowMissing = false;
 };
 
-TOptions ReadOptions(const QStringList& aArgs, bool aWantsOut, bool aWantsBy) {
+TOptions ReadOptions(const QStringList& aArgs, bool aWantsOut, bool aWantsBy, bool aDraws = false) {
   TOptions options;
   QStringList inputs;
   cli::TArgReader args(aArgs);
@@ -48,6 +50,8 @@ TOptions ReadOptions(const QStringList& aArgs, bool aWantsOut, bool aWantsBy) {
       options.Out = args.Value();
     else if (aWantsBy && arg == u"--by")
       options.By = args.Value().trimmed();
+    else if (aDraws && arg == u"--allow-missing" && !args.HasInlineValue())
+      options.AllowMissing = true;
     else if (args.IsOption())
       throw UsageError("unknown option: " + arg);
     else
@@ -66,7 +70,7 @@ QString cli::NoticeVersion(TKalenoDrawer& aDrawer) {
 }
 
 QByteArray cli::RunProof(const QStringList& aArgs) {
-  const TOptions options = ReadOptions(aArgs, true, false);
+  const TOptions options = ReadOptions(aArgs, true, false, true);
   if (options.Out.isEmpty()) throw UsageError("--out is required");
   if (cli::OutputKindOf(options.Out) != cli::OutputKind::PDF)
     throw UsageError("--out must name a .pdf file: " + options.Out);
@@ -76,6 +80,7 @@ QByteArray cli::RunProof(const QStringList& aArgs) {
   pdf.Watermark = QStringLiteral("NÁHLED");
   pdf.FooterLine = ProofFooterLine(QDateTime::currentDateTime(), cli::NoticeVersion(drawer));
   pdf.MaxPictureDpi = kProofPictureDpi;
+  cli::CheckPictures(drawer, options.Input, options.AllowMissing);
   cli::WriteNotice(drawer, options.Out, cli::OutputKind::PDF, std::nullopt, 0,
                    QFileInfo(options.Input).completeBaseName(), pdf);
   return {};

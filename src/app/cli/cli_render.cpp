@@ -1,7 +1,7 @@
 // kaleno-cli render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q]
 //                   [--set CODE=VALUE]... [--values FILE.json]
 //                   [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks]
-//                   [--require-approval]
+//                   [--require-approval] [--allow-missing]
 //
 // Renders the whole sheet as the printed notice (output mode, one pixel per
 // document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
@@ -13,11 +13,14 @@
 // --width scales the picture keeping its aspect. Text variables come from
 // --values (a JSON object of code to text) and then --set, a later value of a
 // code replacing an earlier one; without either, the values saved in the
-// notice. Pictures come from files named in the
-// document, the picture folders of the data folder ("Images", then the data
-// folder itself, subfolders included), the document's own folder, the bundled
-// pictures, and last the pictures embedded in the document. The output is written under a temporary
-// name and renamed over the target, so a failure leaves no partial file.
+// notice. Pictures come from the document itself (the pictures it embeds),
+// files it names by an absolute path, and by file name from the picture
+// folders of the data folder ("Images", then the data folder itself,
+// subfolders included), the document's own folder and the bundled pictures;
+// never from the working directory. A picture found nowhere stops the render
+// with a message naming it (exit 1); --allow-missing draws the notice without
+// it and names it on stderr. The output is written under a temporary name and
+// renamed over the target, so a failure leaves no partial file.
 #include "arg_reader.h"
 #include "cli.h"
 #include "picture_finder.h"
@@ -70,6 +73,7 @@ struct TRenderOptions {
   double BleedMm = 0;
   bool CropMarks = false;
   bool RequireApproval = false;
+  bool AllowMissing = false;
   QString Input;
   QString Output;
   TOutputKind Kind = TOutputKind::PNG;
@@ -154,6 +158,8 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
       options.CropMarks = true;
     else if (arg == u"--require-approval" && !args.HasInlineValue())
       options.RequireApproval = true;
+    else if (arg == u"--allow-missing" && !args.HasInlineValue())
+      options.AllowMissing = true;
     else if (arg.startsWith(u"--"))
       throw UsageError("unknown option: " + arg);
     else
@@ -275,7 +281,7 @@ void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
   if (const auto source = CompanionSourceOf(aDrawer.FStoredVariables))
     aDrawer.fGrayScale = CompanionIsMonochrome(*source);
   aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer);
-  auto finder = std::make_shared<cli::TPictureFinder>(QFileInfo(aFileName).absolutePath() + u'/');
+  auto finder = std::make_shared<cli::TPictureFinder>(QFileInfo(aFileName).absolutePath());
   aDrawer.FOnImageBuffer = [finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
                                     const QString& aImageName, TBitmap32& aBuffer) {
     const QString file = finder->Find(aImageName);
@@ -357,6 +363,7 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   pdf.CropMarks = options.CropMarks;
   std::optional<int> width = options.Width;
   ApplyPaper(drawer, options.Paper, pdf, width);
+  cli::CheckPictures(drawer, options.Input, options.AllowMissing);
   cli::WriteNotice(drawer, options.Output, options.Kind, width, options.Quality,
                    QFileInfo(options.Input).completeBaseName(), pdf);
   return {};

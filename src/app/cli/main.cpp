@@ -54,19 +54,19 @@ const cli::Command kCommands[] = {
      "render IN.kaleno --out OUT.png|OUT.jpg|OUT.pdf [--width W] [--quality Q] [--set "
      "CODE=VALUE]... "
      "[--values FILE.json] [--paper a4|a4-landscape|a5|dl] [--bleed MM] [--crop-marks] "
-     "[--require-approval]",
+     "[--require-approval] [--allow-missing]",
      cli::RunRender},
     {"values", "values FILE.kaleno", cli::RunValues},
-    {"proof", "proof IN.kaleno --out OUT.pdf", cli::RunProof},
+    {"proof", "proof IN.kaleno --out OUT.pdf [--allow-missing]", cli::RunProof},
     {"approve", "approve IN.kaleno --by NAME [--out OUT.kaleno]", cli::RunApprove},
     {"privacy-check", "privacy-check IN.kaleno", cli::RunPrivacyCheck},
     {"batch",
      "batch DESIGN.kaleno --values LIST.csv|LIST.json --out DIR [--format pdf|jpg|png] "
-     "[--jobs N] [--name-column CODE]",
+     "[--jobs N] [--name-column CODE] [--allow-missing]",
      cli::RunBatch},
     {"companion",
      "companion IN.kaleno --kind dekovani|vyroci|noviny|vyveska --out "
-     "OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N]",
+     "OUT.kaleno|OUT.pdf|OUT.png|OUT.jpg [--column-mm N] [--allow-missing]",
      cli::RunCompanion},
     {"envelopes",
      "envelopes IN.kaleno --addresses FILE.csv --format dl|c5|c6 --out OUT.pdf [--sender TEXT]",

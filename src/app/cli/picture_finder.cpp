@@ -4,6 +4,8 @@
 #include "base/content_install.h"
 #include "base/data_folders.h"
 #include "base/rounding.h"
+#include "cli.h"
+#include "document/image_object.h"
 #include "document/ruzoza_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/picture_cache.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -37,7 +40,9 @@ namespace cli {
 
 TPictureFinder::TPictureFinder(const QString& aDocumentFolder) {
   const QString data = DataFolder();
-  fFolders << data + QStringLiteral("Images/") << data << aDocumentFolder;
+  fFolders << data + QStringLiteral("Images/") << data;
+  if (!aDocumentFolder.trimmed().isEmpty())
+    fFolders << QFileInfo(aDocumentFolder.trimmed()).absoluteFilePath() + u'/';
   // The pictures that ship with the program, also before the first run has
   // copied them into the data folder.
   const QString bundle = BundledContentFolder();
@@ -74,6 +79,42 @@ void TPictureFinder::Attach(TCustomRuzozaDrawer& aDrawer) {
     else
       LoadPictureFile(aBuffer, file, aSender->fGrayScale);
   };
+}
+
+QStringList TPictureFinder::Missing(TCustomRuzozaDrawer& aDrawer) {
+  QStringList names;
+  if (aDrawer.fBackgroundImageAlpha > 0) names << aDrawer.fBackgroundImageName.trimmed();
+  for (TDrawObject* item : aDrawer.DrawList()) {
+    if (!item->Visible || !dynamic_cast<TImageObject*>(item)) continue;
+    QString name = item->ImageName.trimmed();
+    if (name.contains(u'%')) name = aDrawer.EqualizeTextValue(item, name).trimmed();
+    names << name;
+  }
+  QStringList missing;
+  for (const QString& name : names) {
+    if (name.isEmpty() || missing.contains(name, Qt::CaseInsensitive)) continue;
+    if (const int at = aDrawer.FPictureStore.IndexOf(name);
+        at >= 0 && aDrawer.FPictureStore.CanShow(at))
+      continue;
+    if (IsPictureFilePath(name) || !Find(name).isEmpty()) continue;
+    missing << name;
+  }
+  return missing;
+}
+
+void CheckPictures(TCustomRuzozaDrawer& aDrawer, const QString& aFileName, bool bAllowMissing) {
+  TPictureFinder finder(QFileInfo(aFileName).absolutePath());
+  const QStringList missing = finder.Missing(aDrawer);
+  if (missing.isEmpty()) return;
+  QStringList quoted;
+  for (const QString& name : missing) quoted << QStringLiteral("„%1“").arg(name);
+  const QString text = QStringLiteral("%1: nenalezené obrázky: %2")
+                           .arg(QFileInfo(aFileName).fileName(), quoted.join(QStringLiteral(", ")));
+  if (!bAllowMissing)
+    throw InputError(text + QStringLiteral(" (bez nich vykreslí --allow-missing)"));
+  const QByteArray line =
+      QStringLiteral("kaleno-cli: %1 (vykresleno bez nich)\n").arg(text).toUtf8();
+  std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
 std::unique_ptr<TParteLibrary> OpenLibrary() {

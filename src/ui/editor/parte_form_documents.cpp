@@ -140,10 +140,15 @@ void TfParteForm::InitCommands() {
     ClearDesignChoosers();
     AfterDocumentChange();
     ShowWholePaper();
+    // A template or sample whose picture is lost says so, as an opened notice does.
+    NoteMissingPictures();
   };
   h.AfterNew = [this] { AfterDocumentChange(); };
   h.AfterUndo = [this] { AfterDocumentChange(); };
   h.AddPicture = [this](const QString& aFile) { return AddPictureFile(aFile); };
+  h.PictureFile = [this](const QString& aImageName) {
+    return fPictureFiles.GetImageFileName(aImageName);
+  };
   h.FileChanged = [this] { UpdateFileName(); };
   h.StateChanged = [this] { UpdateSaveState(); };
 }

@@ -171,8 +171,9 @@ void TfParteForm::InitPictures() {
   AddLayerNudges("panDesignPozustali", "Pozust", "Pozust", 4);
 
   tmrUpdateImagesCache = AddTimer("tmrUpdateImagesCache", 750, [this] { UpdateImageCache(); });
-  fPainter->FOnLoadImage = [this](TCustomRuzozaDrawer*, const QString& aImageName,
-                                  TBitmap32& aBuffer) { PainterLoadImage(aImageName, aBuffer); };
+  fPainter->FOnLoadImage = [this](TCustomRuzozaDrawer*, QString& aImageName, TBitmap32& aBuffer) {
+    PainterLoadImage(aImageName, aBuffer);
+  };
   FillPictureLists();
 }
 
@@ -328,6 +329,9 @@ TfParteForm::TPictureProblem TfParteForm::PictureProblem(int aNumber) {
   const QString name = item->ImageName.trimmed();
   if (name.isEmpty()) return TPictureProblem::Empty;
   if (name.startsWith(u'%')) return TPictureProblem::None;
+  if (const int at = fPainter->FPictureStore.IndexOf(name);
+      at >= 0 && fPainter->FPictureStore.CanShow(at))
+    return TPictureProblem::None;
   return fPictureFiles.GetImageFileName(name).isEmpty() ? TPictureProblem::NotFound
                                                         : TPictureProblem::None;
 }
@@ -449,8 +453,9 @@ void TfParteForm::PictureFieldChanged(int aNumber) {
   // An entry of the list (a picture of the folders, by file name) ...
   for (qsizetype i = 1; i < f.Items.size() && name.isEmpty(); ++i)
     if (f.Items[i].compare(text, Qt::CaseInsensitive) == 0) name = f.Items[i];
-  // ... or any existing picture file, taken into the pictures folder.
-  if (name.isEmpty() && !text.isEmpty() && QFileInfo(text).isFile())
+  // ... or any existing picture file, taken into the pictures folder (a
+  // path typed in full: a bare name means no file of the working folder).
+  if (name.isEmpty() && !text.isEmpty() && IsPictureFilePath(text))
     name = TakePictureFile(text).Name;
   SetPicture(aNumber, name);
 }
@@ -510,7 +515,7 @@ QString TfParteForm::ChoosePictureName(TValueFieldWidget* aField, bool bBrowse) 
   return text;
 }
 
-void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {
+void TfParteForm::PainterLoadImage(QString& aImageName, const TBitmap32& aBuffer) {
   // The drawer may read documents on another thread; files and lists are the
   // user-interface thread's.
   if (QThread::currentThread() != thread()) {
@@ -521,11 +526,17 @@ void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& a
   }
   try {
     QString target;
-    const TPictureImport result =
-        SaveImportedPicture(aImageName, aBuffer, DataFolder(), fSettings.ePathImages, &target);
+    const TPictureImport result = SaveImportedPicture(
+        aImageName, aBuffer, DataFolder(),
+        {fSettings.ePathImages, fPictureFiles.GetBundledFolder(), fPictureFiles.GetRootFolder()},
+        &target);
     DebugLog(
         u"ParteForm",
         QStringLiteral("PainterLoadImage: %1 -> %2 (%3)").arg(aImageName, target).arg(int(result)));
+    // A different picture of the same name stays what it is; the document
+    // shows its own under the name it was written as.
+    if (result == TPictureImport::Saved || result == TPictureImport::Exists)
+      aImageName = QFileInfo(target).fileName();
     if (result == TPictureImport::Saved) UpdateImageCache();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.PainterLoadImage.EXCEPTION");
