@@ -4,9 +4,6 @@
 #include "graphics/png_io.h"
 #include "graphics/raw_picture.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,12 +59,6 @@ qint64 PngByteBound(int aWidth, int aHeight) {
 }
 
 } // namespace
-
-bool IsPictureFilePath(const QString& aName) {
-  const QString name = aName.trimmed();
-  return !name.isEmpty() && !name.contains(QChar(0)) && QDir::isAbsolutePath(name) &&
-         QFileInfo(name).isFile();
-}
 
 QString PictureNameAsPng(const QString& aName) {
   const QString name = aName.trimmed();
@@ -164,10 +155,6 @@ void TPictureStore::AddBitmap(const QString& aName, const TBitmap32& aBitmap,
       return;
     }
   fEntries.push_back(std::move(entry));
-}
-
-void TPictureStore::Rename(int aIndex, const QString& aName) {
-  if (aIndex >= 0 && aIndex < Count()) fEntries[size_t(aIndex)]->Picture.Name = aName;
 }
 
 int TPictureStore::IndexOf(QStringView aName) const {

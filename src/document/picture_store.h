@@ -60,8 +60,6 @@ public:
   bool Add(TEmbeddedPicture aPicture, QString* aError = nullptr);
   // Keeps a picture given as pixels (encoded now); aDateTime as it is to be written.
   void AddBitmap(const QString& aName, const TBitmap32& aBitmap, const QString& aDateTime);
-  // Gives the entry another name (the picture's file was written under it).
-  void Rename(int aIndex, const QString& aName);
 
   // Index of the entry for a name (see above), or -1.
   int IndexOf(QStringView aName) const;
@@ -81,11 +79,6 @@ private:
   };
   std::vector<std::unique_ptr<TEntry>> fEntries;
 };
-
-// Whether a picture name is read as a file directly: only an absolute path of
-// an existing file is. A bare name ("foto.png") is looked up in the picture
-// folders, never in the folder the program happens to run in.
-bool IsPictureFilePath(const QString& aName);
 
 // The name with its extension replaced by ".png" ("foto.jpg" -> "foto.png").
 QString PictureNameAsPng(const QString& aName);

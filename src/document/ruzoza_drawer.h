@@ -53,15 +53,9 @@ using TObjectTextValueEvent = std::function<void(TCustomRuzozaDrawer* Sender, TD
 // Supplies a picture that is not a file, for an object (or none) and a name.
 using TObjectImageEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawObject* Item,
                                              const QString& aImageName, TBitmap32& aBuffer)>;
-// Receives a picture embedded in a document being loaded, by the file part of
-// its name. When the handler keeps it under another name (a different picture
-// of that name is already there), it sets aImageName to that name; the loader
-// then renames the picture and every item showing it, so the document goes on
-// showing its own picture under a name that finds it.
+// Receives each picture a loaded document embeds, by its name (picture_names.h).
 using TObjectLoadImageEvent =
-    std::function<void(TCustomRuzozaDrawer* Sender, QString& aImageName, TBitmap32& aBuffer)>;
-// Whether a picture found outside the document is to be embedded when it is written.
-using TEmbedPictureFilter = std::function<bool(const QString& aImageName)>;
+    std::function<void(TCustomRuzozaDrawer* Sender, const QString& aImageName, TBitmap32& aBuffer)>;
 using TDrawerNotifyEvent = std::function<void(TCustomRuzozaDrawer* Sender)>;
 // Lets the owner draw into the canvas's drawing buffer while it paints (document units).
 using TDrawerPaintEvent = std::function<void(TCustomRuzozaDrawer* Sender, TBitmap32& aBuffer)>;
@@ -245,18 +239,14 @@ public:
   QString EqualizeTextValue(TDrawObject* aItem, QStringView aText) const;
 
   // -- documents (ruzoza_drawer_io.cpp) --
-  // With bStoreImages every picture in use is embedded: the document's own
-  // copy as it came in, else the picture the lookup finds outside (a file or
-  // FOnImageBuffer), when aEmbed (if given) accepts its name.
-  void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
-                 const TEmbedPictureFilter& aEmbed = {});
+  void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages);
   // Writes the objects as Item sections into the open section of aXml, as
   // SaveToXml writes them (clipboard copies).
   void SaveItemsToXml(TXmlData& aXml, const TDrawList& aItems) const;
   void SaveToStream(QIODevice& aStream);
-  void SaveAllToStream(QIODevice& aStream, const TEmbedPictureFilter& aEmbed = {});
+  void SaveAllToStream(QIODevice& aStream);
   void SaveToFile(const QString& aFileName);
-  void SaveAllToFile(const QString& aFileName, const TEmbedPictureFilter& aEmbed = {});
+  void SaveAllToFile(const QString& aFileName);
   QString SaveToString();
   bool LoadFromFile(const QString& aFileName);
   bool LoadFromString(const QString& aString);
@@ -357,10 +347,8 @@ public:
   // The window-sized picture of the last paint (nullptr before the first fitted paint).
   const TBitmap32* BufferOut() const { return FBufferOut.get(); }
 
-  // Picture lookup: the picture embedded in the document under that name, else
-  // the file when the name is an absolute path (sized loads for an object or a
-  // size), else FOnImageBuffer. A bare name is never looked for in the working
-  // directory.
+  // Picture lookup: the picture the document embeds, else the file an absolute
+  // name names (sized loads), else FOnImageBuffer; never the working folder.
   bool GetImageBuffer(TDrawObject* aItem, TBitmap32& aBuffer);
   bool GetImageBuffer(const QString& aImageName, TBitmap32& aBuffer);
   bool GetImageBuffer(const QString& aImageName, QSize aSize, TBitmap32& aBuffer);
@@ -459,10 +447,6 @@ private:
   void DrawIconArea(TBitmap32& aBitmap, const QRect& aArea, TColor32 aBackgroundColor,
                     bool bNicePainting);
   bool LookupImage(const QString& aImageName, TDrawObject* aItem, QSize aSize, TBitmap32& aBuffer);
-  // Hands each embedded picture of a document just read to FOnLoadImage and
-  // renames it, with the items showing it, where the handler kept it under
-  // another name; the pictures go into the picture cache.
-  void HandOverEmbeddedPictures();
   // Draws the sheet rendered in the buffer over the whole of aTarget, blended,
   // through aResampler; the buffer gets its own resampler back afterwards.
   void DrawBufferOnto(TBitmap32& aTarget, QStringView aResampler);

@@ -5,6 +5,7 @@
 // decoder), so a text that happens to contain "&amp;" or "&#x41;" reads back
 // exactly, and a document read and written again gives the same bytes.
 #include "document/image_object.h"
+#include "document/picture_names.h"
 #include "document/ruzoza_drawer.h"
 
 #include "base/code_page.h"
@@ -242,8 +243,7 @@ QDateTime ReadCreationDate(const TElement* aRoot) {
 
 } // namespace
 
-void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
-                                    const TEmbedPictureFilter& aEmbed) {
+void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages) {
   aXml.OpenSection(QStringLiteral("RuzozaIcon"));
   aXml.AppendAttributeDT(QStringLiteral("creationDate"), fCreationDate, kDateTimeFormat);
   aXml.AppendAttribute(QStringLiteral("softwareVersion"), kSoftwareVersion);
@@ -294,8 +294,7 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
       // one found outside only stands in for a copy that cannot be shown.
       const int at = FPictureStore.IndexOf(name);
       TBitmap32 bitmap;
-      if ((at < 0 || !FPictureStore.CanShow(at)) && (!aEmbed || aEmbed(name)) &&
-          LookupOutsidePicture(*this, name, bitmap)) {
+      if ((at < 0 || !FPictureStore.CanShow(at)) && LookupOutsidePicture(*this, name, bitmap)) {
         WriteImage(aXml, PictureNameAsPng(name), bitmap.Width(), bitmap.Height(), now,
                    EncodeEmbeddedPicture(bitmap));
       } else if (at >= 0) {
@@ -343,9 +342,9 @@ void TCustomRuzozaDrawer::SaveToStream(QIODevice& aStream) {
   if (!xml.SaveToStream(aStream)) Fail("Cannot write the document");
 }
 
-void TCustomRuzozaDrawer::SaveAllToStream(QIODevice& aStream, const TEmbedPictureFilter& aEmbed) {
+void TCustomRuzozaDrawer::SaveAllToStream(QIODevice& aStream) {
   TXmlData xml;
-  SaveToXml(xml, true, true, aEmbed);
+  SaveToXml(xml, true, true);
   if (!xml.SaveToStream(aStream)) Fail("Cannot write the document");
 }
 
@@ -369,9 +368,8 @@ void TCustomRuzozaDrawer::SaveToFile(const QString& aFileName) {
   SaveAtomically(aFileName, [this](QIODevice& aFile) { SaveToStream(aFile); });
 }
 
-void TCustomRuzozaDrawer::SaveAllToFile(const QString& aFileName,
-                                        const TEmbedPictureFilter& aEmbed) {
-  SaveAtomically(aFileName, [this, &aEmbed](QIODevice& aFile) { SaveAllToStream(aFile, aEmbed); });
+void TCustomRuzozaDrawer::SaveAllToFile(const QString& aFileName) {
+  SaveAtomically(aFileName, [this](QIODevice& aFile) { SaveAllToStream(aFile); });
 }
 
 QString TCustomRuzozaDrawer::SaveToString() {
@@ -459,7 +457,22 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
     // A picture that cannot be used is left out; the rest of the document stands.
     FPictureStore.Add(std::move(picture));
   }
-  if (FOnLoadImage) HandOverEmbeddedPictures();
+  // Handed over once all are read: a handler that keeps one under another name
+  // (RenameEmbeddedPicture) knows every name the document uses, and may rename
+  // the entries; each picture is taken by its place in the store.
+  for (int at = 0; FOnLoadImage && at < FPictureStore.Count(); ++at) {
+    try {
+      const TBitmap32* decoded = FPictureStore.Bitmap(at);
+      if (!decoded) continue;
+      const TBitmap32 picture(*decoded);
+      TBitmap32 bitmap(picture);
+      FOnLoadImage(this, FPictureStore.At(at).Name.trimmed(), bitmap);
+      if (at < FPictureStore.Count())
+        SetImageCachedBuffer(FPictureStore.At(at).Name.trimmed(), picture);
+    } catch (const std::exception&) {
+      // One bad picture does not stop the others.
+    }
+  }
   if (const TElement* approval = XmlFindElement(root, u"Approval")) {
     fApproval.By = XmlReadString(approval, u"by").trimmed();
     fApproval.At = QDateTime::fromString(XmlReadString(approval, u"at"), Qt::ISODate);
@@ -470,51 +483,6 @@ bool TCustomRuzozaDrawer::LoadFromStream(QIODevice& aStream) {
   SelectNone();
   RequestFullRedraw();
   return true;
-}
-
-void TCustomRuzozaDrawer::HandOverEmbeddedPictures() {
-  // The new names are applied once every picture is handed over: a picture
-  // renamed to "foto_2.png" must not take the items of another that was
-  // called so in the document.
-  std::vector<QString> renamed(size_t(FPictureStore.Count()));
-  for (int at = 0; at < FPictureStore.Count(); ++at) {
-    try {
-      const TBitmap32* decoded = FPictureStore.Bitmap(at);
-      if (!decoded) continue;
-      const QString name = FPictureStore.At(at).Name.trimmed();
-      const QString handed = FileNamePart(name);
-      QString kept = handed;
-      TBitmap32 bitmap(*decoded);
-      FOnLoadImage(this, kept, bitmap);
-      kept = kept.trimmed();
-      if (!kept.isEmpty() && kept != handed) renamed[size_t(at)] = kept;
-      const QString shown = renamed[size_t(at)].isEmpty() ? name : kept;
-      // The picture cache keeps at most 33 pictures, dropping the oldest.
-      auto cached = std::find_if(FImagesBuffer.begin(), FImagesBuffer.end(), [&](auto& e) {
-        return QString::compare(e.first, shown, Qt::CaseInsensitive) == 0;
-      });
-      if (cached == FImagesBuffer.end()) {
-        if (FImagesBuffer.size() > 32) FImagesBuffer.erase(FImagesBuffer.begin());
-        FImagesBuffer.emplace_back(shown, std::make_unique<TBitmap32>());
-        cached = FImagesBuffer.end() - 1;
-        cached->second->SetKeepStretched(true);
-      }
-      cached->second->Assign(*decoded);
-    } catch (const std::exception&) {
-      // One bad picture does not stop the others.
-    }
-  }
-  const auto newName = [&](const QString& aName) -> QString {
-    if (aName.trimmed().isEmpty() || aName.contains(u'%')) return {};
-    const int at = FPictureStore.IndexOf(aName);
-    return at >= 0 ? renamed[size_t(at)] : QString();
-  };
-  for (TDrawObject* item : FDrawList)
-    if (const QString name = newName(item->ImageName); !name.isEmpty()) item->ImageName = name;
-  if (const QString name = newName(fBackgroundImageName); !name.isEmpty())
-    fBackgroundImageName = name;
-  for (int at = 0; at < FPictureStore.Count(); ++at)
-    if (!renamed[size_t(at)].isEmpty()) FPictureStore.Rename(at, renamed[size_t(at)]);
 }
 
 QString TCustomRuzozaDrawer::HashString() const {

@@ -3,6 +3,8 @@
 // with its cache.
 #include "document/ruzoza_drawer.h"
 
+#include "document/picture_names.h"
+
 #include "base/debug_log.h"
 #include "base/rounding.h"
 #include "graphics/bitmap32.h"

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -89,6 +90,35 @@ void LoadDocument(TCustomRuzozaDrawer& aDrawer, QByteArray aBytes) {
   buffer.open(QIODevice::ReadOnly);
   if (!aDrawer.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
 }
+
+// While a template is written, the pictures the lookup finds among the
+// bundled content are not found (and so not embedded): every installation
+// has them under the same names.
+class TBundledPicturesLeftOut {
+public:
+  TBundledPicturesLeftOut(TCustomRuzozaDrawer& aPainter, const QString& aImagesFolder)
+      : fPainter(aPainter), fLookup(aPainter.FOnImageBuffer) {
+    if (!fLookup) return;
+    auto files = std::make_shared<TNoticePictureFiles>();
+    files->SetImageSourcePath(aImagesFolder);
+    files->SetRootFolder(DataFolder());
+    if (const QString bundle = BundledContentFolder(); !bundle.isEmpty())
+      files->SetBundledFolder(QDir(bundle).filePath(QStringLiteral("Images")));
+    fPainter.FOnImageBuffer = [files, lookup = fLookup](TCustomRuzozaDrawer* aSender,
+                                                        TDrawObject* aItem, const QString& aName,
+                                                        TBitmap32& aBuffer) {
+      const QString file = files->GetImageFileName(aName);
+      if (file.isEmpty() || !IsBundledContentFile(file)) lookup(aSender, aItem, aName, aBuffer);
+    };
+  }
+  ~TBundledPicturesLeftOut() { fPainter.FOnImageBuffer = fLookup; }
+  TBundledPicturesLeftOut(const TBundledPicturesLeftOut&) = delete;
+  TBundledPicturesLeftOut& operator=(const TBundledPicturesLeftOut&) = delete;
+
+private:
+  TCustomRuzozaDrawer& fPainter;
+  TObjectImageEvent fLookup;
+};
 
 QString TempFolderOrEmpty() {
   try {
@@ -403,14 +433,14 @@ void TDocumentCommands::RecordApproval(const QString& aBy, const QDateTime& aAt)
   fPainter.fApproval = {aBy.trimmed(), at, ContentVersion()};
 }
 
-bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError,
-                                  const TEmbedPictureFilter& aEmbed) {
+bool TDocumentCommands::WriteFile(const QString& aFileName, bool aData, bool aAll,
+                                  QString& aError) {
   try {
     TStoredGuard stored(fPainter);
     if (aData) fValues.SaveStoredValues(fPainter.FStoredVariables);
     RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
     if (aAll)
-      fPainter.SaveAllToFile(aFileName, aEmbed);
+      fPainter.SaveAllToFile(aFileName);
     else
       fPainter.SaveToFile(aFileName);
     return QFileInfo(aFileName).isFile();
@@ -515,11 +545,11 @@ bool TDocumentCommands::WriteTemplate(const QString& aFileName, const QString& a
       photos.emplace_back(item, std::exchange(item->ImageName, QString()));
   // The pictures go with it, but for the bundled ones every installation has:
   // a stamp added from a file must not hang on a file the user may move.
-  const auto embed = [this](const QString& aImageName) {
-    const QString file = Hooks.PictureFile ? Hooks.PictureFile(aImageName) : QString();
-    return file.isEmpty() || !IsBundledContentFile(file);
-  };
-  const bool ok = WriteFile(aFileName, false, true, aError, embed);
+  bool ok = false;
+  {
+    const TBundledPicturesLeftOut bundled(fPainter, fSettings.ePathImages);
+    ok = WriteFile(aFileName, false, true, aError);
+  }
   for (auto& [item, name] : photos) item->ImageName = name;
   fPainter.FDescription = description;
   return ok;

@@ -33,9 +33,7 @@
 //   document nor clear its unsaved state. A template is the design alone: no
 //   data, no photograph of the deceased, the description the user gives it;
 //   afterwards the user is told so and, when the notice's data are in no file,
-//   asked whether to save the notice too. A template carries the pictures it
-//   needs: every picture of the design that is not bundled content (which
-//   every installation holds) is embedded.
+//   asked whether to save the notice too.
 // - A notice whose data or changes are in no file can always be saved
 //   (CanSave), also after a design was opened keeping the entered data.
 // - The close question discards changes only on an explicit "Ne"; closing the
@@ -49,7 +47,6 @@
 // Everything runs on the user-interface thread.
 #pragma once
 
-#include "document/ruzoza_drawer.h"
 #include "notice/autosave.h"
 #include "notice/undo_states.h"
 
@@ -143,9 +140,6 @@ public:
     std::function<bool(const QString&)> OpenKatalog;
     std::function<bool()> SaveKatalogPage;
     std::function<bool(const QString&)> AddPicture;
-    // The file a picture name stands for (the editor's picture lookup), or
-    // empty; a template embeds every picture that is not bundled content.
-    std::function<QString(const QString& aImageName)> PictureFile;
   };
 
   TDocumentCommands(TCustomRuzozaDrawer& aPainter, TNoticeValues& aValues,
@@ -271,8 +265,7 @@ private:
   bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
                   TLoadKind aKind);
-  bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError,
-                 const TEmbedPictureFilter& aEmbed = {});
+  bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
   bool WriteTemplate(const QString& aFileName, const QString& aDescription, QString& aError);
   bool SaveAsNotice(const QString& aName, bool aAll);
   QString ChooseSaveFile(const QString& aFolder, const QString& aName, const QString& aFilter,

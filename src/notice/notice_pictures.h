@@ -81,9 +81,8 @@ struct TMissingPicture {
   QString Name;   // the picture name stored in the item
   int Number = 0; // the picture it is bound to (PictureSlotOf), 0 for none
 };
-// Every item of the drawer whose picture name is set and is not a placeholder
-// but names no file that can be found and no picture the document embeds, in
-// draw-list order.
+// Every item whose picture name (set, not a placeholder) names neither a picture
+// the document embeds nor a file that can be found, in draw-list order.
 std::vector<TMissingPicture> MissingPictures(const TCustomRuzozaDrawer& aDrawer,
                                              TNoticePictureFiles& aFiles);
 

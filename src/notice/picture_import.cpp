@@ -92,20 +92,21 @@ bool SameContent(const QString& aFile, const QByteArray& aData) {
 }
 
 // A picture name for a file "<aBase>.<aSuffix>": the first of
-// "<aBase>.<aSuffix>", "<aBase>_2.<aSuffix>", ... whose files in aFolders
-// (subfolders included) all hold what aSame accepts, with those files. The
-// file aIgnore (a canonical path) counts as no picture of the folders. An
-// empty Name when no name is left.
+// "<aBase>.<aSuffix>", "<aBase>_2.<aSuffix>", ... that is none of aTaken and
+// whose files in aFolders (subfolders included) all hold what aSame accepts,
+// with those files. The file aIgnore (a canonical path) counts as no picture
+// of the folders. An empty Name when no name is left.
 struct TNameSlot {
   QString Name;
   QStringList Files; // the files of that name already there, all the same picture
 };
 TNameSlot FirstFreeName(const QString& aBase, const QString& aSuffix, const QStringList& aFolders,
                         const std::function<bool(const QString&)>& aSame,
-                        const QString& aIgnore = QString()) {
+                        const QString& aIgnore = QString(), const QStringList& aTaken = {}) {
   for (int n = 1; n < 10000; ++n) {
     const QString candidate =
         n == 1 ? aBase + u'.' + aSuffix : QStringLiteral("%1_%2.%3").arg(aBase).arg(n).arg(aSuffix);
+    if (aTaken.contains(candidate, Qt::CaseInsensitive)) continue;
     QStringList same = FilesNamed(candidate, aFolders);
     if (!aIgnore.isEmpty())
       same.removeIf([&](const QString& f) { return QFileInfo(f).canonicalFilePath() == aIgnore; });
@@ -176,7 +177,7 @@ QStringList LookupFolders(const TPictureFolders& aFolders, const QString& aMore 
 
 TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
                                    const QString& aDataFolder, const TPictureFolders& aFolders,
-                                   QString* aTarget) {
+                                   QString* aTarget, const QStringList& aTakenNames) {
   const QString target = ImportedPictureTarget(aImageName, aDataFolder, aFolders.Images);
   if (aTarget) *aTarget = target;
   if (target.isEmpty() || aBitmap.Empty()) return TPictureImport::Refused;
@@ -195,11 +196,10 @@ TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& a
     TBitmap32 written;
     RawPictureToBitmap(DecodePicture(data), written);
     const QFileInfo name(target);
-    const TNameSlot slot =
-        FirstFreeName(name.completeBaseName(), name.suffix(), LookupFolders(aFolders, aDataFolder),
-                      [&](const QString& f) {
-                        return SameContent(f, data) || ShowsPicture(f, aBitmap, written);
-                      });
+    const TNameSlot slot = FirstFreeName(
+        name.completeBaseName(), name.suffix(), LookupFolders(aFolders, aDataFolder),
+        [&](const QString& f) { return SameContent(f, data) || ShowsPicture(f, aBitmap, written); },
+        QString(), aTakenNames);
     if (slot.Name.isEmpty()) return TPictureImport::Failed;
     const QString file = QDir(folder).filePath(slot.Name);
     // The same picture where pictures are kept is used as it is; a copy in

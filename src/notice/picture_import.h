@@ -36,14 +36,15 @@ enum class TPictureImport { Saved, Exists, Refused, Failed };
 
 // Writes the picture where ImportedPictureTarget says (creating the "Import"
 // folder inside an existing pictures folder), under the first name that no
-// picture of aFolders (and aDataFolder) holds with other content. Exists when
-// a picture of that name already shows the same (nothing is written), Refused
-// for a name that cannot be used or a missing folder, Failed when writing
-// failed. aTarget (optional) receives the file that holds the picture now;
-// its file name is the name the document is to use.
+// picture of aFolders (and aDataFolder) holds with other content and that is
+// none of aTakenNames (the document's other pictures). Exists when a picture
+// of that name already shows the same (nothing is written), Refused for a
+// name that cannot be used or a missing folder, Failed when writing failed.
+// aTarget (optional) receives the file that holds the picture now; its file
+// name is the name the document is to use (RenameEmbeddedPicture).
 TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& aBitmap,
                                    const QString& aDataFolder, const TPictureFolders& aFolders,
-                                   QString* aTarget = nullptr);
+                                   QString* aTarget = nullptr, const QStringList& aTakenNames = {});
 
 // ---- a picture file the user chose ---------------------------------------------------
 

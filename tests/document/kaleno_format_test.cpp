@@ -3,6 +3,7 @@
 #include "document/frame.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
+#include "document/picture_names.h"
 #include "graphics/bitmap32.h"
 #include "xml/xml_data.h"
 
@@ -356,27 +357,33 @@ TEST(KalenoFormat, ADocumentShowsItsOwnPictureNotALooseFileOfItsName) {
 }
 
 TEST(KalenoFormat, APictureKeptUnderAnotherNameIsShownAndWrittenUnderIt) {
-  constexpr TColor32 kRed = 0xFFC00000u, kBlue = 0xFF0000C0u;
-  // "foto.png" goes to disk as "foto_2.png" and the document's own "foto_2.png"
-  // as "foto_3.png": neither takes the other's items.
+  constexpr TColor32 kRed = 0xFFC00000u, kBlue = 0xFF0000C0u, kGreen = 0xFF00C000u;
+  // The handler keeps "foto.png" as "foto_3.png" ("foto_2.png" is the
+  // document's other picture); the items showing it follow, the other's stay.
   TKalenoDrawer d;
   QStringList handed;
-  d.FOnLoadImage = [&](TCustomRuzozaDrawer*, QString& aName, TBitmap32&) {
+  d.FOnLoadImage = [&](TCustomRuzozaDrawer* aSender, const QString& aName, TBitmap32&) {
     handed << aName;
-    aName = aName == u"foto.png" ? QStringLiteral("foto_2.png") : QStringLiteral("foto_3.png");
+    if (aName == u"foto.png") {
+      EXPECT_FALSE(RenameEmbeddedPicture(*aSender, aName, QStringLiteral("FOTO_2.png")));
+      EXPECT_TRUE(RenameEmbeddedPicture(*aSender, aName, QStringLiteral("foto_3.png")));
+    }
   };
-  LoadBytes(d, DocumentEmbedding(
-                   {{QStringLiteral("foto.png"), kRed}, {QStringLiteral("foto_2.png"), kBlue}}));
-  EXPECT_EQ(handed, QStringList({"foto.png", "foto_2.png"}));
-  ASSERT_EQ(d.DrawList().Count(), 2);
-  EXPECT_EQ(d.DrawList().Items(0)->ImageName, "foto_2.png");
-  EXPECT_EQ(d.DrawList().Items(1)->ImageName, "foto_3.png");
-  EXPECT_EQ(Shown(d, QStringLiteral("foto_2.png")), kRed);
-  EXPECT_EQ(Shown(d, QStringLiteral("foto_3.png")), kBlue);
+  LoadBytes(d, DocumentEmbedding({{QStringLiteral("foto.png"), kRed},
+                                  {QStringLiteral("foto_2.png"), kBlue},
+                                  {QStringLiteral("jiny.png"), kGreen}}));
+  EXPECT_EQ(handed, QStringList({"foto.png", "foto_2.png", "jiny.png"}));
+  QStringList names;
+  for (const TDrawObject* item : d.DrawList()) names << item->ImageName;
+  EXPECT_EQ(names, QStringList({"foto_3.png", "foto_2.png", "jiny.png"}));
+  EXPECT_EQ(Shown(d, QStringLiteral("foto_3.png")), kRed);
+  EXPECT_EQ(Shown(d, QStringLiteral("foto_2.png")), kBlue);
+  EXPECT_EQ(Shown(d, QStringLiteral("foto.png")), 0u) << "the old name shows nothing of it";
   TKalenoDrawer copy;
   LoadBytes(copy, SaveAll(d));
-  EXPECT_EQ(Shown(copy, copy.DrawList().Items(0)->ImageName), kRed);
-  EXPECT_EQ(Shown(copy, copy.DrawList().Items(1)->ImageName), kBlue);
+  EXPECT_EQ(Shown(copy, QStringLiteral("foto_3.png")), kRed);
+  EXPECT_EQ(Shown(copy, QStringLiteral("foto_2.png")), kBlue);
+  EXPECT_EQ(Shown(copy, QStringLiteral("jiny.png")), kGreen);
 }
 
 TEST(KalenoFormat, SavingReplacesTheFileSafely) {

@@ -529,7 +529,6 @@ TEST_F(DocumentCommands, ATemplateCarriesItsPicturesButTheBundledOnes) {
   editor.AddDesign();
   const QHash<QString, QString> files{{QStringLiteral("razitko.png"), stamp},
                                       {QStringLiteral("kriz_latinsky.png"), bundled}};
-  editor.commands->Hooks.PictureFile = [&](const QString& aName) { return files.value(aName); };
   editor.painter.FOnImageBuffer = [&](TCustomRuzozaDrawer*, TDrawObject*, const QString& aName,
                                       TBitmap32& aBitmap) {
     if (files.contains(aName)) aBitmap.AssignImage(QImage(files.value(aName)));

@@ -415,3 +415,33 @@ TEST_F(PicturePanels, PicturesThatComeWithADocumentAreSavedOnce) {
                   ->Field()
                   .Items.contains(QStringLiteral("foto_vzor04.png")));
 }
+
+// A different picture of the same name in the pictures folder is neither
+// overwritten nor shown in the document's place: the document's own is kept
+// under a name of its own, which the item takes.
+TEST_F(PicturePanels, APictureOfTheSameNameIsNotTakenForTheDocumentsOwn) {
+  const QString images = form->Settings().ePathImages;
+  const QString other = QDir(images).filePath(QStringLiteral("Rodina/foto_vzor04.png"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(other).absolutePath()));
+  TBitmap32 theirs(7, 7);
+  theirs.Clear(0xFF00A000u);
+  ASSERT_TRUE(SavePNG(other, theirs, true));
+  box.YesNoCancelAnswer = mrNo;
+  ASSERT_TRUE(
+      form->LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor04.kaleno"), false));
+  const TDrawObject* photo = nullptr;
+  for (const TDrawObject* item : form->Painter()->DrawList())
+    if (item->ImageName.startsWith(u"foto_vzor04")) photo = item;
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->ImageName, QStringLiteral("foto_vzor04_2.png"));
+  TBitmap32 kept, shown, again;
+  ASSERT_TRUE(LoadPNG(QDir(images).filePath(QStringLiteral("Import/foto_vzor04_2.png")), kept));
+  EXPECT_GT(kept.Width(), 10);
+  ASSERT_TRUE(form->Painter()->GetImageBuffer(photo->ImageName, shown));
+  EXPECT_EQ(shown.Size(), kept.Size());
+  ASSERT_TRUE(LoadPNG(other, again));
+  EXPECT_EQ(again.Size(), QSize(7, 7)) << "the other picture stays as it was";
+  EXPECT_FALSE(form->findChild<QLabel*>(QStringLiteral("lbPosition"))
+                   ->text()
+                   .contains(QStringLiteral("Nenalezené")));
+}

@@ -6,6 +6,7 @@
 #include "base/rounding.h"
 #include "cli.h"
 #include "document/image_object.h"
+#include "document/picture_names.h"
 #include "document/ruzoza_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/picture_cache.h"

@@ -308,9 +308,8 @@ public:
   void UpdatePicturePanels();
   // Rescans the picture folders; refills the picture fields' lists when they changed.
   void UpdateImageCache();
-  // A picture that came with a loaded document: saved to disk when it is not
-  // there yet; aImageName becomes the name it is kept under (picture_import.h).
-  void PainterLoadImage(QString& aImageName, const TBitmap32& aBuffer);
+  // A picture that came with a loaded document: saved to disk when it is not there yet.
+  void PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer);
   // What is wrong with picture aNumber's item (none without the item, or when
   // its name is a placeholder).
   enum class TPictureProblem { None, Empty, NotFound };

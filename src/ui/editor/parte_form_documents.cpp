@@ -146,9 +146,6 @@ void TfParteForm::InitCommands() {
   h.AfterNew = [this] { AfterDocumentChange(); };
   h.AfterUndo = [this] { AfterDocumentChange(); };
   h.AddPicture = [this](const QString& aFile) { return AddPictureFile(aFile); };
-  h.PictureFile = [this](const QString& aImageName) {
-    return fPictureFiles.GetImageFileName(aImageName);
-  };
   h.FileChanged = [this] { UpdateFileName(); };
   h.StateChanged = [this] { UpdateSaveState(); };
 }

@@ -8,6 +8,7 @@
 #include "document/draw_object.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
+#include "document/picture_names.h"
 #include "notice/layer_nudges.h"
 #include "notice/notice_pictures.h"
 #include "notice/picture_import.h"
@@ -171,9 +172,8 @@ void TfParteForm::InitPictures() {
   AddLayerNudges("panDesignPozustali", "Pozust", "Pozust", 4);
 
   tmrUpdateImagesCache = AddTimer("tmrUpdateImagesCache", 750, [this] { UpdateImageCache(); });
-  fPainter->FOnLoadImage = [this](TCustomRuzozaDrawer*, QString& aImageName, TBitmap32& aBuffer) {
-    PainterLoadImage(aImageName, aBuffer);
-  };
+  fPainter->FOnLoadImage = [this](TCustomRuzozaDrawer*, const QString& aImageName,
+                                  TBitmap32& aBuffer) { PainterLoadImage(aImageName, aBuffer); };
   FillPictureLists();
 }
 
@@ -515,7 +515,7 @@ QString TfParteForm::ChoosePictureName(TValueFieldWidget* aField, bool bBrowse) 
   return text;
 }
 
-void TfParteForm::PainterLoadImage(QString& aImageName, const TBitmap32& aBuffer) {
+void TfParteForm::PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer) {
   // The drawer may read documents on another thread; files and lists are the
   // user-interface thread's.
   if (QThread::currentThread() != thread()) {
@@ -525,18 +525,26 @@ void TfParteForm::PainterLoadImage(QString& aImageName, const TBitmap32& aBuffer
     return;
   }
   try {
+    // The document's other pictures keep their names: none may be given this one's.
+    const TPictureStore& store = fPainter->FPictureStore;
+    const int self = store.IndexOf(aImageName);
+    QStringList taken;
+    for (int i = 0; i < store.Count(); ++i)
+      if (i != self) taken << FileNamePart(store.At(i).Name.trimmed());
     QString target;
     const TPictureImport result = SaveImportedPicture(
         aImageName, aBuffer, DataFolder(),
         {fSettings.ePathImages, fPictureFiles.GetBundledFolder(), fPictureFiles.GetRootFolder()},
-        &target);
+        &target, taken);
     DebugLog(
         u"ParteForm",
         QStringLiteral("PainterLoadImage: %1 -> %2 (%3)").arg(aImageName, target).arg(int(result)));
     // A different picture of the same name stays what it is; the document
-    // shows its own under the name it was written as.
-    if (result == TPictureImport::Saved || result == TPictureImport::Exists)
-      aImageName = QFileInfo(target).fileName();
+    // shows its own under the name it is kept as.
+    const QString kept = QFileInfo(target).fileName();
+    if ((result == TPictureImport::Saved || result == TPictureImport::Exists) &&
+        kept.compare(FileNamePart(aImageName.trimmed()), Qt::CaseInsensitive) != 0)
+      RenameEmbeddedPicture(*fPainter, aImageName, kept);
     if (result == TPictureImport::Saved) UpdateImageCache();
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.PainterLoadImage.EXCEPTION");
