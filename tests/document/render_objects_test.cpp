@@ -219,7 +219,7 @@ TEST(RenderPictures, TheThirtyFourthPictureNamePushesOutTheFirst) {
   EXPECT_EQ(cached->Size(), QSize(3, 1));
 }
 
-TEST(RenderPictures, EmbeddedPicturesAreTheLastResort) {
+TEST(RenderPictures, EmbeddedPicturesComeBeforeTheHandler) {
   TKalenoDrawer drawer;
   drawer.LoadFromFile(QStringLiteral(KALENO_TEST_DATA "/documents/pictures.kaleno"));
   TBitmap32 picture;
@@ -227,10 +227,13 @@ TEST(RenderPictures, EmbeddedPicturesAreTheLastResort) {
   EXPECT_EQ(picture.Size(), QSize(2, 2));
   EXPECT_FALSE(drawer.GetImageBuffer(QStringLiteral("missing.png"), picture));
   EXPECT_TRUE(picture.Empty());
-  // A handler that supplies the picture wins over the embedded one.
+  // The document's own picture is not replaced by another of its name that a
+  // handler finds (a loose file); the names it does not embed reach the handler.
   drawer.FOnImageBuffer = [](TCustomRuzozaDrawer*, TDrawObject*, const QString&,
                              TBitmap32& aBuffer) { aBuffer.SetSize(5, 5); };
   EXPECT_TRUE(drawer.GetImageBuffer(QStringLiteral("modra.png"), picture));
+  EXPECT_EQ(picture.Size(), QSize(2, 2));
+  EXPECT_TRUE(drawer.GetImageBuffer(QStringLiteral("missing.png"), picture));
   EXPECT_EQ(picture.Size(), QSize(5, 5));
 }
 
