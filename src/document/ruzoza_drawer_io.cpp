@@ -191,11 +191,6 @@ void SetNameValue(QStringList& aList, const QString& aName, const QString& aValu
   aList.append(aName + u'=' + aValue);
 }
 
-QString FileNamePart(const QString& aName) {
-  const qsizetype slash = std::max(aName.lastIndexOf(u'/'), aName.lastIndexOf(u'\\'));
-  return aName.mid(slash + 1);
-}
-
 struct TUpdateGuard {
   TCustomRuzozaDrawer& Drawer;
   explicit TUpdateGuard(TCustomRuzozaDrawer& aDrawer) : Drawer(aDrawer) { Drawer.BeginUpdate(); }
