@@ -70,10 +70,26 @@ std::optional<QList<TCloudEntry>> ParseCloudListing(const QByteArray& aBody, con
   return entries;
 }
 
+QString TCloudEntry::FileName() const {
+  return NetworkFileName(QUrl::fromPercentEncoding(Value.section(u',', 1, 1).toUtf8()));
+}
+
+QString TCloudEntry::Office() const {
+  QString office = QUrl::fromPercentEncoding(Value.section(u',', 2, 2).toUtf8()).simplified();
+  office.removeIf([](QChar c) { return c.unicode() < 32; });
+  return office;
+}
+
 std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient,
                                                       const QString& aBase, const QString& aCode,
-                                                      QString* aError) {
+                                                      QString* aError, THttpResult* aAnswer) {
   const THttpResult answer = aClient.Get(CloudListingUrl(aBase, aCode));
+  if (aAnswer) {
+    aAnswer->Status = answer.Status;
+    aAnswer->Error = answer.Error;
+    aAnswer->Tls = answer.Tls;
+    aAnswer->TlsRefused = answer.TlsRefused;
+  }
   if (!answer.GetOk()) {
     SetError(aError, answer.Error.isEmpty() ? QStringLiteral("status %1").arg(answer.Status)
                                             : answer.Error);

@@ -21,9 +21,14 @@
 
 struct TCloudEntry {
   QString Path;  // "/file/NAME"
-  QString Value; // time stamp "yyyymmddhhnnss[,...]" or "DEL"
+  QString Value; // "STAMP[,FILENAME,OFFICE]" (stamp "yyyymmddhhnnss") or "DEL"
   QString Line;  // the entry as listed
   bool Deleted() const { return Value.trimmed().compare(u"DEL", Qt::CaseInsensitive) == 0; }
+  QString Stamp() const { return Value.section(u',', 0, 0).trimmed(); }
+  // The stored file's own name and the office that sent it, when the service
+  // lists them (percent-encoded there); empty otherwise.
+  QString FileName() const;
+  QString Office() const;
 };
 
 QString CloudListingUrl(const QString& aBase, const QString& aCode);
@@ -38,10 +43,11 @@ std::optional<QList<TCloudEntry>> ParseCloudListing(const QByteArray& aBody, con
                                                     QString* aError = nullptr);
 
 // The whole exchange: GET the listing; nothing when the request or the
-// listing fails (aError tells why).
+// listing fails (aError tells why, aAnswer holds the answer as it came).
 std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient,
                                                       const QString& aBase, const QString& aCode,
-                                                      QString* aError = nullptr);
+                                                      QString* aError = nullptr,
+                                                      THttpResult* aAnswer = nullptr);
 // Writes aContent under NAME in the area; true only for the answer "OK".
 bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
                     const QString& aName, const QByteArray& aContent, QString* aError = nullptr);

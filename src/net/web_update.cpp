@@ -347,8 +347,21 @@ TUpdateOutcome InstallPackage(const TXmlTransfer& aPackage, const TUpdateOptions
 
 TUpdateOutcome DownloadNewVersion(const TUpdateOptions& aOptions) {
   std::atomic<bool>& downloading = UpdateDownloadingFlag();
+  // Nothing is asked of a service nobody named.
+  if (aOptions.Base.trimmed().isEmpty())
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Adresa internetových služeb není zadána, aktualizace "
+                                  "programu se nevyhledávají."));
   const THttpClient client(aOptions.Http);
   const THttpResult asked = client.Get(UpdateUrl(aOptions, 0));
+  if (asked.TlsRefused)
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Služba aktualizací se neprokázala platným certifikátem: ") +
+                       TlsFaultText(asked.Tls));
+  // Only an answer of the service counts as "nothing newer".
+  if (asked.Status != 200)
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Služba aktualizací není dostupná."));
   if (!asked.GetOk() || QString::fromUtf8(asked.Body).compare(u"ok", Qt::CaseInsensitive) != 0)
     return {};
   downloading = true;

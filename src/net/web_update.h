@@ -100,11 +100,12 @@ struct TUpdateOptions {
 
 struct TUpdateOutcome {
   enum TKind {
-    NoUpdate,  // nothing newer, or the service could not be asked
-    Installed, // the new files are in place; restart the program
-    Available, // a packaged installation: the user is told only
-    Refused,   // a damaged, unsigned or tampered release, nothing changed
-    Failed,    // installing failed and everything was put back
+    NoUpdate,    // the service answered: nothing newer
+    Installed,   // the new files are in place; restart the program
+    Available,   // a packaged installation: the user is told only
+    Refused,     // a damaged, unsigned or tampered release, nothing changed
+    Failed,      // installing failed and everything was put back
+    Unreachable, // no service named, or it did not answer (Message says which)
   };
   TKind Kind = NoUpdate;
   QString Version; // of the release, when known

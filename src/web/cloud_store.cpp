@@ -34,15 +34,36 @@ TFault FaultFor(const QString& aRoot, const QString& aUri) {
   return {};
 }
 
-QString FileDateOf(const QString& aFileName) {
+// The listing's value of a stored file: "DEL" for a deleted one, otherwise
+// "STAMP,NAME,OFFICE": STAMP the first 14 characters of its FILEDATE line
+// (the file's own time when it has none), NAME its FILENAME and OFFICE the
+// sender's office from the FILEDATE line (",,OFFICE" after the stamp), both
+// percent-encoded so that neither holds a comma, "=" or a line break.
+QByteArray ListedValueOf(const QString& aFileName) {
   QFile file(aFileName);
+  QByteArray stamp, name, office;
   if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray head = file.read(1024);
-    if (head == "!") return QStringLiteral("DEL");
-    for (const QByteArray& line : head.split('\n'))
-      if (line.startsWith("FILEDATE=")) return QString::fromLatin1(line.mid(9).trimmed());
+    const QByteArray head = file.read(2048);
+    if (head.startsWith('!') && head.trimmed() == "!") return "DEL";
+    for (QByteArray line : head.split('\n')) {
+      if (line.endsWith('\r')) line.chop(1);
+      if (line.startsWith("FILEDATE=")) {
+        const QList<QByteArray> parts = line.mid(9).trimmed().split(',');
+        stamp = parts[0].left(14);
+        if (parts.size() >= 3) office = QUrl::fromPercentEncoding(parts[2]).toUtf8();
+      } else if (line.startsWith("FILENAME=")) {
+        name = line.mid(9);
+      }
+    }
   }
-  return QFileInfo(aFileName).lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (stamp.isEmpty())
+    stamp = QFileInfo(aFileName)
+                .lastModified()
+                .toUTC()
+                .toString(QStringLiteral("yyyyMMddHHmmss"))
+                .toLatin1();
+  if (name.isEmpty() && office.isEmpty()) return stamp;
+  return stamp + ',' + name.toPercentEncoding() + ',' + office.toPercentEncoding();
 }
 
 } // namespace
@@ -85,7 +106,7 @@ void TCloudStore::Handle(TQueryInfo& aQuery) const {
   aQuery.Status = 200;
   aQuery.ContentType = QStringLiteral("text/plain; charset=utf-8");
   aQuery.OutputText = "FAILED";
-  const TFault fault = FaultFor(fRoot, aQuery.URL);
+  const TFault fault = fFaults ? FaultFor(fRoot, aQuery.URL) : TFault{};
   if (fault.Kind == u"stall") QThread::msleep(std::clamp(fault.Arg, 0, 120000));
   if (fault.Kind == u"status") {
     aQuery.Status = fault.Arg;
@@ -142,7 +163,7 @@ void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongC
       text += info.lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
               ',' + QByteArray::number(content.size()) + ',' + content;
     } else {
-      text += FileDateOf(area + name).toUtf8();
+      text += ListedValueOf(area + name);
     }
     text += "\r\n";
   }

@@ -8,8 +8,10 @@
 // Requests below the prefix (normally "/cloud/"):
 //  - GET  PREFIX?dir=data/CODE        the listing: "[data/CODE]", "count=n",
 //    then n lines "/file/NAME=VALUE", each ended by CR LF, names sorted;
-//    VALUE is "DEL" for a deleted file, otherwise the FILEDATE line of the
-//    stored text (the file's own time when it has none).
+//    VALUE is "DEL" for a deleted file, otherwise "STAMP,FILENAME,OFFICE":
+//    the stamp of the stored text's FILEDATE line (the file's own time when
+//    it has none), its FILENAME and the sender's office, both percent-encoded
+//    (a text without either is listed with its stamp alone).
 //  - GET  PREFIX files.php?dir=data/CODE  the same listing with the stored
 //    texts inside: "/file/NAME=STAMP,LENGTH,TEXT" (STAMP the file's UTC time
 //    "yyyymmddhhnnss", LENGTH the bytes of TEXT); a text of more than
@@ -23,7 +25,9 @@
 // "..", and names with a separator, a control character or "=" are refused,
 // and the resolved path must lie inside the area.
 //
-// Faults for tests: the file "faults.txt" in the root, read at every request,
+// Faults for tests, only after EnableFaults(true) (test builds, or the
+// service's explicit test switch): the file "faults.txt" in the root, read at
+// every request,
 // holds lines "URI FAULT [ARG]" (URI as sent, with its query; a trailing "*"
 // matches every URI that begins so). FAULT is one of
 //   status N    answer status N (400, 404, 500, 503) with an empty body
@@ -54,6 +58,8 @@ public:
   // Sets the prefix for a caller that routes requests to Handle itself.
   void SetPrefix(const QString& aPrefix) { fPrefix = aPrefix; }
   void Handle(TQueryInfo& aQuery) const;
+  // Off unless a test asks: a service in use never reads the fault file.
+  void EnableFaults(bool bEnabled) { fFaults = bEnabled; }
 
   // The area folder of aCode ("" when the code is not a valid single name).
   QString AreaFolder(const QString& aCode) const;
@@ -66,4 +72,5 @@ private:
   void Write(TQueryInfo& aQuery) const;
   QString fRoot; // canonical, with '/'
   QString fPrefix;
+  bool fFaults = false;
 };

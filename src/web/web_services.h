@@ -21,6 +21,11 @@ public:
   TWebServices(const QString& aRoot, const QString& aReleaseToken);
   // Registers one prefix handler for "/" on aServer.
   void Install(TWebServer& aServer);
+  // Lets the cloud and the gallery read their fault file (tests only).
+  void EnableTestFaults(bool bEnabled) {
+    fCloud.EnableFaults(bEnabled);
+    fGallery.EnableFaults(bEnabled);
+  }
 
 private:
   TCloudStore fCloud;

@@ -196,6 +196,23 @@ TEST_F(WebUpdate, ReleaseUploadNeedsTheCredential) {
   EXPECT_EQ(DownloadNewVersion(Options()).Kind, TUpdateOutcome::Installed);
 }
 
+TEST_F(WebUpdate, NoServiceNamedOrNoneAnsweringIsNeverNothingNewer) {
+  // Nothing newer only when the service said so.
+  EXPECT_EQ(DownloadNewVersion(Options()).Kind, TUpdateOutcome::NoUpdate);
+  TUpdateOptions none = Options();
+  none.Base.clear();
+  const TUpdateOutcome unnamed = DownloadNewVersion(none);
+  EXPECT_EQ(unnamed.Kind, TUpdateOutcome::Unreachable);
+  EXPECT_TRUE(unnamed.Message.contains(u"není zadána")) << unnamed.Message.toStdString();
+  TUpdateOptions gone = Options();
+  fServer->Stop();
+  gone.Http.Retries = 0;
+  const TUpdateOutcome silent = DownloadNewVersion(gone);
+  EXPECT_EQ(silent.Kind, TUpdateOutcome::Unreachable);
+  EXPECT_EQ(silent.Message, "Služba aktualizací není dostupná.");
+  EXPECT_EQ(Read(fInstall + "kaleno"), "old program");
+}
+
 TEST(TransferPackage, ListsFirstOfEqualNamesAndRefusesPathsOut) {
   QTemporaryDir dir;
   const QString f = dir.path() + u'/';
