@@ -178,9 +178,24 @@ QByteArray CloudPackedText(const QByteArray& aBytes) {
   return CompressStringToText(aBytes, true).toLatin1();
 }
 
-QString CloudFileHash(const QByteArray& aBytes) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(aBytes, QCryptographicHash::Sha256).toHex().left(kHashDigits));
+namespace {
+
+void AddSentName(QCryptographicHash& aHash, const QString& aSentName) {
+  aHash.addData(aSentName.toLower().toUtf8());
+  aHash.addData(QByteArrayView("\0", 1));
+}
+
+QString HashText(const QCryptographicHash& aHash) {
+  return QString::fromLatin1(aHash.result().toHex().left(kHashDigits));
+}
+
+} // namespace
+
+QString CloudFileHash(const QByteArray& aBytes, const QString& aSentName) {
+  QCryptographicHash sha(QCryptographicHash::Sha256);
+  AddSentName(sha, aSentName);
+  sha.addData(aBytes);
+  return HashText(sha);
 }
 
 QString LegacyCloudFileHash(const QByteArray& aBytes) {
@@ -304,8 +319,9 @@ bool TCloudSync::Examine(TCloudFile& aFile) {
     QFile file(aFile.FileName);
     if (aFile.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
     QCryptographicHash sha(QCryptographicHash::Sha256);
+    AddSentName(sha, CloudSentName(aFile));
     if (!sha.addData(&file)) return false;
-    aFile.Hash = QString::fromLatin1(sha.result().toHex().left(kHashDigits));
+    aFile.Hash = HashText(sha);
     fHashes.insert(aFile.FileName, {aFile.Size, modified, aFile.Hash});
   }
   if (aFile.Status == u"?") aFile.Status = QStringLiteral("LF");
@@ -460,7 +476,7 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
     }
   }
   const bool whole = stored && bytes.size() == size;
-  const QString got = whole ? CloudFileHash(bytes) : QString();
+  const QString got = whole ? CloudFileHash(bytes, stored->FileName) : QString();
   const bool matches = whole && (IsLegacyCloudHash(hash) ? LegacyCloudFileHash(bytes) : got)
                                         .compare(hash, Qt::CaseInsensitive) == 0;
   if (!matches) {
@@ -498,6 +514,7 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
   if (QFileInfo::exists(target)) {
     TCloudFile local;
     local.FileName = target;
+    local.Category = category;
     if (Examine(local) && local.Size == size && local.Hash == got) {
       fKnown.insert(aName, {target}); // the same content: nothing to do
       return;
@@ -640,6 +657,7 @@ TCloudSyncReport TCloudSync::RunPass() {
         const QString local = known->LocalFile;
         TCloudFile file;
         file.FileName = local;
+        file.Category = CategoryFor(local);
         if (local.isEmpty() || !Examine(file) || file.Size != size || !ContentMatches(file, hash))
           continue; // changed or gone since it was synchronised: not ours to remove
         const QString aside = AsideName(local);
@@ -709,7 +727,8 @@ TCloudSyncReport TCloudSync::RunPass() {
       const QByteArray bytes =
           source.open(QIODevice::ReadOnly) ? source.read(file.Size + 1) : QByteArray();
       // Changed since it was examined: sent under its new hash next time.
-      if (bytes.size() != file.Size || CloudFileHash(bytes) != file.Hash) continue;
+      if (bytes.size() != file.Size || CloudFileHash(bytes, CloudSentName(file)) != file.Hash)
+        continue;
       Progress(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       Pause();
       QString writeError;
@@ -803,6 +822,7 @@ bool TCloudSync::ReplaceFile(const QString& aFileName,
                              QString* aError) {
   TCloudFile old;
   old.FileName = QFileInfo(aFileName).absoluteFilePath();
+  old.Category = CategoryFor(old.FileName);
   std::lock_guard pass(fPassLock);
   LoadKnown();
   const bool examined = Examine(old);
@@ -815,6 +835,7 @@ bool TCloudSync::ReplaceFile(const QString& aFileName,
   fHashes.remove(old.FileName);
   TCloudFile replaced;
   replaced.FileName = old.FileName;
+  replaced.Category = old.Category;
   Examine(replaced);
   SaveKnown();
   std::lock_guard lock(fLock);

@@ -6,10 +6,10 @@
 // touches no widget and reports through its result.
 //
 // Promises:
-//  - A file is named in the area by its content: 128 bits of its SHA-256 and
-//    its size. Names of the earlier sum-based form are still read and checked
-//    by their own rule. A pass ends with every local file listed in the area
-//    under its true content.
+//  - A file is named in the area by its content: 128 bits of a SHA-256 over
+//    its travelling name and bytes, and its size. Names of the earlier sum-based form are still
+//    read and checked by their own rule. A pass ends with every local file listed in the area under
+//    its true content.
 //  - Nothing is uploaded unless the area's listing arrived whole and valid: a
 //    failed, truncated or miscounted listing, "FAILED" or an HTML page ends the
 //    pass with nothing sent; the summary names why (unreachable service,
@@ -77,9 +77,11 @@ struct TCloudSyncReport {
   QString Summary;       // Czech, for the user
 };
 
-// The hash that names a file in the area: the first 128 bits of the SHA-256 of
-// its bytes, 32 lower-case hexadecimal digits.
-QString CloudFileHash(const QByteArray& aBytes);
+// The hash that names a file in the area: the first 128 bits, as 32 lower-case
+// hexadecimal digits, of the SHA-256 of the name it travels under (lower
+// case, UTF-8, then a zero byte) and its bytes. Two files of the same content
+// under different names are thus two entries, and each travels.
+QString CloudFileHash(const QByteArray& aBytes, const QString& aSentName);
 // The earlier name hash, still read: over the zlib + Base64 text of the bytes,
 // "%x%x" of 13 x the UTF-16 sum of "Kaleno" and 81 x the sum of the text.
 QString LegacyCloudFileHash(const QByteArray& aBytes);

@@ -107,7 +107,7 @@ before=$(md5sum <"$work/E/Library.xml")
 python3 - "$root/data/$code/file" <<'PY' || fail "python3"
 import base64, hashlib, sys, zlib
 content = '<Library>cizí knihovna</Library>'.encode() * 4
-name = hashlib.sha256(content).hexdigest()[:32]
+name = hashlib.sha256(b'library.xml\0' + content).hexdigest()[:32]
 text = ('VERSION=V1\r\nFILEHASH=%s\r\nFILENAME=Library.xml\r\nFILESIZE=%d\r\n'
         'FILEDATE=20260101000000\r\n' % (name, len(content))).encode()
 text += base64.b64encode(zlib.compress(content, 1))

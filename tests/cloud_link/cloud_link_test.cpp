@@ -295,7 +295,7 @@ TEST_F(CloudLink, AReplacementInTheFileManagerRetiresTheOldContentEverywhere) {
   EXPECT_EQ(replaced, arrived);
   EXPECT_EQ(viewB.FileStatus(arrived), "LF"); // new content, not yet sent
   // The area holds the old content as deleted.
-  QFile old(AreaFile(CloudFileHash(QByteArray(3000, 'o')) + ".3000.cloudFile"));
+  QFile old(AreaFile(CloudFileHash(QByteArray(3000, 'o'), "ruze.png") + ".3000.cloudFile"));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "!");
 
