@@ -426,6 +426,18 @@ bool PublishRelease(const QString& aBase, const QString& aProgram, const QString
       false);
 }
 
+QString InstalledProgramPath(const QString& aRunningPath) {
+  if (!aRunningPath.endsWith(QLatin1String(kTempExt))) return aRunningPath;
+  const QString stem = aRunningPath.chopped(qsizetype(qstrlen(kTempExt)));
+  const qsizetype dot = stem.lastIndexOf(u'.');
+  const QString unique = dot > 0 ? stem.mid(dot + 1) : QString();
+  if (unique.size() != 32) return aRunningPath;
+  for (QChar c : unique)
+    if (!c.isDigit() && (c < u'A' || c > u'F')) return aRunningPath;
+  const QString installed = stem.left(dot);
+  return QFileInfo(installed).fileName().isEmpty() ? aRunningPath : installed;
+}
+
 void DeleteUpdateLeftovers(const QString& aFolder) {
   if (aFolder.isEmpty()) return;
   QDirIterator it(aFolder, {QStringLiteral("*") + QLatin1String(kTempExt)}, QDir::Files,

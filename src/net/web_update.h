@@ -126,6 +126,11 @@ bool PublishRelease(const QString& aBase, const QString& aProgram, const QString
                     const QByteArray& aPackage, const QByteArray& aSignature,
                     const THttpOptions& aHttp, QString* aMessage);
 
+// The installed program of a running one: an installation moves the running
+// file aside as "NAME.<32 hex digits>.~webtmp", and the system then reports
+// that as the running program, so a restart must start NAME instead, the new
+// version, which removes the leftovers when it starts. Other paths unchanged.
+QString InstalledProgramPath(const QString& aRunningPath);
 // Deletes leftovers "*.~webtmp" below aFolder (errors ignored).
 void DeleteUpdateLeftovers(const QString& aFolder);
 
