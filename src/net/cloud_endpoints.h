@@ -52,6 +52,14 @@ std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient
 bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
                     const QString& aName, const QByteArray& aContent, QString* aError = nullptr);
 
+// The same, signed with the installation's key in aKeyFile (gallery areas
+// accept only signed writes): the fields "key" (Base64 of the raw Ed25519
+// public key) and "signature" (over "data/CODE/file/NAME", a line break and
+// the content) follow "filename" and "content".
+bool WriteSignedCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
+                          const QString& aName, const QByteArray& aContent, const QString& aKeyFile,
+                          QString* aError = nullptr);
+
 // The last component of a name that came from the network ("\\" counts as
 // "/"), or "" for "", ".", ".." and names with control characters.
 QString NetworkFileName(QString aName);

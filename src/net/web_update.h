@@ -49,6 +49,13 @@ bool VerifyReleaseSignature(const QByteArray& aData, const QByteArray& aSignatur
 // with aError set when the key cannot be used.
 QByteArray SignRelease(const QByteArray& aData, const QString& aKeyFile, QString* aError = nullptr);
 
+// An installation's own signing key (Ed25519, PEM, owner-only), made when
+// aKeyFile does not exist yet; false (aError set) when it cannot be.
+bool EnsureSigningKey(const QString& aKeyFile, QString* aError = nullptr);
+// The Base64 of the 32 raw public-key bytes of the private key in aKeyFile;
+// empty when it cannot be read.
+QByteArray SigningPublicKey(const QString& aKeyFile);
+
 // The transfer package: an XML document with the root "Files" (attribute
 // "version": the release it carries) and one "File" per file, its bytes as
 // compressed text, attributes "fileName", "srcFileName" and "size".

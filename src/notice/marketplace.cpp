@@ -302,8 +302,11 @@ bool TParteMarketplace::UploadMarketFile(const QString& aGalerieFile,
     QFile file(step.File);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxGalleryFile) return false;
     QString error;
-    if (!WriteCloudText(client, fOptions.Base, Code(step.Type), name,
-                        CompressStringToText(file.readAll(), false).toLatin1(), &error)) {
+    const QByteArray content = CompressStringToText(file.readAll(), false).toLatin1();
+    if (!(fOptions.KeyFile.isEmpty()
+              ? WriteCloudText(client, fOptions.Base, Code(step.Type), name, content, &error)
+              : WriteSignedCloudText(client, fOptions.Base, Code(step.Type), name, content,
+                                     fOptions.KeyFile, &error))) {
       DebugLogFmt(u"ParteMarketplace.UploadMarketFile.EXCEPTION", QStringLiteral("%1: %2"), name,
                   error);
       if (aError) *aError = error;

@@ -69,6 +69,9 @@ public:
     QString Base;      // the gallery service, ending in "/"
     QString Folder;    // the local gallery folder
     QString CacheFile; // the cached listing ("marketplace.list")
+    // This installation's signing key (made on first use): the gallery lets
+    // only the key that first wrote a record change or withdraw it.
+    QString KeyFile;
     THttpOptions Http;
   };
   static QString Code(TParteMarketplaceFileType aType);

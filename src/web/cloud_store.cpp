@@ -2,6 +2,8 @@
 
 #include "web/web_server.h"
 
+#include "base/compressed_text.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,10 @@
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace {
 
@@ -66,6 +72,21 @@ QByteArray ListedValueOf(const QString& aFileName) {
   return stamp + ',' + name.toPercentEncoding() + ',' + office.toPercentEncoding();
 }
 
+bool VerifyEd25519(const QByteArray& aData, const QByteArray& aSignature, const QByteArray& aKey) {
+  const QByteArray raw = QByteArray::fromBase64(aKey);
+  const QByteArray signature = QByteArray::fromBase64(aSignature);
+  if (raw.size() != 32 || signature.size() != 64) return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                  reinterpret_cast<const unsigned char*>(raw.constData()), 32),
+      &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                          64, reinterpret_cast<const unsigned char*>(aData.constData()),
+                          size_t(aData.size())) == 1;
+}
+
 } // namespace
 
 QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
@@ -79,6 +100,14 @@ QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
 TCloudStore::TCloudStore(const QString& aRoot) {
   fRoot = QFileInfo(aRoot).canonicalFilePath();
   if (!fRoot.isEmpty() && !fRoot.endsWith(u'/')) fRoot += u'/';
+}
+
+void TCloudStore::RequireSignedWrites(QList<QByteArray> aAdminKeys, const QString& aApprovalArea) {
+  fSigned = true;
+  fAdminKeys = std::move(aAdminKeys);
+  for (QByteArray& key : fAdminKeys) key = key.trimmed();
+  fAdminKeys.removeAll(QByteArray());
+  fApprovalArea = aApprovalArea;
 }
 
 void TCloudStore::Install(TWebServer& aServer, const QString& aPrefix) {
@@ -182,13 +211,40 @@ void TCloudStore::StoredFile(const QString& aCode, const QString& aName, TQueryI
 }
 
 void TCloudStore::Write(TQueryInfo& aQuery) const {
-  const QStringList parts = QString::fromUtf8(FormField(aQuery, "filename")).split(u'/');
-  if (parts.size() != 4 || parts[0] != u"data" || parts[2] != u"file" || !ValidName(parts[3]))
+  const QByteArray target = FormField(aQuery, "filename");
+  const QStringList parts = QString::fromUtf8(target).split(u'/');
+  // Names beginning with "." are the service's own (never listed).
+  if (parts.size() != 4 || parts[0] != u"data" || parts[2] != u"file" || !ValidName(parts[3]) ||
+      parts[3].startsWith(u'.'))
     return;
   const QString area = AreaFolder(parts[1]);
   if (area.isEmpty()) return;
   const QByteArray content = FormField(aQuery, "content");
   if (content.isEmpty()) return;
+  if (fSigned) {
+    const QByteArray key = FormField(aQuery, "key").trimmed();
+    if (!VerifyEd25519(target + '\n' + content, FormField(aQuery, "signature").trimmed(), key))
+      return;
+    const bool admin = fAdminKeys.contains(key);
+    if (!admin && parts[1] == fApprovalArea && content.trimmed() != "!") {
+      QByteArray record;
+      try {
+        record = DecompressTextToBytes(QString::fromLatin1(content), kMaxListedContent * 16);
+      } catch (const std::exception&) {
+        return;
+      }
+      if (record.contains("<Schvaleno")) return; // approval is the administrator's
+    }
+    const QString keyFile = area + u'.' + parts[3] + QStringLiteral(".key");
+    QFile owner(keyFile);
+    if (owner.open(QIODevice::ReadOnly)) {
+      if (owner.readAll().trimmed() != key && !admin) return;
+    } else if (!admin) {
+      QSaveFile first(keyFile);
+      if (!first.open(QIODevice::WriteOnly) || first.write(key) != key.size() || !first.commit())
+        return;
+    }
+  }
   QSaveFile file(area + parts[3]);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
     return;

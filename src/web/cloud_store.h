@@ -21,6 +21,13 @@
 //  - POST PREFIX write.php            multipart fields "filename"
 //    ("data/CODE/file/NAME") and "content"; answers "OK". The content "!"
 //    marks the file deleted.
+// Signed writes (RequireSignedWrites, the gallery): a write carries the fields
+// "key" (Base64 of a raw Ed25519 public key) and "signature" (Base64, over
+// the "filename" value, a line break and the content). The first key that
+// writes a name owns it (kept as ".NAME.key" beside it, never listed); only
+// that key or an administrator's key may change or withdraw ("!") it later.
+// In the approval area only an administrator may store a record that holds
+// an approval ("Schvaleno"). Anything else is refused.
 // A name from the request is used only as a last path component: "", ".",
 // "..", and names with a separator, a control character or "=" are refused,
 // and the resolved path must lie inside the area.
@@ -39,6 +46,7 @@
 
 #include "web/web_query.h"
 
+#include <QList>
 #include <QString>
 
 class TWebServer;
@@ -58,6 +66,9 @@ public:
   // Sets the prefix for a caller that routes requests to Handle itself.
   void SetPrefix(const QString& aPrefix) { fPrefix = aPrefix; }
   void Handle(TQueryInfo& aQuery) const;
+  // Writes must be signed, see above; aAdminKeys are the administrators'
+  // public keys (Base64 of the raw bytes), aApprovalArea the records' code.
+  void RequireSignedWrites(QList<QByteArray> aAdminKeys, const QString& aApprovalArea);
   // Off unless a test asks: a service in use never reads the fault file.
   void EnableFaults(bool bEnabled) { fFaults = bEnabled; }
 
@@ -73,4 +84,7 @@ private:
   QString fRoot; // canonical, with '/'
   QString fPrefix;
   bool fFaults = false;
+  bool fSigned = false;
+  QList<QByteArray> fAdminKeys;
+  QString fApprovalArea;
 };

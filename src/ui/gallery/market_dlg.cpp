@@ -28,6 +28,7 @@ TParteMarketplace::TOptions GalleryOptions() {
   options.Base = GalleryAddress();
   options.Folder = DataFolder() + QStringLiteral("Marketplace");
   options.CacheFile = DataFile(u"marketplace.list");
+  options.KeyFile = DataFile(u"gallery.key");
   options.Http.CaFile = WebServiceCaFile();
   return options;
 }
