@@ -140,6 +140,16 @@ TEST_F(Gallery, NoticeTravelsWithoutPersonalData) {
   const int asked = gallery.ListingRequests();
   ASSERT_TRUE(gallery.Refresh());
   EXPECT_EQ(gallery.ListingRequests(), asked);
+  // An expired cache is asked for once and replaced, not asked for at every refresh.
+  {
+    QFile cache(Options("B").CacheFile);
+    ASSERT_TRUE(cache.open(QIODevice::Append));
+    cache.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                      QFileDevice::FileModificationTime);
+  }
+  ASSERT_TRUE(gallery.Refresh());
+  ASSERT_TRUE(gallery.Refresh());
+  EXPECT_EQ(gallery.ListingRequests(), asked + 1);
 }
 
 TEST_F(Gallery, ListingEntriesAreCheckedBeforeAnythingIsWritten) {
