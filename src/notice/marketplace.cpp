@@ -221,6 +221,15 @@ void TParteMarketplace::ApplyListing(const QByteArray& aListing) {
   }
 }
 
+void TParteMarketplace::LoadRecords() {
+  std::lock_guard lock(fLock);
+  fMarketFiles.clear();
+  fXmlFiles.clear();
+  fImgFiles.clear();
+  fKalenos.clear();
+  if (!fOptions.Folder.isEmpty() && QFileInfo(fOptions.Folder).isDir()) LoadLocal();
+}
+
 void TParteMarketplace::LoadLocal() {
   QDirIterator it(fOptions.Folder, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {

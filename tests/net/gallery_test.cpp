@@ -136,6 +136,14 @@ TEST_F(Gallery, NoticeTravelsWithoutPersonalData) {
        {"UDAJE.RODCIS", "UDAJE.CISLOOP", "PARTNER.RODCIS", "OBJ.JMENO", "OBJ.ADRESA"})
     EXPECT_EQ(other.Get(code), "") << code;
 
+  // A new record chooses among the categories and authors of the records here.
+  TParteMarketplace offering(Options("B"));
+  EXPECT_TRUE(offering.Kategorie().isEmpty());
+  offering.LoadRecords();
+  EXPECT_EQ(offering.Kategorie(), QStringList{"Křesťanské"});
+  EXPECT_EQ(offering.Autory(), QStringList{"Pohřební služba Lípa"});
+  EXPECT_EQ(offering.ListingRequests(), 0);
+
   // A second refresh within the minute takes the cached listing.
   const int asked = gallery.ListingRequests();
   ASSERT_TRUE(gallery.Refresh());

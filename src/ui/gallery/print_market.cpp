@@ -1,5 +1,6 @@
 #include "ui/gallery/print_market.h"
 
+#include "base/job_queue.h"
 #include "base/messages.h"
 #include "base/text_utils.h"
 #include "ui/gallery/market_dlg.h"
@@ -233,7 +234,8 @@ void TfPrintMarket::LoadPreviewLater(const TMarketFile& aRecord, QLabel* aTarget
   std::shared_ptr<TParteMarketplace> gallery = fGallery;
   const QString name = aRecord.fImageFileName,
                 local = aRecord.LocalImageFileName(gallery->Folder());
-  std::thread([alive, gallery, name, local, target] {
+  // On the program's bounded background queue, not a thread of each tile's own.
+  thProc([alive, gallery, name, local, target] {
     if (alive.expired()) return;
     const bool ok = gallery->DownloadFile(TParteMarketplaceFileType::ftImg, name);
     QMetaObject::invokeMethod(qApp, [alive, ok, local, target] {
@@ -244,7 +246,7 @@ void TfPrintMarket::LoadPreviewLater(const TMarketFile& aRecord, QLabel* aTarget
       else
         target->setText(QStringLiteral("Náhled se nepodařilo stáhnout"));
     });
-  }).detach();
+  });
 }
 
 void TfPrintMarket::TileActivated(const TMarketFile& aRecord) {
