@@ -43,10 +43,11 @@ TEST(Recovery, AKilledCatalogueComesBackAsTheUnsavedCatalogueOfItsFile) {
   {
     auto form = ShowEditor(box);
     ASSERT_TRUE(form);
+    // A time of its own, so the next start's automatic save is another file.
+    form->Commands().SetNow(QDateTime(QDate(2025, 6, 10), QTime(14, 30)));
     ASSERT_TRUE(form->LoadFromFile(file, false));
     form->KatalogEditor()->ChooseTab(2);
     TypeInto(*form, "eJmeno", QStringLiteral("Božena Šťastná"));
-    form->Commands().SetNow(QDateTime(QDate(2025, 6, 10), QTime(14, 30)));
     autoFile = form->SaveEmergencyCopy();
     ASSERT_FALSE(autoFile.isEmpty());
     EXPECT_EQ(AutoSaveDocumentFile(autoFile), file);
