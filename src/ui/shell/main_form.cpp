@@ -345,7 +345,7 @@ void TfMainForm::keyPressEvent(QKeyEvent* aEvent) {
 }
 
 void TfMainForm::closeEvent(QCloseEvent* aEvent) {
-  if (fParteForm && !fSkipCloseQuestion && !fParteForm->CloseQuery()) {
+  if (fParteForm && !fSkipCloseQuestion && !fParteForm->ExitQuery()) {
     aEvent->ignore();
     return;
   }
