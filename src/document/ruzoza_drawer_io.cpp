@@ -243,7 +243,8 @@ QDateTime ReadCreationDate(const TElement* aRoot) {
 
 } // namespace
 
-void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages) {
+void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
+                                    const TEmbedPictureFilter& aEmbed) {
   aXml.OpenSection(QStringLiteral("RuzozaIcon"));
   aXml.AppendAttributeDT(QStringLiteral("creationDate"), fCreationDate, kDateTimeFormat);
   aXml.AppendAttribute(QStringLiteral("softwareVersion"), kSoftwareVersion);
@@ -290,6 +291,7 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
     const QString now = XmlFormatDateTime(QDateTime::currentDateTime(), kDateTimeFormat);
     aXml.OpenSection(QStringLiteral("Images"));
     for (const QString& name : names) {
+      if (aEmbed && !aEmbed(name)) continue;
       TBitmap32 bitmap;
       if (LookupOutsidePicture(*this, name, bitmap)) {
         WriteImage(aXml, PictureNameAsPng(name), bitmap.Width(), bitmap.Height(), now,
