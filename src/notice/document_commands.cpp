@@ -380,44 +380,49 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
       }
     }
     Changed();
-  } else {
-    if (aKind == TLoadKind::Document) {
-      fFileName = aFileName;
-      const QString folder = QFileInfo(aFileName).absolutePath();
-      if (IsSampleFolder(folder)) {
-        // A sample or a template is never overwritten by accident, and the
-        // notices are looked for where the notices are.
-        fSaveDialogFolder = fSettings.ePathParte;
-        fSaveDialogFileName.clear();
-      } else {
-        fOpenDialogFolder = folder;
-        fSaveDialogFolder = folder;
-        fSaveDialogFileName = FileNamePart(aFileName);
-      }
-    } else {
-      fFileName.clear();
-      fSaveDialogFileName.clear();
-    }
-    fLastAutoSaveTime = {};
-    fAutoSavePending = aKind == TLoadKind::Recovered;
-    RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
-    RunHook(Hooks.AfterLoad, u"ParteForm.LoadFromFile.EXCEPTION");
-
-    TakeReference();
-    fCanvasChanged = false;
-    fDataChanged = aKind == TLoadKind::Recovered || keptData;
-    if (aKind == TLoadKind::Document) AddRecentFile(aFileName);
-    ClearUndo();
-    StoreUndo();
-    Changed();
+    if (restore) NoteUnreadableValues();
+    return true;
   }
-  if (restore && !fValues.UnreadableFields().isEmpty() && Hooks.ShowMessage)
+  if (aKind == TLoadKind::Document) {
+    fFileName = aFileName;
+    const QString folder = QFileInfo(aFileName).absolutePath();
+    if (IsSampleFolder(folder)) {
+      // A sample or a template is never overwritten by accident, and the
+      // notices are looked for where the notices are.
+      fSaveDialogFolder = fSettings.ePathParte;
+      fSaveDialogFileName.clear();
+    } else {
+      fOpenDialogFolder = folder;
+      fSaveDialogFolder = folder;
+      fSaveDialogFileName = FileNamePart(aFileName);
+    }
+  } else {
+    fFileName.clear();
+    fSaveDialogFileName.clear();
+  }
+  fLastAutoSaveTime = {};
+  fAutoSavePending = aKind == TLoadKind::Recovered;
+  RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
+  RunHook(Hooks.AfterLoad, u"ParteForm.LoadFromFile.EXCEPTION");
+
+  TakeReference();
+  fCanvasChanged = false;
+  fDataChanged = aKind == TLoadKind::Recovered || keptData;
+  if (aKind == TLoadKind::Document) AddRecentFile(aFileName);
+  ClearUndo();
+  StoreUndo();
+  Changed();
+  if (restore) NoteUnreadableValues();
+  return true;
+}
+
+void TDocumentCommands::NoteUnreadableValues() const {
+  if (!fValues.UnreadableFields().isEmpty() && Hooks.ShowMessage)
     Hooks.ShowMessage(FormatS(
         T(QStringLiteral("LoadFromFile.Unreadable"),
           QStringLiteral("Některé údaje se ze souboru nepodařilo přečíst (poškozené nebo příliš "
                          "dlouhé): %s.\r\nV souboru zůstávají beze změny, dokud je nepřepíšete.")),
         fValues.UnreadableFields().join(QStringLiteral(", "))));
-  return true;
 }
 
 // -- writing --

@@ -277,6 +277,8 @@ private:
   bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
                   TLoadKind aKind);
+  // Names the values of the loaded document that could not be read.
+  void NoteUnreadableValues() const;
   // The close question; aDiscarded (optional) is set when "Ne" dropped the changes.
   bool CloseQuery(bool* aDiscarded);
   bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
