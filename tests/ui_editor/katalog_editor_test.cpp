@@ -103,6 +103,7 @@ TEST(KatalogEditor, AnEditedPageCarriesItsPicturesButNotTheBundledOnes) {
   ASSERT_TRUE(form->LoadFromFile(stampFile, false)); // "Přidat nový: Obrázek" from a file
   const QString stampName = PictureNamed(*form->Painter(), QStringLiteral("razitko"));
   ASSERT_FALSE(stampName.isEmpty());
+  TypeInto(*form, "eJmeno", QStringLiteral("Josef Kříž"));
   form->processTimers();
   ke.ChooseTab(TKatalogEditor::kSettingsTabId);
   box.SaveFileAnswer = box.Root() + QStringLiteral("predany.katalog");
