@@ -653,13 +653,13 @@ TEST_F(DocumentCommands, ClosingTheKeepDataQuestionGivesUpOpeningTheSample) {
   typed.AddDesign();
   typed.painter.Add<TTextObject>()->SetBounds(100, 900, 1500, 1000);
   typed.SetName(QStringLiteral("Jan Novák"));
-  const QByteArray before = typed.commands->DocumentBytes(true);
+  const QByteArray before = typed.commands->Fingerprint(); // the design as drawn
   ASSERT_TRUE(typed.commands->Modified());
   typed.threeWay = {mrNo, mrCancel};
   EXPECT_FALSE(typed.commands->LoadFromFile(sample, true));
   EXPECT_EQ(typed.questions.size(), 2);
   EXPECT_EQ(typed.Name(), "Jan Novák");
-  EXPECT_EQ(typed.commands->DocumentBytes(true), before);
+  EXPECT_EQ(typed.commands->Fingerprint(), before);
   EXPECT_TRUE(typed.commands->FileName().isEmpty());
   EXPECT_TRUE(typed.commands->Modified()) << "closing must still ask about the notice";
 }
