@@ -99,6 +99,8 @@ TEST(KatalogEditor, AnEditedPageCarriesItsPicturesButNotTheBundledOnes) {
   ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(4), Bundled(1)}));
   ke.ChooseTab(1);
   TypeInto(*form, "eJmeno", QStringLiteral("Anna Procházková-Malá"));
+  form->processTimers();
+  ASSERT_TRUE(form->Commands().Modified());
   ke.ChooseTab(2);
   ASSERT_TRUE(form->LoadFromFile(stampFile, false)); // "Přidat nový: Obrázek" from a file
   const QString stampName = PictureNamed(*form->Painter(), QStringLiteral("razitko"));
@@ -169,6 +171,9 @@ TEST(KatalogEditor, ASampleOverAPageIsOneUndoStepAndEscapeGivesItUp) {
   EXPECT_EQ(ke.CurrentPageNumber(), 1);
   EXPECT_EQ(tab(), QStringLiteral("[1] vzor09"));
   EXPECT_EQ(ke.Katalog()->PageNumber(1)->PageOriginalFileName(), QStringLiteral("vzor09.kaleno"));
+  EXPECT_EQ(
+      PictureNamed(*ReadDocument(ke.Katalog()->PageNumber(1)->PageData()), QStringLiteral("foto")),
+      QStringLiteral("foto_vzor09.png"));
   EXPECT_TRUE(ke.Unsaved());
   ASSERT_TRUE(undo->isEnabled());
 
