@@ -17,6 +17,7 @@
 //   the drawer's editing report (after the editor's 50 ms timer) -> CheckDocumentChange()
 //   a value field's delayed change -> NoteDataChanged(), then AutoSaveIfDue()
 //   start-up, once the editor shows -> OfferRecovery()
+//   closing the program -> ExitQuery() (the whole program's checks, then CloseQuery)
 //
 // What it promises:
 // - A file that cannot be read, or is no notice document, is refused with
@@ -40,7 +41,13 @@
 //   dialog or any other answer cancels.
 // - Automatic saves hold the encoded field values, follow canvas edits and
 //   value changes, and stay listed after a clean close; after a crash the
-//   next start offers them.
+//   next start offers them. In catalogue mode the automatic save is the
+//   whole catalogue with the edited page in it.
+// - A recovered document keeps its own file (the one its automatic save
+//   records), stays unsaved, and its automatic saves of the crashed session
+//   go once recovered ("Ano") or declined ("Ne"); closing the question keeps
+//   them for "Načíst automatickou zálohu".
+// - A save dialog never proposes an existing file other than the notice's own.
 // - Change detection compares SHA-1 fingerprints of the written document;
 //   the undo list keeps at most 100 states. A state holds the drawn document
 //   and the data of the value fields, so undo takes back a typed value too.
@@ -90,6 +97,12 @@ struct TCloseCheck {
   QString QuestionKey, QuestionDefault;
   std::function<bool()> Save;      // true when it is saved afterwards
   std::function<void()> MarkSaved; // "Ne": counts as saved
+};
+
+// The automatic save of an open catalogue: the whole catalogue and its file.
+struct TKatalogAutoSave {
+  QByteArray Bytes;
+  QString FileName;
 };
 
 enum class TClearRequest { Program, User, Timer };
@@ -147,6 +160,11 @@ public:
     std::function<void(const QString& aFileName)> KatalogPageReplaced;
     std::function<void()> KatalogPageUndone;
     std::function<bool(const QString&)> AddPicture;
+    // Catalogue mode's automatic save (empty bytes: none) and the opening of
+    // a catalogue from an automatic save as unsaved work of aKatalogFile
+    // (empty: a catalogue without a file yet).
+    std::function<TKatalogAutoSave()> KatalogAutoSave;
+    std::function<bool(const QString& aAutoSaveFile, const QString& aKatalogFile)> RecoverKatalog;
   };
 
   TDocumentCommands(TCustomRuzozaDrawer& aPainter, TNoticeValues& aValues,
@@ -156,7 +174,10 @@ public:
   TDocumentCommands& operator=(const TDocumentCommands&) = delete;
 
   THooks Hooks;
+  // Asked by every close question (another document replaces this one too).
   std::vector<TCloseCheck> CloseChecks;
+  // Asked only when the program closes (the text library), before CloseChecks.
+  std::vector<TCloseCheck> ExitChecks;
 
   // -- state --
   const QString& FileName() const { return fFileName; } // empty for a new document
@@ -194,6 +215,8 @@ public:
   // (a catalogue page, handed on whole); otherwise as SaveCopyToFile.
   bool SaveSelfContainedCopy(const QString& aFileName,
                              const std::function<bool(const QString& aImageName)>& aEmbed);
+  // The same document as bytes; empty when it cannot be written.
+  QByteArray SelfContainedBytes(const std::function<bool(const QString& aImageName)>& aEmbed);
   // A self-contained copy (pictures embedded) for the gallery: the values
   // without the personal ones (birth numbers, identity documents, the
   // orderer). The open document stays as it is.
@@ -232,6 +255,9 @@ public:
 
   // -- closing --
   bool CloseQuery();
+  // The program closes: ExitChecks, then CloseQuery. False when the user
+  // cancelled or a save failed.
+  bool ExitQuery();
   // The window closes: this session's automatic saves go, temporary files are cleared.
   void FormClose();
 
@@ -240,6 +266,9 @@ public:
   TChangeCheck CheckDocumentChange();
   // A value field was changed by the user.
   void NoteDataChanged();
+  // Something the automatic save holds changed outside the notice (the
+  // catalogue): the next AutoSaveIfDue writes.
+  void NoteAutoSaveNeeded() { fAutoSavePending = true; }
   // Writes the automatic save when something changed since the last one and
   // a minute has passed (at once after a load, a save or an undo state).
   bool AutoSaveIfDue();
@@ -248,8 +277,10 @@ public:
   // Writes the automatic save now (the emergency copy); its path or empty.
   QString AutoSaveNow();
   TAutoSaveSession& AutoSaveSession() { return fAutoSave; }
-  // At start: offers the newest automatic save of a crashed session; true
-  // when it was loaded.
+  // At start: offers the newest automatic save of a crashed session (a
+  // notice or a catalogue) with the three-way question; true when it was
+  // loaded. "Ano" and "Ne" delete that document's automatic saves of the
+  // crashed sessions (after a new one of the recovered work is written).
   bool OfferRecovery();
 
   // -- undo --
@@ -275,8 +306,18 @@ private:
   // Reads a notice document and tries it on a drawer of its own; tells the
   // user when that fails.
   bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
+  // aOwnFile: the file a recovered notice belongs to (empty: none).
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
-                  TLoadKind aKind);
+                  TLoadKind aKind, const QString& aOwnFile = QString());
+  // Opens an automatic save or backup copy: a notice, or a catalogue through the hook.
+  bool LoadRecovered(const QString& aFileName);
+  // The file an automatic save records, when it is a file of the user's
+  // (not a temporary copy of the program's); empty otherwise.
+  QString RecordedOwnFile(const QString& aAutoSaveFile) const;
+  bool RunCloseChecks(const std::vector<TCloseCheck>& aChecks);
+  // aName (no extension) or, when that file exists in aFolder and is not the
+  // notice's own, the first free "aName-2", "aName-3"...
+  QString FreeSaveName(const QString& aFolder, const QString& aName) const;
   // Names the values of the loaded document that could not be read.
   void NoteUnreadableValues() const;
   // The close question; aDiscarded (optional) is set when "Ne" dropped the changes.
