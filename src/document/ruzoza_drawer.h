@@ -51,6 +51,8 @@ class TXmlData;
 using TObjectTextValueEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawObject* Item,
                                                  const QString& aVariableName, QString& AResult)>;
 // Supplies a picture that is not a file, for an object (or none) and a name.
+// Which pictures a document written with its pictures carries inside itself.
+using TEmbedPictureFilter = std::function<bool(const QString& aImageName)>;
 using TObjectImageEvent = std::function<void(TCustomRuzozaDrawer* Sender, TDrawObject* Item,
                                              const QString& aImageName, TBitmap32& aBuffer)>;
 // Receives each picture a loaded document embeds, by its name (picture_names.h).
@@ -239,7 +241,10 @@ public:
   QString EqualizeTextValue(TDrawObject* aItem, QStringView aText) const;
 
   // -- documents (ruzoza_drawer_io.cpp) --
-  void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages);
+  // With bStoreImages every picture in use is embedded, or only those aEmbed
+  // picks when it is given.
+  void SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
+                 const TEmbedPictureFilter& aEmbed = {});
   // Writes the objects as Item sections into the open section of aXml, as
   // SaveToXml writes them (clipboard copies).
   void SaveItemsToXml(TXmlData& aXml, const TDrawList& aItems) const;

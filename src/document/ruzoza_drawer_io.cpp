@@ -238,7 +238,8 @@ QDateTime ReadCreationDate(const TElement* aRoot) {
 
 } // namespace
 
-void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages) {
+void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bStoreImages,
+                                    const TEmbedPictureFilter& aEmbed) {
   aXml.OpenSection(QStringLiteral("RuzozaIcon"));
   aXml.AppendAttributeDT(QStringLiteral("creationDate"), fCreationDate, kDateTimeFormat);
   aXml.AppendAttribute(QStringLiteral("softwareVersion"), kSoftwareVersion);
@@ -285,6 +286,7 @@ void TCustomRuzozaDrawer::SaveToXml(TXmlData& aXml, bool bStoreValues, bool bSto
     const QString now = XmlFormatDateTime(QDateTime::currentDateTime(), kDateTimeFormat);
     aXml.OpenSection(QStringLiteral("Images"));
     for (const QString& name : names) {
+      if (aEmbed && !aEmbed(name)) continue;
       // A picture this document brought along goes back out as it came in;
       // one found outside only stands in for a copy that cannot be shown.
       const int at = FPictureStore.IndexOf(name);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cctype>
 #include <memory>
@@ -333,10 +334,25 @@ bool TDocumentCommands::LoadFromFile(const QString& aFileName, bool bAskRestoreV
 
   DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1"), aFileName);
   const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
-  if (!katalog && !CloseQuery()) return false;
+  // "Ne" to the close question drops the changes only once the document is
+  // replaced; a command given up later leaves the notice as unsaved as it was.
+  const bool dataChanged = fDataChanged, canvasChanged = fCanvasChanged;
+  const QByteArray current = fCurrentPainterXML, last = fLastPainterXML;
+  bool discarded = false;
+  if (!katalog && !CloseQuery(&discarded)) return false;
   QByteArray bytes;
-  if (!ReadNotice(aFileName, bytes)) return false;
-  return LoadNotice(bytes, aFileName, bAskRestoreValues, TLoadKind::Document);
+  if (!ReadNotice(aFileName, bytes) ||
+      !LoadNotice(bytes, aFileName, bAskRestoreValues, TLoadKind::Document)) {
+    if (discarded) {
+      fDataChanged = dataChanged;
+      fCanvasChanged = canvasChanged;
+      fCurrentPainterXML = current;
+      fLastPainterXML = last;
+      Changed();
+    }
+    return false;
+  }
+  return true;
 }
 
 bool TDocumentCommands::LoadRecovered(const QString& aFileName) {
@@ -370,20 +386,13 @@ bool TDocumentCommands::OpenCreatedDocument(const QByteArray& aBytes, const QStr
 bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFileName,
                                    bool bAskRestoreValues, TLoadKind aKind,
                                    const QString& aOwnFile) {
-  TWaitGuard wait(Hooks.SetWaitCursor);
   const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
-  try {
-    if (!katalog || fPainter.CountImagesBuffer() > 16) fPainter.ClearImagesBuffer(true);
-    fPainter.FStoredVariables.clear();
-    fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
-    LoadDocument(fPainter, aBytes);
-  } catch (...) {
-    DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
-    LoadFailedMessage(aFileName, T(QStringLiteral("LoadFromFile.Damaged"),
-                                   QStringLiteral("Soubor je poškozený.")));
-    return false;
-  }
+  // A document opened over a catalogue page takes that page's place: one
+  // step the user can undo, the page stays the page being edited.
+  const bool page =
+      katalog && aKind == TLoadKind::Document && Hooks.KatalogPageOpen && Hooks.KatalogPageOpen();
 
+  // Asked before anything changes: closing the question gives the command up.
   bool restore = true;
   // Without any data of its own the notice has nothing to keep: no question.
   if (bAskRestoreValues && fValues.HasEnteredData()) {
@@ -396,8 +405,42 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
     QString question = T(QStringLiteral("ClearParte.ConfirmLoad"),
                          QStringLiteral("Chcete ponechat současné údaje?"));
     if (!current.isEmpty()) question += QStringLiteral("\r\n\r\n") + current;
-    restore = !Ask(question);
+    switch (Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(question) : int(mrCancel)) {
+    case mrYes:
+    case mrOk:
+      restore = false;
+      break;
+    case mrNo:
+      break;
+    default:
+      return false;
+    }
   }
+
+  TWaitGuard wait(Hooks.SetWaitCursor);
+  // The pictures the page brought along stay with it, so that an undo
+  // shows them again and the page keeps carrying those it goes on using.
+  std::vector<TEmbeddedPicture> pictures;
+  if (page) {
+    StoreUndo(); // an edit not stored yet is a step of its own
+    for (int i = 0; i < fPainter.FPictureStore.Count(); ++i)
+      pictures.push_back(fPainter.FPictureStore.At(i));
+  }
+  try {
+    if (!katalog || fPainter.CountImagesBuffer() > 16) fPainter.ClearImagesBuffer(true);
+    fPainter.FStoredVariables.clear();
+    fPainter.SetInnerSize(kPaperWidth, kPaperHeight);
+    LoadDocument(fPainter, aBytes);
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.LoadFromFile.EXCEPTION");
+    LoadFailedMessage(aFileName, T(QStringLiteral("LoadFromFile.Damaged"),
+                                   QStringLiteral("Soubor je poškozený.")));
+    return false;
+  }
+  for (TEmbeddedPicture& picture : pictures)
+    if (fPainter.FPictureStore.IndexOf(picture.Name) < 0)
+      fPainter.FPictureStore.Add(std::move(picture));
+
   if (restore) fValues.LoadStoredValues(fPainter.FStoredVariables);
   fPainter.FStoredVariables.clear();
   // Data kept from before are in no file yet: the notice must stay savable.
@@ -405,6 +448,25 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   fNewKalenoPending = false;
 
   DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 OK"), aFileName);
+  if (page) {
+    RunHook(Hooks.AfterLoad, u"ParteForm.LoadFromFile.EXCEPTION");
+    StoreUndo();
+    fEditingInitilized = true;
+    fLastPainterXML = Fingerprint();
+    fCanvasChanged = fLastPainterXML != fCurrentPainterXML;
+    fDataChanged = true;
+    fAutoSavePending = true;
+    if (Hooks.KatalogPageReplaced) {
+      try {
+        Hooks.KatalogPageReplaced(aFileName);
+      } catch (...) {
+        DebugLogCurrentException(u"ParteForm.KatalogPageReplaced.EXCEPTION");
+      }
+    }
+    Changed();
+    if (restore) NoteUnreadableValues();
+    return true;
+  }
   // A recovered notice that belongs to a file is that file's unsaved work.
   const QString ownFile = aKind == TLoadKind::Document ? aFileName : aOwnFile;
   if (!ownFile.isEmpty()) {
@@ -437,13 +499,17 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   ClearUndo();
   StoreUndo();
   Changed();
-  if (restore && !fValues.UnreadableFields().isEmpty() && Hooks.ShowMessage)
+  if (restore) NoteUnreadableValues();
+  return true;
+}
+
+void TDocumentCommands::NoteUnreadableValues() const {
+  if (!fValues.UnreadableFields().isEmpty() && Hooks.ShowMessage)
     Hooks.ShowMessage(FormatS(
         T(QStringLiteral("LoadFromFile.Unreadable"),
           QStringLiteral("Některé údaje se ze souboru nepodařilo přečíst (poškozené nebo příliš "
                          "dlouhé): %s.\r\nV souboru zůstávají beze změny, dokud je nepřepíšete.")),
         fValues.UnreadableFields().join(QStringLiteral(", "))));
-  return true;
 }
 
 // -- writing --
@@ -539,6 +605,29 @@ bool TDocumentCommands::SaveToFile(const QString& aFileName, bool aData, bool aA
 bool TDocumentCommands::SaveCopyToFile(const QString& aFileName, bool aData, bool aAll) {
   QString error;
   return WriteFile(aFileName, aData, aAll, error);
+}
+
+bool TDocumentCommands::SaveSelfContainedCopy(
+    const QString& aFileName, const std::function<bool(const QString& aImageName)>& aEmbed) {
+  const QByteArray bytes = SelfContainedBytes(aEmbed);
+  if (bytes.isEmpty()) return false;
+  QSaveFile file(aFileName);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+QByteArray TDocumentCommands::SelfContainedBytes(
+    const std::function<bool(const QString& aImageName)>& aEmbed) {
+  try {
+    TStoredGuard stored(fPainter);
+    fValues.SaveStoredValues(fPainter.FStoredVariables);
+    RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+    TXmlData xml;
+    fPainter.SaveToXml(xml, true, true, aEmbed);
+    return xml.SaveToString();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.SelfContainedBytes.EXCEPTION");
+  }
+  return {};
 }
 
 QString TDocumentCommands::ChooseSaveFile(const QString& aFolder, const QString& aName,
@@ -800,6 +889,10 @@ bool TDocumentCommands::ExitQuery() {
 }
 
 bool TDocumentCommands::CloseQuery() {
+  return CloseQuery(nullptr);
+}
+
+bool TDocumentCommands::CloseQuery(bool* aDiscarded) {
   DebugLog(u"ParteForm", u"CloseQuery");
   RunHook(Hooks.SaveSettings, u"ParteForm.SaveSettings.EXCEPTION");
   const auto ask = [this](const QString& aKey, const QString& aDefault) {
@@ -814,6 +907,7 @@ bool TDocumentCommands::CloseQuery() {
     return Save() && !Modified();
   case TCloseAnswer::Discard:
     SetModified(false);
+    if (aDiscarded) *aDiscarded = true;
     return true;
   case TCloseAnswer::Cancel:
     break;
@@ -1001,6 +1095,7 @@ bool TDocumentCommands::GotoUndo(int aIndex) {
   // Data put back by an undo are in no file yet.
   if (valuesChanged) fDataChanged = true;
   fAutoSavePending = true;
+  if (ok) RunHook(Hooks.KatalogPageUndone, u"ParteForm.KatalogPageUndone.EXCEPTION");
   Changed();
   return ok;
 }

@@ -152,6 +152,13 @@ public:
     std::function<bool()> KatalogOpen;
     std::function<bool(const QString&)> OpenKatalog;
     std::function<bool()> SaveKatalogPage;
+    // Whether a page of the catalogue is in the editor: a document opened
+    // now replaces that page's content as one undo step (the page stays the
+    // document, its file name too); told afterwards with the opened file,
+    // and after every undo or redo.
+    std::function<bool()> KatalogPageOpen;
+    std::function<void(const QString& aFileName)> KatalogPageReplaced;
+    std::function<void()> KatalogPageUndone;
     std::function<bool(const QString&)> AddPicture;
     // Catalogue mode's automatic save (empty bytes: none) and the opening of
     // a catalogue from an automatic save as unsaved work of aKatalogFile
@@ -194,7 +201,8 @@ public:
 
   // -- documents --
   // Opens a notice (a catalogue or a picture through the hooks). With
-  // bAskRestoreValues the user may keep the current data. An automatic save
+  // bAskRestoreValues the user may keep the current data; closing that
+  // question gives the command up with nothing changed. An automatic save
   // or backup file is opened as an unsaved document without a file name.
   bool LoadFromFile(const QString& aFileName, bool bAskRestoreValues);
   // Writes the document (aData: with the field values; aAll: with the
@@ -203,6 +211,12 @@ public:
   // Writes a copy for another use; the open document's name, unsaved state
   // and the recent files stay as they are.
   bool SaveCopyToFile(const QString& aFileName, bool aData, bool aAll);
+  // A copy with the data that carries inside itself the pictures aEmbed picks
+  // (a catalogue page, handed on whole); otherwise as SaveCopyToFile.
+  bool SaveSelfContainedCopy(const QString& aFileName,
+                             const std::function<bool(const QString& aImageName)>& aEmbed);
+  // The same document as bytes; empty when it cannot be written.
+  QByteArray SelfContainedBytes(const std::function<bool(const QString& aImageName)>& aEmbed);
   // A self-contained copy (pictures embedded) for the gallery: the values
   // without the personal ones (birth numbers, identity documents, the
   // orderer). The open document stays as it is.
@@ -304,6 +318,10 @@ private:
   // aName (no extension) or, when that file exists in aFolder and is not the
   // notice's own, the first free "aName-2", "aName-3"...
   QString FreeSaveName(const QString& aFolder, const QString& aName) const;
+  // Names the values of the loaded document that could not be read.
+  void NoteUnreadableValues() const;
+  // The close question; aDiscarded (optional) is set when "Ne" dropped the changes.
+  bool CloseQuery(bool* aDiscarded);
   bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
   bool WriteTemplate(const QString& aFileName, const QString& aDescription, QString& aError);
   bool SaveAsNotice(const QString& aName, bool aAll);

@@ -1,6 +1,7 @@
 // The pictures of a notice without widgets (see notice_pictures.h).
 #include "notice/notice_pictures.h"
 
+#include "base/content_install.h"
 #include "base/debug_log.h"
 #include "base/rounding.h"
 #include "base/text_utils.h"
@@ -447,4 +448,11 @@ bool TNoticePictureFiles::LoadPicture(const QString& aImageName, QSize aSize, bo
   fFailedLoads.insert(file, stamp);
   DebugLog(u"ParteForm", QStringLiteral("PainterGetImage: %1 cannot be read").arg(file));
   return false;
+}
+
+bool DocumentCarriesPicture(const TCustomRuzozaDrawer& aDrawer, TNoticePictureFiles& aFiles,
+                            const QString& aImageName) {
+  if (aDrawer.FPictureStore.IndexOf(aImageName) >= 0) return true;
+  const QString file = aFiles.GetImageFileName(aImageName);
+  return file.isEmpty() || !IsBundledContentFile(file);
 }

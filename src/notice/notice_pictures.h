@@ -175,3 +175,13 @@ private:
   QHash<QString, TFolderIndex> fIndexes;   // folder (+ "|r" when recursive) -> index
   QHash<QString, TFileStamp> fFailedLoads; // path -> stamp of the version that failed
 };
+
+// ---- pictures a document handed on carries ---------------------------------------------
+
+// Whether a document handed on whole (a catalogue page) carries picture
+// aImageName inside itself: a picture it brought along always, so it keeps
+// every picture it had; any other unless the file the name stands for is
+// bundled content (IsBundledContentFile), which every installation holds
+// byte for byte.
+bool DocumentCarriesPicture(const TCustomRuzozaDrawer& aDrawer, TNoticePictureFiles& aFiles,
+                            const QString& aImageName);

@@ -37,3 +37,7 @@ const QByteArray* TUndoStates::Goto(int aIndex) {
 const QByteArray* TUndoStates::Current() const {
   return fStates.empty() ? nullptr : &fStates[size_t(fIndex)].Document;
 }
+
+QByteArray TUndoStates::HashAt(int aIndex) const {
+  return aIndex >= 0 && aIndex < Count() ? fStates[size_t(aIndex)].Hash : QByteArray();
+}

@@ -36,6 +36,9 @@ public:
   // changes) when aIndex is outside the list.
   const QByteArray* Goto(int aIndex);
   const QByteArray* Current() const;
+  // The content fingerprint (ContentHash) of the state at aIndex; empty
+  // outside the list.
+  QByteArray HashAt(int aIndex) const;
 
 private:
   struct TState {

@@ -757,7 +757,7 @@ TEST_F(DocumentCommands, SaveIsDirectForOwnFilesAndAlwaysPossibleForUnsavedData)
   TEditor designer(settings);
   designer.AddDesign();
   ASSERT_TRUE(designer.commands->SaveCopyToFile(sample, false, false));
-  reader.yesNo = {true}; // keep the current data
+  reader.threeWay = {mrYes}; // keep the current data
   ASSERT_TRUE(reader.commands->LoadFromFile(sample, true));
   EXPECT_EQ(reader.Name(), "Bohumil Hrabě st.");
   EXPECT_TRUE(reader.commands->CanSave());
@@ -828,13 +828,38 @@ TEST_F(DocumentCommands, TheKeepDataQuestionNamesTheNoticeAndComesOnlyWithData) 
 
   TEditor typed(settings);
   typed.SetName(QStringLiteral("Jan Novák"));
-  typed.threeWay = {mrNo}; // the typed data need not be saved first...
-  typed.yesNo = {true};    // ...but stay in the opened design
+  typed.threeWay = {mrNo,   // the typed data need not be saved first...
+                    mrYes}; // ...but stay in the opened design
   ASSERT_TRUE(typed.commands->LoadFromFile(sample, true));
   ASSERT_EQ(typed.questions.size(), 2);
   EXPECT_EQ(typed.questions.back(),
             QStringLiteral("Chcete ponechat současné údaje?\r\n\r\npan Jan Novák"));
   EXPECT_EQ(typed.Name(), "Jan Novák");
+}
+
+// Escape (or closing the dialog) on "Chcete ponechat současné údaje?" gives
+// the whole command up: the notice, its data and its unsaved state stay,
+// even after "Ne" to saving it first.
+TEST_F(DocumentCommands, ClosingTheKeepDataQuestionGivesUpOpeningTheSample) {
+  TEditor source(settings);
+  source.AddDesign();
+  source.SetName(QStringLiteral("Josef Dvořák"));
+  const QString sample = settings.ePathVzory + QStringLiteral("/vzor1.kaleno");
+  ASSERT_TRUE(source.commands->SaveCopyToFile(sample, true, false));
+
+  TEditor typed(settings);
+  typed.AddDesign();
+  typed.painter.Add<TTextObject>()->SetBounds(100, 900, 1500, 1000);
+  typed.SetName(QStringLiteral("Jan Novák"));
+  const QByteArray before = typed.commands->Fingerprint(); // the design as drawn
+  ASSERT_TRUE(typed.commands->Modified());
+  typed.threeWay = {mrNo, mrCancel};
+  EXPECT_FALSE(typed.commands->LoadFromFile(sample, true));
+  EXPECT_EQ(typed.questions.size(), 2);
+  EXPECT_EQ(typed.Name(), "Jan Novák");
+  EXPECT_EQ(typed.commands->Fingerprint(), before);
+  EXPECT_TRUE(typed.commands->FileName().isEmpty());
+  EXPECT_TRUE(typed.commands->Modified()) << "closing must still ask about the notice";
 }
 
 } // namespace

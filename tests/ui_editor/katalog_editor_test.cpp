@@ -4,6 +4,7 @@
 #include "ui_test_support.h"
 
 #include "catalog/kaleno_katalog.h"
+#include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/recent_files.h"
 #include "ui/controls/nice_buttons_panel.h"
@@ -11,8 +12,11 @@
 #include "ui/editor/katalog_editor.h"
 #include "ui/editor/parte_form.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -44,6 +50,151 @@ void WriteKatalog(const QString& aFile) {
     p->SetTabVisible(true);
   }
   ASSERT_TRUE(k.SaveToFile(aFile));
+}
+
+// A notice document read from bytes by a bare drawer: no picture folders, as
+// on a computer that has nothing but the document.
+std::unique_ptr<TKalenoDrawer> ReadDocument(QByteArray aBytes) {
+  auto drawer = std::make_unique<TKalenoDrawer>();
+  QBuffer in(&aBytes);
+  in.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(drawer->LoadFromStream(in));
+  return drawer;
+}
+
+// The picture a document carries under aName; null when it carries none.
+QImage CarriedPicture(const QByteArray& aDocument, const QString& aName) {
+  const auto drawer = ReadDocument(aDocument);
+  const int at = drawer->FPictureStore.IndexOf(aName);
+  const TBitmap32* bitmap = at >= 0 ? drawer->FPictureStore.Bitmap(at) : nullptr;
+  return bitmap ? bitmap->Image().convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+QString PictureNamed(const TCustomRuzozaDrawer& aDrawer, const QString& aPart) {
+  for (const TDrawObject* item : aDrawer.DrawList())
+    if (item->ImageName.contains(aPart, Qt::CaseInsensitive)) return item->ImageName;
+  return {};
+}
+
+// Edited pages written back by the editor are handed on whole: the sample's
+// own photograph and a stamp added by hand from a file outside the picture
+// folders travel inside the page, the bundled cross (on every installation)
+// does not.
+TEST(KatalogEditor, AnEditedPageCarriesItsPicturesButNotTheBundledOnes) {
+  TEditorSandbox box;
+  QImage stamp(48, 32, QImage::Format_ARGB32);
+  for (int y = 0; y < stamp.height(); ++y)
+    for (int x = 0; x < stamp.width(); ++x)
+      stamp.setPixel(x, y, qRgba(x * 5, 200 - y * 6, 90, 255));
+  ASSERT_TRUE(QDir().mkpath(box.Root() + QStringLiteral("jinde")));
+  const QString stampFile = box.Root() + QStringLiteral("jinde/razitko.png");
+  ASSERT_TRUE(stamp.save(stampFile));
+  const QImage photo = CarriedPicture(ReadAll(Bundled(4)), QStringLiteral("foto_vzor04.png"));
+  ASSERT_FALSE(photo.isNull());
+
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(4), Bundled(1)}));
+  ke.ChooseTab(1);
+  TypeInto(*form, "eJmeno", QStringLiteral("Anna Procházková-Malá"));
+  form->processTimers();
+  ASSERT_TRUE(form->Commands().Modified());
+  ke.ChooseTab(2);
+  ASSERT_TRUE(form->LoadFromFile(stampFile, false)); // "Přidat nový: Obrázek" from a file
+  const QString stampName = PictureNamed(*form->Painter(), QStringLiteral("razitko"));
+  ASSERT_FALSE(stampName.isEmpty());
+  TypeInto(*form, "eJmeno", QStringLiteral("Josef Kříž"));
+  form->processTimers();
+  ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+  box.SaveFileAnswer = box.Root() + QStringLiteral("predany.katalog");
+  ASSERT_TRUE(ke.SaveKatalog(false));
+
+  TKalenoKatalog reread;
+  ASSERT_TRUE(reread.LoadFromFile(box.SaveFileAnswer)) << reread.LastError().toStdString();
+  const QByteArray first = reread.PageNumber(1)->PageData();
+  const QByteArray second = reread.PageNumber(2)->PageData();
+  ASSERT_NE(first, ReadAll(Bundled(4))) << "the edit must be in the page";
+  EXPECT_EQ(CarriedPicture(first, QStringLiteral("foto_vzor04.png")), photo);
+  EXPECT_EQ(PictureNamed(*ReadDocument(first), QStringLiteral("foto")),
+            QStringLiteral("foto_vzor04.png"));
+  EXPECT_EQ(CarriedPicture(second, stampName), stamp);
+  EXPECT_FALSE(PictureNamed(*ReadDocument(second), QStringLiteral("kriz_trojlisty")).isEmpty());
+  EXPECT_TRUE(CarriedPicture(second, QStringLiteral("kriz_trojlisty.png")).isNull())
+      << "bundled pictures are on every installation";
+  form->FormClose();
+}
+
+// "Ze vzoru" (or the design browser) over a catalogue page: Escape on the
+// question about the current data gives the command up; otherwise the
+// page's content is replaced as one undo step, and the page's tab names the
+// sample the page shows, also after "Zpět".
+TEST(KatalogEditor, ASampleOverAPageIsOneUndoStepAndEscapeGivesItUp) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(4)}));
+  auto* strip = form->findChild<TNiceButtonsPanel*>(QStringLiteral("KatalogTabs"));
+  ASSERT_TRUE(strip);
+  auto tab = [&] {
+    const PNButton b = strip->FindButton(1);
+    return b && b->DefaultData ? b->DefaultData->Caption : QString();
+  };
+  auto name = [&] { return form->Values().FindEditByCode(u"UDAJE.JMENO")->Text; };
+  QAbstractButton* undo = form->CommandButton(u"bUndo");
+  ASSERT_TRUE(undo);
+  const QString typed = QStringLiteral("Marie Dlouhá");
+  TypeInto(*form, "eJmeno", typed);
+  form->processTimers();
+  ASSERT_EQ(tab(), QStringLiteral("[1] vzor04"));
+
+  // Escape: nothing changes.
+  box.YesNoCancelAnswer = mrCancel;
+  const int asked = box.Questions;
+  EXPECT_FALSE(form->LoadFromFile(Bundled(9), true));
+  EXPECT_EQ(box.Questions, asked + 1);
+  EXPECT_EQ(name(), typed);
+  EXPECT_EQ(PictureNamed(*form->Painter(), QStringLiteral("foto")),
+            QStringLiteral("foto_vzor04.png"));
+  EXPECT_EQ(ke.CurrentPageNumber(), 1);
+
+  // "Ne": the sample's design and data replace the page's, one undo step.
+  box.YesNoCancelAnswer = mrNo;
+  ASSERT_TRUE(form->LoadFromFile(Bundled(9), true));
+  form->processTimers();
+  EXPECT_NE(name(), typed);
+  EXPECT_EQ(PictureNamed(*form->Painter(), QStringLiteral("foto")),
+            QStringLiteral("foto_vzor09.png"));
+  EXPECT_EQ(ke.CurrentPageNumber(), 1);
+  EXPECT_EQ(tab(), QStringLiteral("[1] vzor09"));
+  EXPECT_EQ(ke.Katalog()->PageNumber(1)->PageOriginalFileName(), QStringLiteral("vzor09.kaleno"));
+  EXPECT_EQ(
+      PictureNamed(*ReadDocument(ke.Katalog()->PageNumber(1)->PageData()), QStringLiteral("foto")),
+      QStringLiteral("foto_vzor09.png"));
+  EXPECT_TRUE(ke.Unsaved());
+  ASSERT_TRUE(undo->isEnabled());
+
+  undo->click();
+  form->processTimers();
+  EXPECT_EQ(name(), typed);
+  EXPECT_EQ(PictureNamed(*form->Painter(), QStringLiteral("foto")),
+            QStringLiteral("foto_vzor04.png"));
+  EXPECT_EQ(tab(), QStringLiteral("[1] vzor04"));
+
+  // What is saved is the page as the undo left it, with its own photograph.
+  box.SaveFileAnswer = box.Root() + QStringLiteral("zpet.katalog");
+  ASSERT_TRUE(ke.SaveKatalog(false));
+  TKalenoKatalog reread;
+  ASSERT_TRUE(reread.LoadFromFile(box.SaveFileAnswer)) << reread.LastError().toStdString();
+  const QByteArray page = reread.PageNumber(1)->PageData();
+  EXPECT_EQ(reread.PageNumber(1)->Caption(), QStringLiteral("vzor04"));
+  EXPECT_EQ(PictureNamed(*ReadDocument(page), QStringLiteral("foto")),
+            QStringLiteral("foto_vzor04.png"));
+  EXPECT_FALSE(CarriedPicture(page, QStringLiteral("foto_vzor04.png")).isNull());
+  form->FormClose();
 }
 
 TEST(KatalogEditor, AnEditedPageIsSavedIntoItsPageOnly) {

@@ -8,6 +8,7 @@
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/notice_values.h"
+#include "ui/editor/editor_dialogs.h"
 #include "ui/editor/paper_view.h"
 #include "ui/editor/parte_form.h"
 #include "ui/shell/main_form.h"
@@ -158,9 +159,17 @@ TEST(SaveCommands, DataKeptOverAnotherDesignCanBeSaved) {
   form->processTimers();
   EXPECT_FALSE(form->SaveEnabled());
   TypeInto(*form, "eJmeno", QStringLiteral("Květoslav Šimůnek"));
-  box.YesNoCancelAnswer = mrNo; // the close question: do not save, go on
-  box.YesNoAnswer = true;       // keep the current data
+  // The close question: do not save, go on; then keep the current data.
+  QStringList asked;
+  EditorDialogs().YesNoCancel = [&](const QString& aQuestion) {
+    asked << aQuestion;
+    return int(asked.size() == 1 ? mrNo : mrYes);
+  };
   ASSERT_TRUE(form->LoadFromFile(box.Sample(), true));
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Chcete ponechat současné údaje?")));
+  EXPECT_EQ(form->Values().FindEditByCode(u"UDAJE.JMENO")->Text,
+            QStringLiteral("Květoslav Šimůnek"));
   form->processTimers();
   EXPECT_TRUE(form->SaveEnabled());
   EXPECT_TRUE(form->CommandButton(u"bSave")->isEnabled());

@@ -3,10 +3,12 @@
 #include "base/data_folders.h"
 #include "base/date_utils.h"
 #include "base/debug_log.h"
+#include "document/kaleno_drawer.h"
 #include "library/parte_library.h"
 #include "library/poem_choices.h"
 #include "notice/backups.h"
 #include "notice/document_commands.h"
+#include "notice/notice_pictures.h"
 #include "notice/notice_values.h"
 #include "notice/recent_files.h"
 #include "ui/catalog/katalog_print_dialog.h"
@@ -68,6 +70,9 @@ TKatalogEditor::TKatalogEditor(TfParteForm& aForm, QVBoxLayout* aRoot, QWidget* 
     StorePage();
     return true;
   };
+  h.KatalogPageOpen = [this] { return IsOpen() && !fKatalogCurrentFileName.isEmpty(); };
+  h.KatalogPageReplaced = [this](const QString& aFileName) { PageReplaced(aFileName); };
+  h.KatalogPageUndone = [this] { PageUndone(); };
   // The catalogue's question comes before the notice's: asking writes the
   // edited page into the catalogue first, so the page is no longer unsaved.
   fForm.Commands().CloseChecks.push_back(
@@ -461,7 +466,9 @@ TKatalogAutoSave TKatalogEditor::AutoSaveContent() {
   copy.SetTempFolder(fKatalog->TempFolder());
   if (!copy.LoadFromBytes(result.Bytes)) return result;
   if (TKalenoKatalogPage* same = copy.PageNumber(page->GetPageNumber())) {
-    same->SetPageData(docs.DocumentBytes(true));
+    QByteArray bytes = docs.SelfContainedBytes(PagePictures());
+    if (bytes.isEmpty()) bytes = docs.DocumentBytes(true);
+    same->SetPageData(bytes);
     result.Bytes = copy.SaveToBytes();
   }
   return result;
@@ -503,6 +510,7 @@ bool TKatalogEditor::CloseKatalog() {
   fKatalog->OnChange = nullptr;
   fKatalog.reset();
   fKatalogCurrentFileName.clear();
+  fPageSources.clear();
   fUnsaved = false;
   fForm.Values().SetKatalog(std::nullopt);
   ShowPanel(false);
@@ -518,6 +526,18 @@ bool TKatalogEditor::CloseKatalog() {
   return true;
 }
 
+std::function<bool(const QString&)> TKatalogEditor::PagePictures() {
+  // A catalogue is handed on whole: its pages carry the pictures they use,
+  // all but the bundled ones every installation has.
+  return [this](const QString& aImageName) {
+    return DocumentCarriesPicture(*fForm.Painter(), fForm.PictureFiles(), aImageName);
+  };
+}
+
+bool TKatalogEditor::WritePageCopy(const QString& aFileName) {
+  return fForm.Commands().SaveSelfContainedCopy(aFileName, PagePictures());
+}
+
 void TKatalogEditor::StorePage() {
   if (!fKatalog || fKatalogCurrentFileName.isEmpty()) return;
   TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
@@ -526,7 +546,7 @@ void TKatalogEditor::StorePage() {
   // Written as a copy: the page's temporary file is no file of the user's, so
   // it is neither announced in the status line nor added to the recent files.
   if (docs.Modified()) {
-    if (!docs.SaveCopyToFile(fKatalogCurrentFileName, true, false)) return;
+    if (!WritePageCopy(fKatalogCurrentFileName)) return;
     docs.SetModified(false);
   }
   QFile file(fKatalogCurrentFileName);
@@ -536,11 +556,58 @@ void TKatalogEditor::StorePage() {
   if (!bytes.isEmpty() && bytes != page->PageData()) page->SetPageData(bytes);
 }
 
+void TKatalogEditor::PageReplaced(const QString& aFileName) {
+  TKalenoKatalogPage* page = fKatalog ? fKatalog->FindPageByCopy(fKatalogCurrentFileName) : nullptr;
+  if (!page) return;
+  const TUndoStates& undo = fForm.Commands().UndoStates();
+  const TPageSource before{page->Caption(), page->PageOriginalFileName()};
+  // The state before the replacement is the one just before the new one
+  // (none when the opened document changed nothing).
+  if (undo.Index() > 0) {
+    const QByteArray previous = undo.HashAt(undo.Index() - 1);
+    if (!fPageSources.contains(previous)) fPageSources.insert(previous, before);
+  }
+  // The tab names the sample the page now shows, unless the user named the page.
+  TPageSource after{before.Caption, QFileInfo(aFileName).fileName()};
+  const QString sourceName = QFileInfo(before.OriginalFileName).completeBaseName();
+  if (before.Caption.trimmed().isEmpty() || before.Caption == sourceName)
+    after.Caption = QFileInfo(aFileName).completeBaseName();
+  fPageSources.insert(undo.HashAt(undo.Index()), after);
+  ShowPageSource(*page, after);
+  StorePage();
+}
+
+void TKatalogEditor::PageUndone() {
+  TKalenoKatalogPage* page = fKatalog ? fKatalog->FindPageByCopy(fKatalogCurrentFileName) : nullptr;
+  if (!page || fPageSources.isEmpty()) return;
+  // The nearest state back in the list that a replacement marked tells
+  // where the page's content now comes from.
+  const TUndoStates& undo = fForm.Commands().UndoStates();
+  for (int i = undo.Index(); i >= 0; --i) {
+    const auto at = fPageSources.constFind(undo.HashAt(i));
+    if (at == fPageSources.constEnd()) continue;
+    ShowPageSource(*page, at.value());
+    return;
+  }
+}
+
+void TKatalogEditor::ShowPageSource(TKalenoKatalogPage& aPage, const TPageSource& aSource) {
+  if (aPage.Caption() == aSource.Caption &&
+      aPage.PageOriginalFileName() == aSource.OriginalFileName)
+    return;
+  // Each change reaches KatalogChanged: the strip, the top bar and the
+  // catalogue's values follow.
+  aPage.SetCaption(aSource.Caption);
+  aPage.SetPageOriginalFileName(aSource.OriginalFileName);
+  fForm.StoreValues();
+}
+
 void TKatalogEditor::ChooseTab(int aId) {
   if (!fKatalog) return;
   try {
     StorePage();
     fKatalogCurrentFileName.clear();
+    fPageSources.clear();
     fPressedId = aId;
     if (aId == kSettingsTabId) {
       ShowSettings();
@@ -606,7 +673,7 @@ bool TKatalogEditor::AddPageFromOpenNotice() {
                            ? QStringLiteral("parte.kaleno")
                            : QFileInfo(fForm.CurrentFileName()).fileName();
   const QString file = folder + QStringLiteral("katalog-") + name;
-  if (!fForm.Commands().SaveCopyToFile(file, true, false)) return false;
+  if (!WritePageCopy(file)) return false;
   const bool ok = AddPagesFromFiles({file});
   QFile::remove(file);
   return ok;

@@ -9,8 +9,14 @@
 // - A catalogue file that cannot be read leaves the editor as it was and
 //   names the reason.
 // - An edited page goes back into the catalogue exactly (an edit that only
-//   changes letter case is an edit); unsaved catalogue changes are those whose
-//   saved text differs from the text last saved or opened.
+//   changes letter case is an edit), carrying inside itself the pictures it
+//   uses except the bundled ones, so the catalogue can be handed on whole;
+//   unsaved catalogue changes are those whose saved text differs from the
+//   text last saved or opened.
+// - A document opened over the page being edited (a sample, the design
+//   browser) replaces the page's content as one undo step; the page's tab
+//   names the sample it now shows (unless the user named the page), also
+//   after an undo or redo.
 // - Saving is atomic, with the previous file kept as a backup in the Temp
 //   folder; the close question of the editor covers the catalogue.
 // - The editor's automatic save holds the whole catalogue while one is open;
@@ -29,6 +35,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -125,6 +132,22 @@ private:
   void UpdateCaption();
   void ApplyKatalogValues();
   void ShowPanel(bool bSettings);
+  // Writes the editor's document as a page: with its data and the pictures
+  // it carries (DocumentCarriesPicture).
+  bool WritePageCopy(const QString& aFileName);
+  // Which pictures a page written now carries (DocumentCarriesPicture).
+  std::function<bool(const QString&)> PagePictures();
+  // Where the content of the page being edited comes from: its caption and
+  // source file, as the tab and the grid show them.
+  struct TPageSource {
+    QString Caption, OriginalFileName;
+  };
+  // A document was opened over the page being edited (see the commands'
+  // KatalogPageReplaced): the page follows it and is stored.
+  void PageReplaced(const QString& aFileName);
+  // An undo or redo: the page shows the source of the content it went back to.
+  void PageUndone();
+  void ShowPageSource(TKalenoKatalogPage& aPage, const TPageSource& aSource);
   QString T(const QString& aKey, const QString& aDefault) const;
 
   TfParteForm& fForm;
@@ -132,6 +155,9 @@ private:
   std::unique_ptr<TKalenoKatalog> fKatalog;
   QString fKatalogCurrentFileName;
   QByteArray fKatalogLastHash;
+  // The page's source at the undo states around each replacement of the
+  // page being edited, by the state's content fingerprint.
+  QHash<QByteArray, TPageSource> fPageSources;
   bool fUnsaved = false;
   bool fHasFile = false;
   int fPressedId = kSettingsTabId;
