@@ -115,8 +115,7 @@ void CarryEmbeddedCopy(TCustomRuzozaDrawer& aDrawer, const QString& aOld, const 
 // The document's bytes with its uses renamed; aUses 0 when none.
 bool RenameInDocumentBytes(const QByteArray& aBytes, const QString& aDocumentFolder,
                            TRenamedPicture& aPicture, TNoticePictureFiles& aFiles,
-                           const QString& aNew, QByteArray& aResult, int& aUses,
-                           QString& aReason) {
+                           const QString& aNew, QByteArray& aResult, int& aUses, QString& aReason) {
   TKalenoDrawer drawer;
   try {
     QByteArray copy = aBytes;

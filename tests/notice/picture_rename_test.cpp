@@ -85,8 +85,8 @@ TEST_F(TRenameFixture, EveryKindOfUseIsRenamed) {
   ASSERT_TRUE(k.SaveToFile(katalog));
   const QByteArray unrelatedBefore = Read(unrelated);
 
-  const TPictureRenamePlan plan = PlanPictureRename(
-      {Path("root"), Path("katalogy")}, ruze, QStringLiteral("ruze2.png"), {Path("obrazky")});
+  const TPictureRenamePlan plan = PlanPictureRename({Path("root"), Path("katalogy")}, ruze,
+                                                    QStringLiteral("ruze2.png"), {Path("obrazky")});
   ASSERT_TRUE(plan.Ok()) << plan.Reason.toStdString();
   EXPECT_EQ(plan.Documents.size(), 5);
   ASSERT_EQ(plan.Changes.size(), 4u);
@@ -185,11 +185,11 @@ TEST_F(TRenameFixture, OnlyUsesOfThatVeryFileAreRenamed) {
     const TBitmap32* embedded;
     bool renamed;
   } cases[] = {
-      {"root/data.kaleno", name, nullptr, false},          // the data folder's picture
-      {"jinde/vedle.kaleno", name, nullptr, true},         // its own folder
+      {"root/data.kaleno", name, nullptr, false},                   // the data folder's picture
+      {"jinde/vedle.kaleno", name, nullptr, true},                  // its own folder
       {"root/cesta.kaleno", QDir::cleanPath(other), nullptr, true}, // by its path
-      {"jinde/kopie.kaleno", name, &blue, true},           // a copy of that picture
-      {"jinde/jina.kaleno", name, &green, false},          // a copy of another picture
+      {"jinde/kopie.kaleno", name, &blue, true},                    // a copy of that picture
+      {"jinde/jina.kaleno", name, &green, false},                   // a copy of another picture
   };
   QStringList files;
   std::vector<QByteArray> before;
