@@ -71,6 +71,10 @@ QString ShortPath(const QString& aFile, int aLength) {
 
 } // namespace
 
+int ProgramYesNoCancel(const QString& aText) {
+  return AskYesNoCancel(aText);
+}
+
 void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRootPath) {
   TImageBrowserSetup& s = TfImgBrowser::Setup();
   s.DocumentFolders.clear();
@@ -100,7 +104,6 @@ TfImgBrowser::TfImgBrowser(QWidget* aParent, bool bJustBrowser)
     Q_EMIT ThumbnailArrived(aFile);
   });
   AskYesNo = MessageBoxYesNo(this);
-  AskYesNoCancel = [](const QString& aText) { return ::AskYesNoCancel(aText); };
   ShowMessage = [this](const QString& aText) {
     QMessageBox::information(this, windowTitle(), aText);
   };
@@ -641,11 +644,12 @@ void TfImgBrowser::RenameSelected() {
       continue;
     }
     // "Storno" (or closing the question) renames nothing.
-    const int inDocuments =
-        Setup().DocumentFolders.isEmpty()
-            ? kAnswerNo
-            : AskYesNoCancel(
-                  QStringLiteral("Chcete přejmenovat obrázek i v uložených souborech kaleno?"));
+    const QString question =
+        QStringLiteral("Chcete přejmenovat obrázek i v uložených souborech kaleno?");
+    const int inDocuments = Setup().DocumentFolders.isEmpty() ? kAnswerNo
+                            : AskYesNoCancel                  ? AskYesNoCancel(question)
+                            : AskYesNo(question)              ? kAnswerYes
+                                                              : kAnswerNo;
     if (inDocuments != kAnswerYes && inDocuments != kAnswerNo) return;
     RenamePicture(file, name->trimmed(), inDocuments == kAnswerYes);
     return;
@@ -727,6 +731,7 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
 QString TfImgBrowser::ChooseImage(QWidget* aOwner, const QStringList& aFolders,
                                   const QString& aCurrent) {
   TfImgBrowser browser(aOwner);
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   if (aOwner) browser.setGeometry(aOwner->window()->geometry().adjusted(30, 30, -30, -30));
   QStringList folders;
   if (QFileInfo(aCurrent).isAbsolute() && QFileInfo(aCurrent).isFile())
@@ -742,6 +747,7 @@ QStringList TfImgBrowser::ChooseImages(QWidget* aOwner, const QStringList& aFold
                                        const QString& aCurrent) {
   TfImgBrowser browser(aOwner);
   browser.setWindowTitle(QStringLiteral("Vyhledávání obrázků"));
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   browser.fCells->AllowMultiSelect = true;
   if (aOwner) browser.setGeometry(aOwner->window()->geometry().adjusted(30, 30, -30, -30));
   browser.FSelectedFileName = aCurrent;
@@ -752,6 +758,7 @@ QStringList TfImgBrowser::ChooseImages(QWidget* aOwner, const QStringList& aFold
 
 int TfImgBrowser::RunImageBrowser(const QString& aFolder) {
   TfImgBrowser browser(nullptr, true);
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   if (QScreen* screen = QGuiApplication::primaryScreen())
     browser.setGeometry(screen->availableGeometry().adjusted(64, 64, -64, -64));
   browser.BrowseFolder({QFileInfo(aFolder).isDir() ? aFolder : QDir::homePath()});

@@ -59,6 +59,9 @@ class TNoticeSettings;
 // picture folder, the bundled pictures.
 void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRootPath);
 
+// The program's three-way question (AskYesNoCancel of base/messages.h).
+int ProgramYesNoCancel(const QString& aText);
+
 class TfImgBrowser : public QDialog {
   Q_OBJECT
 public:
@@ -103,7 +106,9 @@ public:
 
   // Questions and messages; tests replace them.
   std::function<bool(const QString& aText)> AskYesNo;
-  // "Ano" / "Ne" / "Storno" as the program's AskYesNoCancel (base/messages.h).
+  // "Ano" / "Ne" / "Storno" (kAnswerYes, ...): whether a rename goes into the
+  // documents. The program's windows use ProgramYesNoCancel; without one the
+  // question goes to AskYesNo.
   std::function<int(const QString& aText)> AskYesNoCancel;
   std::function<void(const QString& aText)> ShowMessage;
   std::function<std::optional<QString>(const QString& aQuestion, const QString& aDefault)> AskText;
