@@ -138,6 +138,8 @@ public:
   // Edits since the picture was set or last written to a file (pending
   // filters and a floating picture count).
   bool HasUnsavedEdits() const;
+  // Closing (the window's close button, Alt+X): asks about unsaved edits first.
+  void reject() override;
   bool SaveToFile(const QString& aFileName);
   TfLayers* LayersWindow(bool bShow);
   TfControlPanel* ControlPanel(bool bShow);
@@ -217,7 +219,6 @@ private:
   void ResetToolState();
 
   void keyPressEvent(QKeyEvent* e) override;
-  void reject() override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
