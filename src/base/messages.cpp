@@ -82,3 +82,13 @@ bool AskConfirmationFmt(const QString& aFormat, const QStringList& aArgs) {
   if (handlers.ConfirmationFmt) return handlers.ConfirmationFmt(aFormat, aArgs);
   return AskConfirmation(FormatMessage(aFormat, aArgs));
 }
+
+int AskYesNoCancel(const QString& aText) {
+  const TMessageHandlers handlers = CurrentHandlers();
+  if (handlers.YesNoCancel) {
+    const int answer = handlers.YesNoCancel(aText);
+    return answer == kAnswerYes || answer == kAnswerNo ? answer : kAnswerCancel;
+  }
+  DebugLog(u"AskYesNoCancel", aText + QStringLiteral(" -> cancel"));
+  return kAnswerCancel;
+}

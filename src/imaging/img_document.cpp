@@ -17,13 +17,13 @@ TImgDocument::~TImgDocument() {
   fUndo.WaitForCompression();
 }
 
-void TImgDocument::ResetForNewPicture() {
-  fLayers.clear();
+void TImgDocument::ResetForNewPicture(bool bKeepUndo) {
   fCurrent = nullptr;
   fDrawings.BeginUpdate();
   while (fDrawings.Count() > 0) fDrawings.Drop(fDrawings.Item(0));
   fDrawings.EndUpdate();
-  fUndo.Clear();
+  fLayers.clear();
+  if (!bKeepUndo) fUndo.Clear();
   fSelection.Clear();
   Filters.Reset();
   fFloating.reset();
@@ -398,10 +398,11 @@ bool TImgDocument::CropToSelection() {
       const int sx = area.left() + x, sy = area.top() + y;
       cropped.SetPixel(x, y, AlphaComponent(mask->Pixel(sx, sy)) ? whole.Pixel(sx, sy) : clWhite32);
     }
+  fUndo.Store(TakeWholeState());
   fSource->SetSize(area.width(), area.height());
   cropped.SetDrawMode(dmOpaque);
   cropped.DrawTo(*fSource, 0, 0);
-  SetSource(fSource);
+  ResetForNewPicture(true);
   return true;
 }
 
@@ -599,8 +600,60 @@ TImgUndoState TImgDocument::SwapState(const TImgUndoState& aState) {
     present.SelectionType = fSelection.Type();
     fSelection.SetPoints(aState.Selection, aState.SelectionType);
     break;
+  case TImgUndoState::ukWhole:
+    if (!aState.Whole || !aState.Whole->Drawings) return aState;
+    present = TakeWholeState();
+    RestoreWholeState(*aState.Whole);
+    break;
   }
   return present;
+}
+
+TImgUndoState TImgDocument::TakeWholeState() {
+  TImgUndoState state;
+  state.Kind = TImgUndoState::ukWhole;
+  auto whole = std::make_shared<TImgWholeState>();
+  whole->CurrentLayer = CurrentLayer();
+  whole->Drawings = fDrawings.CreateCopy();
+  whole->Selection = fSelection.Points();
+  whole->SelectionType = fSelection.Type();
+  whole->Filters = Filters;
+  if (fSource) whole->Base.Assign(*fSource);
+  whole->Original.Assign(fOriginal);
+  qint64 bytes = (qint64(whole->Base.Width()) * whole->Base.Height() +
+                  qint64(whole->Original.Width()) * whole->Original.Height()) *
+                 4;
+  for (const auto& layer : fLayers) bytes += qint64(layer->Width()) * layer->Height() * 4;
+  whole->Layers = std::move(fLayers);
+  fLayers.clear();
+  fCurrent = nullptr;
+  state.Whole = std::move(whole);
+  state.WholeBytes = bytes;
+  return state;
+}
+
+void TImgDocument::RestoreWholeState(TImgWholeState& aState) {
+  if (fSource) {
+    const uint8_t master = fSource->MasterAlpha();
+    const TDrawMode mode = fSource->DrawMode();
+    fSource->SetSize(aState.Base.Size());
+    TBitmap32 copy(aState.Base);
+    copy.SetDrawMode(dmOpaque);
+    copy.DrawTo(*fSource, 0, 0);
+    fSource->SetMasterAlpha(master);
+    fSource->SetDrawMode(mode);
+  }
+  fLayers = std::move(aState.Layers);
+  aState.Layers.clear();
+  fCurrent = aState.CurrentLayer >= 1 && aState.CurrentLayer <= LayerCount()
+                 ? fLayers[size_t(aState.CurrentLayer - 1)].get()
+                 : nullptr;
+  fDrawings.UndoFrom(*aState.Drawings);
+  fSelection.SetPoints(aState.Selection, aState.SelectionType);
+  fOriginal.Assign(aState.Original);
+  Filters = aState.Filters;
+  fFloating.reset();
+  fStrokeStored = false;
 }
 
 bool TImgDocument::Undo() {

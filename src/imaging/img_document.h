@@ -24,6 +24,20 @@
 #include <memory>
 #include <vector>
 
+// The whole document as it was before a crop: what the crop undo step holds.
+// The layers are the very objects the document had (lines and undo steps name
+// them), moved in and out, never copied.
+struct TImgWholeState {
+  TBitmap32 Base;
+  std::vector<std::unique_ptr<TBitmap32Layer>> Layers;
+  int CurrentLayer = 0; // 0 the base, else the layer's number
+  std::unique_ptr<TDrawings> Drawings;
+  QList<QPointF> Selection;
+  TKalenoSelectionType SelectionType = pstFree;
+  TBitmap32 Original;
+  TImgFilterValues Filters;
+};
+
 class TImgDocument {
 public:
   // Layer window requests.
@@ -121,7 +135,10 @@ public:
   void Mirror(bool bHorizontal);
   void Negative(bool bOnWhite);
   void SelectionToAlpha();
-  // The selection of the full composition becomes the new base picture.
+  // The selection of the full composition (lines, visible layers and filters
+  // drawn in, outside the selection white) becomes the base picture, alone: no
+  // layers, lines, selection or filters; it is also the new reference copy.
+  // One undo step, which brings all of that back; earlier steps stay.
   bool CropToSelection();
 
   // --- filters -----------------------------------------------------------
@@ -162,7 +179,12 @@ private:
   TBitmap32* BitmapOfLayerId(int aId);
   int LayerIdOf(const TBitmap32* aBitmap) const;
   TImgUndoState SwapState(const TImgUndoState& aState);
-  void ResetForNewPicture();
+  // The whole state, the layers moved out of the document into it.
+  TImgUndoState TakeWholeState();
+  void RestoreWholeState(TImgWholeState& aState);
+  // Drops layers, lines, selection, filters and the floating picture and takes
+  // the reference copy; the undo history too unless bKeepUndo.
+  void ResetForNewPicture(bool bKeepUndo = false);
   void StampFirst();
   // Runs f(x, y, pixel&, weight) for the rectangle's pixels, weight 0..255 from
   // the selection clip (painting outside selection mode).

@@ -18,7 +18,8 @@ std::shared_ptr<const TBitmap32> TImgUndoState::TakePicture() const {
 
 qint64 TImgUndoState::Bytes() const {
   if (Picture) return qint64(Picture->Width()) * Picture->Height() * 4;
-  return Png.size() + qint64(Selection.size()) * 16 + (Drawings ? Drawings->Count() * 256 : 0);
+  return Png.size() + qint64(Selection.size()) * 16 + (Drawings ? Drawings->Count() * 256 : 0) +
+         WholeBytes;
 }
 
 struct TImgUndoHistory::TShared {

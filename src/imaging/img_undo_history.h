@@ -1,7 +1,9 @@
 // The image editor's undo history.
 //
 // Each entry holds the state before one change: a picture (of the base or of one
-// layer, named by layer id, 0 = base), a copy of all lines, or a selection outline.
+// layer, named by layer id, 0 = base), a copy of all lines, a selection outline,
+// or the whole document (a crop: base, layers, lines, selection, reference copy
+// and filter values, kept by the document that made it).
 // Undo swaps the newest not yet undone entry with the present state of the same
 // kind (the caller supplies and applies states), so Redo swaps it back and mixed
 // kinds undo and redo in the right order. A new change drops the undone entries.
@@ -27,9 +29,10 @@
 #include <optional>
 
 class TBitmap32;
+struct TImgWholeState; // the document's own (img_document.h)
 
 struct TImgUndoState {
-  enum TKind { ukPicture, ukDrawings, ukSelection };
+  enum TKind { ukPicture, ukDrawings, ukSelection, ukWhole };
   TKind Kind = ukPicture;
   int LayerId = 0;                          // ukPicture: 0 base, else the layer's id
   std::shared_ptr<const TBitmap32> Picture; // ukPicture, until compressed
@@ -37,6 +40,8 @@ struct TImgUndoState {
   std::shared_ptr<const TDrawings> Drawings;
   QList<QPointF> Selection;
   TKalenoSelectionType SelectionType = pstFree;
+  std::shared_ptr<TImgWholeState> Whole; // ukWhole
+  qint64 WholeBytes = 0;                 // ukWhole: the memory it holds
 
   // The picture, decoding the PNG when it was compressed; empty when neither.
   std::shared_ptr<const TBitmap32> TakePicture() const;

@@ -5,7 +5,12 @@
 #include "catalog/kaleno_katalog.h"
 #include "document/draw_object.h"
 #include "document/kaleno_drawer.h"
+#include "document/picture_store.h"
+#include "graphics/bitmap32.h"
+#include "graphics/picture_cache.h"
+#include "graphics/picture_io.h"
 #include "graphics/png_io.h"
+#include "notice/notice_pictures.h"
 #include "notice/picture_archive.h"
 #include "notice/stored_value.h"
 #include "notice/working_folders.h"
@@ -15,23 +20,102 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
-// aName with its file part replaced when that is aOld (ignoring case).
-bool RenameName(QString& aName, const QString& aOld, const QString& aNew) {
-  if (IsBlank(aName) || aName.contains(u'%')) return false;
+QString CanonicalFile(const QString& aFile) {
+  const QFileInfo info(aFile);
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+  return !a.Empty() && a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::equal(a.Bits(), a.Bits() + qsizetype(a.Width()) * a.Height(), b.Bits());
+}
+
+// The file being renamed: its path, and its pixels once a document embeds a
+// copy to compare (as the canvas loads it and as it is in the file).
+class TRenamedPicture {
+public:
+  explicit TRenamedPicture(const QString& aFile) : fFile(CanonicalFile(aFile)) {}
+  const QString& File() const { return fFile; }
+  bool SameAs(const TBitmap32& aCopy) {
+    if (!fLoaded) {
+      fLoaded = true;
+      LoadPictureFile(fShown, fFile, false);
+      ReadPictureFile(fFile, fRead);
+    }
+    return SamePixels(aCopy, fShown) || SamePixels(aCopy, fRead);
+  }
+
+private:
+  QString fFile;
+  bool fLoaded = false;
+  TBitmap32 fShown, fRead;
+};
+
+// The file a document's picture name stands for (see TPictureLookup).
+QString LookUp(TNoticePictureFiles& aFiles, const QString& aDocumentFolder, const QString& aName) {
   const QString name = aName.trimmed();
-  const QString part = FilePartOfName(name);
-  if (part.compare(aOld, Qt::CaseInsensitive) != 0) return false;
-  aName = name.left(name.size() - part.size()) + aNew;
-  return true;
+  const QStringList parts = TNoticePictureFiles::NameParts(name);
+  if (parts.isEmpty()) return {};
+  const QString asPath = QDir::fromNativeSeparators(name);
+  if (QDir::isAbsolutePath(asPath) && QFileInfo(asPath).isFile()) return asPath;
+  if (!aDocumentFolder.isEmpty()) {
+    const QString below = aDocumentFolder + parts.join(u'/');
+    if (QFileInfo(below).isFile()) return below;
+    const QString beside = aDocumentFolder + parts.last();
+    if (QFileInfo(beside).isFile()) return beside;
+  }
+  return aFiles.GetImageFileName(name);
+}
+
+// The uses in one document that stand for the renamed file.
+TPictureUseMatch UsesOf(TRenamedPicture& aPicture, TNoticePictureFiles& aFiles,
+                        const QString& aDocumentFolder, const TCustomRuzozaDrawer& aDrawer) {
+  const QString base = QFileInfo(aPicture.File()).completeBaseName();
+  return [&aPicture, &aFiles, &aDrawer, base, folder = aDocumentFolder](const QString& aName) {
+    const QString name = aName.trimmed();
+    // Only a name of that file (or the same name with another extension,
+    // which the lookup also tries) can lead to it.
+    if (QFileInfo(FilePartOfName(name)).completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
+      return false;
+    const QString file = LookUp(aFiles, folder, name);
+    if (file.isEmpty() || CanonicalFile(file) != aPicture.File()) return false;
+    const int at = aDrawer.FPictureStore.IndexOf(name);
+    if (at < 0) return true;
+    const TBitmap32* copy = aDrawer.FPictureStore.Bitmap(at);
+    return copy && aPicture.SameAs(*copy);
+  };
+}
+
+// aName with its file part replaced by aNew.
+QString RenamedName(const QString& aName, const QString& aNew) {
+  const QString name = aName.trimmed();
+  return name.left(name.size() - FilePartOfName(name).size()) + aNew;
+}
+
+bool IsPictureName(const QString& aName) {
+  return !IsBlank(aName) && !aName.contains(u'%');
+}
+
+// A copy the document embeds under aOld is embedded under aNew too.
+void CarryEmbeddedCopy(TCustomRuzozaDrawer& aDrawer, const QString& aOld, const QString& aNew) {
+  const int at = aDrawer.FPictureStore.IndexOf(aOld.trimmed());
+  if (at < 0) return;
+  TEmbeddedPicture copy = aDrawer.FPictureStore.At(at);
+  copy.Name = PictureNameAsPng(aNew);
+  aDrawer.FPictureStore.Add(std::move(copy));
 }
 
 // The document's bytes with its uses renamed; aUses 0 when none.
-bool RenameInDocumentBytes(const QByteArray& aBytes, const QString& aOld, const QString& aNew,
-                           QByteArray& aResult, int& aUses, QString& aReason) {
+bool RenameInDocumentBytes(const QByteArray& aBytes, const QString& aDocumentFolder,
+                           TRenamedPicture& aPicture, TNoticePictureFiles& aFiles,
+                           const QString& aNew, QByteArray& aResult, int& aUses, QString& aReason) {
   TKalenoDrawer drawer;
   try {
     QByteArray copy = aBytes;
@@ -41,7 +125,8 @@ bool RenameInDocumentBytes(const QByteArray& aBytes, const QString& aOld, const 
       aReason = QStringLiteral("není to dokument Kaleno");
       return false;
     }
-    if (!RenamePictureInDrawer(drawer, aOld, aNew, aUses)) {
+    if (!RenamePictureInDrawer(drawer, aNew, UsesOf(aPicture, aFiles, aDocumentFolder, drawer),
+                               aUses)) {
       aReason = QStringLiteral("uložený obrázek nelze přečíst");
       return false;
     }
@@ -70,8 +155,8 @@ bool ReadBytes(const QString& aFile, QByteArray& aBytes, QString& aReason) {
 
 } // namespace
 
-bool RenamePictureInDrawer(TCustomRuzozaDrawer& aDrawer, const QString& aOldFileName,
-                           const QString& aNewFileName, int& aUses) {
+bool RenamePictureInDrawer(TCustomRuzozaDrawer& aDrawer, const QString& aNewFileName,
+                           const TPictureUseMatch& aIsThePicture, int& aUses) {
   // Picture values first: one that cannot be decoded stops before any change.
   const QStringList fields = PictureFieldNames();
   QStringList values = aDrawer.FStoredVariables;
@@ -83,22 +168,40 @@ bool RenamePictureInDrawer(TCustomRuzozaDrawer& aDrawer, const QString& aOldFile
     if (IsBlank(value)) continue;
     const std::optional<QString> text = DecodeStoredValue(value);
     if (!text) return false;
-    QString name = *text;
-    if (!RenameName(name, aOldFileName, aNewFileName)) continue;
-    line = line.left(eq + 1) + EncodeStoredValue(name);
+    if (!IsPictureName(*text) || !aIsThePicture(*text)) continue;
+    line = line.left(eq + 1) + EncodeStoredValue(RenamedName(*text, aNewFileName));
     ++uses;
   }
-  aDrawer.FStoredVariables = values;
+  // Every name is judged before any is changed (the embedded copies are
+  // found by the old names).
+  std::vector<TDrawObject*> items;
   for (TDrawObject* item : aDrawer.DrawList())
-    if (RenameName(item->ImageName, aOldFileName, aNewFileName)) ++uses;
-  if (RenameName(aDrawer.fBackgroundImageName, aOldFileName, aNewFileName)) ++uses;
+    if (IsPictureName(item->ImageName) && aIsThePicture(item->ImageName)) items.push_back(item);
+  const bool under =
+      IsPictureName(aDrawer.fBackgroundImageName) && aIsThePicture(aDrawer.fBackgroundImageName);
+  aDrawer.FStoredVariables = values;
+  for (TDrawObject* item : items) {
+    const QString renamed = RenamedName(item->ImageName, aNewFileName);
+    CarryEmbeddedCopy(aDrawer, item->ImageName, renamed);
+    item->ImageName = renamed;
+    ++uses;
+  }
+  if (under) {
+    aDrawer.fBackgroundImageName = RenamedName(aDrawer.fBackgroundImageName, aNewFileName);
+    ++uses;
+  }
   aUses = uses;
   return true;
 }
 
-TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString& aOldFileName,
-                                     const QString& aNewFileName) {
+TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString& aPictureFile,
+                                     const QString& aNewFileName, const TPictureLookup& aLookup) {
   TPictureRenamePlan plan;
+  TRenamedPicture picture(aPictureFile);
+  TNoticePictureFiles files;
+  files.SetImageSourcePath(aLookup.Images);
+  files.SetRootFolder(aLookup.Root);
+  files.SetBundledFolder(aLookup.Bundled);
   QStringList documents;
   for (const QString& folder : aFolders)
     for (const QString& file : ListFolderFiles(folder)) {
@@ -110,6 +213,7 @@ TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString&
     QString reason;
     TPictureRenameChange change;
     change.FileName = file;
+    const QString folder = QFileInfo(file).absolutePath() + u'/';
     bool ok = ReadBytes(file, bytes, reason);
     if (ok && QFileInfo(file).suffix().compare(u"katalog", Qt::CaseInsensitive) == 0) {
       TKalenoKatalog katalog;
@@ -120,8 +224,8 @@ TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString&
         if (!page) continue;
         QByteArray renamed;
         int uses = 0;
-        ok = RenameInDocumentBytes(page->PageData(), aOldFileName, aNewFileName, renamed, uses,
-                                   reason);
+        ok = RenameInDocumentBytes(page->PageData(), folder, picture, files, aNewFileName, renamed,
+                                   uses, reason);
         if (ok && uses > 0) {
           page->SetPageData(renamed);
           change.Uses += uses;
@@ -130,8 +234,8 @@ TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString&
       }
       if (ok && change.Uses > 0) change.Content = katalog.SaveToBytes();
     } else if (ok) {
-      ok = RenameInDocumentBytes(bytes, aOldFileName, aNewFileName, change.Content, change.Uses,
-                                 reason);
+      ok = RenameInDocumentBytes(bytes, folder, picture, files, aNewFileName, change.Content,
+                                 change.Uses, reason);
     }
     if (!ok) {
       plan.Unreadable = file;
@@ -151,16 +255,30 @@ TPictureRenameResult ApplyPictureRename(const TPictureRenamePlan& aPlan,
   result.BackupFolder = WithDelimiter(aBackupFolder);
   if (!aPlan.Ok()) return result;
   const bool folder = aPlan.Changes.empty() || ForceFolders(result.BackupFolder);
+  std::vector<std::pair<QString, QString>> written; // document, its backup
   for (const TPictureRenameChange& change : aPlan.Changes) {
     const QString name = QFileInfo(change.FileName).fileName();
     QString backup = result.BackupFolder + name;
     for (int n = 1; QFileInfo::exists(backup); ++n)
       backup = result.BackupFolder + QStringLiteral("%1_%2").arg(n).arg(name);
     if (folder && QFile::copy(change.FileName, backup) &&
-        WriteFileAtomically(change.FileName, change.Content))
-      result.Changed << change.FileName;
-    else
-      result.Failed << change.FileName;
+        WriteFileAtomically(change.FileName, change.Content)) {
+      written.emplace_back(change.FileName, backup);
+      continue;
+    }
+    result.Failed << change.FileName;
+    break;
   }
+  if (!result.Failed.isEmpty()) {
+    // All or nothing: the documents written so far get their old content back.
+    for (const auto& [document, backup] : written) {
+      QByteArray old;
+      QString reason;
+      if (!ReadBytes(backup, old, reason) || !WriteFileAtomically(document, old))
+        result.Changed << document;
+    }
+    return result;
+  }
+  for (const auto& entry : written) result.Changed << entry.first;
   return result;
 }

@@ -6,8 +6,15 @@
 //  - the picture name of an item or the document's print-under picture,
 //    unless it is a placeholder (contains "%");
 //  - the stored value of a picture field (the notice's own pictures).
-// A use matches when its file part equals the old file name, ignoring case;
-// the file part is replaced and any folder written before it is kept.
+// A use is renamed only when it stands for that very file: the name, looked
+// up for its document as the program looks pictures up (TPictureLookup),
+// leads to the renamed file (the same path once links are resolved), and,
+// when the document embeds a copy under that name, the copy has the file's
+// pixels. Another file of the same name elsewhere, or a copy that differs,
+// leaves the use as it is. The file part of a renamed use is replaced and any
+// folder written before it is kept; a copy the document embeds is carried
+// over to the new name, so the document still shows the picture where the
+// file cannot be found.
 //
 // Two steps, so that a failure changes nothing:
 // - PlanPictureRename reads every document and prepares the new content of
@@ -16,8 +23,9 @@
 //   nothing is prepared.
 // - ApplyPictureRename writes the prepared documents: each is first copied
 //   into the backup folder, then replaced atomically (written beside and
-//   renamed over), so a document is either wholly old or wholly new. A
-//   document whose backup or write fails is left as it was and listed.
+//   renamed over). When one cannot be backed up or written, those written
+//   before it are put back from their backups: either every document names
+//   the new file or none does.
 #pragma once
 
 #include <QByteArray>
@@ -26,7 +34,19 @@
 
 #include <vector>
 
+#include <functional>
+
 class TCustomRuzozaDrawer;
+
+// Where the picture names of a document are looked for: an absolute name that
+// exists as it stands; the document's own folder (the name as a path below
+// it, then its file part there); then the pictures folder, the root folder
+// and the bundled pictures, subfolders included (TNoticePictureFiles).
+struct TPictureLookup {
+  QString Images;  // the pictures folder
+  QString Root;    // the root folder; may be empty
+  QString Bundled; // the bundled pictures; may be empty
+};
 
 struct TPictureRenameChange {
   QString FileName;
@@ -43,19 +63,25 @@ struct TPictureRenamePlan {
 };
 
 struct TPictureRenameResult {
-  QStringList Changed; // documents rewritten
-  QStringList Failed;  // documents left as they were
+  QStringList Changed; // documents that name the new file
+  QStringList Failed;  // documents that could not be backed up or written
   QString BackupFolder;
 };
 
-// The uses of aOldFileName in a loaded document renamed to aNewFileName; the
+// Whether a picture name stored in the document stands for the renamed file.
+using TPictureUseMatch = std::function<bool(const QString& aName)>;
+
+// The uses of a loaded document that aIsThePicture accepts get the file name
+// aNewFileName (their folder part kept; an embedded copy goes along); the
 // number replaced. False (nothing changed) when a picture value cannot be
 // decoded.
-bool RenamePictureInDrawer(TCustomRuzozaDrawer& aDrawer, const QString& aOldFileName,
-                           const QString& aNewFileName, int& aUses);
+bool RenamePictureInDrawer(TCustomRuzozaDrawer& aDrawer, const QString& aNewFileName,
+                           const TPictureUseMatch& aIsThePicture, int& aUses);
 
-TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString& aOldFileName,
-                                     const QString& aNewFileName);
+// The plan of renaming the file aPictureFile to aNewFileName (in its folder)
+// in the documents below aFolders.
+TPictureRenamePlan PlanPictureRename(const QStringList& aFolders, const QString& aPictureFile,
+                                     const QString& aNewFileName, const TPictureLookup& aLookup);
 
 // Writes the plan's changes; backups go into aBackupFolder (made when missing).
 TPictureRenameResult ApplyPictureRename(const TPictureRenamePlan& aPlan,

@@ -1,6 +1,9 @@
-// The undo history: strokes, mixed kinds of entries, the entry limit and memory.
+// The undo history: strokes, mixed kinds of entries, a crop, the entry limit
+// and memory.
 #include "graphics/bitmap32.h"
 #include "imaging/img_document.h"
+
+#include "gradient_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,74 @@ TEST(ImgUndo, MixedStepsUndoAndRedoInOrder) {
   EXPECT_TRUE(doc.Selection().Exists());
   EXPECT_EQ(layer.Pixel(20, 20), clBlack32);
   EXPECT_FALSE(doc.Redo());
+}
+
+// A crop is one step: undo brings back the whole picture with its layers (the
+// very objects), lines, selection, filter values and reference copy, and the
+// steps before it still undo; redo crops again.
+TEST(ImgUndo, CropIsOneStepAndKeepsTheEarlierOnes) {
+  TBitmap32 picture = Gradient(40, 30);
+  const TBitmap32 original(picture);
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.ColorRGB = clBlack32;
+  doc.BrushAlpha = 255;
+  doc.StampSquare(QPointF(5, 5), 1); // 1: base stroke
+  doc.EndStroke();
+  doc.RequestLayer(TImgDocument::lrAddLayer, QStringLiteral("a"));
+  TBitmap32Layer* layer = &doc.Layer(1);
+  doc.StampSquare(QPointF(20, 20), 1); // 2: layer stroke
+  doc.EndStroke();
+  TDrawing* line = doc.Drawings().AddDrawing(std::make_unique<TDrawingLine>(&picture));
+  line->AddWorldPoint(2, 2);
+  line->AddWorldPoint(38, 28);
+  doc.StoreDrawingsAtRest(); // 3: the line
+  doc.StoreSelectionUndo();  // 4: a selection
+  doc.Selection().SetRectangle(QPointF(10, 8), QPointF(30, 24), false);
+  doc.Filters.Barevnost = -100;
+  ASSERT_EQ(doc.UndoHistory().Count(), 4);
+
+  ASSERT_TRUE(doc.CropToSelection());
+  const QSize cropped = picture.Size();
+  EXPECT_LT(cropped.width(), 40);
+  EXPECT_LT(cropped.height(), 30);
+  EXPECT_EQ(doc.LayerCount(), 0);
+  EXPECT_EQ(doc.Drawings().Count(), 0);
+  EXPECT_FALSE(doc.Selection().Exists());
+  EXPECT_FALSE(doc.Filters.Any());
+  EXPECT_EQ(doc.Original().Size(), cropped);
+  EXPECT_EQ(doc.UndoHistory().Count(), 5);
+
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(picture.Size(), QSize(40, 30));
+  EXPECT_EQ(picture.Pixel(5, 5), clBlack32);
+  EXPECT_EQ(picture.Pixel(35, 25), original.Pixel(35, 25));
+  ASSERT_EQ(doc.LayerCount(), 1);
+  EXPECT_EQ(&doc.Layer(1), layer);
+  EXPECT_EQ(doc.CurrentLayer(), 1);
+  EXPECT_EQ(layer->Pixel(20, 20), clBlack32);
+  EXPECT_EQ(doc.Drawings().Count(), 1);
+  EXPECT_TRUE(doc.Selection().Exists());
+  EXPECT_EQ(doc.Filters.Barevnost, -100);
+  EXPECT_EQ(doc.Original().Size(), QSize(40, 30));
+
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.Selection().Exists());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(doc.Drawings().Count(), 0);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(layer->Pixel(20, 20), clTransparentWhite32);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(picture.Pixel(5, 5), original.Pixel(5, 5));
+  EXPECT_FALSE(doc.Undo());
+
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(picture.Size(), cropped);
+  EXPECT_EQ(doc.LayerCount(), 0);
+  EXPECT_FALSE(doc.Redo());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(picture.Size(), QSize(40, 30));
+  EXPECT_EQ(&doc.Layer(1), layer);
 }
 
 TEST(ImgUndo, MovedLinePointComesBack) {

@@ -1,8 +1,12 @@
 // The image browser and the file manager as windows: a folder's pictures
 // with their thumbnails and the search filter, a rename stopped by an
-// unreadable document, replacing a file (identical content asks first, a
-// failure keeps the old file) and deleting into the backup.
+// unreadable document, a rename of one of two files of the same name,
+// replacing a file (identical content asks first, a failure keeps the old
+// file) and deleting into the backup.
 #include "ui_test_support.h"
+
+#include "base/data_folders.h"
+#include "base/messages.h"
 
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
@@ -16,15 +20,16 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString Photo(const QString& aFile) {
+QString Photo(const QString& aFile, TColor32 aColor = 0xFF4080C0) {
   QDir().mkpath(QFileInfo(aFile).absolutePath());
   TBitmap32 photo(320, 200);
-  photo.Clear(0xFF4080C0);
+  photo.Clear(aColor);
   EXPECT_TRUE(SaveJPEG(photo, aFile, 90, 1024, 0, 0));
   return QDir::cleanPath(aFile);
 }
@@ -51,6 +56,7 @@ TEST(ImageBrowser, ShowsThumbnailsFiltersAndStopsARenameOnAnUnreadableDocument) 
   broken.close();
   const QByteArray before = Read(box.Root() + QStringLiteral("Parte/a.kaleno"));
   TfImgBrowser::Setup().DocumentFolders = {box.Root() + QStringLiteral("Parte/")};
+  TfImgBrowser::Setup().PictureFolder = pictures;
 
   TfImgBrowser browser;
   QStringList messages;
@@ -79,10 +85,65 @@ TEST(ImageBrowser, ShowsThumbnailsFiltersAndStopsARenameOnAnUnreadableDocument) 
   QFile::remove(box.Root() + QStringLiteral("Parte/z.kaleno"));
   EXPECT_TRUE(browser.RenamePicture(ruze, QStringLiteral("ruze2"), true));
   EXPECT_TRUE(QFileInfo::exists(pictures + QStringLiteral("ruze2.jpg")));
-  EXPECT_FALSE(QFileInfo::exists(ruze)) << "moved into the data folder";
+  EXPECT_FALSE(QFileInfo::exists(ruze)) << "renamed, no copy left under the old name";
   TKalenoDrawer after;
   ASSERT_TRUE(after.LoadFromFile(box.Root() + QStringLiteral("Parte/a.kaleno")));
   EXPECT_EQ(after.DrawList()[0]->ImageName, QStringLiteral("ruze2.jpg"));
+  TfImgBrowser::Setup() = {};
+}
+
+// Two folders hold different photographs of one name. F2 on the one outside
+// the picture folders, "Ano" for the documents: the notice that uses the
+// other one stays as it was, the file is renamed and nothing is moved into
+// the data folder. Renamed in the picture folder, the notice follows.
+TEST(ImageBrowser, RenameTouchesOnlyNoticesOfThatVeryFile) {
+  TestApp();
+  TEditorSandbox box;
+  QTemporaryDir elsewhere;
+  const QString name = QStringLiteral("babička Anežka upravená.jpg");
+  const QString pictures = box.Root() + QStringLiteral("Obrázky/");
+  const QString mine = Photo(pictures + name, 0xFF4080C0);
+  const QString other = Photo(elsewhere.filePath(name), 0xFFC08040);
+  QDir().mkpath(box.Root() + QStringLiteral("Parte"));
+  const QString noticeFile = box.Root() + QStringLiteral("Parte/babicka.kaleno");
+  TKalenoDrawer notice;
+  notice.Add<TImageObject>()->ImageName = name;
+  notice.SaveToFile(noticeFile);
+  const QByteArray before = Read(noticeFile);
+  TfImgBrowser::Setup() = {{box.Root() + QStringLiteral("Parte/")}, pictures, box.Root(), {}};
+
+  TfImgBrowser browser(nullptr, true);
+  QStringList messages, questions;
+  browser.ShowMessage = [&](const QString& t) { messages << t; };
+  browser.AskText = [](const QString&, const QString&) -> std::optional<QString> {
+    return QStringLiteral("babička jiná");
+  };
+  int answer = kAnswerCancel;
+  browser.AskYesNoCancel = [&](const QString& t) {
+    questions << t;
+    return answer;
+  };
+  browser.resize(800, 600);
+  browser.show();
+  browser.BrowseFolder({elsewhere.path()});
+  browser.SelectFile(other);
+  ASSERT_EQ(browser.SelectedFileName(), other);
+  browser.RenameSelected(); // Escape on the question: nothing happens
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(QFileInfo::exists(other));
+  answer = kAnswerYes;
+  browser.RenameSelected();
+  const QString renamed = elsewhere.filePath(QStringLiteral("babička jiná.jpg"));
+  EXPECT_TRUE(QFileInfo::exists(renamed));
+  EXPECT_FALSE(QFileInfo::exists(other)) << "the old name does not stay beside the new one";
+  EXPECT_EQ(Read(noticeFile), before) << "the notice uses the other photograph";
+  EXPECT_TRUE(QFileInfo::exists(mine));
+  EXPECT_TRUE(QDir(DataFolder()).entryList({QStringLiteral("*babi*")}, QDir::Files).isEmpty());
+
+  EXPECT_TRUE(browser.RenamePicture(mine, QStringLiteral("babička nová"), true));
+  TKalenoDrawer after;
+  ASSERT_TRUE(after.LoadFromFile(noticeFile));
+  EXPECT_EQ(after.DrawList()[0]->ImageName, QStringLiteral("babička nová.jpg"));
   TfImgBrowser::Setup() = {};
 }
 

@@ -1,5 +1,7 @@
-// "Upravit obrázek": a picture item's picture goes through the image editor and
-// comes back as a new file the item shows; the original file stays unchanged.
+// "Upravit obrázek": a picture item's picture goes through the image editor at
+// its full resolution and comes back as a new file the item shows; the
+// original file stays unchanged. The editor's crop is an undo step, and
+// closing it with unsaved edits asks.
 #include "ui_test_support.h"
 
 #include "base/messages.h"
@@ -100,6 +102,119 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
   ASSERT_TRUE(LoadPNG(item->ImageName, merged));
   EXPECT_EQ(merged.Pixel(5, 5), clBlue32);
   EXPECT_EQ(merged.Pixel(20, 20), Color32(128, 128, 128));
+}
+
+// A photograph shown small on the canvas still reaches the editor with all its
+// pixels, and a crop comes back at that resolution.
+TEST(ImageEdit, LargePhotoIsEditedAtFullResolution) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->bNewClick();
+  form->SetActivePage(pgEditor);
+  form->processTimers();
+  QImage photo(1800, 2400, QImage::Format_ARGB32);
+  photo.fill(QColor(30, 90, 160));
+  for (int y = 600; y < 1800; ++y)
+    for (int x = 450; x < 1350; ++x) photo.setPixel(x, y, qRgb(200, 40, 40));
+  TDrawObject* item = form->PastePicture(photo);
+  ASSERT_NE(item, nullptr);
+  item->SetBounds(200, 200, 150, 200); // shown at a fraction of its size
+  form->processTimers();
+  form->Painter()->SelectNone();
+  form->Painter()->ChangeSelection(item);
+  form->popEditorPopup();
+  QAction* edit = form->CanvasAction(u"miEditImage");
+  ASSERT_TRUE(edit && edit->isEnabled());
+
+  QSize seen;
+  OnEditor([&](TfImgEditor& e) {
+    seen = QSize(e.Document().SourceWidth(), e.Document().SourceHeight());
+    e.Document().Selection().SetRectangle(QPointF(450, 600), QPointF(1350, 1800), false);
+    e.Document().CropToSelection();
+    e.Save();
+  });
+  edit->trigger();
+  EXPECT_EQ(seen, QSize(1800, 2400));
+  TBitmap32 edited;
+  ASSERT_TRUE(LoadPNG(item->ImageName, edited));
+  EXPECT_GE(edited.Width(), 900);
+  EXPECT_LE(edited.Width(), 901);
+  EXPECT_GE(edited.Height(), 1200);
+  EXPECT_EQ(edited.Pixel(5, 5), Color32(200, 40, 40));
+  EXPECT_EQ(edited.Pixel(890, 1190), Color32(200, 40, 40));
+}
+
+// "Oříznout" says what it does, is undone like any step (the earlier steps
+// too), and the program's only window asks before it closes with edits:
+// "Storno" and closing the question keep it open, "Ne" closes; without edits
+// it closes at once.
+TEST(ImageEdit, CropIsUndoneAndClosingWithEditsAsks) {
+  TEditorSandbox box;
+  TestApp();
+  const QString file = box.Root() + QStringLiteral("fotka.png");
+  QImage photo(60, 40, QImage::Format_ARGB32);
+  photo.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(photo.save(file));
+  QStringList confirmations, questions;
+  int answer = kAnswerCancel;
+  const TMessageHandlers saved = SetMessageHandlers({.Confirmation =
+                                                         [&](const QString& t) {
+                                                           confirmations << t;
+                                                           return true;
+                                                         },
+                                                     .YesNoCancel =
+                                                         [&](const QString& t) {
+                                                           questions << t;
+                                                           return answer;
+                                                         }});
+  {
+    TfImgEditor editor(nullptr);
+    editor.SetStandalone();
+    editor.show();
+    ASSERT_TRUE(editor.LoadFile(file));
+    editor.Save(); // "Zavřít" without edits
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(questions.isEmpty());
+  }
+  TfImgEditor editor(nullptr);
+  editor.SetStandalone();
+  editor.show();
+  ASSERT_TRUE(editor.LoadFile(file));
+  editor.FilterSlider(7)->SetValue(-100); // "Barevnost": grey
+  editor.ApplyFilters();
+  editor.Document().Selection().SetRectangle(QPointF(10, 10), QPointF(30, 30), false);
+  QAction* crop = nullptr;
+  for (QAction* a : editor.findChildren<QAction*>())
+    if (a->text() == QStringLiteral("Oříznout obrázek na výběr")) crop = a;
+  ASSERT_NE(crop, nullptr);
+  crop->trigger();
+  ASSERT_EQ(confirmations.size(), 1);
+  EXPECT_NE(confirmations[0], QStringLiteral("Opravdu?"));
+  EXPECT_TRUE(confirmations[0].contains(QStringLiteral("Oříznout")));
+  EXPECT_LT(editor.Document().SourceWidth(), 60);
+  editor.Undo();
+  EXPECT_EQ(editor.Document().SourceWidth(), 60);
+  EXPECT_TRUE(editor.windowTitle().contains(QStringLiteral("60 x 40")))
+      << editor.windowTitle().toStdString();
+  EXPECT_NE(editor.Document().Source().Pixel(40, 30), Color32(200, 40, 40)) << "still grey";
+  editor.Undo();
+  EXPECT_EQ(editor.Document().Source().Pixel(40, 30), Color32(200, 40, 40));
+  editor.Redo();
+
+  EXPECT_TRUE(editor.HasUnsavedEdits());
+  EXPECT_FALSE(editor.Save()); // "Zavřít", answered "Storno"
+  EXPECT_TRUE(editor.isVisible());
+  editor.close();
+  EXPECT_TRUE(editor.isVisible());
+  ASSERT_EQ(questions.size(), 2);
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("fotka.png"))) << questions[0].toStdString();
+  answer = kAnswerNo;
+  editor.close();
+  EXPECT_FALSE(editor.isVisible());
+  QImage after(file);
+  EXPECT_EQ(after.pixelColor(40, 30), QColor(200, 40, 40)) << "the file is as it was";
+  SetMessageHandlers(saved);
 }
 
 TEST(ImageEdit, FiltersWaitForApplyAndUndoTakesThemBack) {

@@ -1,12 +1,17 @@
 // TfParteForm: "Upravit obrázek" on a picture item. The picture goes through the
 // image editor; the result is a new file "<data folder>EDIT<time>_<name>.png", so
 // the original file, which other notices may use, stays as it was.
+// The editor gets the picture at its full resolution: the file the name stands
+// for, else the copy the document embeds; the canvas's picture (reduced to the
+// screen) only when neither can be read, so a retouched photograph keeps the
+// pixels it needs in print.
 #include "base/data_folders.h"
 #include "base/debug_log.h"
 #include "base/messages.h"
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
+#include "graphics/picture_io.h"
 #include "graphics/png_io.h"
 #include "ui/editor/item_edit_panel.h"
 #include "ui/editor/parte_form.h"
@@ -43,11 +48,23 @@ bool TfParteForm::EditItemImage() {
   QString name = item->ImageName.trimmed();
   if (name.contains(u'%')) name = fPainter->EqualizeTextValue(item, name).trimmed();
   TBitmap32 picture;
-  if (name.isEmpty() || !fPainter->GetImageBuffer(name, item, picture) || picture.Empty()) {
+  QString file;
+  if (!name.isEmpty()) {
+    file = fPictureFiles.GetImageFileName(name);
+    if (!file.isEmpty() && !ReadPictureFile(file, picture, kMaxPicturePixels)) file.clear();
+    if (file.isEmpty()) {
+      const int at = fPainter->FPictureStore.IndexOf(name);
+      if (const TBitmap32* embedded = at >= 0 ? fPainter->FPictureStore.Bitmap(at) : nullptr)
+        picture.Assign(*embedded);
+    }
+  }
+  if (picture.Empty() &&
+      (name.isEmpty() || !fPainter->GetImageBuffer(name, item, picture) || picture.Empty())) {
     ShowWarningFmt(QStringLiteral("Obrázek „%1“ nelze načíst."), {name});
     return false;
   }
-  QString file;
+  // The picture is already read: the editor takes the pixels, not the file again.
+  file.clear();
   if (!TfImgEditor::EditImage(picture, file, this)) return false;
   const QString target = EditedPictureName(name);
   if (!SavePNG(target, picture, true)) {

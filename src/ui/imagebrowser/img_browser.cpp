@@ -1,8 +1,10 @@
 // The image browser (see img_browser.h).
 #include "ui/imagebrowser/img_browser.h"
 
+#include "base/content_install.h"
 #include "base/data_folders.h"
 #include "base/debug_log.h"
+#include "base/messages.h"
 #include "base/text_utils.h"
 #include "graphics/shell_open.h"
 #include "notice/notice_settings.h"
@@ -69,6 +71,10 @@ QString ShortPath(const QString& aFile, int aLength) {
 
 } // namespace
 
+int ProgramYesNoCancel(const QString& aText) {
+  return AskYesNoCancel(aText);
+}
+
 void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRootPath) {
   TImageBrowserSetup& s = TfImgBrowser::Setup();
   s.DocumentFolders.clear();
@@ -76,7 +82,9 @@ void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRoot
     if (IsNotBlank(f) && !s.DocumentFolders.contains(FolderWithSlash(f)))
       s.DocumentFolders << FolderWithSlash(f);
   s.PictureFolder = aSettings.ePathImages;
-  s.DataFolder = DataFolder();
+  s.RootFolder = aRootPath;
+  const QString bundle = BundledContentFolder();
+  s.BundledFolder = bundle.isEmpty() ? QString() : QDir(bundle).filePath(QStringLiteral("Images"));
 }
 
 TImageBrowserSetup& TfImgBrowser::Setup() {
@@ -635,10 +643,15 @@ void TfImgBrowser::RenameSelected() {
       proposal = name->trimmed();
       continue;
     }
-    const bool inDocuments =
-        !Setup().DocumentFolders.isEmpty() &&
-        AskYesNo(QStringLiteral("Chcete přejmenovat obrázek i v uložených souborech kaleno?"));
-    RenamePicture(file, name->trimmed(), inDocuments);
+    // "Storno" (or closing the question) renames nothing.
+    const QString question =
+        QStringLiteral("Chcete přejmenovat obrázek i v uložených souborech kaleno?");
+    const int inDocuments = Setup().DocumentFolders.isEmpty() ? kAnswerNo
+                            : AskYesNoCancel                  ? AskYesNoCancel(question)
+                            : AskYesNo(question)              ? kAnswerYes
+                                                              : kAnswerNo;
+    if (inDocuments != kAnswerYes && inDocuments != kAnswerNo) return;
+    RenamePicture(file, name->trimmed(), inDocuments == kAnswerYes);
     return;
   }
 }
@@ -661,7 +674,8 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
   TPictureRenamePlan plan;
   if (bInDocuments) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    plan = PlanPictureRename(Setup().DocumentFolders, info.fileName(), newName);
+    plan = PlanPictureRename(Setup().DocumentFolders, aFile, newName,
+                             {Setup().PictureFolder, Setup().RootFolder, Setup().BundledFolder});
     QApplication::restoreOverrideCursor();
     if (!plan.Ok()) {
       ShowMessage(QStringLiteral("Soubor %1 nelze přečíst (%2).\n\nObrázek nebyl přejmenován a "
@@ -670,15 +684,29 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
       return false;
     }
   }
-  if (!QFile::copy(aFile, target)) {
-    ShowMessage(
-        QStringLiteral("Soubor %1 se nepodařilo zkopírovat!").arg(QDir::toNativeSeparators(aFile)));
+  if (!QFile::rename(aFile, target)) {
+    ShowMessage(QStringLiteral("Soubor %1 se nepodařilo přejmenovat!")
+                    .arg(QDir::toNativeSeparators(aFile)));
     return false;
   }
   if (bInDocuments) {
     const TPictureRenameResult result = ApplyPictureRename(
         plan, TempFolder() + QStringLiteral("Prejmenovani_") +
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    auto list = [](const QStringList& aFiles) {
+      QStringList names;
+      for (const QString& f : aFiles) names << QDir::toNativeSeparators(f);
+      return names.join(QStringLiteral("\r\n"));
+    };
+    if (!result.Failed.isEmpty() && result.Changed.isEmpty() && QFile::rename(target, aFile)) {
+      // No document names the new file: the picture keeps its old name too.
+      ShowMessage(QStringLiteral("Soubor %1 se nepodařilo upravit.\r\n\r\nObrázek nebyl "
+                                 "přejmenován a žádný soubor nebyl změněn.")
+                      .arg(list(result.Failed)));
+      FSelectedFileName = aFile;
+      Reload();
+      return false;
+    }
     QString text;
     if (!result.Changed.isEmpty()) {
       QStringList names;
@@ -687,22 +715,10 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
                  .arg(PluralCount(result.Changed.size(), u"soubor", u"soubory", u"souborů"))
                  .arg(names.join(QStringLiteral(", ")));
     }
-    if (!result.Failed.isEmpty()) {
-      QStringList names;
-      for (const QString& f : result.Failed) names << QDir::toNativeSeparators(f);
+    if (!result.Failed.isEmpty())
       text +=
           QStringLiteral("\r\n\r\nTyto soubory se nepodařilo upravit, zůstávají beze změny:\r\n%1")
-              .arg(names.join(QStringLiteral("\r\n")));
-    } else {
-      // Every document now names the new file: the old one goes to the data folder.
-      const QString data =
-          Setup().DataFolder.isEmpty() ? DataFolder() : FolderWithSlash(Setup().DataFolder);
-      QString aside = data + info.fileName();
-      for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = data +
-                QStringLiteral("%1_%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
-      if (!QFile::rename(aFile, aside)) QFile::remove(aFile);
-    }
+              .arg(list(result.Failed));
     if (!text.isEmpty()) ShowMessage(text.trimmed());
   }
   FSelectedFileName = target;
@@ -715,6 +731,7 @@ bool TfImgBrowser::RenamePicture(const QString& aFile, const QString& aNewBaseNa
 QString TfImgBrowser::ChooseImage(QWidget* aOwner, const QStringList& aFolders,
                                   const QString& aCurrent) {
   TfImgBrowser browser(aOwner);
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   if (aOwner) browser.setGeometry(aOwner->window()->geometry().adjusted(30, 30, -30, -30));
   QStringList folders;
   if (QFileInfo(aCurrent).isAbsolute() && QFileInfo(aCurrent).isFile())
@@ -730,6 +747,7 @@ QStringList TfImgBrowser::ChooseImages(QWidget* aOwner, const QStringList& aFold
                                        const QString& aCurrent) {
   TfImgBrowser browser(aOwner);
   browser.setWindowTitle(QStringLiteral("Vyhledávání obrázků"));
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   browser.fCells->AllowMultiSelect = true;
   if (aOwner) browser.setGeometry(aOwner->window()->geometry().adjusted(30, 30, -30, -30));
   browser.FSelectedFileName = aCurrent;
@@ -740,6 +758,7 @@ QStringList TfImgBrowser::ChooseImages(QWidget* aOwner, const QStringList& aFold
 
 int TfImgBrowser::RunImageBrowser(const QString& aFolder) {
   TfImgBrowser browser(nullptr, true);
+  browser.AskYesNoCancel = ProgramYesNoCancel;
   if (QScreen* screen = QGuiApplication::primaryScreen())
     browser.setGeometry(screen->availableGeometry().adjusted(64, 64, -64, -64));
   browser.BrowseFolder({QFileInfo(aFolder).isDir() ? aFolder : QDir::homePath()});

@@ -19,9 +19,11 @@
 // - The computer search (TPictureSearch) runs in slices on the window's
 //   thread; the progress line shows where it is, and clicking it, Esc or
 //   closing the window asks before it stops. Found pictures come to the top.
-// - Renaming never overwrites a file; with the documents, nothing is touched
-//   when one document cannot be read (it is named to the user), and each
-//   changed document keeps a backup.
+// - Renaming never overwrites a file and leaves no copy under the old name;
+//   with the documents, only the uses that stand for that very file are
+//   renamed (TPictureLookup: a file of the same name elsewhere is another
+//   picture), nothing is touched when one document cannot be read or written
+//   (it is named to the user), and each changed document keeps a backup.
 #pragma once
 
 #include "graphics/image_thumbnails.h"
@@ -43,18 +45,22 @@ class TNiceCells;
 struct TNiceCell;
 class TPictureSearch;
 
-// Where renamed pictures are looked for in documents and where the old
-// picture and the backups go; set by the program's shell.
+// Where renamed pictures are looked for in documents and how the documents'
+// picture names are looked up; set by the program's shell.
 struct TImageBrowserSetup {
   QStringList DocumentFolders; // searched for ".kaleno" and ".katalog" (subfolders too)
   QString PictureFolder;       // the editor's picture folder (start of the computer search)
-  QString DataFolder;          // the old picture of a rename is moved here
+  QString RootFolder;          // the editor's root folder (picture names are looked up there)
+  QString BundledFolder;       // the bundled pictures
 };
 
 class TNoticeSettings;
 // The setup from the editor's settings: its root and catalogue folders, its
-// picture folder, the data folder.
+// picture folder, the bundled pictures.
 void SetImageBrowserSetup(const TNoticeSettings& aSettings, const QString& aRootPath);
+
+// The program's three-way question (AskYesNoCancel of base/messages.h).
+int ProgramYesNoCancel(const QString& aText);
 
 class TfImgBrowser : public QDialog {
   Q_OBJECT
@@ -100,6 +106,10 @@ public:
 
   // Questions and messages; tests replace them.
   std::function<bool(const QString& aText)> AskYesNo;
+  // "Ano" / "Ne" / "Storno" (kAnswerYes, ...): whether a rename goes into the
+  // documents. The program's windows use ProgramYesNoCancel; without one the
+  // question goes to AskYesNo.
+  std::function<int(const QString& aText)> AskYesNoCancel;
   std::function<void(const QString& aText)> ShowMessage;
   std::function<std::optional<QString>(const QString& aQuestion, const QString& aDefault)> AskText;
 

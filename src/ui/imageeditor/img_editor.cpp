@@ -576,7 +576,7 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
   bSave = tool(QStringLiteral("Uložit"), QStringLiteral("Uložit a zavřít"), "bSave",
                [this] { Save(); });
   bCancel = tool(QStringLiteral("Storno"), QStringLiteral("Zavřít bez uložení"), "bCancel",
-                 [this] { reject(); });
+                 [this] { QDialog::reject(); });
   SetColor(fDoc.ColorRGB);
 }
 
@@ -664,6 +664,7 @@ void TfImgEditor::SetSource(TBitmap32* aBitmap) {
   for (TNiceSlider* s : fSliders) s->SetValue(0);
   fDoc.Filters.Reset();
   PictureChanged();
+  fSavedEdits = fEdits;
   SetScaling(1.0);
   ZoomFit();
   if (fLayers) fLayers->Refresh();
@@ -763,6 +764,7 @@ void TfImgEditor::RebuildBuffer() {
 }
 
 void TfImgEditor::PictureChanged() {
+  ++fEdits;
   fView.InvalidatePictures();
   fComposedValid = false;
 }
@@ -799,10 +801,7 @@ void TfImgEditor::Undo() {
   PlaceFloating();
   StorePendingLineUndo();
   fCreatingDrawing = nullptr;
-  if (fDoc.Undo()) {
-    PictureChanged();
-    SetScaling(fDoc.Zoom);
-  }
+  if (fDoc.Undo()) AfterWholeChange();
   UpdateButtons();
   InvalidatePicture();
 }
@@ -810,10 +809,7 @@ void TfImgEditor::Undo() {
 void TfImgEditor::Redo() {
   StorePendingLineUndo();
   fCreatingDrawing = nullptr;
-  if (fDoc.Redo()) {
-    PictureChanged();
-    SetScaling(fDoc.Zoom);
-  }
+  if (fDoc.Redo()) AfterWholeChange();
   UpdateButtons();
   InvalidatePicture();
 }
@@ -839,8 +835,36 @@ QRect TfImgEditor::FloatingRect() const {
                int(std::lround(fFloatCentre.y() - h / 2.0)), w, h);
 }
 
+bool TfImgEditor::HasUnsavedEdits() const {
+  return fEdits != fSavedEdits || fDoc.Filters.Any() ||
+         const_cast<TImgDocument&>(fDoc).Floating() != nullptr;
+}
+
+bool TfImgEditor::MayClose() {
+  if (!fDoc.HasPicture() || !HasUnsavedEdits()) return true;
+  const QString name = QFileInfo(fSourceFileName).fileName();
+  const QString question =
+      fStandalone ? (name.isEmpty()
+                         ? QStringLiteral("Obrázek obsahuje neuložené úpravy.\n\nChcete je uložit "
+                                          "do souboru?")
+                         : QStringLiteral("Obrázek „%1“ obsahuje neuložené úpravy.\n\nChcete je "
+                                          "uložit do souboru?")
+                               .arg(name))
+                  : QStringLiteral("Obrázek obsahuje neuložené úpravy.\n\nChcete je převzít do "
+                                   "parte?");
+  const int answer = AskYesNoCancel(question);
+  if (answer == kAnswerNo) return true;
+  if (answer != kAnswerYes) return false;
+  return fStandalone ? SaveDialog() : Save();
+}
+
+void TfImgEditor::reject() {
+  if (MayClose() && isVisible()) QDialog::reject();
+}
+
 bool TfImgEditor::Save() {
   if (!fDoc.HasPicture()) return false;
+  if (fStandalone && !MayClose()) return false;
   PlaceFloating();
   fDoc.ApplyFilters();
   // The notice gets the base picture; lines and layers the user can see would
@@ -871,13 +895,14 @@ bool TfImgEditor::SaveToFile(const QString& aFileName) {
   }
   PictureChanged();
   ResetFilters();
+  fSavedEdits = fEdits;
   fSourceFileName = name;
   UpdateCaption();
   return true;
 }
 
-void TfImgEditor::SaveDialog() {
-  if (!fDoc.HasPicture()) return;
+bool TfImgEditor::SaveDialog() {
+  if (!fDoc.HasPicture()) return false;
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
   QString proposed;
   const QFileInfo info(fSourceFileName);
@@ -893,12 +918,12 @@ void TfImgEditor::SaveDialog() {
   dialog.setDefaultSuffix(QStringLiteral("png"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.selectFile(proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString name = dialog.selectedFiles().first();
   if (QFileInfo::exists(name) &&
       !AskConfirmationFmt(QStringLiteral("Chcete přepsat existující soubor \"%1\"?"), {name}))
-    return;
-  SaveToFile(name);
+    return false;
+  return SaveToFile(name);
 }
 
 void TfImgEditor::LoadDialog() {
@@ -984,8 +1009,30 @@ void TfImgEditor::CutOut(bool bClearBase) {
 
 void TfImgEditor::CropToSelection() {
   if (!fDoc.Selection().Exists()) return;
-  if (!AskConfirmation(QStringLiteral("Opravdu?"))) return;
-  if (fDoc.CropToSelection()) SetSource(&fDoc.Source());
+  if (!AskConfirmation(QStringLiteral(
+          "Oříznout obrázek na vybranou oblast?\n\nČáry, viditelné vrstvy a nastavené efekty "
+          "se vloží do obrázku, mimo výběr zůstane bílá. Krok zpět vrátí celý obrázek.")))
+    return;
+  StorePendingLineUndo();
+  fCreatingDrawing = nullptr;
+  if (!fDoc.CropToSelection()) return;
+  AfterWholeChange();
+  SetScaling(1.0);
+  ZoomFit();
+}
+
+void TfImgEditor::AfterWholeChange() {
+  SyncFilterSliders();
+  PictureChanged();
+  SetScaling(fDoc.Zoom);
+  if (fLayers) fLayers->Refresh();
+  if (fControlPanel) fControlPanel->SetPictureSize(fDoc.SourceWidth(), fDoc.SourceHeight());
+}
+
+void TfImgEditor::SyncFilterSliders() {
+  for (size_t i = 0; i < fSliders.size(); ++i)
+    if (fSliders[i]->Value() != fDoc.Filters.*(kFilters[i].Field))
+      fSliders[i]->SetValue(fDoc.Filters.*(kFilters[i].Field));
 }
 
 TfLayers* TfImgEditor::LayersWindow(bool bShow) {

@@ -8,6 +8,12 @@
 // closed with "Uložit"; EditImageFile edits a picture file as the program's only
 // window; CreateNewImage asks for a size, edits a new white picture and writes it
 // as PNG when the user chose a file for it.
+//
+// Unsaved edits are never dropped without a word: closing the window (its close
+// button, Alt+X, or "Zavřít" of the program's only window) with edits not yet
+// handed back or written to a file asks whether to save them ("Ano" saves, "Ne"
+// discards, "Storno" or closing the question keeps the window open). Only the
+// button "Storno" (close without saving) discards without asking.
 #pragma once
 
 #include "imaging/img_document.h"
@@ -126,8 +132,14 @@ public:
   void Undo();
   void Redo();
   // "Uložit": bakes the filters and closes with OK. When lines or visible
-  // layers change the picture, asks whether they go into it.
+  // layers change the picture, asks whether they go into it. As the program's
+  // only window ("Zavřít") it first asks about unsaved edits.
   bool Save();
+  // Edits since the picture was set or last written to a file (pending
+  // filters and a floating picture count).
+  bool HasUnsavedEdits() const;
+  // Closing (the window's close button, Alt+X): asks about unsaved edits first.
+  void reject() override;
   bool SaveToFile(const QString& aFileName);
   TfLayers* LayersWindow(bool bShow);
   TfControlPanel* ControlPanel(bool bShow);
@@ -177,7 +189,15 @@ private:
   void ChooseColor();
   void NewPicture();
   void LoadDialog();
-  void SaveDialog();
+  // True when the picture was written to the chosen file.
+  bool SaveDialog();
+  // The window after a change of the picture's size, layers or filter values
+  // (a crop, its undo or redo).
+  void AfterWholeChange();
+  void SyncFilterSliders();
+  // Asks about unsaved edits before the window closes; true when it may close
+  // (after saving them when the user chose so).
+  bool MayClose();
   void Paste(bool bTransparent);
   void Copy(bool bCut);
   void CutOut(bool bClearBase);
@@ -217,6 +237,7 @@ private:
 
   TImgDocument fDoc;
   QString fSourceFileName;
+  quint64 fEdits = 0, fSavedEdits = 0; // PictureChanged calls, all and at the last save
   TTool fTool = itSelection;
   int fToolSize = 1;
   int fSelectionShape = 0; // 0 rectangle ... 6 ellipse from the centre

@@ -214,6 +214,7 @@ void TfMainForm::ShowImageBrowser() {
   auto* browser = findChild<TfImgBrowser*>(QString(), Qt::FindDirectChildrenOnly);
   if (!browser) {
     browser = new TfImgBrowser(this, true);
+    browser->AskYesNoCancel = ProgramYesNoCancel;
     browser->setWindowFlag(Qt::Window);
     browser->setGeometry(geometry().adjusted(30, 30, -30, -30));
     browser->BrowseFolder({fParteForm->Settings().ePathImages});

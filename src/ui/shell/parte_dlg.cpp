@@ -155,6 +155,7 @@ void InstallShellDialogs() {
   TMessageHandlers handlers;
   handlers.Warning = [](const QString& t) { WarningProc(t); };
   handlers.Confirmation = [](const QString& t) { return YesNoDlgProc(t); };
+  handlers.YesNoCancel = [](const QString& t) { return MessageDlgProc(t); };
   SetMessageHandlers(handlers);
   TEditorDialogs& d = EditorDialogs();
   d.YesNo = [](const QString& t) { return YesNoDlgProc(t); };
