@@ -20,14 +20,11 @@ namespace {
 constexpr qint64 kMaxRecordBytes = 1024 * 1024;
 constexpr int kMaxRecordFiles = 1000;
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
-
 QString RecordName(const QString& aBackupFolder, const QDateTime& aNow) {
   const QString stem = WithDelimiter(aBackupFolder) + QStringLiteral("odstraneno-") +
                        aNow.toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"));
   QString name = stem + QStringLiteral(".json");
-  for (int n = 1; QFileInfo::exists(name); ++n)
-    name = stem + QStringLiteral("_%1.json").arg(n);
+  for (int n = 1; QFileInfo::exists(name); ++n) name = stem + QStringLiteral("_%1.json").arg(n);
   return name;
 }
 
@@ -39,9 +36,10 @@ bool WriteRecord(const TDeletedFile& aEntry) {
                              {QStringLiteral("to"), folder.relativeFilePath(aEntry.Stored[i])}});
   QSaveFile file(aEntry.Record);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(QJsonObject{{QStringLiteral("deleted"), aEntry.Time.toString(kTimeFormat)},
-                                       {QStringLiteral("deceased"), aEntry.Deceased},
-                                       {QStringLiteral("files"), files}})
+  file.write(QJsonDocument(
+                 QJsonObject{{QStringLiteral("deleted"), aEntry.Time.toString(Qt::ISODateWithMs)},
+                             {QStringLiteral("deceased"), aEntry.Deceased},
+                             {QStringLiteral("files"), files}})
                  .toJson());
   return file.commit();
 }
@@ -52,7 +50,8 @@ std::optional<TDeletedFile> ReadRecord(const QString& aRecord) {
   const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
   TDeletedFile entry;
   entry.Record = aRecord;
-  entry.Time = QDateTime::fromString(o.value(QStringLiteral("deleted")).toString(), kTimeFormat);
+  entry.Time =
+      QDateTime::fromString(o.value(QStringLiteral("deleted")).toString(), Qt::ISODateWithMs);
   entry.Deceased = o.value(QStringLiteral("deceased")).toString();
   const QDir folder = QFileInfo(aRecord).absoluteDir();
   const QJsonArray files = o.value(QStringLiteral("files")).toArray();

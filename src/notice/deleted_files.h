@@ -56,8 +56,8 @@ std::vector<TDeletedFile> ListDeletedFiles(const QString& aAppData);
 QString DeletedFileCaption(const TDeletedFile& aEntry);
 
 struct TRestoreResult {
-  QString Document;    // where the document is now; empty when it could not come back
-  QStringList Failed;  // files that stayed in the backup
+  QString Document;     // where the document is now; empty when it could not come back
+  QStringList Failed;   // files that stayed in the backup
   bool Renamed = false; // brought back under a new name
 };
 TRestoreResult RestoreDeletedFile(const TDeletedFile& aEntry);

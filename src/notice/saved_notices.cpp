@@ -134,8 +134,8 @@ bool TDeceasedNames::Save() {
   }
   QSaveFile file(fCacheFile);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(QJsonObject{{QStringLiteral("files"), files}})
-                 .toJson(QJsonDocument::Compact));
+  file.write(
+      QJsonDocument(QJsonObject{{QStringLiteral("files"), files}}).toJson(QJsonDocument::Compact));
   if (!file.commit()) return false;
   fChanged = false;
   return true;
@@ -148,10 +148,10 @@ QStringList NoticeCompanionFiles(const QString& aDocument) {
   const QDir dir = doc.absoluteDir();
   const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
   // Files the program lists as documents or pictures of their own.
-  static const QStringList kOwn = {
-      QStringLiteral("kaleno"), QStringLiteral("katalog"), QStringLiteral("jpg"),
-      QStringLiteral("jpeg"),   QStringLiteral("png"),     QStringLiteral("bmp"),
-      QStringLiteral("gif")};
+  static const QStringList kOwn = {QStringLiteral("kaleno"), QStringLiteral("katalog"),
+                                   QStringLiteral("jpg"),    QStringLiteral("jpeg"),
+                                   QStringLiteral("png"),    QStringLiteral("bmp"),
+                                   QStringLiteral("gif")};
   QStringList longer; // stems of other notices whose names continue this one's
   for (const QString& n : names) {
     const QFileInfo other(n);

@@ -28,17 +28,18 @@ struct TNoticesFixture : ::testing::Test {
   }
   // A notice as the program writes it: items, stored values, then pictures.
   static QByteArray Notice(const QString& aDeceased, qsizetype aPictureBytes = 0) {
-    QByteArray text = "<RuzozaIcon creationDate=\"2026-12-14 10:20:30:000\" innerWidth=\"2100\" "
-                      "innerHeight=\"2970\" description=\"Parte\">\r\n"
-                      "  <Item class=\"text\" Name=\"jmeno\" PrimaryCaption=\"%UDAJE.JMENO%\" />\r\n"
-                      "  <Store>\r\n"
-                      "    <Elem name=\"eTitul\">" +
-                      EncodeStoredValue(u"Ing.").toLatin1() +
-                      "</Elem>\r\n"
-                      "    <Elem name=\"eJmeno\">" +
-                      EncodeStoredValue(aDeceased).toLatin1() +
-                      "</Elem>\r\n"
-                      "  </Store>\r\n";
+    QByteArray text =
+        "<RuzozaIcon creationDate=\"2026-12-14 10:20:30:000\" innerWidth=\"2100\" "
+        "innerHeight=\"2970\" description=\"Parte\">\r\n"
+        "  <Item class=\"text\" Name=\"jmeno\" PrimaryCaption=\"%UDAJE.JMENO%\" />\r\n"
+        "  <Store>\r\n"
+        "    <Elem name=\"eTitul\">" +
+        EncodeStoredValue(u"Ing.").toLatin1() +
+        "</Elem>\r\n"
+        "    <Elem name=\"eJmeno\">" +
+        EncodeStoredValue(aDeceased).toLatin1() +
+        "</Elem>\r\n"
+        "  </Store>\r\n";
     if (aPictureBytes > 0)
       text += "  <Images>\r\n    <Image Name=\"foto.png\" Width=\"4\" Height=\"3\">\r\n"
               "      <Data>" +
@@ -72,9 +73,9 @@ TEST_F(TNoticesFixture, DeceasedNameIsReadCachedAndSearched) {
     const QStringList files = ListFolderFiles(Path("Parte"));
     const auto found = [&](const char* aSearch) {
       QStringList r;
-      for (const TFileRow& row : BuildFileRows(files, Path("Parte"),
-                                               FileSearchWords(QString::fromUtf8(aSearch)),
-                                               TFileSort::Name, false, nameOf))
+      for (const TFileRow& row :
+           BuildFileRows(files, Path("Parte"), FileSearchWords(QString::fromUtf8(aSearch)),
+                         TFileSort::Name, false, nameOf))
         r << row.Relative;
       return r;
     };
@@ -84,13 +85,15 @@ TEST_F(TNoticesFixture, DeceasedNameIsReadCachedAndSearched) {
     EXPECT_EQ(names.Reads(), 3) << "each notice read once";
     found("marie");
     EXPECT_EQ(names.Reads(), 3) << "answered from the cache";
-    EXPECT_EQ(found(""), (QStringList{"horni tisk.kaleno", "novak.png", "rozbite.kaleno",
-                                      "sub/b.kaleno"}));
+    EXPECT_EQ(found(""),
+              (QStringList{"horni tisk.kaleno", "novak.png", "rozbite.kaleno", "sub/b.kaleno"}));
   }
   // The cache outlives the window; a changed notice is read again.
   Write("Parte/sub/b.kaleno", Notice(u"Marie Svobodová"));
-  QFile(dvorak).setFileTime(QDateTime::currentDateTime().addSecs(60),
-                            QFileDevice::FileModificationTime);
+  QFile changed(dvorak);
+  ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+  changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  changed.close();
   TDeceasedNames again(cache);
   EXPECT_EQ(again.NameOf(novak), QStringLiteral("Jan Novák"));
   EXPECT_EQ(again.Reads(), 0);
@@ -105,8 +108,7 @@ TEST_F(TNoticesFixture, CompanionsAreTheNoticesOwnFilesOnly) {
     Write(QStringLiteral("Parte/") + QString::fromUtf8(f), "x");
   EXPECT_EQ(Names(NoticeCompanionFiles(notice)),
             (QStringList{"a.adresy.csv", "a.kaleno~", "a.values.json"}));
-  EXPECT_EQ(Names(NoticeCompanionFiles(Path("Parte/a.v2.kaleno"))),
-            QStringList{"a.v2.adresy.csv"});
+  EXPECT_EQ(Names(NoticeCompanionFiles(Path("Parte/a.v2.kaleno"))), QStringList{"a.v2.adresy.csv"});
   EXPECT_TRUE(NoticeCompanionFiles(Path("Parte/a.jpg")).isEmpty()) << "pictures have none";
 }
 
@@ -117,14 +119,13 @@ TEST_F(TNoticesFixture, DeletedNoticeComesBackWithItsCompanions) {
   QFile::setPermissions(addresses, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   const QString other = Write("Parte/jiny.kaleno", Notice(u"Karel Svoboda"));
   Write("Parte/jiny.adresy.csv", "jiny");
-  const auto folders = WorkingFolders(Path("tpl"), Path("img"), Path("vzory"), Path("kat"),
-                                      Path("Parte"));
+  const auto folders =
+      WorkingFolders(Path("tpl"), Path("img"), Path("vzory"), Path("kat"), Path("Parte"));
   const QString backup =
       WorkingBackupFolder(Path("app"), QDateTime(QDate(2026, 12, 14), QTime(6, 30)));
 
-  const TDeletion deletion = DeleteIntoBackup(
-      notice, folders, backup, QStringLiteral("Jan Novák"),
-      QDateTime(QDate(2026, 12, 14), QTime(6, 30, 5)));
+  const TDeletion deletion = DeleteIntoBackup(notice, folders, backup, QStringLiteral("Jan Novák"),
+                                              QDateTime(QDate(2026, 12, 14), QTime(6, 30, 5)));
   ASSERT_TRUE(deletion.Deleted());
   EXPECT_TRUE(deletion.Failed.isEmpty());
   for (const QString& f : {notice, values, addresses}) EXPECT_FALSE(QFileInfo::exists(f)) << f;
@@ -168,8 +169,8 @@ TEST_F(TNoticesFixture, DeletedNoticeComesBackWithItsCompanions) {
 }
 
 TEST_F(TNoticesFixture, ArchiveCountsFilesAndFoldersInCzech) {
-  const auto folders = WorkingFolders(Path("tpl"), Path("img"), Path("vzory"), Path("kat"),
-                                      Path("Parte"));
+  const auto folders =
+      WorkingFolders(Path("tpl"), Path("img"), Path("vzory"), Path("kat"), Path("Parte"));
   ASSERT_EQ(folders.size(), 5u);
   EXPECT_EQ(folders[4].Caption, QStringLiteral("Parte"));
   Write("tpl/a.kaleno", "x");

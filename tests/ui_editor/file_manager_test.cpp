@@ -30,8 +30,9 @@ QString Touch(const QString& aFile, const QByteArray& aBytes = "x") {
 QString SavedNotice(const TEditorSandbox& aBox, const QString& aFile, const QString& aDeceased) {
   TKalenoDrawer drawer;
   EXPECT_TRUE(drawer.LoadFromFile(aBox.Sample()));
-  drawer.FStoredVariables.removeIf(
-      [](const QString& l) { return l.startsWith(QStringLiteral("eJmeno="), Qt::CaseInsensitive); });
+  drawer.FStoredVariables.removeIf([](const QString& l) {
+    return l.startsWith(QStringLiteral("eJmeno="), Qt::CaseInsensitive);
+  });
   drawer.FStoredVariables << QStringLiteral("eJmeno=") + EncodeStoredValue(aDeceased);
   QDir().mkpath(QFileInfo(aFile).absolutePath());
   drawer.SaveToFile(aFile);
@@ -62,7 +63,8 @@ TEST(FileManager, FindsDeletesAndRestoresASavedNoticeWithItsFiles) {
   SavedNotice(box, parte + QStringLiteral("druhy.kaleno"), QStringLiteral("Marie Dvořáková"));
   const QString values = Touch(parte + QStringLiteral("horni tisk.values.json"), "{}");
   const QString addresses = Touch(parte + QStringLiteral("horni tisk.adresy.csv"));
-  TfKalenoExplorer explorer(WorkingFolders({}, {}, box.Root() + QStringLiteral("Vzory/"), {}, parte));
+  TfKalenoExplorer explorer(
+      WorkingFolders({}, {}, box.Root() + QStringLiteral("Vzory/"), {}, parte));
   explorer.BackupRoot = box.Root() + QStringLiteral("app/");
   QStringList questions, messages, offered;
   explorer.AskYesNo = [&](const QString& t) {
@@ -99,7 +101,8 @@ TEST(FileManager, FindsDeletesAndRestoresASavedNoticeWithItsFiles) {
 
   ASSERT_TRUE(explorer.RestoreDeletedFile());
   ASSERT_EQ(offered.size(), 1);
-  EXPECT_TRUE(offered[0].startsWith(QStringLiteral("horni tisk.kaleno (Jan Novák) a 2 další soubory")))
+  EXPECT_TRUE(
+      offered[0].startsWith(QStringLiteral("horni tisk.kaleno (Jan Novák) a 2 další soubory")))
       << offered[0].toStdString();
   for (const QString& f : {notice, values, addresses}) EXPECT_TRUE(QFileInfo::exists(f)) << f;
   EXPECT_EQ(explorer.CurrentFile(), notice);
@@ -114,9 +117,9 @@ TEST(FileManager, ArchiveCountsTheFoldersItEmpties) {
   Touch(r + QStringLiteral("Images/a.png"));
   Touch(r + QStringLiteral("Katalogy/a.katalog"));
   const QString saved = Touch(r + QStringLiteral("Parte/ulozene.kaleno"));
-  TfKalenoExplorer explorer(WorkingFolders(r + QStringLiteral("Template"), r + QStringLiteral("Images"),
-                                           r + QStringLiteral("Vzory"), r + QStringLiteral("Katalogy"),
-                                           r + QStringLiteral("Parte")));
+  TfKalenoExplorer explorer(WorkingFolders(
+      r + QStringLiteral("Template"), r + QStringLiteral("Images"), r + QStringLiteral("Vzory"),
+      r + QStringLiteral("Katalogy"), r + QStringLiteral("Parte")));
   explorer.BackupRoot = r + QStringLiteral("app/");
   QStringList questions, messages;
   explorer.AskYesNo = [&](const QString& t) {

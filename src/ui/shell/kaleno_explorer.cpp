@@ -11,13 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QDialogButtonBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -432,12 +434,13 @@ QString TfKalenoExplorer::DeceasedOf(const QString& aFile) {
 bool TfKalenoExplorer::DeleteCurrentFile() {
   const QString current = fCurrentFile;
   if (current.isEmpty() || !QFileInfo(current).isFile()) return false;
-  QString question = QStringLiteral("Opravdu chcete odstranit soubor %1?")
-                         .arg(QDir::toNativeSeparators(current));
+  QString question =
+      QStringLiteral("Opravdu chcete odstranit soubor %1?").arg(QDir::toNativeSeparators(current));
   QStringList companions;
   for (const QString& c : NoticeCompanionFiles(current)) companions << QFileInfo(c).fileName();
   if (!companions.isEmpty())
-    question += QStringLiteral("\n\nS ním se odstraní i: %1").arg(companions.join(QStringLiteral(", ")));
+    question +=
+        QStringLiteral("\n\nS ním se odstraní i: %1").arg(companions.join(QStringLiteral(", ")));
   if (!AskYesNo(question)) return false;
   const QString backup = BackupFolder();
   const QString deceased = DeceasedOf(current);
