@@ -27,7 +27,7 @@ struct TNoticesFixture : ::testing::Test {
     return file;
   }
   // A notice as the program writes it: items, stored values, then pictures.
-  static QByteArray Notice(const QString& aDeceased, qsizetype aPictureBytes = 0) {
+  static QByteArray Notice(QStringView aDeceased, qsizetype aPictureBytes = 0) {
     QByteArray text =
         "<RuzozaIcon creationDate=\"2026-12-14 10:20:30:000\" innerWidth=\"2100\" "
         "innerHeight=\"2970\" description=\"Parte\">\r\n"
@@ -128,7 +128,8 @@ TEST_F(TNoticesFixture, DeletedNoticeComesBackWithItsCompanions) {
                                               QDateTime(QDate(2026, 12, 14), QTime(6, 30, 5)));
   ASSERT_TRUE(deletion.Deleted());
   EXPECT_TRUE(deletion.Failed.isEmpty());
-  for (const QString& f : {notice, values, addresses}) EXPECT_FALSE(QFileInfo::exists(f)) << f;
+  for (const QString& f : {notice, values, addresses})
+    EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("Parte/horni tisk.adresy.csv")));
   EXPECT_TRUE(QFileInfo::exists(other));
   DeleteIntoBackup(other, folders, backup, QStringLiteral("Karel Svoboda"),
@@ -147,7 +148,8 @@ TEST_F(TNoticesFixture, DeletedNoticeComesBackWithItsCompanions) {
   TRestoreResult restored = RestoreDeletedFile(deleted[1]);
   EXPECT_EQ(restored.Document, notice);
   EXPECT_FALSE(restored.Renamed);
-  for (const QString& f : {notice, values, addresses}) EXPECT_TRUE(QFileInfo::exists(f)) << f;
+  for (const QString& f : {notice, values, addresses})
+    EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(QFile::permissions(addresses) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
             QFileDevice::Permissions());
   ASSERT_EQ(ListDeletedFiles(Path("app")).size(), 1u) << "its record is gone";

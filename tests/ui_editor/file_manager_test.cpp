@@ -95,7 +95,8 @@ TEST(FileManager, FindsDeletesAndRestoresASavedNoticeWithItsFiles) {
   ASSERT_TRUE(explorer.DeleteCurrentFile());
   ASSERT_EQ(questions.size(), 1);
   EXPECT_TRUE(questions[0].contains(QStringLiteral("horni tisk.values.json")));
-  for (const QString& f : {notice, values, addresses}) EXPECT_FALSE(QFileInfo::exists(f)) << f;
+  for (const QString& f : {notice, values, addresses})
+    EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_TRUE(explorer.Rows().empty());
   EXPECT_TRUE(restore->isEnabled());
 
@@ -104,7 +105,8 @@ TEST(FileManager, FindsDeletesAndRestoresASavedNoticeWithItsFiles) {
   EXPECT_TRUE(
       offered[0].startsWith(QStringLiteral("horni tisk.kaleno (Jan Novák) a 2 další soubory")))
       << offered[0].toStdString();
-  for (const QString& f : {notice, values, addresses}) EXPECT_TRUE(QFileInfo::exists(f)) << f;
+  for (const QString& f : {notice, values, addresses})
+    EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
   EXPECT_EQ(explorer.CurrentFile(), notice);
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
   EXPECT_FALSE(restore->isEnabled());
