@@ -7,6 +7,7 @@
 #include "document/kaleno_drawer.h"
 #include "notice/stored_value.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/parte_form.h"
 #include "ui/shell/kaleno_explorer.h"
 
 #include <QDir>
