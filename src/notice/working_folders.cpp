@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -42,37 +43,50 @@ QStringList ListFolderFiles(const QString& aFolder) {
 }
 
 std::vector<TWorkingFolder> WorkingFolders(const QString& aTemplates, const QString& aImages,
-                                           const QString& aVzory, const QString& aKatalogy) {
+                                           const QString& aVzory, const QString& aKatalogy,
+                                           const QString& aParte) {
   const QStringList kaleno = {QStringLiteral("kaleno")};
-  return {{QStringLiteral("Šablony"), Slashed(aTemplates), QStringLiteral("Templates"), kaleno},
-          {QStringLiteral("Obrázky"), Slashed(aImages), QStringLiteral("Images"), {}},
-          {QStringLiteral("Vzory"), Slashed(aVzory), QStringLiteral("Vzory"), kaleno},
-          {QStringLiteral("Katalogy"),
-           Slashed(aKatalogy),
-           QStringLiteral("Katalogy"),
-           {QStringLiteral("katalog")}}};
+  std::vector<TWorkingFolder> folders = {
+      {QStringLiteral("Šablony"), Slashed(aTemplates), QStringLiteral("Templates"), kaleno},
+      {QStringLiteral("Obrázky"), Slashed(aImages), QStringLiteral("Images"), {}},
+      {QStringLiteral("Vzory"), Slashed(aVzory), QStringLiteral("Vzory"), kaleno},
+      {QStringLiteral("Katalogy"),
+       Slashed(aKatalogy),
+       QStringLiteral("Katalogy"),
+       {QStringLiteral("katalog")}}};
+  if (!Slashed(aParte).isEmpty())
+    folders.push_back(
+        {QStringLiteral("Parte"), Slashed(aParte), QStringLiteral("Parte"), kaleno, false});
+  return folders;
 }
 
 QStringList FileSearchWords(const QString& aText) {
   return SearchForm(aText.trimmed()).split(u' ', Qt::SkipEmptyParts);
 }
 
-bool FileMatches(const QString& aFile, const QString& aFolder, const QStringList& aWords) {
+bool FileMatches(const QString& aFile, const QString& aFolder, const QStringList& aWords,
+                 const TDeceasedNameOf& aDeceasedOf) {
   if (!Below(aFile, Slashed(aFolder))) return false;
   const QFileInfo info(aFile);
   if (!ListedExtensions().contains(info.suffix().toLower()) || !info.isFile()) return false;
   if (aWords.isEmpty()) return true;
-  const QString name = SearchForm(info.fileName());
-  return std::any_of(aWords.begin(), aWords.end(),
-                     [&](const QString& w) { return name.contains(w); });
+  const auto found = [&](const QString& aText) {
+    return std::any_of(aWords.begin(), aWords.end(),
+                       [&](const QString& w) { return aText.contains(w); });
+  };
+  if (found(SearchForm(info.fileName()))) return true;
+  if (!aDeceasedOf || info.suffix().compare(u"kaleno", Qt::CaseInsensitive) != 0) return false;
+  const QString deceased = aDeceasedOf(aFile);
+  return !deceased.isEmpty() && found(SearchForm(deceased));
 }
 
 std::vector<TFileRow> BuildFileRows(const QStringList& aFiles, const QString& aFolder,
-                                    const QStringList& aWords, TFileSort aSort, bool bReversed) {
+                                    const QStringList& aWords, TFileSort aSort, bool bReversed,
+                                    const TDeceasedNameOf& aDeceasedOf) {
   const QString folder = Slashed(aFolder);
   std::vector<TFileRow> rows;
   for (const QString& file : aFiles) {
-    if (!FileMatches(file, folder, aWords)) continue;
+    if (!FileMatches(file, folder, aWords, aDeceasedOf)) continue;
     const QFileInfo info(file);
     rows.push_back({file, file.mid(folder.size()), info.size(), info.lastModified()});
   }
@@ -117,7 +131,7 @@ QString WorkingBackupFolder(const QString& aAppData, const QDateTime& aTime) {
 QStringList FilesToArchive(const std::vector<TWorkingFolder>& aFolders) {
   QStringList files;
   for (const TWorkingFolder& f : aFolders) {
-    if (f.Folder.isEmpty()) continue;
+    if (f.Folder.isEmpty() || !f.Archived) continue;
     for (const QString& file : ListFolderFiles(f.Folder))
       if ((f.Extensions.isEmpty() || f.Extensions.contains(QFileInfo(file).suffix().toLower())) &&
           !files.contains(file))
@@ -126,11 +140,37 @@ QStringList FilesToArchive(const std::vector<TWorkingFolder>& aFolders) {
   return files;
 }
 
+QString ArchiveQuestion(const QStringList& aFiles, const std::vector<TWorkingFolder>& aFolders) {
+  // Each file counts for the deepest archived folder that holds it.
+  QSet<const TWorkingFolder*> holding;
+  for (const QString& file : aFiles) {
+    const TWorkingFolder* best = nullptr;
+    for (const TWorkingFolder& f : aFolders)
+      if (f.Archived && Below(file, f.Folder) && (!best || f.Folder.size() > best->Folder.size()))
+        best = &f;
+    if (best) holding.insert(best);
+  }
+  const qsizetype n = holding.size();
+  const QString where = n == 1   ? QStringLiteral("v jedné složce")
+                        : n == 2 ? QStringLiteral("ve dvou složkách")
+                        : n == 3 ? QStringLiteral("ve třech složkách")
+                        : n == 4 ? QStringLiteral("ve čtyřech složkách")
+                                 : QStringLiteral("v %1 složkách").arg(n);
+  return QStringLiteral("Opravdu chcete vymazat %1 %2?")
+      .arg(PluralCount(aFiles.size(), u"soubor", u"soubory", u"souborů"), where);
+}
+
+QString ArchivedMessage(qsizetype aCount, const QString& aBackupFolder) {
+  return QStringLiteral("Program archivoval %1 do složky %2")
+      .arg(PluralCount(aCount, u"soubor", u"soubory", u"souborů"),
+           QDir::toNativeSeparators(aBackupFolder));
+}
+
 TMoveResult MoveToBackup(const QStringList& aFiles, const std::vector<TWorkingFolder>& aFolders,
                          const QString& aBackupFolder) {
   // Tested in this order, so a folder inside another is not taken for it.
   std::vector<const TWorkingFolder*> order;
-  for (const char16_t* b : {u"Images", u"Vzory", u"Templates", u"Katalogy"})
+  for (const char16_t* b : {u"Images", u"Vzory", u"Templates", u"Katalogy", u"Parte"})
     for (const TWorkingFolder& f : aFolders)
       if (f.Backup == b) order.push_back(&f);
   TMoveResult result;

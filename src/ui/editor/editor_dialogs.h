@@ -53,7 +53,7 @@ struct TEditorDialogs {
   // Several pictures at once, the same way; empty = none chosen.
   std::function<QStringList(QWidget* aParent, const QStringList& aFolders)> ChooseImages;
   // The file manager over the working folders: templates, pictures,
-  // samples, catalogues.
+  // samples, catalogues, saved notices.
   std::function<void(QWidget* aParent, const QStringList& aFolders)> FileManager;
 };
 

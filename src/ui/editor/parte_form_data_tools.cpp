@@ -165,12 +165,13 @@ void TfParteForm::AddDataToolCommands() {
     auto* files = new QPushButton(
         T(QStringLiteral("bFileExplorer.Caption"), QStringLiteral("Správce souborů")), page);
     files->setObjectName(QStringLiteral("bFileExplorer"));
-    files->setToolTip(T(QStringLiteral("bFileExplorer.Hint"),
-                        QStringLiteral("Šablony, obrázky, vzory a katalogy na jednom místě")));
+    files->setToolTip(
+        T(QStringLiteral("bFileExplorer.Hint"),
+          QStringLiteral("Šablony, obrázky, vzory, katalogy a uložená parte na jednom místě")));
     connect(files, &QPushButton::clicked, this, [this] {
       if (const auto& show = EditorDialogs().FileManager)
         show(this, {fSettings.ePathTemplate, fSettings.ePathImages, fSettings.ePathVzory,
-                    fSettings.ePathKatalogy});
+                    fSettings.ePathKatalogy, fSettings.ePathParte});
     });
     page->layout()->addWidget(files);
   }

@@ -6,9 +6,12 @@
 #include "base/text_utils.h"
 #include "graphics/shell_open.h"
 #include "notice/cloud_link.h"
+#include "notice/deleted_files.h"
+#include "notice/saved_notices.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,10 +21,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +35,36 @@ enum { colName, colSize, colDate, colInt };
 
 QString DateText(const QDateTime& aTime) {
   return aTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// The names are kept between openings; without a Temp folder only while the
+// window is open.
+QString NamesCacheFile() {
+  try {
+    return TempFolder() + QStringLiteral("jmena-parte.json");
+  } catch (...) {
+    return {};
+  }
+}
+
+int ChooseLine(QWidget* aParent, const QStringList& aLines) {
+  QDialog dialog(aParent);
+  dialog.setWindowTitle(QStringLiteral("Obnovit odstraněný soubor"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Který soubor chcete obnovit?"), &dialog));
+  auto* list = new QListWidget(&dialog);
+  list->addItems(aLines);
+  list->setCurrentRow(0);
+  layout->addWidget(list, 1);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Obnovit"), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.resize(std::max(dialog.width(), 640), 360);
+  return dialog.exec() == QDialog::Accepted ? list->currentRow() : -1;
 }
 
 bool SameContent(const QString& a, const QString& b) {
@@ -43,7 +79,8 @@ bool SameContent(const QString& a, const QString& b) {
 } // namespace
 
 TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget* aParent)
-    : QDialog(aParent), fFolders(std::move(aFolders)), fCloud(CurrentCloudStatus()) {
+    : QDialog(aParent), fFolders(std::move(aFolders)), fCloud(CurrentCloudStatus()),
+      fNames(std::make_unique<TDeceasedNames>(NamesCacheFile())) {
   setObjectName(QStringLiteral("fKalenoExplorer"));
   setWindowTitle(QStringLiteral("Správce souborů"));
   BackupRoot = AppDataFolder();
@@ -64,6 +101,7 @@ TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget
               QCoreApplication::applicationDirPath());
   };
   OpenWithDesktop = [](const QString& aFile) { ShellOpen(aFile); };
+  ChooseDeleted = [this](const QStringList& aLines) { return ChooseLine(this, aLines); };
   tmrChange.setSingleShot(true);
   tmrChange.setInterval(100);
   connect(&tmrChange, &QTimer::timeout, this, [this] { ShowPreview(); });
@@ -78,6 +116,8 @@ TfKalenoExplorer::TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget
   BuildForm();
   ShowFolderRow(0);
 }
+
+TfKalenoExplorer::~TfKalenoExplorer() = default;
 
 void TfKalenoExplorer::ShowFileManager(QWidget* aOwner, std::vector<TWorkingFolder> aFolders) {
   QWidget* owner = aOwner ? aOwner->window() : nullptr;
@@ -159,8 +199,11 @@ void TfKalenoExplorer::BuildForm() {
   bReplaceFile->setObjectName(QStringLiteral("bReplaceFile"));
   bDeleteFile = new QPushButton(QStringLiteral("► Odstranit soubor"), this);
   bDeleteFile->setObjectName(QStringLiteral("bDeleteFile"));
+  bRestoreFile = new QPushButton(QStringLiteral("► Obnovit odstraněný soubor"), this);
+  bRestoreFile->setObjectName(QStringLiteral("bRestoreFile"));
   right->addWidget(bReplaceFile);
   right->addWidget(bDeleteFile);
+  right->addWidget(bRestoreFile);
   right->addStretch(1);
   auto* bOK = new QPushButton(QStringLiteral("Zavřít"), this);
   bOK->setObjectName(QStringLiteral("bOK"));
@@ -190,6 +233,7 @@ void TfKalenoExplorer::BuildForm() {
   connect(eSearch, &QLineEdit::textChanged, this, [this] { BuildFileList(); });
   connect(bDeleteFile, &QPushButton::clicked, this, [this] { DeleteCurrentFile(); });
   connect(bReplaceFile, &QPushButton::clicked, this, [this] { ReplaceCurrentFile(); });
+  connect(bRestoreFile, &QPushButton::clicked, this, [this] { RestoreDeletedFile(); });
   connect(bDeleteFiles, &QPushButton::clicked, this, [this] { ArchiveAll(); });
   connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
   // Enter never archives or deletes by accident: only "Zavřít" is the default.
@@ -246,6 +290,7 @@ void TfKalenoExplorer::RescanFolder() {
     lbCurrentFolder->repaint();
   }
   fFileList = ListFolderFiles(fCurrentFolder);
+  bRestoreFile->setEnabled(!ListDeletedFiles(BackupRoot).empty());
   BuildFileList();
 }
 
@@ -265,7 +310,8 @@ void TfKalenoExplorer::SortBy(TFileSort aColumn) {
 
 void TfKalenoExplorer::BuildFileList() {
   const QString search = eSearch->text();
-  fRows = BuildFileRows(fFileList, fCurrentFolder, FileSearchWords(search), fSortColumn, fSortWay);
+  fRows = BuildFileRows(fFileList, fCurrentFolder, FileSearchWords(search), fSortColumn, fSortWay,
+                        [this](const QString& aFile) { return DeceasedOf(aFile); });
   QPalette pal = eSearch->palette();
   QColor base = palette().color(QPalette::Base);
   if (fRows.size() < 2 && IsNotBlank(search))
@@ -333,9 +379,12 @@ void TfKalenoExplorer::ShowCurrentFile() {
   bDeleteFile->setEnabled(exists);
   bReplaceFile->setEnabled(exists);
   if (exists) {
-    lbCurrentFile->setText(
+    QString text =
         QStringLiteral("%1\nvelikost %2 B\ndatum %3")
-            .arg(info.fileName(), FormatByteCount(info.size()), DateText(info.lastModified())));
+            .arg(info.fileName(), FormatByteCount(info.size()), DateText(info.lastModified()));
+    if (const QString deceased = DeceasedOf(fCurrentFile); !deceased.isEmpty())
+      text += QStringLiteral("\njméno: %1").arg(deceased);
+    lbCurrentFile->setText(text);
     lbCurrentFileName->setText(QStringLiteral(" %1 ").arg(info.fileName()));
   } else {
     lbCurrentFile->setText(QStringLiteral("%1\nsoubor neexistuje\n%2")
@@ -378,36 +427,84 @@ QString TfKalenoExplorer::BackupFolder() const {
   return WorkingBackupFolder(BackupRoot, QDateTime::currentDateTime());
 }
 
+QString TfKalenoExplorer::DeceasedOf(const QString& aFile) {
+  return fNames->NameOf(aFile);
+}
+
 bool TfKalenoExplorer::DeleteCurrentFile() {
-  if (fCurrentFile.isEmpty() || !QFileInfo(fCurrentFile).isFile()) return false;
-  if (!AskYesNo(QStringLiteral("Opravdu chcete odstranit soubor %1?")
-                    .arg(QDir::toNativeSeparators(fCurrentFile))))
-    return false;
+  const QString current = fCurrentFile;
+  if (current.isEmpty() || !QFileInfo(current).isFile()) return false;
+  QString question =
+      QStringLiteral("Opravdu chcete odstranit soubor %1?").arg(QDir::toNativeSeparators(current));
+  QStringList companions;
+  for (const QString& c : NoticeCompanionFiles(current)) companions << QFileInfo(c).fileName();
+  if (!companions.isEmpty())
+    question +=
+        QStringLiteral("\n\nS ním se odstraní i: %1").arg(companions.join(QStringLiteral(", ")));
+  if (!AskYesNo(question)) return false;
   const QString backup = BackupFolder();
-  const auto moveAway = [folders = fFolders, backup](const QString& aFile) {
-    return !MoveToBackup({aFile}, folders, backup).Moved.isEmpty();
+  const QString deceased = DeceasedOf(current);
+  const QDateTime now = QDateTime::currentDateTime();
+  TDeletion deletion;
+  // The cloud may call this from its worker while this thread waits.
+  const auto moveAway = [&, folders = fFolders](const QString& aFile) {
+    deletion = DeleteIntoBackup(aFile, folders, backup, deceased, now);
+    return deletion.Deleted();
   };
   // A file the storage area holds is deleted there first, or the next
   // synchronisation would bring it back.
   setEnabled(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::optional<bool> inCloud = fCloud->DeleteFile(fCurrentFile, moveAway);
+  const std::optional<bool> inCloud = fCloud->DeleteFile(current, moveAway);
   QApplication::restoreOverrideCursor();
   setEnabled(true);
-  if (inCloud) {
-    if (!*inCloud) {
-      ShowMessage(QStringLiteral("Soubor se nepodařilo odstranit!"));
-      return false;
-    }
-    RescanFolder();
-    return true;
-  }
-  const TMoveResult result = MoveToBackup({fCurrentFile}, fFolders, backup);
-  if (result.Moved.isEmpty()) {
+  const bool deleted = inCloud ? *inCloud : moveAway(current);
+  if (!deleted || !deletion.Deleted()) {
     ShowMessage(QStringLiteral("Soubor se nepodařilo odstranit!"));
     return false;
   }
+  if (!deletion.Failed.isEmpty())
+    ShowMessage(QStringLiteral("Tyto soubory se nepodařilo přesunout:\n%1")
+                    .arg(QDir::toNativeSeparators(deletion.Failed.join(u'\n'))));
   RescanFolder();
+  return true;
+}
+
+bool TfKalenoExplorer::RestoreDeletedFile() {
+  const std::vector<TDeletedFile> deleted = ListDeletedFiles(BackupRoot);
+  if (deleted.empty()) {
+    ShowMessage(QStringLiteral("Žádný odstraněný soubor k obnovení není."));
+    return false;
+  }
+  QStringList lines;
+  for (const TDeletedFile& d : deleted) lines << DeletedFileCaption(d);
+  const int chosen = ChooseDeleted(lines);
+  if (chosen < 0 || size_t(chosen) >= deleted.size()) return false;
+  const TRestoreResult result = ::RestoreDeletedFile(deleted[size_t(chosen)]);
+  if (result.Document.isEmpty()) {
+    ShowMessage(QStringLiteral("Soubor se nepodařilo obnovit!"));
+    return false;
+  }
+  QStringList notes;
+  if (result.Renamed)
+    notes << QStringLiteral("Původní jméno souboru je obsazené, soubor byl obnoven jako %1.")
+                 .arg(QDir::toNativeSeparators(result.Document));
+  if (!result.Failed.isEmpty())
+    notes << QStringLiteral("Tyto soubory se nepodařilo obnovit:\n%1")
+                 .arg(QDir::toNativeSeparators(result.Failed.join(u'\n')));
+  if (!notes.isEmpty()) ShowMessage(notes.join(QStringLiteral("\n\n")));
+  // The restored file is shown in its folder.
+  int row = -1;
+  for (size_t i = 0; i < fFolders.size(); ++i)
+    if (!fFolders[i].Folder.isEmpty() &&
+        result.Document.startsWith(fFolders[i].Folder, Qt::CaseInsensitive) &&
+        (row < 0 || fFolders[i].Folder.size() > fFolders[size_t(row)].Folder.size()))
+      row = int(i);
+  fCurrentFile = result.Document;
+  if (row >= 0 && fFolders[size_t(row)].Folder.compare(fCurrentFolder, Qt::CaseInsensitive) != 0)
+    ShowFolderRow(row);
+  else
+    RescanFolder();
   return true;
 }
 
@@ -456,15 +553,15 @@ int TfKalenoExplorer::ArchiveAll() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const QStringList files = FilesToArchive(fFolders);
   QApplication::restoreOverrideCursor();
-  if (!AskYesNo(
-          QStringLiteral("Opravdu chcete vymazat %1 souborů ve třech složkách?").arg(files.size())))
+  if (files.isEmpty()) {
+    ShowMessage(QStringLiteral("Ve složkách není žádný soubor k archivaci."));
     return 0;
+  }
+  if (!AskYesNo(ArchiveQuestion(files, fFolders))) return 0;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const TMoveResult result = MoveToBackup(files, fFolders, backup);
   QApplication::restoreOverrideCursor();
-  QString text = QStringLiteral("Program archivoval %1 souborů do složky %2")
-                     .arg(result.Moved.size())
-                     .arg(QDir::toNativeSeparators(backup));
+  QString text = ArchivedMessage(result.Moved.size(), backup);
   if (!result.Failed.isEmpty())
     text += QStringLiteral("\n\nTyto soubory se nepodařilo přesunout:\n%1")
                 .arg(result.Failed.join(u'\n'));

@@ -1,12 +1,17 @@
-// TfKalenoExplorer ("Správce souborů"): the program's four working folders
-// (templates, pictures, samples, catalogues) with their files, a search, a
-// picture preview, opening a document in a new instance of the program,
-// deleting and replacing single files, archiving the folders' content and
-// each file's cloud status.
+// TfKalenoExplorer ("Správce souborů"): the program's working folders
+// (templates, pictures, samples, catalogues and the saved notices "Parte")
+// with their files, a search (by file name, and for notices by the deceased's
+// name as well), a picture preview, opening a document in a new instance of
+// the program, deleting, restoring and replacing single files, archiving the
+// working folders' content and each file's cloud status.
 //
 // What it promises:
 // - Deleting and archiving move files into "Backup_<yyyyMMdd_HHmm>" of the
-//   application data folder; nothing is destroyed.
+//   application data folder; nothing is destroyed. A deleted notice takes
+//   its companion files along (deleted_files.h), and "► Obnovit odstraněný
+//   soubor" brings a deleted file back with them.
+// - The deceased's names are read once per version of a document and kept in
+//   the data folder's Temp between openings.
 // - Replacing writes the new content beside the file and renames it over
 //   (ReplaceFileWith): when that fails the old file stays and the user is
 //   told.
@@ -17,6 +22,8 @@
 #pragma once
 
 #include "notice/working_folders.h"
+
+class TDeceasedNames;
 
 #include <QDialog>
 #include <QTimer>
@@ -34,6 +41,7 @@ class TfKalenoExplorer : public QDialog {
   Q_OBJECT
 public:
   TfKalenoExplorer(std::vector<TWorkingFolder> aFolders, QWidget* aParent = nullptr);
+  ~TfKalenoExplorer() override;
 
   // Creates the window over aOwner's main window, shows it modally, frees it.
   static void ShowFileManager(QWidget* aOwner, std::vector<TWorkingFolder> aFolders);
@@ -55,6 +63,8 @@ public:
   void SelectRow(int aRow);
 
   bool DeleteCurrentFile();
+  // Offers the deleted files (ChooseDeleted) and brings the chosen one back.
+  bool RestoreDeletedFile();
   bool ReplaceCurrentFile();
   int ArchiveAll();
   void OpenCurrentFile();
@@ -67,6 +77,8 @@ public:
   std::function<QString(bool bPicture, const QString& aStart)> ChooseFile;
   std::function<void(const QString& aFile)> OpenInNewInstance;
   std::function<void(const QString& aFile)> OpenWithDesktop;
+  // The index of the chosen line, -1 when the user chose none.
+  std::function<int(const QStringList& aLines)> ChooseDeleted;
   QString BackupRoot; // the application data folder
 
 protected:
@@ -77,9 +89,11 @@ private:
   void ShowCurrentFile();
   void ShowPreview();
   QString BackupFolder() const;
+  QString DeceasedOf(const QString& aFile);
 
   std::vector<TWorkingFolder> fFolders;
   std::unique_ptr<TCloudStatus> fCloud;
+  std::unique_ptr<TDeceasedNames> fNames;
   QString fCurrentFolder, fCurrentFile, fPreviewFile;
   QStringList fFileList;
   std::vector<TFileRow> fRows;
@@ -96,5 +110,6 @@ private:
   QLineEdit* eSearch = nullptr;
   QPushButton* bReplaceFile = nullptr;
   QPushButton* bDeleteFile = nullptr;
+  QPushButton* bRestoreFile = nullptr;
   QPushButton* bDeleteFiles = nullptr;
 };

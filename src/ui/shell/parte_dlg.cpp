@@ -176,7 +176,7 @@ void InstallShellDialogs() {
   };
   d.FileManager = [](QWidget* p, const QStringList& f) {
     TfKalenoExplorer::ShowFileManager(
-        p, WorkingFolders(f.value(0), f.value(1), f.value(2), f.value(3)));
+        p, WorkingFolders(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4)));
   };
   d.ChooseSample = [](QWidget* p, const QString& c, const QString& s, const QString& t,
                       const TThumbnailPictures& aPictures) {
