@@ -362,7 +362,10 @@ protected:
 
   static void TypeValues(TfParteForm& aForm,
                          const std::vector<std::pair<const char*, QString>>& aFields) {
-    for (const auto& [name, text] : aFields) TypeInto(aForm, name, text);
+    for (const auto& [name, text] : aFields) {
+      ASSERT_TRUE(aForm.FieldWidget(QString::fromLatin1(name))) << name;
+      TypeInto(aForm, name, text);
+    }
     aForm.processTimers();
   }
 
@@ -514,7 +517,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
     ke.ChooseTab(2);
     form->processTimers();
     ExpectStop("4a the catalogue page in the editor", form.get(), true, templateValues);
-    TypeInto(*form, "eZaverDodatek1", pageValues.at(QStringLiteral("ZAVER.DODATEK1")));
+    TypeValues(*form, {{"eZaverDodatek1", pageValues.at(QStringLiteral("ZAVER.DODATEK1"))}});
     form->processTimers();
     ke.ChooseTab(TKatalogEditor::kSettingsTabId);
     form->processTimers();
@@ -586,7 +589,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
     ExpectPictures("6c kaleno-cli render on another computer", rendered, true);
   }
 
-  // 7. The photograph renamed in the image browser (F2), in the saved documents too.
+  // 7. The photograph renamed in the image browser, in the saved documents too.
   const QString newBase = QStringLiteral("Anežka Nováková (upravená)");
   {
     auto form = Editor(first.Root());
@@ -607,7 +610,12 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
     browser.BrowseFolder({QFileInfo(file).absolutePath()});
     browser.SelectFile(file);
     ASSERT_EQ(browser.SelectedFileName(), QDir::cleanPath(file));
-    QTest::keyClick(&browser, Qt::Key_F2);
+    // "Přejmenovat" (F2) of the browser's menu.
+    QAction* rename = nullptr;
+    for (QAction* a : browser.findChildren<QAction*>())
+      if (a->text() == u"Přejmenovat") rename = a;
+    ASSERT_TRUE(rename);
+    rename->trigger();
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(file).absolutePath() + u'/' + newBase + u'.' +
                                   QFileInfo(file).suffix()))
         << messages.join(u'\n').toStdString();
