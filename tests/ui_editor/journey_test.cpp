@@ -383,6 +383,7 @@ protected:
 TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
   const QString parte = first.Root() + QStringLiteral("Parte/");
   QDir().mkpath(parte);
+  QDir().mkpath(first.Root() + QStringLiteral("Template"));
   const QString notice = parte + QStringLiteral("Anežka Nováková.kaleno");
   const QString firmTemplate =
       first.Root() + QStringLiteral("Template/Parte s razítkem firmy.kaleno");
@@ -391,6 +392,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
   const QString pdf = home.path() + QStringLiteral("/katalog.pdf");
   const QString page = stick.path() + QStringLiteral("/stránka katalogu.kaleno");
   const QString stickTemplate = stick.path() + QStringLiteral("/šablona firmy.kaleno");
+  const QString stickKatalog = stick.path() + QStringLiteral("/katalog služby.katalog");
   const TValues noticeValues = {
       {QStringLiteral("UDAJE.JMENO"), QStringLiteral("Anežka Nováková")},
       {QStringLiteral("UDAJE.NAROZENI"), QStringLiteral("03.02.1938")},
@@ -557,6 +559,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
               0)
         << errors.toStdString();
     ASSERT_TRUE(QFile::copy(firmTemplate, stickTemplate));
+    ASSERT_TRUE(QFile::copy(katalog, stickKatalog));
   }
 
   // 6. Another computer: a fresh data folder; the first computer's folders
@@ -587,6 +590,18 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
     const QImage rendered(png);
     ASSERT_FALSE(rendered.isNull());
     ExpectPictures("6c kaleno-cli render on another computer", rendered, true);
+    // The catalogue is handed on whole: printed there, its page keeps its pictures.
+    const QString printedThere = stick.path() + QStringLiteral("/katalog.pdf");
+    EXPECT_EQ(
+        Cli(second,
+            {QStringLiteral("catalog"), QStringLiteral("print"), stickKatalog,
+             QStringLiteral("--out"), printedThere, QStringLiteral("--pages"), QStringLiteral("2")},
+            errors),
+        0)
+        << "stop \"6d kaleno-cli catalog print on another computer\": " << errors.toStdString();
+    const QImage printed = PdfPage(printedThere, 1);
+    ASSERT_FALSE(printed.isNull());
+    ExpectPictures("6d kaleno-cli catalog print on another computer", printed, true);
   }
 
   // 7. The photograph renamed in the image browser, in the saved documents too.
