@@ -5,7 +5,8 @@
 #   make install  install the programs, the bundled content, the .desktop file and
 #               the .kaleno MIME type (PREFIX, default /usr/local)
 #   make bench  build and run the benchmarks (Release)
-#   make asan   build and test with AddressSanitizer + UBSan
+#   make asan   build with clang, AddressSanitizer + UBSan, run every test and each
+#               fuzz target for FUZZ_SECONDS on its seeds
 #   make tsan   build and test with ThreadSanitizer
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
@@ -51,12 +52,16 @@ bench: build-bench/build.ninja
 	  echo "== $$b"; "$$b" --benchmark_min_time=0.2 || exit 1; \
 	done
 
+# The sanitizer build uses clang and holds the fuzz targets too, so a fault
+# only clang finds, or one the fuzzers reach, stops CI in the same build.
 build-asan/build.ninja:
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKALENO_BUILD_FUZZ=ON
 
 asan: build-asan/build.ninja
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target all kaleno_fuzzers
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	scripts/run-fuzzers.sh build-asan $(FUZZ_SECONDS)
 
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENO_SANITIZE=thread
@@ -71,12 +76,7 @@ build-fuzz/build.ninja:
 
 fuzz: build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS) --target kaleno_fuzzers
-	@for f in build-fuzz/fuzz/*_fuzz; do \
-	  name=$$(basename $$f); mkdir -p build-fuzz/corpus/$$name; \
-	  echo "== $$name for $(FUZZ_SECONDS) s"; \
-	  seeds=; [ -d fuzz/seeds/$$name ] && seeds=fuzz/seeds/$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build-fuzz/corpus/$$name $$seeds || exit 1; \
-	done
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

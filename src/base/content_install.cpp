@@ -206,3 +206,31 @@ TContentInstallReport InstallBundledContent() {
   if (bundle.isEmpty()) return {};
   return InstallBundledContent(bundle, DataFolder());
 }
+
+bool IsBundledContentFile(const QString& aPath, const QString& aBundleFolder,
+                          const QString& aDataFolder) {
+  const QFileInfo info(aPath);
+  if (aPath.isEmpty() || !info.isFile()) return false;
+  const QString path = info.canonicalFilePath();
+  const auto relativeTo = [&](const QString& aFolder) -> QString {
+    if (aFolder.isEmpty() || !QFileInfo(aFolder).isDir()) return {};
+    const QString folder = Canonical(aFolder);
+    return path.startsWith(folder) ? path.mid(folder.size()) : QString();
+  };
+  if (!relativeTo(aBundleFolder).isEmpty()) return true;
+  const QString relative = relativeTo(aDataFolder);
+  if (relative.isEmpty() || relative == ContentManifestName()) return false;
+  QByteArray expected;
+  if (!aBundleFolder.isEmpty() && QFileInfo(aBundleFolder).isDir()) {
+    const QString bundled = Canonical(aBundleFolder) + relative;
+    if (!QFileInfo(bundled).isFile()) return false;
+    expected = FileHash(bundled);
+  } else {
+    expected = ReadManifest(Canonical(aDataFolder) + ContentManifestName()).value(relative);
+  }
+  return !expected.isEmpty() && FileHash(path) == expected;
+}
+
+bool IsBundledContentFile(const QString& aPath) {
+  return IsBundledContentFile(aPath, BundledContentFolder(), DataFolder());
+}

@@ -47,3 +47,14 @@ TContentInstallReport InstallBundledContent(const QString& aBundleFolder,
 // First run of the program: installs the bundled folder into DataFolder().
 // An empty report when no bundled content is found.
 TContentInstallReport InstallBundledContent();
+
+// True when aPath is a file of the bundled content: the bundled file itself, or
+// its copy in the data folder with the bundled content unchanged. Such a file is
+// present, byte for byte, on every installation of this version, so a document
+// handed on may name it instead of carrying a copy. A file the user changed, or
+// one the bundle does not hold, is not bundled. With no bundled folder, the
+// manifest's record of what was installed decides.
+bool IsBundledContentFile(const QString& aPath, const QString& aBundleFolder,
+                          const QString& aDataFolder);
+// The same against BundledContentFolder() and DataFolder().
+bool IsBundledContentFile(const QString& aPath);

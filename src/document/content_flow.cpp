@@ -190,7 +190,10 @@ bool SpreadFlowItems(TCustomRuzozaDrawer& aDrawer, bool& aChanged) {
       right = first ? item->GetRight() : std::max(right, item->GetRight());
       first = false;
     }
-  auto [roomTop, roomBottom] = FlowRoom(aDrawer, left, right, spanTop, spanBottom, line);
+  // Plain variables, not a structured binding: the lambda below captures them,
+  // which not every compiler accepts of a binding.
+  const auto room = FlowRoom(aDrawer, left, right, spanTop, spanBottom, line);
+  double roomTop = room.first, roomBottom = room.second;
   // Where they do not fit, they take the room they have now too, and then
   // their texts shrink, with half a line between them.
   const double minGap = line / 2;

@@ -153,3 +153,35 @@ TEST_F(ContentInstallTest, BundledFolderComesFromTheEnvironmentOrTheSourceTree) 
 }
 
 } // namespace
+
+// A document may name a bundled picture only when every installation holds the
+// very same bytes under that name; anything the user made or changed travels.
+TEST_F(ContentInstallTest, BundledFileIsTheUnchangedBundledContentOnly) {
+  Write(fBundle + "Library.xml", "<ParteLibrary/>");
+  Write(fBundle + "Images/Krize/kříž.png", "cross");
+  Write(fBundle + "Images/anděl.png", "angel");
+  ASSERT_TRUE(Install().Ok());
+  Write(fData + "Images/anděl.png", "the user's own angel");
+  Write(fData + "Images/Import/foto (1).png", "a photograph");
+  Write(fRoot.path() + "/elsewhere/kříž.png", "cross");
+
+  struct Case {
+    QString path;
+    bool bundled;
+  } cases[] = {
+      {fBundle + "Images/Krize/kříž.png", true},
+      {fData + "Images/Krize/kříž.png", true},
+      {fData + "Images/anděl.png", false},           // changed by the user
+      {fData + "Images/Import/foto (1).png", false}, // never bundled
+      {fRoot.path() + "/elsewhere/kříž.png", false}, // same bytes, another place
+      {fData + "Images/Krize/chybí.png", false},
+      {fData + ContentManifestName(), false},
+      {QString(), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsBundledContentFile(c.path, fBundle, fData), c.bundled) << c.path.toStdString();
+
+  // Without the bundle at hand, the manifest's record of the installed copy decides.
+  EXPECT_TRUE(IsBundledContentFile(fData + "Images/Krize/kříž.png", QString(), fData));
+  EXPECT_FALSE(IsBundledContentFile(fData + "Images/anděl.png", QString(), fData));
+}
