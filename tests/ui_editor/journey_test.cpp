@@ -306,7 +306,7 @@ protected:
     for (const auto& [code, text] : aExpected) {
       const TValueField* field = aValues.FindEditByCode(code);
       ASSERT_TRUE(field) << code.toStdString();
-      EXPECT_EQ(field->Text, text)
+      EXPECT_EQ(field->Text.toStdString(), text.toStdString())
           << "stop \"" << aStop << "\": the value " << code.toStdString() << " is lost";
     }
   }
