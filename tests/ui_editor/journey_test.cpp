@@ -543,8 +543,8 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
               0)
         << errors.toStdString();
     const QImage printed = PdfPage(pdf, 2);
-    ASSERT_FALSE(printed.isNull());
-    ExpectPictures("5a the catalogue printed to PDF", printed, true);
+    EXPECT_FALSE(printed.isNull()) << "stop \"5a the catalogue printed to PDF\"";
+    if (!printed.isNull()) ExpectPictures("5a the catalogue printed to PDF", printed, true);
     const QString text = RunTool(QStringLiteral("pdftotext"),
                                  {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                   QStringLiteral("2"), pdf, QStringLiteral("-")});
@@ -588,8 +588,9 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
               0)
         << "stop \"6c kaleno-cli render on another computer\": " << errors.toStdString();
     const QImage rendered(png);
-    ASSERT_FALSE(rendered.isNull());
-    ExpectPictures("6c kaleno-cli render on another computer", rendered, true);
+    EXPECT_FALSE(rendered.isNull()) << "stop \"6c kaleno-cli render on another computer\"";
+    if (!rendered.isNull())
+      ExpectPictures("6c kaleno-cli render on another computer", rendered, true);
     // The catalogue is handed on whole: printed there, its page keeps its pictures.
     const QString printedThere = stick.path() + QStringLiteral("/katalog.pdf");
     EXPECT_EQ(
@@ -600,8 +601,9 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
         0)
         << "stop \"6d kaleno-cli catalog print on another computer\": " << errors.toStdString();
     const QImage printed = PdfPage(printedThere, 1);
-    ASSERT_FALSE(printed.isNull());
-    ExpectPictures("6d kaleno-cli catalog print on another computer", printed, true);
+    EXPECT_FALSE(printed.isNull()) << "stop \"6d kaleno-cli catalog print on another computer\"";
+    if (!printed.isNull())
+      ExpectPictures("6d kaleno-cli catalog print on another computer", printed, true);
   }
 
   // 7. The photograph renamed in the image browser, in the saved documents too.
