@@ -84,8 +84,9 @@ void TImgUndoHistory::Compress() {
     }
     fShared->Pending += int(work.size());
   }
-  for (auto& [id, picture] : work) {
-    auto job = [shared = fShared, id, picture] {
+  for (const auto& item : work) {
+    // Named captures, not a structured binding: not every compiler takes those.
+    auto job = [shared = fShared, id = item.first, picture = item.second] {
       QByteArray png;
       const bool ok = BitmapToPNG(png, *picture, true);
       const std::lock_guard guard(shared->Lock);

@@ -1,5 +1,7 @@
 #include "net/cloud_endpoints.h"
 
+#include "net/web_update.h"
+
 #include <QUrl>
 
 namespace {
@@ -70,10 +72,26 @@ std::optional<QList<TCloudEntry>> ParseCloudListing(const QByteArray& aBody, con
   return entries;
 }
 
+QString TCloudEntry::FileName() const {
+  return NetworkFileName(QUrl::fromPercentEncoding(Value.section(u',', 1, 1).toUtf8()));
+}
+
+QString TCloudEntry::Office() const {
+  QString office = QUrl::fromPercentEncoding(Value.section(u',', 2, 2).toUtf8()).simplified();
+  office.removeIf([](QChar c) { return c.unicode() < 32; });
+  return office;
+}
+
 std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient,
                                                       const QString& aBase, const QString& aCode,
-                                                      QString* aError) {
+                                                      QString* aError, THttpResult* aAnswer) {
   const THttpResult answer = aClient.Get(CloudListingUrl(aBase, aCode));
+  if (aAnswer) {
+    aAnswer->Status = answer.Status;
+    aAnswer->Error = answer.Error;
+    aAnswer->Tls = answer.Tls;
+    aAnswer->TlsRefused = answer.TlsRefused;
+  }
   if (!answer.GetOk()) {
     SetError(aError, answer.Error.isEmpty() ? QStringLiteral("status %1").arg(answer.Status)
                                             : answer.Error);
@@ -87,6 +105,26 @@ bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QStr
   const THttpResult answer = aClient.PostForm(
       CloudWriteUrl(aBase), {{QStringLiteral("filename"), CloudTargetPath(aCode, aName).toUtf8()},
                              {QStringLiteral("content"), aContent}});
+  if (answer.Ok() && answer.Body.trimmed() == "OK") return true;
+  SetError(aError, answer.Ok()              ? QStringLiteral("the service refused the write")
+                   : answer.Error.isEmpty() ? QStringLiteral("status %1").arg(answer.Status)
+                                            : answer.Error);
+  return false;
+}
+
+bool WriteSignedCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
+                          const QString& aName, const QByteArray& aContent, const QString& aKeyFile,
+                          QString* aError) {
+  if (!EnsureSigningKey(aKeyFile, aError)) return false;
+  const QByteArray target = CloudTargetPath(aCode, aName).toUtf8();
+  const QByteArray signature = SignRelease(target + '\n' + aContent, aKeyFile, aError);
+  const QByteArray key = SigningPublicKey(aKeyFile);
+  if (signature.isEmpty() || key.isEmpty()) return false;
+  const THttpResult answer =
+      aClient.PostForm(CloudWriteUrl(aBase), {{QStringLiteral("filename"), target},
+                                              {QStringLiteral("content"), aContent},
+                                              {QStringLiteral("key"), key},
+                                              {QStringLiteral("signature"), signature}});
   if (answer.Ok() && answer.Body.trimmed() == "OK") return true;
   SetError(aError, answer.Ok()              ? QStringLiteral("the service refused the write")
                    : answer.Error.isEmpty() ? QStringLiteral("status %1").arg(answer.Status)

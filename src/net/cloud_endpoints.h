@@ -21,9 +21,14 @@
 
 struct TCloudEntry {
   QString Path;  // "/file/NAME"
-  QString Value; // time stamp "yyyymmddhhnnss[,...]" or "DEL"
+  QString Value; // "STAMP[,FILENAME,OFFICE]" (stamp "yyyymmddhhnnss") or "DEL"
   QString Line;  // the entry as listed
   bool Deleted() const { return Value.trimmed().compare(u"DEL", Qt::CaseInsensitive) == 0; }
+  QString Stamp() const { return Value.section(u',', 0, 0).trimmed(); }
+  // The stored file's own name and the office that sent it, when the service
+  // lists them (percent-encoded there); empty otherwise.
+  QString FileName() const;
+  QString Office() const;
 };
 
 QString CloudListingUrl(const QString& aBase, const QString& aCode);
@@ -38,13 +43,22 @@ std::optional<QList<TCloudEntry>> ParseCloudListing(const QByteArray& aBody, con
                                                     QString* aError = nullptr);
 
 // The whole exchange: GET the listing; nothing when the request or the
-// listing fails (aError tells why).
+// listing fails (aError tells why, aAnswer holds the answer as it came).
 std::optional<QList<TCloudEntry>> RequestCloudListing(const THttpClient& aClient,
                                                       const QString& aBase, const QString& aCode,
-                                                      QString* aError = nullptr);
+                                                      QString* aError = nullptr,
+                                                      THttpResult* aAnswer = nullptr);
 // Writes aContent under NAME in the area; true only for the answer "OK".
 bool WriteCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
                     const QString& aName, const QByteArray& aContent, QString* aError = nullptr);
+
+// The same, signed with the installation's key in aKeyFile (gallery areas
+// accept only signed writes): the fields "key" (Base64 of the raw Ed25519
+// public key) and "signature" (over "data/CODE/file/NAME", a line break and
+// the content) follow "filename" and "content".
+bool WriteSignedCloudText(const THttpClient& aClient, const QString& aBase, const QString& aCode,
+                          const QString& aName, const QByteArray& aContent, const QString& aKeyFile,
+                          QString* aError = nullptr);
 
 // The last component of a name that came from the network ("\\" counts as
 // "/"), or "" for "", ".", ".." and names with control characters.

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QSysInfo>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <chrono>
 
@@ -22,8 +24,9 @@ constexpr qint64 kSmallestFile = 33; // files of 32 bytes or less are not synchr
 // Larger files are not synchronised: their stored text would pass the bodies
 // the service and the client accept.
 constexpr qint64 kLargestFile = 20LL * 1024 * 1024;
-// Packed texts kept from hashing to uploading within one pass.
-constexpr qint64 kPackedCacheBytes = 64LL * 1024 * 1024;
+// Copies set aside by replacements, kept per file; older ones are removed.
+constexpr int kKeptAside = 3;
+constexpr int kHashDigits = 32; // 128 bits
 const QString kDateFormat = QStringLiteral("yyyyMMddHHmmss");
 
 quint32 Sum16(QStringView aText) {
@@ -99,6 +102,48 @@ QString AsideName(const QString& aFileName) {
   return name;
 }
 
+bool IsPictureName(const QString& aFileName) {
+  const QString extension = QFileInfo(aFileName).suffix().toLower();
+  return extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"bmp";
+}
+
+// Keeps the newest kKeptAside copies "NAME~", "NAME~2", ... of aFileName.
+void PruneAside(const QString& aFileName) {
+  const QFileInfo info(aFileName);
+  const QString prefix = info.fileName() + u'~';
+  QFileInfoList copies;
+  for (const QFileInfo& f :
+       QDir(info.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!f.fileName().startsWith(prefix) || f.isSymLink()) continue;
+    const QString rest = f.fileName().mid(prefix.size());
+    bool number = rest.isEmpty();
+    if (!number) rest.toUInt(&number);
+    if (number) copies << f;
+  }
+  if (copies.size() <= kKeptAside) return;
+  std::sort(copies.begin(), copies.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    return a.lastModified() > b.lastModified();
+  });
+  for (qsizetype i = kKeptAside; i < copies.size(); ++i) QFile::remove(copies[i].filePath());
+}
+
+// "NAME (OFFICE, dd.MM.yyyy HH:mm).EXT" beside aFileName, free.
+QString ConflictName(const QString& aFileName, QString aOffice, const QDateTime& aTime) {
+  aOffice.removeIf(
+      [](QChar c) { return c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|()").contains(c); });
+  aOffice = aOffice.simplified();
+  if (aOffice.isEmpty()) aOffice = QStringLiteral("jiná kancelář");
+  const QFileInfo info(aFileName);
+  const QString stem = QStringLiteral("%1 (%2, %3)")
+                           .arg(info.completeBaseName(), aOffice.left(60),
+                                aTime.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+  const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+  QString name = info.dir().filePath(stem + extension);
+  for (int i = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++i)
+    name = info.dir().filePath(stem + u' ' + QString::number(i) + extension);
+  return name;
+}
+
 bool WriteWithTime(const QString& aFileName, const QByteArray& aBytes, const QDateTime& aTime) {
   QSaveFile file(aFileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
@@ -116,8 +161,13 @@ bool WriteWithTime(const QString& aFileName, const QByteArray& aBytes, const QDa
 TCloudFolders TCloudFolders::InDataFolder(const QString& aDataFolder) {
   QString root = QFileInfo(aDataFolder).absoluteFilePath();
   if (root.endsWith(u'/')) root.chop(1);
-  return {root + QStringLiteral("/Images"), root + QStringLiteral("/Vzory"),
-          root + QStringLiteral("/Template"), root + QStringLiteral("/Katalogy"), root};
+  TCloudFolders folders;
+  folders.Images = root + QStringLiteral("/Images");
+  folders.Vzory = root + QStringLiteral("/Vzory");
+  folders.Templates = root + QStringLiteral("/Template");
+  folders.Katalogy = root + QStringLiteral("/Katalogy");
+  folders.Parte = root + QStringLiteral("/Parte");
+  return folders;
 }
 
 QString TCloudFile::CloudName() const {
@@ -128,31 +178,58 @@ QByteArray CloudPackedText(const QByteArray& aBytes) {
   return CompressStringToText(aBytes, true).toLatin1();
 }
 
-QString CloudPackedHash(const QByteArray& aPacked) {
+namespace {
+
+void AddSentName(QCryptographicHash& aHash, const QString& aSentName) {
+  aHash.addData(aSentName.toLower().toUtf8());
+  aHash.addData(QByteArrayView("\0", 1));
+}
+
+QString HashText(const QCryptographicHash& aHash) {
+  return QString::fromLatin1(aHash.result().toHex().left(kHashDigits));
+}
+
+} // namespace
+
+QString CloudFileHash(const QByteArray& aBytes, const QString& aSentName) {
+  QCryptographicHash sha(QCryptographicHash::Sha256);
+  AddSentName(sha, aSentName);
+  sha.addData(aBytes);
+  return HashText(sha);
+}
+
+QString LegacyCloudFileHash(const QByteArray& aBytes) {
+  const QByteArray packed = CloudPackedText(aBytes);
   const quint32 word = 13u * Sum16(u"Kaleno");
   // The packed text is ASCII: its bytes are its UTF-16 code units.
   quint32 sum = 0;
-  for (char c : aPacked) sum += quint8(c);
+  for (char c : packed) sum += quint8(c);
   return QString::asprintf("%x%x", word, 81u * sum);
 }
 
-QString CloudFileHash(const QByteArray& aBytes) {
-  return CloudPackedHash(CloudPackedText(aBytes));
+bool IsLegacyCloudHash(const QString& aHash) {
+  return aHash.size() != kHashDigits;
+}
+
+QString CloudSentName(const TCloudFile& aFile) {
+  const QString name = QFileInfo(aFile.FileName).fileName();
+  if (aFile.Category == u"Varar") return QFileInfo(name).completeBaseName() + ".partfile";
+  if (aFile.Category == u"Parte") return QFileInfo(name).completeBaseName() + ".parte";
+  return name;
 }
 
 QByteArray CloudFileText(const TCloudFile& aFile, const QByteArray& aBytes) {
   return CloudFileText(aFile, aBytes.size(), CloudPackedText(aBytes));
 }
 
-QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked) {
-  QString name = QFileInfo(aFile.FileName).fileName();
-  // A sample notice travels under its own extension so that it arrives among
-  // the samples, not among the templates.
-  if (aFile.Category == u"Varar") name = QFileInfo(name).completeBaseName() + ".partfile";
+QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked,
+                         const QString& aOffice) {
+  QByteArray date = aFile.Modified.toUTC().toString(kDateFormat).toLatin1();
+  // Readers take the first 14 characters as the date; the office follows.
+  if (!aOffice.trimmed().isEmpty()) date += ",," + QUrl::toPercentEncoding(aOffice.trimmed());
   QByteArray text = "VERSION=V1\r\nFILEHASH=" + aFile.Hash.toUtf8() +
-                    "\r\nFILENAME=" + name.toUtf8() + "\r\nFILESIZE=" + QByteArray::number(aSize) +
-                    "\r\nFILEDATE=" + aFile.Modified.toUTC().toString(kDateFormat).toLatin1() +
-                    "\r\n";
+                    "\r\nFILENAME=" + CloudSentName(aFile).toUtf8() +
+                    "\r\nFILESIZE=" + QByteArray::number(aSize) + "\r\nFILEDATE=" + date + "\r\n";
   text += aPacked;
   return text;
 }
@@ -168,6 +245,7 @@ bool ValidCloudCode(const QString& aCode) {
 
 TCloudSync::TCloudSync(TOptions aOptions) : fOptions(std::move(aOptions)), fClient(fOptions.Http) {
   if (!fOptions.Base.endsWith(u'/')) fOptions.Base += u'/';
+  if (fOptions.Office.trimmed().isEmpty()) fOptions.Office = QSysInfo::machineHostName();
 }
 
 QString TCloudSync::KnownFilesFile() const {
@@ -206,7 +284,9 @@ void TCloudSync::LoadKnown() {
     const QStringList f = QString::fromUtf8(file.readLine(8192)).trimmed().split(u'\t');
     if (f.size() == 3 && f[0] == u"K")
       fKnown.insert(f[1], {f[2]});
-    else if (f.size() == 5 && f[0] == u"H")
+    else if (f.size() == 2 && f[0] == u"K")
+      fKnown.insert(f[1], {}); // refused: not for any synchronised folder
+    else if (f.size() == 5 && f[0] == u"H" && !IsLegacyCloudHash(f[4]))
       fHashes.insert(f[1], {f[2].toLongLong(), f[3].toLongLong(), f[4]});
   }
 }
@@ -238,32 +318,14 @@ bool TCloudSync::Examine(TCloudFile& aFile) {
   } else {
     QFile file(aFile.FileName);
     if (aFile.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
-    QByteArray packed = CloudPackedText(file.readAll());
-    aFile.Hash = CloudPackedHash(packed);
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    AddSentName(sha, CloudSentName(aFile));
+    if (!sha.addData(&file)) return false;
+    aFile.Hash = HashText(sha);
     fHashes.insert(aFile.FileName, {aFile.Size, modified, aFile.Hash});
-    // A file hashed now is most likely new and sent by this pass: its packed
-    // text is kept for the upload instead of being made again.
-    if (fPackedBytes + packed.size() <= kPackedCacheBytes) {
-      fPackedBytes += packed.size();
-      fPacked.insert(aFile.FileName, {aFile.Size, modified, std::move(packed)});
-    }
   }
   if (aFile.Status == u"?") aFile.Status = QStringLiteral("LF");
   return true;
-}
-
-QByteArray TCloudSync::PackedText(const TCloudFile& aFile) {
-  const QFileInfo info(aFile.FileName);
-  if (!info.isFile() || info.size() != aFile.Size) return {};
-  const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-  if (const auto kept = fPacked.constFind(aFile.FileName);
-      kept != fPacked.cend() && kept->Size == aFile.Size && kept->Modified == modified)
-    return kept->Packed;
-  QFile file(aFile.FileName);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.read(aFile.Size + 1);
-  if (bytes.size() != aFile.Size) return {};
-  return CloudPackedText(bytes);
 }
 
 QList<TCloudFile> TCloudSync::Scan() {
@@ -277,6 +339,8 @@ QList<TCloudFile> TCloudSync::Scan() {
        {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.jpeg"),
         QStringLiteral("*.bmp")}},
       {fOptions.Folders.Vzory, QStringLiteral("Varar"), {QStringLiteral("*.kaleno")}},
+      // Saved notices: the document only; its address list (".adresy.csv") stays here.
+      {fOptions.Folders.Parte, QStringLiteral("Parte"), {QStringLiteral("*.kaleno")}},
       {fOptions.Folders.Templates, QStringLiteral("Templates"), {QStringLiteral("*.kaleno")}},
       {fOptions.Folders.Katalogy, QStringLiteral("Katalogy"), {QStringLiteral("*.katalog")}},
   };
@@ -309,12 +373,19 @@ QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
     if (c.unicode() < 32) return {};
   const QString extension = QFileInfo(name).suffix().toLower();
   QString folder;
-  if (extension == u"png" || extension == u"jpg" || extension == u"jpeg" || extension == u"bmp") {
+  // Only the synchronised folders receive anything: a text library, settings
+  // or anything else from the network is refused (it would replace the
+  // office's own files).
+  if (IsPictureName(name)) {
     folder = fOptions.Folders.Images;
     *aCategory = QStringLiteral("Images");
   } else if (extension == u"partfile") {
     folder = fOptions.Folders.Vzory;
     *aCategory = QStringLiteral("Varar");
+    name = QFileInfo(name).completeBaseName() + QStringLiteral(".kaleno");
+  } else if (extension == u"parte") {
+    folder = fOptions.Folders.Parte;
+    *aCategory = QStringLiteral("Parte");
     name = QFileInfo(name).completeBaseName() + QStringLiteral(".kaleno");
   } else if (extension == u"kaleno") {
     folder = fOptions.Folders.Templates;
@@ -322,9 +393,6 @@ QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
   } else if (extension == u"katalog") {
     folder = fOptions.Folders.Katalogy;
     *aCategory = QStringLiteral("Katalogy");
-  } else if (extension == u"library" || extension == u"xml") {
-    folder = fOptions.Folders.Libraries;
-    *aCategory = QStringLiteral("Libraries");
   } else {
     return {};
   }
@@ -336,8 +404,58 @@ QString TCloudSync::TargetFor(const QString& aName, QString* aCategory) const {
   return target;
 }
 
+QString TCloudSync::CategoryFor(const QString& aFileName) const {
+  const QString file = QFileInfo(aFileName).absoluteFilePath();
+  const std::pair<const QString*, const char*> folders[] = {
+      {&fOptions.Folders.Images, "Images"},
+      {&fOptions.Folders.Vzory, "Varar"},
+      {&fOptions.Folders.Parte, "Parte"},
+      {&fOptions.Folders.Templates, "Templates"},
+      {&fOptions.Folders.Katalogy, "Katalogy"}};
+  for (const auto& [folder, category] : folders) {
+    if (folder->isEmpty()) continue;
+    const QString canonical = QFileInfo(*folder).canonicalFilePath();
+    for (const QString& root : {QFileInfo(*folder).absoluteFilePath(), canonical})
+      if (!root.isEmpty() && file.startsWith(root + u'/')) return QString::fromLatin1(category);
+  }
+  return {};
+}
+
+bool TCloudSync::ContentMatches(const TCloudFile& aLocal, const QString& aHash) {
+  if (!IsLegacyCloudHash(aHash)) return aLocal.Hash.compare(aHash, Qt::CaseInsensitive) == 0;
+  // A name of the earlier form: checked by its own rule (rare, so not cached).
+  QFile file(aLocal.FileName);
+  if (aLocal.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
+  return LegacyCloudFileHash(file.readAll()).compare(aHash, Qt::CaseInsensitive) == 0;
+}
+
+bool TCloudSync::KnownAsSynchronised(const TCloudFile& aLocal) {
+  const auto own = fKnown.constFind(aLocal.CloudName());
+  if (own != fKnown.cend() && own->LocalFile == aLocal.FileName) return true;
+  for (auto it = fKnown.cbegin(); it != fKnown.cend(); ++it) {
+    if (it->LocalFile != aLocal.FileName) continue;
+    QString hash;
+    qint64 size = 0;
+    if (SplitCloudName(it.key(), hash, size) && size == aLocal.Size && IsLegacyCloudHash(hash) &&
+        ContentMatches(aLocal, hash))
+      return true;
+  }
+  return false;
+}
+
+void TCloudSync::AddLocal(const TCloudFile& aFile) {
+  std::lock_guard lock(fLock);
+  // Replaced in place: the pass keeps indices into the list.
+  const auto same = std::find_if(fFiles.begin(), fFiles.end(),
+                                 [&](const TCloudFile& f) { return f.FileName == aFile.FileName; });
+  if (same != fFiles.end())
+    *same = aFile;
+  else
+    fFiles.append(aFile);
+}
+
 void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
-                          TCloudSyncReport& aReport, int aIndex, int aCount) {
+                          TCloudSyncReport& aReport, int aIndex, int aCount, TPassState& aState) {
   QString hash;
   qint64 size = 0;
   SplitCloudName(aName, hash, size);
@@ -357,8 +475,11 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
       bytes.clear();
     }
   }
-  const QString got = stored && bytes.size() == size ? CloudFileHash(bytes) : QString();
-  if (got.isEmpty() || got.compare(hash, Qt::CaseInsensitive)) {
+  const bool whole = stored && bytes.size() == size;
+  const QString got = whole ? CloudFileHash(bytes, stored->FileName) : QString();
+  const bool matches = whole && (IsLegacyCloudHash(hash) ? LegacyCloudFileHash(bytes) : got)
+                                        .compare(hash, Qt::CaseInsensitive) == 0;
+  if (!matches) {
     aReport.Failed << aName;
     Log(QStringLiteral("download of %1 failed: %2")
             .arg(aName, answer.GetOk() ? QStringLiteral("damaged") : answer.Error));
@@ -366,53 +487,101 @@ void TCloudSync::Download(const TCloudEntry& aEntry, const QString& aName,
   }
   QString category;
   const QString target = TargetFor(stored->FileName, &category);
-  const QDateTime date = ParseFileDate(stored->Date);
-  if (target.isEmpty() || !date.isValid() || QFileInfo(target).isSymLink() ||
+  if (target.isEmpty()) {
+    // Not for any synchronised folder: refused once, not fetched again.
+    fKnown.insert(aName, {QString()});
+    aReport.Failed << aName;
+    Log(QStringLiteral("refused the name of %1").arg(aName));
+    return;
+  }
+  QDateTime date = ParseFileDate(stored->Date);
+  // The sender's clock is not trusted beyond the moment the file arrived.
+  if (date.isValid() && date > aState.Now) date = aState.Now;
+  if (!date.isValid() || QFileInfo(target).isSymLink() ||
       (fOptions.IsFileOpen && fOptions.IsFileOpen(target))) {
     aReport.Failed << aName;
     Log(QStringLiteral("refused the name of %1").arg(aName));
     return;
   }
+  // Of several versions of one file the newest came first and settled it.
+  if (aState.Handled.contains(target)) {
+    fKnown.insert(aName, {target});
+    return;
+  }
+  aState.Handled.insert(target);
+  QString written = target;
+  QDateTime writtenDate = date;
   if (QFileInfo::exists(target)) {
-    if (Seconds(QFileInfo(target).lastModified()) >= Seconds(date)) {
-      // The local file is as new or newer: it stays, and the upload pass sends it.
-      fKnown.insert(aName, {target});
-      aReport.KeptLocal << target;
+    TCloudFile local;
+    local.FileName = target;
+    local.Category = category;
+    if (Examine(local) && local.Size == size && local.Hash == got) {
+      fKnown.insert(aName, {target}); // the same content: nothing to do
       return;
     }
-    const QString aside = AsideName(target);
-    if (!QFile::rename(target, aside)) {
-      aReport.Failed << aName;
-      return;
+    const QDateTime localTime = QFileInfo(target).lastModified();
+    const bool newer = Seconds(localTime) < Seconds(date);
+    if (IsPictureName(target) || KnownAsSynchronised(local)) {
+      if (!newer) {
+        // The local file is as new or newer: it stays, and the upload pass sends it.
+        fKnown.insert(aName, {target});
+        aReport.KeptLocal << target;
+        return;
+      }
+      const QString aside = AsideName(target);
+      if (!QFile::rename(target, aside)) {
+        aReport.Failed << aName;
+        return;
+      }
+      Log(QStringLiteral("Moving file %1 to %2").arg(target, aside));
+      PruneAside(target);
+    } else if (newer) {
+      // Changed here and elsewhere: both stay. The local version steps aside
+      // under this office's name and its time, and travels from there.
+      const QString copy = ConflictName(target, fOptions.Office, localTime);
+      if (!QFile::rename(target, copy)) {
+        aReport.Failed << aName;
+        return;
+      }
+      Log(QStringLiteral("Moving file %1 to %2").arg(target, copy));
+      fHashes.remove(target);
+      TCloudFile moved;
+      moved.FileName = copy;
+      moved.Category = category;
+      Examine(moved);
+      AddLocal(moved);
+      aReport.Conflicts << copy;
+    } else {
+      // The local version is newer: the other one is kept beside it under
+      // the sender's name and time.
+      QString office = aEntry.Office();
+      if (office.isEmpty())
+        office = QUrl::fromPercentEncoding(stored->Date.section(u',', 2).toUtf8());
+      written = ConflictName(target, office, date);
+      aReport.Conflicts << written;
     }
-    Log(QStringLiteral("Moving file %1 to %2").arg(target, aside));
   }
   Progress(QStringLiteral("Ukládání souboru %1 / %2: %3 (%4 B)")
                .arg(aIndex)
                .arg(aCount)
-               .arg(QFileInfo(target).fileName(), SpacedNumber(size)));
-  if (!WriteWithTime(target, bytes, date)) {
+               .arg(QFileInfo(written).fileName(), SpacedNumber(size)));
+  if (!WriteWithTime(written, bytes, writtenDate)) {
     aReport.Failed << aName;
     return;
   }
-  fKnown.insert(aName, {target});
+  fKnown.insert(aName, {written});
   // Its hash is known: the entry's, checked above.
-  const QFileInfo written(target);
-  fHashes.insert(target, {written.size(), written.lastModified().toMSecsSinceEpoch(), got});
+  const QFileInfo info(written);
+  fHashes.insert(written, {info.size(), info.lastModified().toMSecsSinceEpoch(), got});
   TCloudFile file;
-  file.FileName = target;
+  file.FileName = written;
   file.Category = category;
-  file.Status = QStringLiteral("OK");
   Examine(file);
-  std::lock_guard lock(fLock);
-  // Replaced in place: the pass keeps indices into the list.
-  const auto same = std::find_if(fFiles.begin(), fFiles.end(),
-                                 [&](const TCloudFile& f) { return f.FileName == target; });
-  if (same != fFiles.end())
-    *same = file;
-  else
-    fFiles.append(file);
-  aReport.Received << target;
+  // Received under an earlier-form name: the upload pass lists it under its
+  // true content too.
+  if (file.CloudName() == aName) file.Status = QStringLiteral("OK");
+  AddLocal(file);
+  aReport.Received << written;
 }
 
 TCloudSyncReport TCloudSync::RunPass() {
@@ -421,9 +590,11 @@ TCloudSyncReport TCloudSync::RunPass() {
     report.Summary = QStringLiteral("neplatný kód úložiště");
     return report;
   }
+  if (!AllowedServiceAddress(fOptions.Base)) {
+    report.Summary = QStringLiteral("adresa úložiště musí začínat https://");
+    return report;
+  }
   std::lock_guard pass(fPassLock);
-  fPacked.clear();
-  fPackedBytes = 0;
   try {
     LoadKnown();
     // Scanned and hashed before the list is published, so readers see the
@@ -439,21 +610,35 @@ TCloudSyncReport TCloudSync::RunPass() {
     }
     Progress(QStringLiteral("Synchronizace: %1").arg(MaskedCode(fOptions.Code)));
     QString error;
-    const auto entries = RequestCloudListing(fClient, fOptions.Base, fOptions.Code, &error);
+    THttpResult answer;
+    const auto entries =
+        RequestCloudListing(fClient, fOptions.Base, fOptions.Code, &error, &answer);
     if (!entries) {
       // Without a whole listing nothing is known of the area: nothing is sent.
-      report.Summary = QStringLiteral("úložiště neposlalo platný seznam souborů");
+      report.Summary = answer.TlsRefused
+                           ? QStringLiteral("úložiště se neprokázalo platným certifikátem: ") +
+                                 TlsFaultText(answer.Tls)
+                       : answer.Status == THttpResult::kNoConnection
+                           ? QStringLiteral("úložiště není dostupné")
+                           : QStringLiteral("úložiště neposlalo platný seznam souborů");
       Log(QStringLiteral("listing refused: ") + error);
       return report;
     }
     report.ListingOk = true;
+    TPassState state;
+    state.Now = QDateTime::currentDateTimeUtc();
+    const QString nowStamp = state.Now.toString(kDateFormat);
+    auto stamp = [&](const TCloudEntry& aEntry) { return std::min(aEntry.Stamp(), nowStamp); };
 
     // Download pass.
-    // Newest first: of several versions of one file the newest is written and
-    // the older ones then find it newer, instead of each replacing the last.
+    // Newest first (by dates no later than now): of several versions of one
+    // file the newest settles it and the older ones are passed over.
     QList<TCloudEntry> ordered = *entries;
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const TCloudEntry& a, const TCloudEntry& b) { return a.Value > b.Value; });
+                     [&](const TCloudEntry& a, const TCloudEntry& b) {
+                       const QString sa = stamp(a), sb = stamp(b);
+                       return sa != sb ? sa > sb : a.Value > b.Value;
+                     });
     QSet<QString> listed, deleted;
     int changes = 0;
     for (qsizetype i = 0; i < ordered.size(); ++i) {
@@ -472,7 +657,8 @@ TCloudSyncReport TCloudSync::RunPass() {
         const QString local = known->LocalFile;
         TCloudFile file;
         file.FileName = local;
-        if (!Examine(file) || file.Size != size || file.Hash.compare(hash, Qt::CaseInsensitive))
+        file.Category = CategoryFor(local);
+        if (local.isEmpty() || !Examine(file) || file.Size != size || !ContentMatches(file, hash))
           continue; // changed or gone since it was synchronised: not ours to remove
         const QString aside = AsideName(local);
         if (QFile::rename(local, aside)) {
@@ -500,10 +686,20 @@ TCloudSyncReport TCloudSync::RunPass() {
         }
         if (!present) {
           const auto known = fKnown.constFind(name);
-          present = known != fKnown.cend() && QFileInfo::exists(known->LocalFile);
+          present = known != fKnown.cend() &&
+                    (known->LocalFile.isEmpty() || QFileInfo::exists(known->LocalFile));
         }
       }
-      if (!present) Download(entry, name, report, int(i + 1), int(ordered.size()));
+      if (present) continue;
+      // An older version of a file settled above is not fetched at all.
+      QString category;
+      const QString target =
+          entry.FileName().isEmpty() ? QString() : TargetFor(entry.FileName(), &category);
+      if (!target.isEmpty() && state.Handled.contains(target)) {
+        fKnown.insert(name, {target});
+        continue;
+      }
+      Download(entry, name, report, int(i + 1), int(ordered.size()), state);
     }
 
     // Upload pass: only after the listing above was accepted.
@@ -527,14 +723,18 @@ TCloudSyncReport TCloudSync::RunPass() {
       if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) break;
       const QString shown = QFileInfo(file.FileName).fileName();
       Progress(QStringLiteral("Příprava souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
-      const QByteArray packed = PackedText(file);
+      QFile source(file.FileName);
+      const QByteArray bytes =
+          source.open(QIODevice::ReadOnly) ? source.read(file.Size + 1) : QByteArray();
       // Changed since it was examined: sent under its new hash next time.
-      if (packed.isEmpty() || CloudPackedHash(packed) != file.Hash) continue;
+      if (bytes.size() != file.Size || CloudFileHash(bytes, CloudSentName(file)) != file.Hash)
+        continue;
       Progress(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       Pause();
       QString writeError;
       if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
-                          CloudFileText(file, file.Size, packed), &writeError)) {
+                          CloudFileText(file, file.Size, CloudPackedText(bytes), fOptions.Office),
+                          &writeError)) {
         report.Failed << file.FileName;
         Log(QStringLiteral("upload of %1 failed: %2").arg(file.FileName, writeError));
         continue;
@@ -546,8 +746,6 @@ TCloudSyncReport TCloudSync::RunPass() {
       report.Sent << file.FileName;
     }
     SaveKnown();
-    fPacked.clear();
-    fPackedBytes = 0;
     const int updates = int(report.Received.size() + report.Deleted.size());
     report.Summary = updates == 0 && report.Sent.isEmpty()
                          ? QStringLiteral("žádné změny")
@@ -556,6 +754,10 @@ TCloudSyncReport TCloudSync::RunPass() {
                                .arg(changes)
                                .arg(fFiles.size())
                                .arg(report.Sent.size());
+    if (!report.Conflicts.isEmpty())
+      report.Summary += QStringLiteral(", %1× upraveno zde i jinde, ponechány obě verze: %2")
+                            .arg(report.Conflicts.size())
+                            .arg(QFileInfo(report.Conflicts.first()).fileName());
     Progress(QStringLiteral("Synchronizace dokončena: ") + report.Summary);
   } catch (...) {
     DebugLogCurrentException(u"VeverAdaze.RunPass.EXCEPTION");
@@ -568,14 +770,31 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
                             const std::function<bool(const QString&)>& aMoveAway) {
   TCloudFile file;
   file.FileName = QFileInfo(aFileName).absoluteFilePath();
+  file.Category = CategoryFor(file.FileName);
   std::lock_guard pass(fPassLock);
   LoadKnown();
   if (!Examine(file)) {
     if (aError) *aError = QStringLiteral("cannot read ") + aFileName;
     return false;
   }
-  if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(), "!", aError))
-    return false;
+  // Every version of the file goes: its present content, what this
+  // installation sent or received for it, and whatever the area lists under
+  // its name (an edit made elsewhere).
+  QStringList names{file.CloudName()};
+  for (auto it = fKnown.cbegin(); it != fKnown.cend(); ++it)
+    if (it->LocalFile == file.FileName && !names.contains(it.key())) names << it.key();
+  THttpResult answer;
+  const auto entries = RequestCloudListing(fClient, fOptions.Base, fOptions.Code, aError, &answer);
+  if (!entries) return false;
+  const QString sent = CloudSentName(file);
+  for (const TCloudEntry& entry : *entries) {
+    const QString name = entry.Path.section(u'/', -1);
+    if (!entry.Deleted() && !names.contains(name) &&
+        entry.FileName().compare(sent, Qt::CaseInsensitive) == 0)
+      names << name;
+  }
+  for (const QString& name : names)
+    if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, name, "!", aError)) return false;
   if (aMoveAway) {
     if (!aMoveAway(file.FileName) || QFileInfo::exists(file.FileName)) {
       if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
@@ -589,7 +808,7 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
     }
     Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));
   }
-  fKnown.remove(file.CloudName());
+  for (const QString& name : names) fKnown.remove(name);
   fHashes.remove(file.FileName);
   SaveKnown();
   std::lock_guard lock(fLock);
@@ -603,6 +822,7 @@ bool TCloudSync::ReplaceFile(const QString& aFileName,
                              QString* aError) {
   TCloudFile old;
   old.FileName = QFileInfo(aFileName).absoluteFilePath();
+  old.Category = CategoryFor(old.FileName);
   std::lock_guard pass(fPassLock);
   LoadKnown();
   const bool examined = Examine(old);
@@ -615,6 +835,7 @@ bool TCloudSync::ReplaceFile(const QString& aFileName,
   fHashes.remove(old.FileName);
   TCloudFile replaced;
   replaced.FileName = old.FileName;
+  replaced.Category = old.Category;
   Examine(replaced);
   SaveKnown();
   std::lock_guard lock(fLock);

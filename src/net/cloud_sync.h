@@ -6,19 +6,33 @@
 // touches no widget and reports through its result.
 //
 // Promises:
+//  - A file is named in the area by its content: 128 bits of a SHA-256 over
+//    its travelling name and bytes, and its size. Names of the earlier sum-based form are still
+//    read and checked by their own rule. A pass ends with every local file listed in the area under
+//    its true content.
 //  - Nothing is uploaded unless the area's listing arrived whole and valid: a
 //    failed, truncated or miscounted listing, "FAILED" or an HTML page ends the
-//    pass with nothing sent.
-//  - A local file is never replaced by an older one: only a download whose
-//    FILEDATE is later than the local file's modification time replaces it,
-//    and the replaced file is kept beside it with "~" after its extension.
-//  - A "DEL" entry acts only on a file that the known-files list records as
-//    synchronised under that entry and whose hash and size still match; the
-//    file is moved aside with "~", never deleted.
-//  - A downloaded file is written only when its decoded size and hash match
-//    the entry; its name is reduced to the last component ("", "." and ".."
-//    refused) and must resolve inside its target folder; a symbolic link or a
-//    file the caller reports open is never written over.
+//    pass with nothing sent; the summary names why (unreachable service,
+//    refused certificate and its cause).
+//  - Dates from the network are never later than the moment they arrived.
+//  - Of the versions of one file in the area only the newest counts. A local
+//    file that was synchronised unchanged is replaced by a newer version and
+//    kept beside it with "~" after its extension (the last kKeptAside such
+//    copies of a file are kept). A notice changed here and elsewhere keeps
+//    both: the older of the two is kept as "NAME (OFFICE, dd.MM.yyyy HH:mm).EXT"
+//    beside it and reported in Conflicts. Pictures keep the newer version.
+//  - A deletion (DeleteFile) marks every version of that file in the area;
+//    a "DEL" entry acts only on a file that the known-files list records as
+//    synchronised under that entry and whose content still matches; the file
+//    is moved aside with "~", never deleted, and is not sent again.
+//  - Downloads land only in the synchronised folders (pictures, samples,
+//    saved notices, templates, catalogues); any other name, such as a text
+//    library or a settings file, is refused. A name is reduced to its last
+//    component ("", "." and ".." refused) and must resolve inside its target
+//    folder; a symbolic link or a file the caller reports open is never
+//    written over; a download is written only when its size and hash match.
+//  - Saved notices travel with their values (they are inside the document);
+//    address lists beside them stay local.
 //  - The code appears in logs only masked ("abcd..."); the known-files file
 //    holds no code, only a hash of it in its name, and is written 0600.
 #pragma once
@@ -28,6 +42,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -37,15 +52,16 @@
 #include <thread>
 
 struct TCloudFolders {
-  QString Images, Vzory, Templates, Katalogy, Libraries; // absolute, without '/'
-  // The working folders of a data folder: Images, Vzory, Template, Katalogy,
-  // and the folder itself for libraries.
+  QString Images, Vzory, Templates, Katalogy; // absolute, without '/'
+  QString Libraries;                          // no longer written: libraries stay local
+  QString Parte;                              // saved notices
+  // The working folders of a data folder: Images, Vzory, Template, Katalogy, Parte.
   static TCloudFolders InDataFolder(const QString& aDataFolder);
 };
 
 struct TCloudFile {
   QString FileName; // full local path
-  QString Category; // "Images", "Varar", "Templates", "Katalogy"
+  QString Category; // "Images", "Varar", "Parte", "Templates", "Katalogy"
   QString Hash;
   qint64 Size = 0;
   QDateTime Modified;
@@ -57,20 +73,31 @@ struct TCloudFile {
 struct TCloudSyncReport {
   bool ListingOk = false;
   QStringList Sent, Received, Deleted, KeptLocal, Failed;
-  QString Summary; // Czech, for the user
+  QStringList Conflicts; // the copies kept beside a notice changed in two places
+  QString Summary;       // Czech, for the user
 };
 
-// The hash that names a file in the area: over the zlib + Base64 text of its
-// bytes, "%x%x" of 13 x the UTF-16 sum of "Kaleno" and 81 x the sum of the text.
-QString CloudFileHash(const QByteArray& aBytes);
+// The hash that names a file in the area: the first 128 bits, as 32 lower-case
+// hexadecimal digits, of the SHA-256 of the name it travels under (lower
+// case, UTF-8, then a zero byte) and its bytes. Two files of the same content
+// under different names are thus two entries, and each travels.
+QString CloudFileHash(const QByteArray& aBytes, const QString& aSentName);
+// The earlier name hash, still read: over the zlib + Base64 text of the bytes,
+// "%x%x" of 13 x the UTF-16 sum of "Kaleno" and 81 x the sum of the text.
+QString LegacyCloudFileHash(const QByteArray& aBytes);
+bool IsLegacyCloudHash(const QString& aHash);
 // The text stored in the area for a file: the VERSION, FILEHASH, FILENAME,
 // FILESIZE and FILEDATE lines, then the compressed content.
 QByteArray CloudFileText(const TCloudFile& aFile, const QByteArray& aBytes);
-// The same with the content already packed (zlib + Base64 in lines).
-QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked);
-// The packed text of a file's bytes, and the hash of a file by its packed text.
+// The same with the content already packed (zlib + Base64 in lines); aOffice,
+// when given, follows the date on the FILEDATE line (",,OFFICE", percent-encoded).
+QByteArray CloudFileText(const TCloudFile& aFile, qint64 aSize, const QByteArray& aPacked,
+                         const QString& aOffice = {});
+// The name a file travels under: its own, but a sample notice as ".partfile"
+// and a saved notice as ".parte", so that each arrives in its own folder.
+QString CloudSentName(const TCloudFile& aFile);
+// The packed text of a file's bytes (zlib + Base64 in lines).
 QByteArray CloudPackedText(const QByteArray& aBytes);
-QString CloudPackedHash(const QByteArray& aPacked);
 // A valid code has 24 to 40 characters and none of - space \ / " ' : .
 bool ValidCloudCode(const QString& aCode);
 
@@ -81,6 +108,7 @@ public:
     QString Code;
     TCloudFolders Folders;
     QString KnownFilesFolder; // where "cloud-<hash>.known" is kept
+    QString Office; // who sends, in conflict copies elsewhere; the computer's name if empty
     THttpOptions Http;
     int RequestPauseMs = 500;                       // between requests, to spare the service
     std::function<bool(const QString&)> IsFileOpen; // never written over when true
@@ -92,9 +120,10 @@ public:
 
   // One pass. Thread-safe against the Find* calls; never throws.
   TCloudSyncReport RunPass();
-  // Marks a local file deleted in the area ("!") and moves it aside (or hands
-  // it to aMoveAway, which returns whether the file is gone); false when the
-  // service did not confirm or the file stayed.
+  // Marks a local file deleted in the area ("!"), with every other version of
+  // it the area lists, and moves it aside (or hands it to aMoveAway, which
+  // returns whether the file is gone); false when the service did not confirm
+  // or the file stayed.
   bool DeleteFile(const QString& aFileName, QString* aError = nullptr,
                   const std::function<bool(const QString&)>& aMoveAway = {});
   // Overwriting a file by another: its old content is marked deleted in the
@@ -118,18 +147,21 @@ private:
     qint64 Modified;
     QString Hash;
   };
-  struct TPacked {
-    qint64 Size;
-    qint64 Modified;
-    QByteArray Packed;
+  struct TPassState {
+    QDateTime Now;         // when the listing arrived: no date from the network is later
+    QSet<QString> Handled; // local targets settled by a newer version in this pass
   };
   QList<TCloudFile> Scan();
-  // The packed text of a local file, made when hashing it if it is unchanged since.
-  QByteArray PackedText(const TCloudFile& aFile);
   bool Examine(TCloudFile& aFile);
+  // True when the local file's present content is a version the area knows
+  // from this installation (sent or received), i.e. not changed here since.
+  bool KnownAsSynchronised(const TCloudFile& aLocal);
+  bool ContentMatches(const TCloudFile& aLocal, const QString& aHash);
   void Download(const TCloudEntry& aEntry, const QString& aName, TCloudSyncReport& aReport,
-                int aIndex, int aCount);
+                int aIndex, int aCount, TPassState& aState);
+  void AddLocal(const TCloudFile& aFile);
   QString TargetFor(const QString& aName, QString* aCategory) const;
+  QString CategoryFor(const QString& aFileName) const;
   void LoadKnown();
   void SaveKnown();
   void Pause();
@@ -142,8 +174,6 @@ private:
   std::mutex fPassLock;
   QMap<QString, TKnown> fKnown;      // cloud name -> local file
   QMap<QString, THashCache> fHashes; // local file -> hash of that size and time
-  QMap<QString, TPacked> fPacked;    // local file -> packed text, for one pass
-  qint64 fPackedBytes = 0;
   bool fKnownLoaded = false;
   // Guards fFiles only, and only for moments, so readers never wait on a pass.
   mutable std::mutex fLock;

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/x509_vfy.h>
 
 #include <memory>
 #include <mutex>
@@ -67,7 +68,74 @@ struct TMimeDeleter {
   void operator()(curl_mime* aMime) const { curl_mime_free(aMime); }
 };
 
+// The cause of a refused peer from the verification result of the TLS
+// library; a chain that verified but was refused names another host.
+TTlsFault TlsFaultOf(CURL* aHandle, CURLcode aCode) {
+  long verify = X509_V_OK;
+  curl_easy_getinfo(aHandle, CURLINFO_SSL_VERIFYRESULT, &verify);
+  switch (verify) {
+  case X509_V_ERR_CERT_HAS_EXPIRED:
+  case X509_V_ERR_CERT_NOT_YET_VALID:
+  case X509_V_ERR_CRL_HAS_EXPIRED:
+    return TTlsFault::Expired;
+  case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+  case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+  case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+  case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+  case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+  case X509_V_ERR_CERT_UNTRUSTED:
+    return TTlsFault::UnknownAuthority;
+  case X509_V_ERR_HOSTNAME_MISMATCH:
+  case X509_V_ERR_IP_ADDRESS_MISMATCH:
+    return TTlsFault::WrongName;
+  case X509_V_OK:
+  case X509_V_ERR_UNSPECIFIED:
+    // The library checks the host name before it records the chain's result
+    // (which stays "unspecified" until then): a refusal here is the name.
+    return aCode == CURLE_PEER_FAILED_VERIFICATION ? TTlsFault::WrongName : TTlsFault::Other;
+  default:
+    return TTlsFault::Other;
+  }
+}
+
+// "localhost", 127.0.0.0/8 written in four decimal parts, or "::1".
+bool LoopbackHost(const QString& aHost) {
+  if (aHost.compare(u"localhost", Qt::CaseInsensitive) == 0 || aHost == u"::1" ||
+      aHost == u"0:0:0:0:0:0:0:1")
+    return true;
+  const QStringList parts = aHost.split(u'.');
+  if (parts.size() != 4 || parts[0] != u"127") return false;
+  for (const QString& part : parts) {
+    bool ok = false;
+    if (part.isEmpty() || part.size() > 3 || part.toUInt(&ok) > 255 || !ok) return false;
+  }
+  return true;
+}
+
 } // namespace
+
+QString TlsFaultText(TTlsFault aFault) {
+  switch (aFault) {
+  case TTlsFault::None:
+    return {};
+  case TTlsFault::UnknownAuthority:
+    return QStringLiteral("certifikát služby vydala neznámá certifikační autorita");
+  case TTlsFault::WrongName:
+    return QStringLiteral("certifikát patří jinému serveru, než je zadaná adresa");
+  case TTlsFault::Expired:
+    return QStringLiteral("platnost certifikátu služby vypršela");
+  case TTlsFault::Other:
+    break;
+  }
+  return QStringLiteral("certifikát služby není platný");
+}
+
+bool AllowedServiceAddress(const QString& aUrl) {
+  const QUrl url(aUrl, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  return scheme == u"https" || (scheme == u"http" && LoopbackHost(url.host()));
+}
 
 struct THttpClient::TKeptHandle {
   std::mutex Lock;
@@ -112,6 +180,12 @@ THttpResult THttpClient::Perform(const QString& aUrl, const QByteArray* aBody,
   if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
     result.Status = THttpResult::kNoRequest;
     result.Error = QStringLiteral("bad address: ") + aUrl;
+    return result;
+  }
+  // A code or a key must never cross the network in the clear.
+  if (!AllowedServiceAddress(aUrl)) {
+    result.Status = THttpResult::kNoRequest;
+    result.Error = QStringLiteral("plain http only to this computer: ") + url.host();
     return result;
   }
   const QByteArray urlBytes = url.toEncoded();
@@ -213,6 +287,7 @@ THttpResult THttpClient::Perform(const QString& aUrl, const QByteArray* aBody,
     if (TlsFailure(code)) {
       result.Status = THttpResult::kNoConnection;
       result.TlsRefused = true;
+      result.Tls = TlsFaultOf(h, code);
       return result; // a refused peer is not asked again
     }
     if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {

@@ -12,7 +12,10 @@
 //    Options.CaFile replaces the system's authorities (tests use their own).
 //  - The proxy is the system's: the http_proxy, https_proxy and no_proxy
 //    variables of the environment.
-//  - No cookies, no redirects, no caching; only http and https.
+//  - No cookies, no redirects, no caching; only https, and plain http only
+//    to a loopback address (tests, a service on this computer): any other
+//    http address is refused before anything is sent (status kNoRequest).
+//  - A refused peer certificate is named by its cause (Tls, TlsFaultText).
 //  - Response bodies are read in blocks and bounded by Options.MaxBody; a
 //    longer body fails the request.
 //  - A connection that cannot be made, or that stalls before any answer, is
@@ -40,6 +43,13 @@ struct THttpOptions {
   QList<QByteArray> ExtraHeaders; // "Name: value" lines sent with every request
 };
 
+// Why a peer's certificate did not pass.
+enum class TTlsFault { None, UnknownAuthority, WrongName, Expired, Other };
+// The cause in Czech, for the user ("" for None).
+QString TlsFaultText(TTlsFault aFault);
+// True for an address the client may request: https, or http to a loopback host.
+bool AllowedServiceAddress(const QString& aUrl);
+
 struct THttpResult {
   // The HTTP status, or a negative one when no answer came:
   static constexpr int kTransportError = -1; // failed midway (message in Error)
@@ -49,8 +59,9 @@ struct THttpResult {
   static constexpr int kCancelled = -5;
   int Status = kTransportError;
   QByteArray Body;
-  QString Error;           // empty on an answer
-  bool TlsRefused = false; // the peer's certificate did not pass
+  QString Error;                   // empty on an answer
+  bool TlsRefused = false;         // the peer's certificate did not pass
+  TTlsFault Tls = TTlsFault::None; // and why
   // 2xx for a POST; a GET counts only 200 (see GetOk).
   bool Ok() const { return Status >= 200 && Status <= 299; }
   bool GetOk() const { return Status == 200; }

@@ -21,15 +21,17 @@ QString WithSlash(QString aAddress) {
 
 QString WebServiceAddress() {
   const QString address = Setting("KALENO_WEB_SERVICE", "Address");
-  return WithSlash(address.isEmpty() ? QString::fromLatin1(kDefaultWebServiceAddress) : address);
+  return address.isEmpty() ? QString() : WithSlash(address);
 }
 
 QString CloudAddress() {
-  return WebServiceAddress() + QStringLiteral("cloud/");
+  const QString base = WebServiceAddress();
+  return base.isEmpty() ? QString() : base + QStringLiteral("cloud/");
 }
 
 QString GalleryAddress() {
-  return WebServiceAddress() + QStringLiteral("gallery/");
+  const QString base = WebServiceAddress();
+  return base.isEmpty() ? QString() : base + QStringLiteral("gallery/");
 }
 
 QString WebServiceCaFile() {

@@ -5,16 +5,15 @@
 // KALENO_WEB_SERVICE and KALENO_WEB_SERVICE_CA win over the settings (a
 // service of one's own, tests). The cloud lives below ADDRESS + "cloud/", the
 // gallery below ADDRESS + "gallery/", releases below ADDRESS + "update/".
-// Without a stored address the maker's service is used.
+// No address is built in: until one is named every address is empty and
+// nothing is contacted.
 #pragma once
 
 #include <QString>
 
 class TSettingsStore;
 
-inline constexpr const char* kDefaultWebServiceAddress = "https://sluzby.kaleno.cz/";
-
-// The service's address, ending in "/".
+// The service's address, ending in "/"; empty when none is named.
 QString WebServiceAddress();
 QString CloudAddress();
 QString GalleryAddress();
@@ -23,7 +22,7 @@ QString WebServiceCaFile();
 // The public key releases must be signed with; empty means the built-in key.
 QString ReleasePublicKeySetting();
 
-// Stores the address (empty: back to the maker's service) and the authority
+// Stores the address (empty: no service) and the authority
 // file (empty: the system's authorities). False when the settings file could
 // not be written.
 bool SetWebServiceSettings(const QString& aAddress, const QString& aCaFile);

@@ -8,9 +8,11 @@
 #include "base/debug_log.h"
 #include "base/unique_names.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <openssl/evp.h>
@@ -124,6 +126,55 @@ QByteArray SignRelease(const QByteArray& aData, const QString& aKeyFile, QString
                      size_t(aData.size())) != 1)
     return fail(QStringLiteral("signing failed"));
   return QByteArray(reinterpret_cast<const char*>(signature), qsizetype(length)).toBase64();
+}
+
+namespace {
+
+TPkey PrivateKeyOf(const QString& aKeyFile) {
+  QFile file(aKeyFile);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  const QByteArray pem = file.read(64 * 1024);
+  std::unique_ptr<BIO, TBioDeleter> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
+  TPkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+  if (key && EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) key.reset();
+  return key;
+}
+
+} // namespace
+
+bool EnsureSigningKey(const QString& aKeyFile, QString* aError) {
+  if (PrivateKeyOf(aKeyFile)) return true;
+  auto fail = [&](const QString& aText) {
+    if (aError) *aError = aText;
+    return false;
+  };
+  if (QFileInfo::exists(aKeyFile)) return fail(QStringLiteral("not an Ed25519 key: ") + aKeyFile);
+  EVP_PKEY* made = nullptr;
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+      EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+  if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &made) != 1)
+    return fail(QStringLiteral("cannot make a key"));
+  const TPkey key(made);
+  std::unique_ptr<BIO, TBioDeleter> bio(BIO_new(BIO_s_mem()));
+  if (!bio ||
+      PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    return fail(QStringLiteral("cannot write a key"));
+  char* data = nullptr;
+  const long length = BIO_get_mem_data(bio.get(), &data);
+  QDir().mkpath(QFileInfo(aKeyFile).absolutePath());
+  QSaveFile file(aKeyFile);
+  if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write ") + aKeyFile);
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  file.write(data, length);
+  return file.commit() || fail(QStringLiteral("cannot write ") + aKeyFile);
+}
+
+QByteArray SigningPublicKey(const QString& aKeyFile) {
+  const TPkey key = PrivateKeyOf(aKeyFile);
+  unsigned char raw[32];
+  size_t length = sizeof raw;
+  if (!key || EVP_PKEY_get_raw_public_key(key.get(), raw, &length) != 1 || length != 32) return {};
+  return QByteArray(reinterpret_cast<const char*>(raw), 32).toBase64();
 }
 
 // --- package ---
@@ -347,8 +398,21 @@ TUpdateOutcome InstallPackage(const TXmlTransfer& aPackage, const TUpdateOptions
 
 TUpdateOutcome DownloadNewVersion(const TUpdateOptions& aOptions) {
   std::atomic<bool>& downloading = UpdateDownloadingFlag();
+  // Nothing is asked of a service nobody named.
+  if (aOptions.Base.trimmed().isEmpty())
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Adresa internetových služeb není zadána, aktualizace "
+                                  "programu se nevyhledávají."));
   const THttpClient client(aOptions.Http);
   const THttpResult asked = client.Get(UpdateUrl(aOptions, 0));
+  if (asked.TlsRefused)
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Služba aktualizací se neprokázala platným certifikátem: ") +
+                       TlsFaultText(asked.Tls));
+  // Only an answer of the service counts as "nothing newer".
+  if (asked.Status != 200)
+    return Outcome(TUpdateOutcome::Unreachable, {},
+                   QStringLiteral("Služba aktualizací není dostupná."));
   if (!asked.GetOk() || QString::fromUtf8(asked.Body).compare(u"ok", Qt::CaseInsensitive) != 0)
     return {};
   downloading = true;
@@ -411,6 +475,18 @@ bool PublishRelease(const QString& aBase, const QString& aProgram, const QString
           .arg(result.Status)
           .arg(result.Error.isEmpty() ? QString::fromUtf8(result.Body.left(200)) : result.Error),
       false);
+}
+
+QString InstalledProgramPath(const QString& aRunningPath) {
+  if (!aRunningPath.endsWith(QLatin1String(kTempExt))) return aRunningPath;
+  const QString stem = aRunningPath.chopped(qsizetype(qstrlen(kTempExt)));
+  const qsizetype dot = stem.lastIndexOf(u'.');
+  const QString unique = dot > 0 ? stem.mid(dot + 1) : QString();
+  if (unique.size() != 32) return aRunningPath;
+  for (QChar c : unique)
+    if (!c.isDigit() && (c < u'A' || c > u'F')) return aRunningPath;
+  const QString installed = stem.left(dot);
+  return QFileInfo(installed).fileName().isEmpty() ? aRunningPath : installed;
 }
 
 void DeleteUpdateLeftovers(const QString& aFolder) {

@@ -49,6 +49,13 @@ bool VerifyReleaseSignature(const QByteArray& aData, const QByteArray& aSignatur
 // with aError set when the key cannot be used.
 QByteArray SignRelease(const QByteArray& aData, const QString& aKeyFile, QString* aError = nullptr);
 
+// An installation's own signing key (Ed25519, PEM, owner-only), made when
+// aKeyFile does not exist yet; false (aError set) when it cannot be.
+bool EnsureSigningKey(const QString& aKeyFile, QString* aError = nullptr);
+// The Base64 of the 32 raw public-key bytes of the private key in aKeyFile;
+// empty when it cannot be read.
+QByteArray SigningPublicKey(const QString& aKeyFile);
+
 // The transfer package: an XML document with the root "Files" (attribute
 // "version": the release it carries) and one "File" per file, its bytes as
 // compressed text, attributes "fileName", "srcFileName" and "size".
@@ -100,11 +107,12 @@ struct TUpdateOptions {
 
 struct TUpdateOutcome {
   enum TKind {
-    NoUpdate,  // nothing newer, or the service could not be asked
-    Installed, // the new files are in place; restart the program
-    Available, // a packaged installation: the user is told only
-    Refused,   // a damaged, unsigned or tampered release, nothing changed
-    Failed,    // installing failed and everything was put back
+    NoUpdate,    // the service answered: nothing newer
+    Installed,   // the new files are in place; restart the program
+    Available,   // a packaged installation: the user is told only
+    Refused,     // a damaged, unsigned or tampered release, nothing changed
+    Failed,      // installing failed and everything was put back
+    Unreachable, // no service named, or it did not answer (Message says which)
   };
   TKind Kind = NoUpdate;
   QString Version; // of the release, when known
@@ -125,6 +133,11 @@ bool PublishRelease(const QString& aBase, const QString& aProgram, const QString
                     const QByteArray& aPackage, const QByteArray& aSignature,
                     const THttpOptions& aHttp, QString* aMessage);
 
+// The installed program of a running one: an installation moves the running
+// file aside as "NAME.<32 hex digits>.~webtmp", and the system then reports
+// that as the running program, so a restart must start NAME instead, the new
+// version, which removes the leftovers when it starts. Other paths unchanged.
+QString InstalledProgramPath(const QString& aRunningPath);
 // Deletes leftovers "*.~webtmp" below aFolder (errors ignored).
 void DeleteUpdateLeftovers(const QString& aFolder);
 

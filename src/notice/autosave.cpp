@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +62,28 @@ QByteArray ReadAll(int aFd) {
   return data;
 }
 
+// The record of the document's file at the end of an automatic save: an XML
+// comment after the document, which every reader of the document skips. The
+// path is percent-encoded, so it is plain ASCII in any encoding of the
+// document and holds no "--".
+const QByteArray kRecordStart = "<!-- Kaleno.Soubor: ";
+const QByteArray kRecordEnd = " -->";
+constexpr qint64 kRecordTail = 64 * 1024;
+
+QByteArray DocumentRecord(const QString& aDocumentFileName) {
+  const QString file = aDocumentFileName.trimmed();
+  if (file.isEmpty()) return {};
+  const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+  return '\n' + kRecordStart + QUrl::toPercentEncoding(path, "/", "-") + kRecordEnd + '\n';
+}
+
+// The document name an automatic save carries after its time stamp.
+QString DocumentNamePart(const QString& aAutoSaveFile) {
+  const QString name = QFileInfo(aAutoSaveFile).fileName();
+  const qsizetype at = name.indexOf(QStringLiteral("_AutoSave_"), 0, Qt::CaseInsensitive);
+  return at < 0 ? name : name.mid(at);
+}
+
 void DeleteIf(const QFileInfo& aFile, bool aCondition, QStringList& aDeleted) {
   if (!aCondition) return;
   if (QFile::remove(aFile.filePath())) aDeleted.append(aFile.filePath());
@@ -72,8 +95,8 @@ QString AutoSaveFileName(const QString& aFolder, const QDateTime& aNow,
                          const QString& aDocumentFileName) {
   QString name = FileNamePart(aDocumentFileName.trimmed());
   if (name.isEmpty()) name = QStringLiteral("last.kaleno");
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot > 0) name.truncate(dot);
+  if (name.endsWith(QStringLiteral(".kaleno"), Qt::CaseInsensitive) && name.size() > 7)
+    name.chop(7);
   return WithSlash(aFolder) + aNow.toString(QStringLiteral("yyyy-MM-dd-hh-mm")) +
          QStringLiteral("_AutoSave_") + name + QStringLiteral(".autosave");
 }
@@ -83,6 +106,28 @@ bool IsAutoSaveFileName(const QString& aName) {
       QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}_AutoSave_.*\\.autosave$"),
       QRegularExpression::CaseInsensitiveOption);
   return pattern.match(aName).hasMatch();
+}
+
+QString AutoSaveDocumentFile(const QString& aAutoSaveFile) {
+  QFile file(aAutoSaveFile);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const qint64 size = file.size();
+  if (size > kRecordTail && !file.seek(size - kRecordTail)) return {};
+  const QByteArray tail = file.read(kRecordTail);
+  const qsizetype start = tail.lastIndexOf(kRecordStart);
+  if (start < 0) return {};
+  const qsizetype from = start + kRecordStart.size();
+  const qsizetype end = tail.indexOf(kRecordEnd, from);
+  if (end < 0) return {};
+  const QString path = QUrl::fromPercentEncoding(tail.mid(from, end - from));
+  // Only a whole path counts: anything else is no record of ours.
+  return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
+}
+
+bool SameAutoSaveDocument(const QString& aAutoSaveFile, const QString& aOther) {
+  return DocumentNamePart(aAutoSaveFile).compare(DocumentNamePart(aOther), Qt::CaseInsensitive) ==
+             0 &&
+         AutoSaveDocumentFile(aAutoSaveFile) == AutoSaveDocumentFile(aOther);
 }
 
 QStringList ReadAutoFiles(const QString& aFolder) {
@@ -190,7 +235,12 @@ QString TAutoSaveSession::Write(const QByteArray& aDocument, const QString& aDoc
       DebugLogFmt(u"AutoSave", QStringLiteral("folder %1 cannot be created"), fFolder);
       return {};
     }
-    const QString name = AutoSaveFileName(fFolder, aNow, aDocumentFileName);
+    const QString document = aDocumentFileName.trimmed().isEmpty()
+                                 ? QString()
+                                 : QDir::cleanPath(QFileInfo(aDocumentFileName).absoluteFilePath());
+    QString name = document.isEmpty() ? fBlankFile : fByDocument.value(document);
+    if (!name.startsWith(WithSlash(fFolder)))
+      name = AutoSaveFileName(fFolder, aNow, aDocumentFileName);
     // The session is recorded before the file exists, so a kill between the
     // two still finds the session.
     if (!Lock()) {
@@ -201,12 +251,17 @@ QString TAutoSaveSession::Write(const QByteArray& aDocument, const QString& aDoc
       fFiles.append(name);
       WriteManifest();
     }
+    const QByteArray record = DocumentRecord(aDocumentFileName);
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(aDocument) != aDocument.size() ||
-        !file.commit()) {
+        file.write(record) != record.size() || !file.commit()) {
       DebugLogFmt(u"AutoSave", QStringLiteral("cannot write %1: %2"), name, file.errorString());
       return {};
     }
+    if (document.isEmpty())
+      fBlankFile = name;
+    else
+      fByDocument.insert(document, name);
     return name;
   } catch (...) {
     DebugLogCurrentException(u"AutoSave.EXCEPTION");
@@ -216,6 +271,8 @@ QString TAutoSaveSession::Write(const QByteArray& aDocument, const QString& aDoc
 
 void TAutoSaveSession::CloseSession() {
   fFiles.clear();
+  fByDocument.clear();
+  fBlankFile.clear();
   if (!fManifest.isEmpty()) QFile::remove(fManifest);
   Unlock();
   fManifest.clear();

@@ -3,8 +3,17 @@
 // An automatic save file lies in the folder of the setting "Složka pro
 // průběžné ukládání" and is named "yyyy-MM-dd-hh-mm_AutoSave_<document file
 // name with the extension .autosave>" ("last.autosave" for a document without
-// a file). It is a whole notice document including the encoded field values,
-// written atomically.
+// a file; a file other than a notice keeps its extension before ".autosave",
+// so a catalogue and a notice of one name never share an automatic save). It
+// is a whole document - a notice including the encoded field values, or a
+// whole catalogue - written atomically, and ends with a comment that records
+// the file the document belongs to, so the document recovered from it keeps
+// its own file. Automatic saves written before that record have none; they
+// are recovered as documents without a file.
+//
+// A session writes one automatic save per document: later saves of the same
+// document replace its file (the name keeps the moment of the first), so a
+// day's work is one file, not one per minute.
 //
 // TAutoSaveSession is the record of one running editor: the automatic saves
 // it wrote are listed in a small session file "kaleno-<id>.session" in the
@@ -23,6 +32,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +46,13 @@ QString AutoSaveFileName(const QString& aFolder, const QDateTime& aNow,
                          const QString& aDocumentFileName);
 // Whether a file name (no folder) has the form AutoSaveFileName gives.
 bool IsAutoSaveFileName(const QString& aName);
+// The file of the document that the automatic save aAutoSaveFile holds, as
+// recorded in it (an absolute path); empty for a document without a file, for
+// an automatic save from before the record, and for a file that cannot be read.
+QString AutoSaveDocumentFile(const QString& aAutoSaveFile);
+// Whether two automatic saves hold states of one document: the same document
+// name after the time stamp and the same recorded file.
+bool SameAutoSaveDocument(const QString& aAutoSaveFile, const QString& aOther);
 
 // The automatic save files offered in the menu: every "*.autosave" file of
 // aFolder (not below it); when there are several, those more than 14 days
@@ -64,12 +81,16 @@ public:
   // written stay recorded where they are.
   void SetFolder(const QString& aFolder);
 
-  // Writes aDocument to the automatic save file of aDocumentFileName at aNow
-  // and records it. The file's path, or empty when the folder cannot be
+  // Writes aDocument to the automatic save file of aDocumentFileName at aNow,
+  // with the record of aDocumentFileName (none when it is blank), and lists it
+  // in the session. The file's path, or empty when the folder cannot be
   // created or the file cannot be written (logged; the previous file of that
   // name stays whole).
   QString Write(const QByteArray& aDocument, const QString& aDocumentFileName,
                 const QDateTime& aNow);
+  // The open document was replaced: a document without a file gets a file of
+  // its own at its next automatic save.
+  void NextDocument() { fBlankFile.clear(); }
   // The automatic saves this session wrote, oldest first.
   const QStringList& Files() const { return fFiles; }
   // Clean close: the session file goes, so nothing is offered as a crash at
@@ -89,5 +110,7 @@ private:
   QString fFolder;
   QString fManifest; // the session file, once created
   QStringList fFiles;
+  QHash<QString, QString> fByDocument; // document file -> its automatic save
+  QString fBlankFile;                  // that of the document without a file
   int fFd = -1;
 };

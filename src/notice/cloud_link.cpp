@@ -72,7 +72,7 @@ bool TCloudLinkConfig::operator==(const TCloudLinkConfig& aOther) const {
   const TCloudFolders &f = Folders, &g = aOther.Folders;
   return Code == aOther.Code && Server == aOther.Server && CaFile == aOther.CaFile &&
          DataFolder == aOther.DataFolder && f.Images == g.Images && f.Vzory == g.Vzory &&
-         f.Templates == g.Templates && f.Katalogy == g.Katalogy && f.Libraries == g.Libraries;
+         f.Templates == g.Templates && f.Katalogy == g.Katalogy && f.Parte == g.Parte;
 }
 
 // --- the link ---------------------------------------------------------------------

@@ -89,6 +89,31 @@ void LoadDocument(TCustomRuzozaDrawer& aDrawer, QByteArray aBytes) {
   if (!aDrawer.LoadFromStream(buffer)) throw std::runtime_error("document not loaded");
 }
 
+// Whether an automatic save or backup holds a catalogue rather than a notice.
+bool HoldsKatalog(const QString& aFileName) {
+  QFile file(aFileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return XmlRootElementName(file.read(4096)).compare(u"Kalatog", Qt::CaseInsensitive) == 0;
+}
+
+bool IsInsideFolder(const QString& aFile, const QString& aFolder) {
+  if (aFolder.trimmed().isEmpty()) return false;
+  const auto clean = [](const QString& aPath) {
+    const QFileInfo info(aPath);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+  };
+  const QString folder = clean(aFolder);
+  return clean(aFile).startsWith(folder + u'/');
+}
+
+bool SameFile(const QString& aFile, const QString& aOther) {
+  if (aFile.isEmpty() || aOther.isEmpty()) return false;
+  const QFileInfo a(aFile), b(aOther);
+  if (a.exists() && b.exists()) return a.canonicalFilePath() == b.canonicalFilePath();
+  return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
 QString TempFolderOrEmpty() {
   try {
     return TempFolder();
@@ -273,13 +298,38 @@ bool TDocumentCommands::LoadFromFile(const QString& aFileName, bool bAskRestoreV
   if (ext == u"jpg" || ext == u"jpeg" || ext == u"bmp" || ext == u"png")
     return Hooks.AddPicture && Hooks.AddPicture(aFileName);
 
+  if (IsAutoSaveOrBackup(aFileName)) return LoadRecovered(aFileName);
+
   DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1"), aFileName);
   const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
   if (!katalog && !CloseQuery()) return false;
   QByteArray bytes;
   if (!ReadNotice(aFileName, bytes)) return false;
-  return LoadNotice(bytes, aFileName, bAskRestoreValues,
-                    IsAutoSaveOrBackup(aFileName) ? TLoadKind::Recovered : TLoadKind::Document);
+  return LoadNotice(bytes, aFileName, bAskRestoreValues, TLoadKind::Document);
+}
+
+bool TDocumentCommands::LoadRecovered(const QString& aFileName) {
+  DebugLogFmt(u"ParteForm", QStringLiteral("LoadRecovered %1"), aFileName);
+  const QString ownFile = RecordedOwnFile(aFileName);
+  // The catalogue's own commands ask its close question.
+  if (HoldsKatalog(aFileName))
+    return Hooks.RecoverKatalog && Hooks.RecoverKatalog(aFileName, ownFile);
+  const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
+  if (!katalog && !CloseQuery()) return false;
+  QByteArray bytes;
+  if (!ReadNotice(aFileName, bytes)) return false;
+  return LoadNotice(bytes, aFileName, false, TLoadKind::Recovered, ownFile);
+}
+
+QString TDocumentCommands::RecordedOwnFile(const QString& aAutoSaveFile) const {
+  if (!IsAutoSaveFileName(QFileInfo(aAutoSaveFile).fileName())) return {};
+  const QString file = AutoSaveDocumentFile(aAutoSaveFile);
+  if (file.isEmpty()) return {};
+  // A catalogue page's temporary copy or a catalogue not yet saved is no
+  // file of the user's: the work is recovered as a document without a file.
+  for (const QString& temp : {TempFolderOrEmpty(), fSettings.ePathTemp})
+    if (IsInsideFolder(file, temp)) return {};
+  return file;
 }
 
 bool TDocumentCommands::OpenCreatedDocument(const QByteArray& aBytes, const QString& aLabel) {
@@ -287,7 +337,8 @@ bool TDocumentCommands::OpenCreatedDocument(const QByteArray& aBytes, const QStr
 }
 
 bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFileName,
-                                   bool bAskRestoreValues, TLoadKind aKind) {
+                                   bool bAskRestoreValues, TLoadKind aKind,
+                                   const QString& aOwnFile) {
   TWaitGuard wait(Hooks.SetWaitCursor);
   const bool katalog = Hooks.KatalogOpen && Hooks.KatalogOpen();
   try {
@@ -323,9 +374,11 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
   fNewKalenoPending = false;
 
   DebugLogFmt(u"ParteForm", QStringLiteral("LoadFromFile %1 OK"), aFileName);
-  if (aKind == TLoadKind::Document) {
-    fFileName = aFileName;
-    const QString folder = QFileInfo(aFileName).absolutePath();
+  // A recovered notice that belongs to a file is that file's unsaved work.
+  const QString ownFile = aKind == TLoadKind::Document ? aFileName : aOwnFile;
+  if (!ownFile.isEmpty()) {
+    fFileName = ownFile;
+    const QString folder = QFileInfo(ownFile).absolutePath();
     if (IsSampleFolder(folder)) {
       // A sample or a template is never overwritten by accident, and the
       // notices are looked for where the notices are.
@@ -334,12 +387,13 @@ bool TDocumentCommands::LoadNotice(const QByteArray& aBytes, const QString& aFil
     } else {
       fOpenDialogFolder = folder;
       fSaveDialogFolder = folder;
-      fSaveDialogFileName = FileNamePart(aFileName);
+      fSaveDialogFileName = FileNamePart(ownFile);
     }
   } else {
     fFileName.clear();
     fSaveDialogFileName.clear();
   }
+  fAutoSave.NextDocument();
   fLastAutoSaveTime = {};
   fAutoSavePending = aKind == TLoadKind::Recovered;
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
@@ -495,9 +549,25 @@ bool TDocumentCommands::SaveWithPictures() {
   return SaveAsNotice(QStringLiteral("PRENOS ") + DefaultSaveName(), true);
 }
 
+QString TDocumentCommands::FreeSaveName(const QString& aFolder, const QString& aName) const {
+  QString base = aName;
+  if (base.endsWith(QStringLiteral(".kaleno"), Qt::CaseInsensitive)) base.chop(7);
+  const auto taken = [&](const QString& aCandidate) {
+    const QString path = QDir(aFolder).filePath(aCandidate + QStringLiteral(".kaleno"));
+    return QFileInfo::exists(path) && !SameFile(path, fFileName);
+  };
+  if (base.isEmpty() || !taken(base)) return aName;
+  for (int n = 2;; ++n) {
+    const QString candidate = base + u'-' + QString::number(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
 bool TDocumentCommands::SaveAsNotice(const QString& aName, bool aAll) {
   const QString folder = fSaveDialogFolder.isEmpty() ? fSettings.ePathParte : fSaveDialogFolder;
-  const QString file = ChooseSaveFile(folder, aName, kKalenoFilter, QStringLiteral("bSave.Confirm"),
+  // Another notice's file is never the proposal; the user may still choose it.
+  const QString file = ChooseSaveFile(folder, FreeSaveName(folder, aName), kKalenoFilter,
+                                      QStringLiteral("bSave.Confirm"),
                                       QStringLiteral("Opravdu chcete přepsat soubor \"%s\"?"));
   return !file.isEmpty() && SaveToFile(file, true, aAll);
 }
@@ -576,6 +646,7 @@ bool TDocumentCommands::NewDocument() {
   if (!CloseQuery()) return false;
   fFileName.clear();
   fSaveDialogFileName.clear();
+  fAutoSave.NextDocument();
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
   fPainter.Clear();
   fPainter.FPictureStore.Clear();
@@ -596,6 +667,7 @@ bool TDocumentCommands::StartNewNotice() {
   if (!CloseQuery()) return false;
   fFileName.clear();
   fSaveDialogFileName.clear();
+  fAutoSave.NextDocument();
   RunHook(Hooks.FileChanged, u"ParteForm.FileChanged.EXCEPTION");
   fValues.ClearValues();
   fPainter.fApproval = {};
@@ -666,16 +738,13 @@ bool TDocumentCommands::ClearData(TClearRequest aRequest) {
 
 // -- closing --
 
-bool TDocumentCommands::CloseQuery() {
-  DebugLog(u"ParteForm", u"CloseQuery");
-  RunHook(Hooks.SaveSettings, u"ParteForm.SaveSettings.EXCEPTION");
-  const auto ask = [this](const QString& aKey, const QString& aDefault) {
-    return CloseAnswerFromDialog(Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(T(aKey, aDefault))
-                                                      : int(mrCancel));
-  };
-  for (const TCloseCheck& check : CloseChecks) {
+bool TDocumentCommands::RunCloseChecks(const std::vector<TCloseCheck>& aChecks) {
+  for (const TCloseCheck& check : aChecks) {
     if (!check.Modified || !check.Modified()) continue;
-    switch (ask(check.QuestionKey, check.QuestionDefault)) {
+    const int answer = Hooks.AskYesNoCancel
+                           ? Hooks.AskYesNoCancel(T(check.QuestionKey, check.QuestionDefault))
+                           : int(mrCancel);
+    switch (CloseAnswerFromDialog(answer)) {
     case TCloseAnswer::Save:
       if (!check.Save || !check.Save()) return false;
       break;
@@ -686,6 +755,21 @@ bool TDocumentCommands::CloseQuery() {
       return false;
     }
   }
+  return true;
+}
+
+bool TDocumentCommands::ExitQuery() {
+  return RunCloseChecks(ExitChecks) && CloseQuery();
+}
+
+bool TDocumentCommands::CloseQuery() {
+  DebugLog(u"ParteForm", u"CloseQuery");
+  RunHook(Hooks.SaveSettings, u"ParteForm.SaveSettings.EXCEPTION");
+  const auto ask = [this](const QString& aKey, const QString& aDefault) {
+    return CloseAnswerFromDialog(Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(T(aKey, aDefault))
+                                                      : int(mrCancel));
+  };
+  if (!RunCloseChecks(CloseChecks)) return false;
   if (!Modified()) return true;
   switch (ask(QStringLiteral("FormClose.ConfirmKaleno"),
               QStringLiteral("Parte není uložené, chcete změny uložit?"))) {
@@ -761,6 +845,10 @@ QString TDocumentCommands::AutoSaveNow() {
   fAutoSavePending = false;
   try {
     fAutoSave.SetFolder(fSettings.ePathTemp);
+    if (Hooks.KatalogOpen && Hooks.KatalogOpen() && Hooks.KatalogAutoSave) {
+      const TKatalogAutoSave katalog = Hooks.KatalogAutoSave();
+      if (!katalog.Bytes.isEmpty()) return fAutoSave.Write(katalog.Bytes, katalog.FileName, Now());
+    }
     return fAutoSave.Write(DocumentBytes(true), fFileName, Now());
   } catch (...) {
     DebugLogCurrentException(u"tmrEditing.EXCEPTION");
@@ -772,16 +860,30 @@ bool TDocumentCommands::OfferRecovery() {
   const QStringList files = TAutoSaveSession::TakeOrphanedAutoSaves(fSettings.ePathTemp);
   if (files.isEmpty()) return false;
   const QFileInfo newest(files.first());
+  // The older automatic saves of that document are earlier states of the same work.
+  QStringList sameDocument;
+  for (const QString& file : files)
+    if (SameAutoSaveDocument(file, newest.filePath())) sameDocument << file;
+  const QString ownFile = RecordedOwnFile(newest.filePath());
   const QString question =
       T(QStringLiteral("AutoSave.Recover"),
         QStringLiteral("Program nebyl minule řádně ukončen. Chcete načíst automaticky uložený "
                        "dokument?")) +
-      QStringLiteral("\r\n\r\n") + newest.fileName() + QStringLiteral(" (") +
-      newest.lastModified().toString(QStringLiteral("d. M. yyyy hh:mm")) + u')';
-  if (!Ask(question)) return false;
-  QByteArray bytes;
-  if (!ReadNotice(newest.filePath(), bytes)) return false;
-  return LoadNotice(bytes, newest.filePath(), false, TLoadKind::Recovered);
+      QStringLiteral("\r\n\r\n") +
+      (ownFile.isEmpty() ? newest.fileName() : QDir::toNativeSeparators(ownFile)) +
+      QStringLiteral(" (") + newest.lastModified().toString(QStringLiteral("d. M. yyyy hh:mm")) +
+      u')';
+  const int answer = Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(question) : int(mrCancel);
+  // Closing the question decides nothing: the files stay in the menu.
+  if (answer != mrYes && answer != mrNo) return false;
+  const bool recovered = answer == mrYes && LoadRecovered(newest.filePath());
+  if (answer == mrYes && !recovered) return false;
+  // The recovered work is in an automatic save of this session before the
+  // crashed session's files go.
+  if (recovered && AutoSaveNow().isEmpty()) return true;
+  for (const QString& file : sameDocument)
+    if (!fAutoSave.Files().contains(file)) QFile::remove(file);
+  return recovered;
 }
 
 // -- undo --

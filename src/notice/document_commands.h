@@ -17,6 +17,7 @@
 //   the drawer's editing report (after the editor's 50 ms timer) -> CheckDocumentChange()
 //   a value field's delayed change -> NoteDataChanged(), then AutoSaveIfDue()
 //   start-up, once the editor shows -> OfferRecovery()
+//   closing the program -> ExitQuery() (the whole program's checks, then CloseQuery)
 //
 // What it promises:
 // - A file that cannot be read, or is no notice document, is refused with
@@ -40,7 +41,13 @@
 //   dialog or any other answer cancels.
 // - Automatic saves hold the encoded field values, follow canvas edits and
 //   value changes, and stay listed after a clean close; after a crash the
-//   next start offers them.
+//   next start offers them. In catalogue mode the automatic save is the
+//   whole catalogue with the edited page in it.
+// - A recovered document keeps its own file (the one its automatic save
+//   records), stays unsaved, and its automatic saves of the crashed session
+//   go once recovered ("Ano") or declined ("Ne"); closing the question keeps
+//   them for "Načíst automatickou zálohu".
+// - A save dialog never proposes an existing file other than the notice's own.
 // - Change detection compares SHA-1 fingerprints of the written document;
 //   the undo list keeps at most 100 states. A state holds the drawn document
 //   and the data of the value fields, so undo takes back a typed value too.
@@ -92,6 +99,12 @@ struct TCloseCheck {
   std::function<void()> MarkSaved; // "Ne": counts as saved
 };
 
+// The automatic save of an open catalogue: the whole catalogue and its file.
+struct TKatalogAutoSave {
+  QByteArray Bytes;
+  QString FileName;
+};
+
 enum class TClearRequest { Program, User, Timer };
 
 // What CheckDocumentChange found.
@@ -140,6 +153,11 @@ public:
     std::function<bool(const QString&)> OpenKatalog;
     std::function<bool()> SaveKatalogPage;
     std::function<bool(const QString&)> AddPicture;
+    // Catalogue mode's automatic save (empty bytes: none) and the opening of
+    // a catalogue from an automatic save as unsaved work of aKatalogFile
+    // (empty: a catalogue without a file yet).
+    std::function<TKatalogAutoSave()> KatalogAutoSave;
+    std::function<bool(const QString& aAutoSaveFile, const QString& aKatalogFile)> RecoverKatalog;
   };
 
   TDocumentCommands(TCustomRuzozaDrawer& aPainter, TNoticeValues& aValues,
@@ -149,7 +167,10 @@ public:
   TDocumentCommands& operator=(const TDocumentCommands&) = delete;
 
   THooks Hooks;
+  // Asked by every close question (another document replaces this one too).
   std::vector<TCloseCheck> CloseChecks;
+  // Asked only when the program closes (the text library), before CloseChecks.
+  std::vector<TCloseCheck> ExitChecks;
 
   // -- state --
   const QString& FileName() const { return fFileName; } // empty for a new document
@@ -220,6 +241,9 @@ public:
 
   // -- closing --
   bool CloseQuery();
+  // The program closes: ExitChecks, then CloseQuery. False when the user
+  // cancelled or a save failed.
+  bool ExitQuery();
   // The window closes: this session's automatic saves go, temporary files are cleared.
   void FormClose();
 
@@ -228,6 +252,9 @@ public:
   TChangeCheck CheckDocumentChange();
   // A value field was changed by the user.
   void NoteDataChanged();
+  // Something the automatic save holds changed outside the notice (the
+  // catalogue): the next AutoSaveIfDue writes.
+  void NoteAutoSaveNeeded() { fAutoSavePending = true; }
   // Writes the automatic save when something changed since the last one and
   // a minute has passed (at once after a load, a save or an undo state).
   bool AutoSaveIfDue();
@@ -236,8 +263,10 @@ public:
   // Writes the automatic save now (the emergency copy); its path or empty.
   QString AutoSaveNow();
   TAutoSaveSession& AutoSaveSession() { return fAutoSave; }
-  // At start: offers the newest automatic save of a crashed session; true
-  // when it was loaded.
+  // At start: offers the newest automatic save of a crashed session (a
+  // notice or a catalogue) with the three-way question; true when it was
+  // loaded. "Ano" and "Ne" delete that document's automatic saves of the
+  // crashed sessions (after a new one of the recovered work is written).
   bool OfferRecovery();
 
   // -- undo --
@@ -263,8 +292,18 @@ private:
   // Reads a notice document and tries it on a drawer of its own; tells the
   // user when that fails.
   bool ReadNotice(const QString& aFileName, QByteArray& aBytes);
+  // aOwnFile: the file a recovered notice belongs to (empty: none).
   bool LoadNotice(const QByteArray& aBytes, const QString& aFileName, bool bAskRestoreValues,
-                  TLoadKind aKind);
+                  TLoadKind aKind, const QString& aOwnFile = QString());
+  // Opens an automatic save or backup copy: a notice, or a catalogue through the hook.
+  bool LoadRecovered(const QString& aFileName);
+  // The file an automatic save records, when it is a file of the user's
+  // (not a temporary copy of the program's); empty otherwise.
+  QString RecordedOwnFile(const QString& aAutoSaveFile) const;
+  bool RunCloseChecks(const std::vector<TCloseCheck>& aChecks);
+  // aName (no extension) or, when that file exists in aFolder and is not the
+  // notice's own, the first free "aName-2", "aName-3"...
+  QString FreeSaveName(const QString& aFolder, const QString& aName) const;
   bool WriteFile(const QString& aFileName, bool aData, bool aAll, QString& aError);
   bool WriteTemplate(const QString& aFileName, const QString& aDescription, QString& aError);
   bool SaveAsNotice(const QString& aName, bool aAll);

@@ -157,6 +157,7 @@ bool TParteMarketplace::Refresh(QString* aError) {
     return fail(QStringLiteral("Složka galerie neexistuje."));
 
   QByteArray listing;
+  bool fetched = false;
   const QFileInfo cache(fOptions.CacheFile);
   if (!fOptions.CacheFile.isEmpty() && cache.isFile() &&
       cache.lastModified().secsTo(QDateTime::currentDateTime()) < 60) {
@@ -172,6 +173,7 @@ bool TParteMarketplace::Refresh(QString* aError) {
       return fail(QStringLiteral("Galerie není dostupná (%1).")
                       .arg(result.Error.isEmpty() ? QString::number(result.Status) : result.Error));
     listing = result.Body;
+    fetched = true;
   }
   const QList<QByteArray> lines = listing.split('\n');
   const QString header = QString::fromUtf8(lines.value(0));
@@ -181,7 +183,8 @@ bool TParteMarketplace::Refresh(QString* aError) {
       !header.contains(QStringLiteral("data/") + Code(TParteMarketplaceFileType::ftXml)) ||
       eq < 0 || count.mid(eq + 1).toLongLong() <= 0)
     return fail(QStringLiteral("Galerie poslala neúplný seznam."));
-  if (!fOptions.CacheFile.isEmpty() && !cache.isFile()) WriteWhole(fOptions.CacheFile, listing);
+  // Every fresh listing becomes the cache, an expired one's replacement too.
+  if (!fOptions.CacheFile.isEmpty() && fetched) WriteWhole(fOptions.CacheFile, listing);
   ApplyListing(listing);
   LoadLocal();
   return true;
@@ -216,6 +219,15 @@ void TParteMarketplace::ApplyListing(const QByteArray& aListing) {
     existing.close();
     if (!WriteWhole(local, decoded)) QFile::remove(local);
   }
+}
+
+void TParteMarketplace::LoadRecords() {
+  std::lock_guard lock(fLock);
+  fMarketFiles.clear();
+  fXmlFiles.clear();
+  fImgFiles.clear();
+  fKalenos.clear();
+  if (!fOptions.Folder.isEmpty() && QFileInfo(fOptions.Folder).isDir()) LoadLocal();
 }
 
 void TParteMarketplace::LoadLocal() {
@@ -302,8 +314,11 @@ bool TParteMarketplace::UploadMarketFile(const QString& aGalerieFile,
     QFile file(step.File);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxGalleryFile) return false;
     QString error;
-    if (!WriteCloudText(client, fOptions.Base, Code(step.Type), name,
-                        CompressStringToText(file.readAll(), false).toLatin1(), &error)) {
+    const QByteArray content = CompressStringToText(file.readAll(), false).toLatin1();
+    if (!(fOptions.KeyFile.isEmpty()
+              ? WriteCloudText(client, fOptions.Base, Code(step.Type), name, content, &error)
+              : WriteSignedCloudText(client, fOptions.Base, Code(step.Type), name, content,
+                                     fOptions.KeyFile, &error))) {
       DebugLogFmt(u"ParteMarketplace.UploadMarketFile.EXCEPTION", QStringLiteral("%1: %2"), name,
                   error);
       if (aError) *aError = error;

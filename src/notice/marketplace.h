@@ -69,6 +69,9 @@ public:
     QString Base;      // the gallery service, ending in "/"
     QString Folder;    // the local gallery folder
     QString CacheFile; // the cached listing ("marketplace.list")
+    // This installation's signing key (made on first use): the gallery lets
+    // only the key that first wrote a record change or withdraw it.
+    QString KeyFile;
     THttpOptions Http;
   };
   static QString Code(TParteMarketplaceFileType aType);
@@ -79,6 +82,9 @@ public:
   // else a fresh one. False (aError set) when no listing could be used; the
   // local records are loaded in every case.
   bool Refresh(QString* aError = nullptr);
+  // Loads the records already in the folder, without the network (the
+  // category and author choices of a new record come from them).
+  void LoadRecords();
   // Fetches a preview or document into the folder.
   bool DownloadFile(TParteMarketplaceFileType aType, const QString& aFileName);
   // The local path of a listed file with that name part, or empty.

@@ -2,6 +2,8 @@
 
 #include "web/web_server.h"
 
+#include "base/compressed_text.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,10 @@
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 namespace {
 
@@ -34,15 +40,51 @@ TFault FaultFor(const QString& aRoot, const QString& aUri) {
   return {};
 }
 
-QString FileDateOf(const QString& aFileName) {
+// The listing's value of a stored file: "DEL" for a deleted one, otherwise
+// "STAMP,NAME,OFFICE": STAMP the first 14 characters of its FILEDATE line
+// (the file's own time when it has none), NAME its FILENAME and OFFICE the
+// sender's office from the FILEDATE line (",,OFFICE" after the stamp), both
+// percent-encoded so that neither holds a comma, "=" or a line break.
+QByteArray ListedValueOf(const QString& aFileName) {
   QFile file(aFileName);
+  QByteArray stamp, name, office;
   if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray head = file.read(1024);
-    if (head == "!") return QStringLiteral("DEL");
-    for (const QByteArray& line : head.split('\n'))
-      if (line.startsWith("FILEDATE=")) return QString::fromLatin1(line.mid(9).trimmed());
+    const QByteArray head = file.read(2048);
+    if (head.startsWith('!') && head.trimmed() == "!") return "DEL";
+    for (QByteArray line : head.split('\n')) {
+      if (line.endsWith('\r')) line.chop(1);
+      if (line.startsWith("FILEDATE=")) {
+        const QList<QByteArray> parts = line.mid(9).trimmed().split(',');
+        stamp = parts[0].left(14);
+        if (parts.size() >= 3) office = QUrl::fromPercentEncoding(parts[2]).toUtf8();
+      } else if (line.startsWith("FILENAME=")) {
+        name = line.mid(9);
+      }
+    }
   }
-  return QFileInfo(aFileName).lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss"));
+  if (stamp.isEmpty())
+    stamp = QFileInfo(aFileName)
+                .lastModified()
+                .toUTC()
+                .toString(QStringLiteral("yyyyMMddHHmmss"))
+                .toLatin1();
+  if (name.isEmpty() && office.isEmpty()) return stamp;
+  return stamp + ',' + name.toPercentEncoding() + ',' + office.toPercentEncoding();
+}
+
+bool VerifyEd25519(const QByteArray& aData, const QByteArray& aSignature, const QByteArray& aKey) {
+  const QByteArray raw = QByteArray::fromBase64(aKey);
+  const QByteArray signature = QByteArray::fromBase64(aSignature);
+  if (raw.size() != 32 || signature.size() != 64) return false;
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                  reinterpret_cast<const unsigned char*>(raw.constData()), 32),
+      &EVP_PKEY_free);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                          64, reinterpret_cast<const unsigned char*>(aData.constData()),
+                          size_t(aData.size())) == 1;
 }
 
 } // namespace
@@ -58,6 +100,14 @@ QByteArray FormField(const TQueryInfo& aQuery, const char* aName) {
 TCloudStore::TCloudStore(const QString& aRoot) {
   fRoot = QFileInfo(aRoot).canonicalFilePath();
   if (!fRoot.isEmpty() && !fRoot.endsWith(u'/')) fRoot += u'/';
+}
+
+void TCloudStore::RequireSignedWrites(QList<QByteArray> aAdminKeys, const QString& aApprovalArea) {
+  fSigned = true;
+  fAdminKeys = std::move(aAdminKeys);
+  for (QByteArray& key : fAdminKeys) key = key.trimmed();
+  fAdminKeys.removeAll(QByteArray());
+  fApprovalArea = aApprovalArea;
 }
 
 void TCloudStore::Install(TWebServer& aServer, const QString& aPrefix) {
@@ -85,7 +135,7 @@ void TCloudStore::Handle(TQueryInfo& aQuery) const {
   aQuery.Status = 200;
   aQuery.ContentType = QStringLiteral("text/plain; charset=utf-8");
   aQuery.OutputText = "FAILED";
-  const TFault fault = FaultFor(fRoot, aQuery.URL);
+  const TFault fault = fFaults ? FaultFor(fRoot, aQuery.URL) : TFault{};
   if (fault.Kind == u"stall") QThread::msleep(std::clamp(fault.Arg, 0, 120000));
   if (fault.Kind == u"status") {
     aQuery.Status = fault.Arg;
@@ -142,7 +192,7 @@ void TCloudStore::Listing(const QString& aCode, TQueryInfo& aQuery, bool bWrongC
       text += info.lastModified().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
               ',' + QByteArray::number(content.size()) + ',' + content;
     } else {
-      text += FileDateOf(area + name).toUtf8();
+      text += ListedValueOf(area + name);
     }
     text += "\r\n";
   }
@@ -161,13 +211,40 @@ void TCloudStore::StoredFile(const QString& aCode, const QString& aName, TQueryI
 }
 
 void TCloudStore::Write(TQueryInfo& aQuery) const {
-  const QStringList parts = QString::fromUtf8(FormField(aQuery, "filename")).split(u'/');
-  if (parts.size() != 4 || parts[0] != u"data" || parts[2] != u"file" || !ValidName(parts[3]))
+  const QByteArray target = FormField(aQuery, "filename");
+  const QStringList parts = QString::fromUtf8(target).split(u'/');
+  // Names beginning with "." are the service's own (never listed).
+  if (parts.size() != 4 || parts[0] != u"data" || parts[2] != u"file" || !ValidName(parts[3]) ||
+      parts[3].startsWith(u'.'))
     return;
   const QString area = AreaFolder(parts[1]);
   if (area.isEmpty()) return;
   const QByteArray content = FormField(aQuery, "content");
   if (content.isEmpty()) return;
+  if (fSigned) {
+    const QByteArray key = FormField(aQuery, "key").trimmed();
+    if (!VerifyEd25519(target + '\n' + content, FormField(aQuery, "signature").trimmed(), key))
+      return;
+    const bool admin = fAdminKeys.contains(key);
+    if (!admin && parts[1] == fApprovalArea && content.trimmed() != "!") {
+      QByteArray record;
+      try {
+        record = DecompressTextToBytes(QString::fromLatin1(content), kMaxListedContent * 16);
+      } catch (const std::exception&) {
+        return;
+      }
+      if (record.contains("<Schvaleno")) return; // approval is the administrator's
+    }
+    const QString keyFile = area + u'.' + parts[3] + QStringLiteral(".key");
+    QFile owner(keyFile);
+    if (owner.open(QIODevice::ReadOnly)) {
+      if (owner.readAll().trimmed() != key && !admin) return;
+    } else if (!admin) {
+      QSaveFile first(keyFile);
+      if (!first.open(QIODevice::WriteOnly) || first.write(key) != key.size() || !first.commit())
+        return;
+    }
+  }
   QSaveFile file(area + parts[3]);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
     return;

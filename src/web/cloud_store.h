@@ -8,8 +8,10 @@
 // Requests below the prefix (normally "/cloud/"):
 //  - GET  PREFIX?dir=data/CODE        the listing: "[data/CODE]", "count=n",
 //    then n lines "/file/NAME=VALUE", each ended by CR LF, names sorted;
-//    VALUE is "DEL" for a deleted file, otherwise the FILEDATE line of the
-//    stored text (the file's own time when it has none).
+//    VALUE is "DEL" for a deleted file, otherwise "STAMP,FILENAME,OFFICE":
+//    the stamp of the stored text's FILEDATE line (the file's own time when
+//    it has none), its FILENAME and the sender's office, both percent-encoded
+//    (a text without either is listed with its stamp alone).
 //  - GET  PREFIX files.php?dir=data/CODE  the same listing with the stored
 //    texts inside: "/file/NAME=STAMP,LENGTH,TEXT" (STAMP the file's UTC time
 //    "yyyymmddhhnnss", LENGTH the bytes of TEXT); a text of more than
@@ -19,11 +21,20 @@
 //  - POST PREFIX write.php            multipart fields "filename"
 //    ("data/CODE/file/NAME") and "content"; answers "OK". The content "!"
 //    marks the file deleted.
+// Signed writes (RequireSignedWrites, the gallery): a write carries the fields
+// "key" (Base64 of a raw Ed25519 public key) and "signature" (Base64, over
+// the "filename" value, a line break and the content). The first key that
+// writes a name owns it (kept as ".NAME.key" beside it, never listed); only
+// that key or an administrator's key may change or withdraw ("!") it later.
+// In the approval area only an administrator may store a record that holds
+// an approval ("Schvaleno"). Anything else is refused.
 // A name from the request is used only as a last path component: "", ".",
 // "..", and names with a separator, a control character or "=" are refused,
 // and the resolved path must lie inside the area.
 //
-// Faults for tests: the file "faults.txt" in the root, read at every request,
+// Faults for tests, only after EnableFaults(true) (test builds, or the
+// service's explicit test switch): the file "faults.txt" in the root, read at
+// every request,
 // holds lines "URI FAULT [ARG]" (URI as sent, with its query; a trailing "*"
 // matches every URI that begins so). FAULT is one of
 //   status N    answer status N (400, 404, 500, 503) with an empty body
@@ -35,6 +46,7 @@
 
 #include "web/web_query.h"
 
+#include <QList>
 #include <QString>
 
 class TWebServer;
@@ -54,6 +66,11 @@ public:
   // Sets the prefix for a caller that routes requests to Handle itself.
   void SetPrefix(const QString& aPrefix) { fPrefix = aPrefix; }
   void Handle(TQueryInfo& aQuery) const;
+  // Writes must be signed, see above; aAdminKeys are the administrators'
+  // public keys (Base64 of the raw bytes), aApprovalArea the records' code.
+  void RequireSignedWrites(QList<QByteArray> aAdminKeys, const QString& aApprovalArea);
+  // Off unless a test asks: a service in use never reads the fault file.
+  void EnableFaults(bool bEnabled) { fFaults = bEnabled; }
 
   // The area folder of aCode ("" when the code is not a valid single name).
   QString AreaFolder(const QString& aCode) const;
@@ -66,4 +83,8 @@ private:
   void Write(TQueryInfo& aQuery) const;
   QString fRoot; // canonical, with '/'
   QString fPrefix;
+  bool fFaults = false;
+  bool fSigned = false;
+  QList<QByteArray> fAdminKeys;
+  QString fApprovalArea;
 };

@@ -20,9 +20,12 @@ QStringList TWebServices::GalleryCodes() {
           QStringLiteral("6152WOBIKUSTNEDYC")};
 }
 
-TWebServices::TWebServices(const QString& aRoot, const QString& aReleaseToken)
+TWebServices::TWebServices(const QString& aRoot, const QString& aReleaseToken,
+                           const QList<QByteArray>& aGalleryAdminKeys)
     : fCloud(aRoot), fGallery(PreparedGalleryRoot(aRoot)),
       fUpdate(QDir(aRoot).absolutePath() + QStringLiteral("/update"), aReleaseToken) {
+  // A gallery record is changed or withdrawn only by its author or an administrator.
+  fGallery.RequireSignedWrites(aGalleryAdminKeys, GalleryCodes().front());
   fCloud.SetPrefix(QStringLiteral("/cloud/"));
   fGallery.SetPrefix(QStringLiteral("/gallery/"));
   fUpdate.SetPrefix(QStringLiteral("/update/"));

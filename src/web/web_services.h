@@ -18,9 +18,17 @@ public:
   static QStringList GalleryCodes();
 
   // aReleaseToken: the credential of release uploads (empty: refused).
-  TWebServices(const QString& aRoot, const QString& aReleaseToken);
+  // aGalleryAdminKeys: the gallery administrators' public keys (Base64 of the
+  // raw Ed25519 bytes); the gallery accepts only signed writes (cloud_store.h).
+  TWebServices(const QString& aRoot, const QString& aReleaseToken,
+               const QList<QByteArray>& aGalleryAdminKeys = {});
   // Registers one prefix handler for "/" on aServer.
   void Install(TWebServer& aServer);
+  // Lets the cloud and the gallery read their fault file (tests only).
+  void EnableTestFaults(bool bEnabled) {
+    fCloud.EnableFaults(bEnabled);
+    fGallery.EnableFaults(bEnabled);
+  }
 
 private:
   TCloudStore fCloud;

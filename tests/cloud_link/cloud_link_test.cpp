@@ -147,8 +147,10 @@ TEST(CloudSettings, OneServiceAddressWithTheEarlierCloudAddressMovedIntoIt) {
   qputenv("KALENO_CONFIG_DIR", config.path().toUtf8());
   qunsetenv("KALENO_WEB_SERVICE");
   qunsetenv("KALENO_WEB_SERVICE_CA");
-  EXPECT_EQ(WebServiceAddress(), "https://sluzby.kaleno.cz/");
-  EXPECT_EQ(CloudAddress(), "https://sluzby.kaleno.cz/cloud/");
+  // No address is built in: nothing is contacted until one is named.
+  EXPECT_EQ(WebServiceAddress(), "");
+  EXPECT_EQ(CloudAddress(), "");
+  EXPECT_EQ(GalleryAddress(), "");
   {
     TSettingsStore old;
     old.WriteString("X_Options", "eCloudServer.InnerText", "https://nas.local:8443/cloud/");
@@ -161,7 +163,7 @@ TEST(CloudSettings, OneServiceAddressWithTheEarlierCloudAddressMovedIntoIt) {
   EXPECT_EQ(GalleryAddress(), "https://nas.local:8443/gallery/");
   EXPECT_EQ(WebServiceCaFile(), "/etc/nas-ca.crt");
   EXPECT_FALSE(TSettingsStore().ValueExists("X_Options", "eCloudServer.InnerText"));
-  // A stored address wins over an old value met later; clearing it restores the default.
+  // A stored address wins over an old value met later; clearing it leaves none.
   {
     TSettingsStore old;
     old.WriteString("Y_Options", "eCloudServer.InnerText", "https://jinde/cloud/");
@@ -169,7 +171,7 @@ TEST(CloudSettings, OneServiceAddressWithTheEarlierCloudAddressMovedIntoIt) {
   s.DoLoadRegistry("Y_Options");
   EXPECT_EQ(WebServiceAddress(), "https://nas.local:8443/");
   ASSERT_TRUE(SetWebServiceSettings("", ""));
-  EXPECT_EQ(WebServiceAddress(), "https://sluzby.kaleno.cz/");
+  EXPECT_EQ(WebServiceAddress(), "");
   EXPECT_EQ(WebServiceCaFile(), "");
   qunsetenv("KALENO_CONFIG_DIR");
 }
@@ -293,7 +295,7 @@ TEST_F(CloudLink, AReplacementInTheFileManagerRetiresTheOldContentEverywhere) {
   EXPECT_EQ(replaced, arrived);
   EXPECT_EQ(viewB.FileStatus(arrived), "LF"); // new content, not yet sent
   // The area holds the old content as deleted.
-  QFile old(AreaFile(CloudFileHash(QByteArray(3000, 'o')) + ".3000.cloudFile"));
+  QFile old(AreaFile(CloudFileHash(QByteArray(3000, 'o'), "ruze.png") + ".3000.cloudFile"));
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "!");
 

@@ -148,6 +148,7 @@ protected:
     if (fServer) fServer->Stop();
     fServer = std::make_unique<TWebServer>();
     fStore = std::make_unique<TCloudStore>(fRoot);
+    fStore->EnableFaults(true);
     fStore->Install(*fServer);
     TWebServerSettings settings;
     settings.Root = fRoot;

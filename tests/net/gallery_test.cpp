@@ -10,6 +10,8 @@
 #include "base/data_folders.h"
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
+#include "net/cloud_endpoints.h"
+#include "net/web_update.h"
 #include "notice/document_commands.h"
 #include "notice/notice_settings.h"
 #include "notice/notice_values.h"
@@ -34,7 +36,9 @@ class Gallery : public TCloudServiceFixture {
 protected:
   void SetUp() override {
     TCloudServiceFixture::SetUp();
-    fServices = std::make_unique<TWebServices>(fRoot, QString());
+    ASSERT_TRUE(EnsureSigningKey(fRoot + "admin.key"));
+    fServices = std::make_unique<TWebServices>(
+        fRoot, QString(), QList<QByteArray>{SigningPublicKey(fRoot + "admin.key")});
     fServices->Install(*fServer);
     qputenv("KALENO_DATA_DIR", QFile::encodeName(fRoot + "appdata"));
     qputenv("KALENO_CONFIG_DIR", QFile::encodeName(fRoot + "config"));
@@ -55,6 +59,7 @@ protected:
     options.Base = Base().chopped(QStringLiteral("cloud/").size()) + "gallery/";
     options.Folder = fRoot + aSide + "/Marketplace";
     options.CacheFile = fRoot + aSide + "/marketplace.list";
+    options.KeyFile = fRoot + aSide + "/gallery.key";
     options.Http.CaFile = TestCertificates().Ca;
     options.Http.Retries = 0;
     return options;
@@ -131,10 +136,28 @@ TEST_F(Gallery, NoticeTravelsWithoutPersonalData) {
        {"UDAJE.RODCIS", "UDAJE.CISLOOP", "PARTNER.RODCIS", "OBJ.JMENO", "OBJ.ADRESA"})
     EXPECT_EQ(other.Get(code), "") << code;
 
+  // A new record chooses among the categories and authors of the records here.
+  TParteMarketplace offering(Options("B"));
+  EXPECT_TRUE(offering.Kategorie().isEmpty());
+  offering.LoadRecords();
+  EXPECT_EQ(offering.Kategorie(), QStringList{"Křesťanské"});
+  EXPECT_EQ(offering.Autory(), QStringList{"Pohřební služba Lípa"});
+  EXPECT_EQ(offering.ListingRequests(), 0);
+
   // A second refresh within the minute takes the cached listing.
   const int asked = gallery.ListingRequests();
   ASSERT_TRUE(gallery.Refresh());
   EXPECT_EQ(gallery.ListingRequests(), asked);
+  // An expired cache is asked for once and replaced, not asked for at every refresh.
+  {
+    QFile cache(Options("B").CacheFile);
+    ASSERT_TRUE(cache.open(QIODevice::Append));
+    cache.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                      QFileDevice::FileModificationTime);
+  }
+  ASSERT_TRUE(gallery.Refresh());
+  ASSERT_TRUE(gallery.Refresh());
+  EXPECT_EQ(gallery.ListingRequests(), asked + 1);
 }
 
 TEST_F(Gallery, ListingEntriesAreCheckedBeforeAnythingIsWritten) {
@@ -171,6 +194,43 @@ TEST_F(Gallery, ListingEntriesAreCheckedBeforeAnythingIsWritten) {
   EXPECT_FALSE(gallery.Refresh(&error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(gallery.Files().size(), 2);
+}
+
+TEST_F(Gallery, ARecordIsChangedOnlyByItsAuthorOrTheAdministrator) {
+  const QString base = Options("A").Base;
+  const QString records = TParteMarketplace::Code(TParteMarketplaceFileType::ftXml);
+  const THttpClient client(Options("A").Http);
+  auto record = [](const char* aCaption, bool bApproved) {
+    TMarketFile file;
+    file.fCaption = QString::fromUtf8(aCaption);
+    if (bApproved) file.fSchvaleno = QDateTime::currentDateTime();
+    return CompressStringToText(file.SaveToString(), false).toLatin1();
+  };
+  auto write = [&](const char* aSide, const QByteArray& aContent) {
+    const QString key =
+        QString::fromUtf8(aSide) == u"admin" ? fRoot + "admin.key" : Options(aSide).KeyFile;
+    return WriteSignedCloudText(client, base, records, "vzor.galerie", aContent, key);
+  };
+  auto stored = [&] {
+    QFile file(fRoot + "gallery/data/" + records + "/file/vzor.galerie");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray first = record("Modré parte", false);
+  ASSERT_TRUE(write("A", first));
+  // A stranger can neither change nor withdraw it, nor write unsigned.
+  EXPECT_FALSE(write("B", record("Cizí popisek", false)));
+  EXPECT_FALSE(write("B", "!"));
+  EXPECT_FALSE(WriteCloudText(client, base, records, "vzor.galerie", "!"));
+  EXPECT_FALSE(WriteCloudText(client, base, records, ".vzor.galerie.key", "cizí klíč"));
+  EXPECT_EQ(stored(), first);
+  // The author may change it, but not approve it; the administrator may.
+  EXPECT_TRUE(write("A", record("Modré parte, opraveno", false)));
+  EXPECT_FALSE(write("A", record("Modré parte, opraveno", true)));
+  EXPECT_FALSE(write("B", record("Cizí schválení", true)));
+  EXPECT_TRUE(write("admin", record("Modré parte, opraveno", true)));
+  EXPECT_TRUE(DecompressTextToBytes(QString::fromLatin1(stored())).contains("<Schvaleno"));
+  EXPECT_TRUE(write("A", "!"));
+  EXPECT_EQ(stored(), "!");
 }
 
 } // namespace

@@ -34,6 +34,31 @@ TEST(HttpClientAddress, RefusesAddressesItCannotRequest) {
   }
 }
 
+TEST(HttpClientAddress, PlainHttpOnlyToThisComputer) {
+  const struct {
+    const char* Url;
+    bool Allowed;
+  } cases[] = {{"https://sluzba.example/cloud/", true},
+               {"http://127.0.0.1:8080/cloud/", true},
+               {"http://localhost/cloud/", true},
+               {"http://[::1]:80/cloud/", true},
+               {"http://192.0.2.1:9/cloud/", false},
+               {"http://sluzba.example/cloud/", false},
+               {"HTTP://10.0.0.1/cloud/?dir=data/abc", false}};
+  THttpOptions options;
+  options.ConnectTimeoutS = 1;
+  options.Retries = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllowedServiceAddress(QString::fromLatin1(c.Url)), c.Allowed) << c.Url;
+    if (c.Allowed) continue;
+    // Refused before anything is sent, the code in the address included.
+    const THttpResult r = THttpClient(options).Get(QString::fromLatin1(c.Url));
+    EXPECT_EQ(r.Status, THttpResult::kNoRequest) << c.Url;
+    const THttpResult p = THttpClient(options).PostForm(QString::fromLatin1(c.Url), {});
+    EXPECT_EQ(p.Status, THttpResult::kNoRequest) << c.Url;
+  }
+}
+
 TEST(HttpClientAddress, NoListenerIsNoConnection) {
   EnsureCoreApplication();
   QTcpServer probe;
@@ -56,12 +81,14 @@ TEST_F(HttpClient, VerifiesThePeer) {
   THttpResult unknown = THttpClient(system).Get(url);
   EXPECT_EQ(unknown.Status, THttpResult::kNoConnection);
   EXPECT_TRUE(unknown.TlsRefused);
+  EXPECT_EQ(unknown.Tls, TTlsFault::UnknownAuthority);
   // Certificates of the right authority for another host, and out of date.
   for (TCert cert : {TCert::WrongHost, TCert::Expired}) {
     Start(cert);
     const THttpResult refused = THttpClient(TestOptions()).Get(CloudListingUrl(Base(), kCode));
     EXPECT_EQ(refused.Status, THttpResult::kNoConnection) << int(cert);
     EXPECT_TRUE(refused.TlsRefused) << int(cert);
+    EXPECT_EQ(refused.Tls, cert == TCert::Expired ? TTlsFault::Expired : TTlsFault::WrongName);
     EXPECT_TRUE(refused.Body.isEmpty());
     if (cert == TCert::Expired)
       EXPECT_TRUE(refused.Error.contains(u"expired")) << refused.Error.toStdString();

@@ -196,6 +196,42 @@ TEST_F(WebUpdate, ReleaseUploadNeedsTheCredential) {
   EXPECT_EQ(DownloadNewVersion(Options()).Kind, TUpdateOutcome::Installed);
 }
 
+TEST_F(WebUpdate, NoServiceNamedOrNoneAnsweringIsNeverNothingNewer) {
+  // Nothing newer only when the service said so.
+  EXPECT_EQ(DownloadNewVersion(Options()).Kind, TUpdateOutcome::NoUpdate);
+  TUpdateOptions none = Options();
+  none.Base.clear();
+  const TUpdateOutcome unnamed = DownloadNewVersion(none);
+  EXPECT_EQ(unnamed.Kind, TUpdateOutcome::Unreachable);
+  EXPECT_TRUE(unnamed.Message.contains(u"není zadána")) << unnamed.Message.toStdString();
+  TUpdateOptions gone = Options();
+  fServer->Stop();
+  gone.Http.Retries = 0;
+  const TUpdateOutcome silent = DownloadNewVersion(gone);
+  EXPECT_EQ(silent.Kind, TUpdateOutcome::Unreachable);
+  EXPECT_EQ(silent.Message, "Služba aktualizací není dostupná.");
+  EXPECT_EQ(Read(fInstall + "kaleno"), "old program");
+}
+
+TEST_F(WebUpdate, TheRestartStartsTheNewVersionWhichClearsTheLeftovers) {
+  const QByteArray package = Package("2.0.0.0");
+  Serve(package, SignRelease(package, Key("release.key")));
+  ASSERT_EQ(DownloadNewVersion(Options()).Kind, TUpdateOutcome::Installed);
+  // What the system reports as the running program after the swap: the old
+  // file under its new name. The restart starts the installed file instead.
+  QStringList aside = Leftovers();
+  aside.removeIf([](const QString& f) { return !QFileInfo(f).fileName().startsWith(u"kaleno."); });
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(Read(aside.first()), "old program");
+  EXPECT_EQ(QFileInfo(InstalledProgramPath(aside.first())).fileName(), "kaleno");
+  EXPECT_EQ(Read(InstalledProgramPath(aside.first())), "new program 2.0.0.0");
+  for (const QString& path : {QStringLiteral("/opt/kaleno/kaleno"), QStringLiteral("/x/a.~webtmp"),
+                              QStringLiteral("/x/kaleno.123.~webtmp")})
+    EXPECT_EQ(InstalledProgramPath(path), path);
+  DeleteUpdateLeftovers(fInstall);
+  EXPECT_TRUE(Leftovers().isEmpty());
+}
+
 TEST(TransferPackage, ListsFirstOfEqualNamesAndRefusesPathsOut) {
   QTemporaryDir dir;
   const QString f = dir.path() + u'/';

@@ -62,6 +62,30 @@ TEST_F(NoticeFiles, AutomaticSaveNames) {
   EXPECT_TRUE(IsBackupFileName(QStringLiteral("novak.kaleno-20250610143000.autosave")));
 }
 
+// The record of the document's file survives any path, and an automatic
+// save from before the record, or of a document without a file, has none.
+TEST_F(NoticeFiles, AnAutomaticSaveRecordsTheFileOfItsDocument) {
+  const QString folder = dir.filePath("auto");
+  TAutoSaveSession session(folder);
+  const QString paths[] = {dir.filePath("Parte/horni tisk.kaleno"),
+                           dir.filePath("Parte/Dvořák -- ml. 50%.kaleno"),
+                           dir.filePath("Katalogy/Rodina.katalog")};
+  for (const QString& path : paths) {
+    SCOPED_TRACE(path.toStdString());
+    const QString file = session.Write("<RuzozaIcon/>", path, now);
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(AutoSaveDocumentFile(file), path);
+  }
+  EXPECT_EQ(QFileInfo(AutoSaveFileName(folder, now, paths[2])).fileName(),
+            "2025-06-10-14-30_AutoSave_Rodina.katalog.autosave")
+      << "never the name of a notice Rodina.kaleno";
+  const QString none = session.Write("<RuzozaIcon/>", QString(), now);
+  EXPECT_TRUE(AutoSaveDocumentFile(none).isEmpty());
+  Touch(folder + "/2024-01-01-10-00_AutoSave_stary.autosave", now, "<RuzozaIcon/>");
+  EXPECT_TRUE(AutoSaveDocumentFile(folder + "/2024-01-01-10-00_AutoSave_stary.autosave").isEmpty());
+  session.CloseSession();
+}
+
 TEST_F(NoticeFiles, ASessionKilledWhileEditingIsOfferedAtTheNextStart) {
   const QString folder = dir.filePath("auto");
   const pid_t child = fork();
@@ -88,7 +112,9 @@ TEST_F(NoticeFiles, ASessionKilledWhileEditingIsOfferedAtTheNextStart) {
   const QStringList offered = TAutoSaveSession::TakeOrphanedAutoSaves(folder);
   ASSERT_EQ(offered.size(), 1);
   EXPECT_EQ(QFileInfo(offered.first()).fileName(), "2025-06-10-14-30_AutoSave_novak.autosave");
-  EXPECT_EQ(QFileInfo(offered.first()).size(), 13);
+  QFile written(offered.first());
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().startsWith("<RuzozaIcon/>")) << "the whole document";
   EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(folder).isEmpty()) << "offered once";
   EXPECT_TRUE(QFileInfo::exists(offered.first())) << "kept for the menu";
 

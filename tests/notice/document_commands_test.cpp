@@ -410,7 +410,7 @@ TEST_F(DocumentCommands, AutomaticSavesHoldTheTypedDataAndAreOfferedAfterACrash)
   ASSERT_TRUE(QFileInfo::exists(autoFile));
 
   TEditor next(settings);
-  next.yesNo = {true};
+  next.threeWay = {mrYes};
   ASSERT_TRUE(next.commands->OfferRecovery());
   EXPECT_EQ(next.Name(), "Marie Svobodová");
   EXPECT_TRUE(next.commands->FileName().isEmpty()) << "never saved back into the automatic save";
@@ -420,13 +420,168 @@ TEST_F(DocumentCommands, AutomaticSavesHoldTheTypedDataAndAreOfferedAfterACrash)
   // A clean close after "Ne" keeps the session's own automatic saves in the
   // menu, so a mistaken answer can be undone, but offers nothing at the next start.
   next.threeWay = {mrNo};
-  ASSERT_TRUE(next.commands->AutoSaveIfDue());
+  ASSERT_EQ(next.commands->AutoSaveSession().Files().size(), 1) << "the recovered work at once";
   const QString own = next.commands->AutoSaveSession().Files().value(0);
   ASSERT_TRUE(QFileInfo::exists(own));
   ASSERT_TRUE(next.commands->CloseQuery());
   next.commands->FormClose();
   EXPECT_TRUE(ReadAutoFiles(settings.ePathTemp).contains(own));
   EXPECT_TRUE(TAutoSaveSession::TakeOrphanedAutoSaves(settings.ePathTemp).isEmpty());
+}
+
+// A notice saved under a name of its own, edited and killed: the recovered
+// notice is that file's unsaved work, and "Uložit" writes it there.
+TEST_F(DocumentCommands, ARecoveredNoticeKeepsItsOwnFile) {
+  const QString own = settings.ePathParte + QStringLiteral("/horni tisk.kaleno");
+  QString autoFile;
+  {
+    TEditor crashed(settings);
+    crashed.AddDesign();
+    crashed.SetName(QStringLiteral("Jan Novák"));
+    ASSERT_TRUE(crashed.commands->SaveToFile(own, true, false));
+    crashed.SetName(QStringLiteral("Jan Novák st."));
+    crashed.commands->SetNow(QDateTime(QDate(2025, 6, 10), QTime(14, 30)));
+    ASSERT_TRUE(crashed.commands->AutoSaveIfDue());
+    autoFile = crashed.commands->AutoSaveSession().Files().value(0);
+  }
+  EXPECT_EQ(AutoSaveDocumentFile(autoFile), QDir::cleanPath(own));
+
+  TEditor next(settings);
+  next.threeWay = {mrYes};
+  int dialogs = 0;
+  next.commands->Hooks.ChooseSaveFile = [&](const TFileDialogRequest&) {
+    ++dialogs;
+    return QString();
+  };
+  ASSERT_TRUE(next.commands->OfferRecovery());
+  ASSERT_EQ(next.questions.size(), 1);
+  EXPECT_TRUE(next.questions.first().contains(u"horni tisk.kaleno")) << "names the notice's file";
+  EXPECT_EQ(next.Name(), "Jan Novák st.");
+  EXPECT_EQ(next.commands->FileName(), QDir::cleanPath(own));
+  EXPECT_EQ(next.commands->FileLabel(), "horni tisk.kaleno");
+  EXPECT_TRUE(next.commands->Modified());
+  EXPECT_FALSE(QFileInfo::exists(autoFile)) << "the recovered automatic save goes";
+  ASSERT_TRUE(next.commands->Save());
+  EXPECT_EQ(dialogs, 0) << "written into its own file without asking";
+  TEditor reader(settings);
+  ASSERT_TRUE(reader.commands->LoadFromFile(own, false));
+  EXPECT_EQ(reader.Name(), "Jan Novák st.");
+}
+
+// "Ano" recovers, "Ne" declines, closing the question decides nothing: the
+// first two delete the document's automatic saves of the crashed session
+// (not another document's), the last keeps them for the menu.
+TEST_F(DocumentCommands, RecoveredOrDeclinedAutomaticSavesGoAndAClosedQuestionKeepsThem) {
+  const QDateTime at(QDate(2025, 6, 10), QTime(14, 30));
+  const struct {
+    int answer;
+    bool loaded, kept;
+  } cases[] = {{mrYes, true, false}, {mrNo, false, false}, {mrCancel, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    QDir(settings.ePathTemp).removeRecursively();
+    QString other, older, newest;
+    // A session killed before (a second program running at the time): an
+    // older state of the same new notice.
+    {
+      TAutoSaveSession before(settings.ePathTemp);
+      older = before.Write("<RuzozaIcon/>", QString(), at.addSecs(-3600));
+      ASSERT_FALSE(older.isEmpty());
+    }
+    {
+      TEditor crashed(settings);
+      crashed.AddDesign();
+      crashed.commands->SetNow(at);
+      crashed.SetName(QStringLiteral("Bohumil Hrabě"));
+      ASSERT_TRUE(crashed.commands->SaveToFile(settings.ePathParte + "/hrabe.kaleno", true, false));
+      crashed.SetName(QStringLiteral("Bohumil Hrabě ml."));
+      other = crashed.commands->AutoSaveNow();
+      crashed.threeWay = {mrNo}; // the previous notice stays as it was saved
+      ASSERT_TRUE(crashed.commands->StartNewNotice());
+      crashed.SetName(QStringLiteral("Marie Svobodová"));
+      crashed.commands->SetNow(at.addSecs(60));
+      const QString first = crashed.commands->AutoSaveNow();
+      crashed.SetName(QStringLiteral("Marie Svobodová roz. Nová"));
+      crashed.commands->SetNow(at.addSecs(120));
+      newest = crashed.commands->AutoSaveNow();
+      // One file per document, written over: a session piles up nothing.
+      EXPECT_EQ(newest, first);
+      ASSERT_EQ(crashed.commands->AutoSaveSession().Files(), (QStringList{other, newest}));
+    }
+    TEditor next(settings);
+    next.threeWay = {c.answer};
+    EXPECT_EQ(next.commands->OfferRecovery(), c.loaded);
+    EXPECT_EQ(next.Name(), c.loaded ? "Marie Svobodová roz. Nová" : "");
+    EXPECT_TRUE(next.commands->FileName().isEmpty()) << "a new notice has no file";
+    EXPECT_EQ(QFileInfo::exists(newest), c.kept);
+    EXPECT_EQ(QFileInfo::exists(older), c.kept);
+    EXPECT_TRUE(QFileInfo::exists(other)) << "another document's automatic save stays";
+    EXPECT_TRUE(ReadAutoFiles(settings.ePathTemp).contains(other));
+  }
+}
+
+// An automatic save from before the record (or of a notice without a file)
+// is recovered without a file, and the save then proposes no file of
+// another notice.
+TEST_F(DocumentCommands, ASaveNeverProposesAnotherNoticesFile) {
+  {
+    TEditor crashed(settings);
+    crashed.AddDesign();
+    crashed.SetName(QStringLiteral("Jan Novák"));
+    TAutoSaveSession old(settings.ePathTemp);
+    ASSERT_FALSE(
+        old.Write(crashed.commands->DocumentBytes(true), QString(), QDateTime::currentDateTime())
+            .isEmpty());
+  }
+  TEditor next(settings);
+  next.threeWay = {mrYes};
+  ASSERT_TRUE(next.commands->OfferRecovery());
+  EXPECT_TRUE(next.commands->FileName().isEmpty());
+  // Another notice of the same person, saved today under the default name.
+  const QString taken = next.commands->DefaultSaveName();
+  for (const QString& name : {taken, taken + QStringLiteral("-2")})
+    WriteBytes(settings.ePathParte + u'/' + name + QStringLiteral(".kaleno"), "<RuzozaIcon/>");
+  QStringList proposed;
+  next.commands->Hooks.ChooseSaveFile = [&](const TFileDialogRequest& r) {
+    proposed << r.FileName;
+    return QString();
+  };
+  EXPECT_FALSE(next.commands->Save());
+  EXPECT_FALSE(next.commands->SaveWithPictures());
+  EXPECT_EQ(proposed, (QStringList{taken + QStringLiteral("-3"), "PRENOS " + taken}));
+
+  // The notice's own file is proposed again by "Uložit jako...".
+  const QString own = settings.ePathParte + u'/' + taken + QStringLiteral("-3.kaleno");
+  ASSERT_TRUE(next.commands->SaveToFile(own, true, false));
+  proposed.clear();
+  next.commands->SaveAs();
+  EXPECT_EQ(proposed, QStringList{taken + QStringLiteral("-3.kaleno")});
+}
+
+// The text library is asked about only when the program closes, not when
+// another notice replaces this one; closing the question cancels closing.
+TEST_F(DocumentCommands, TheProgramsExitChecksAskOnlyWhenTheProgramCloses) {
+  const struct {
+    int answer;
+    bool saves, closes;
+  } cases[] = {{mrCancel, false, false}, {mrNo, false, true}, {mrYes, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TEditor editor(settings);
+    int saved = 0;
+    editor.commands->ExitChecks.push_back({[] { return true; },
+                                           QStringLiteral("Library.Close"),
+                                           QStringLiteral("Knihovna textů není uložená"),
+                                           [&] { return ++saved > 0; },
+                                           {}});
+    EXPECT_TRUE(editor.commands->CloseQuery());
+    EXPECT_TRUE(editor.questions.isEmpty());
+    editor.threeWay = {c.answer};
+    EXPECT_EQ(editor.commands->ExitQuery(), c.closes);
+    ASSERT_EQ(editor.questions.size(), 1);
+    EXPECT_EQ(editor.questions.first(), "Knihovna textů není uložená");
+    EXPECT_EQ(saved, c.saves ? 1 : 0);
+  }
 }
 
 TEST_F(DocumentCommands, ASampleIsNeverTheDefaultSaveTarget) {

@@ -1,4 +1,5 @@
 // kaleno-cli cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE
+//                       [--test-faults]
 //
 // Runs the web service (see web/web_services.h) over HTTPS in the foreground
 // until SIGINT or SIGTERM: the cloud "https://ADDR:PORT/cloud/", the gallery
@@ -6,6 +7,11 @@
 // DIR/data/CODE/file, made by whoever runs the service for each code it
 // accepts; the gallery's areas are made at start. Release uploads are accepted
 // only with the credential in the environment variable KALENO_RELEASE_TOKEN.
+// The gallery accepts only signed writes; the administrators' public keys
+// (Base64 of the raw Ed25519 bytes) come from KALENO_GALLERY_ADMIN_KEYS,
+// separated by commas or spaces.
+// --test-faults lets the service read the fault file "faults.txt" of DIR (for
+// tests of clients); without it that file is never read.
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
 
@@ -15,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -32,6 +39,7 @@ extern "C" void StopCloudServe(int) {
 
 QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   QString root, listen, cert, key;
+  bool testFaults = false;
   cli::TArgReader args(aArgs);
   while (args.Next()) {
     const QString& arg = args.Arg();
@@ -43,6 +51,8 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
       cert = args.Value();
     else if (arg == u"--key")
       key = args.Value();
+    else if (arg == u"--test-faults")
+      testFaults = true;
     else
       throw UsageError("unknown argument: " + arg);
   }
@@ -70,7 +80,13 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
 
   TWebServer server;
   // The release credential comes from the environment only.
-  TWebServices services(settings.Root, qEnvironmentVariable("KALENO_RELEASE_TOKEN"));
+  QList<QByteArray> adminKeys;
+  for (const QString& key :
+       qEnvironmentVariable("KALENO_GALLERY_ADMIN_KEYS")
+           .split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
+    adminKeys << key.toLatin1();
+  TWebServices services(settings.Root, qEnvironmentVariable("KALENO_RELEASE_TOKEN"), adminKeys);
+  services.EnableTestFaults(testFaults);
   services.Install(server);
   server.SetLogSink([](const QString& aText) {
     if (aText.contains(QStringLiteral(" listening on ")) ||

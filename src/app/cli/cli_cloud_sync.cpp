@@ -1,13 +1,17 @@
 // kaleno-cli cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR
-//                       [--ca FILE] [--delete FILE] [--pause MS]
+//                       [--ca FILE] [--delete FILE] [--pause MS] [--office NAME]
 //
 // One synchronisation pass of the working folders of DIR (Images, Vzory,
-// Template, Katalogy) with the area CODE of the storage service at URL (the
-// cloud address, e.g. "https://host:8443/cloud/"). Prints one line per file
-// sent ("Odesláno"), received ("Přijato"), moved aside after a deletion
-// elsewhere ("Smazáno"), kept because the local copy is newer ("Ponecháno")
-// and failed ("Chyba"), then the summary. --delete first marks FILE deleted in
-// the area and moves it aside. The known-files list is kept in DIR (0600).
+// Parte, Template, Katalogy) with the area CODE of the storage service at URL
+// (the cloud address, e.g. "https://host:8443/cloud/"; plain http only to a
+// loopback address). Prints one line per file sent ("Odesláno"), received
+// ("Přijato"), moved aside after a deletion elsewhere ("Smazáno"), kept
+// because the local copy is newer ("Ponecháno"), kept as a second copy of a
+// notice changed here and elsewhere ("Ponechány obě verze") and failed
+// ("Chyba"), then the summary. --delete first marks FILE, with every version
+// of it in the area, deleted and moves it aside. --office names this office in
+// the copies other offices keep (the computer's name by default). The
+// known-files list is kept in DIR (0600).
 // --code-file keeps the code out of the process list. --pause sets the wait
 // between requests (500 ms by default, to spare a shared service).
 #include "app/cli/arg_reader.h"
@@ -19,7 +23,7 @@
 #include <QFileInfo>
 
 QByteArray cli::RunCloudSync(const QStringList& aArgs) {
-  QString server, code, codeFile, data, ca, remove;
+  QString server, code, codeFile, data, ca, remove, office;
   int pause = 500;
   cli::TArgReader args(aArgs);
   while (args.Next()) {
@@ -36,6 +40,8 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
       ca = args.Value();
     else if (arg == u"--delete")
       remove = args.Value();
+    else if (arg == u"--office")
+      office = args.Value();
     else if (arg == u"--pause")
       pause = cli::ParseWholeNumber(args.Value(), 0, 60000, arg);
     else
@@ -48,6 +54,10 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   }
   if (server.isEmpty() || code.isEmpty() || data.isEmpty())
     throw UsageError("cloud-sync needs --server, --code (or --code-file) and --data");
+  if (!AllowedServiceAddress(server))
+    throw InputError("the service address must begin with https:// (plain http:// only to "
+                     "this computer): " +
+                     server);
   if (!ValidCloudCode(code))
     throw InputError("the code needs 24 to 40 characters without - space \\ / \" ' : .");
   if (!QFileInfo(data).isDir()) throw InputError("no such folder: " + data);
@@ -60,6 +70,7 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   options.KnownFilesFolder = QFileInfo(data).absoluteFilePath();
   options.Http.CaFile = ca;
   options.RequestPauseMs = pause;
+  options.Office = office;
   TCloudSync sync(options);
 
   QByteArray out;
@@ -80,6 +91,7 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   for (const QString& f : report.Received) line(QStringLiteral("Přijato"), f);
   for (const QString& f : report.Deleted) line(QStringLiteral("Smazáno"), f);
   for (const QString& f : report.KeptLocal) line(QStringLiteral("Ponecháno"), f);
+  for (const QString& f : report.Conflicts) line(QStringLiteral("Ponechány obě verze"), f);
   for (const QString& f : report.Failed) line(QStringLiteral("Chyba"), f);
   line(QStringLiteral("Synchronizace dokončena"), report.Summary);
   return out;

@@ -112,8 +112,8 @@ QByteArray cli::RunUpdateCheck(const QStringList& aArgs) {
   if (args.Values.contains("--public-key"))
     options.PublicKey = QString::fromLatin1(ReadAll(args.Values.value("--public-key")));
   const TUpdateOutcome outcome = DownloadNewVersion(options);
-  static const char* const kKinds[] = {"žádná", "nainstalována", "k dispozici", "odmítnuta",
-                                       "selhala"};
+  static const char* const kKinds[] = {"žádná",     "nainstalována", "k dispozici",
+                                       "odmítnuta", "selhala",       "služba nedostupná"};
   QString text = QStringLiteral("Aktualizace: %1").arg(QString::fromUtf8(kKinds[outcome.Kind]));
   if (!outcome.Version.isEmpty()) text += QStringLiteral(" (verze %1)").arg(outcome.Version);
   if (!outcome.Message.isEmpty()) text += QStringLiteral("\n") + outcome.Message;

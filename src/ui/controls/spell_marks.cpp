@@ -123,7 +123,9 @@ void AddSpellProposals(QMenu* aMenu, const TSpellHooks& aHooks, const QString& a
     bold.setBold(true);
     a->setFont(bold);
     QObject::connect(a, &QAction::triggered, aMenu,
-                     [aReplace, start, length, proposal] { aReplace(start, length, proposal); });
+                     [aReplace, start = start, length = length, proposal] {
+                       aReplace(start, length, proposal);
+                     });
     aMenu->insertAction(first, a);
   }
   if (proposals.isEmpty()) {

@@ -79,6 +79,10 @@ TKatalogEditor::TKatalogEditor(TfParteForm& aForm, QVBoxLayout* aRoot, QWidget* 
        QStringLiteral("Katalog.CloseQuery"),
        QStringLiteral("Katalog není uložený, chcete změny uložit?"),
        [this] { return SaveKatalog(false); }, [this] { fUnsaved = false; }});
+  h.KatalogAutoSave = [this] { return AutoSaveContent(); };
+  h.RecoverKatalog = [this](const QString& aAutoSave, const QString& aFile) {
+    return RecoverKatalog(aAutoSave, aFile);
+  };
   RebuildStrip();
 }
 
@@ -338,6 +342,7 @@ void TKatalogEditor::MarkSaved() {
 
 void TKatalogEditor::KatalogChanged() {
   if (!fUnsaved && Fingerprint() != fKatalogLastHash) fUnsaved = true;
+  if (fUnsaved) fForm.AutoSaveLater();
   RebuildStrip();
   UpdateCaption();
   UpdateButtons();
@@ -440,6 +445,54 @@ bool TKatalogEditor::SaveKatalog(bool bAlwaysAsk) {
   MarkSaved();
   RebuildStrip();
   FillFields();
+  UpdateCaption();
+  return true;
+}
+
+TKatalogAutoSave TKatalogEditor::AutoSaveContent() {
+  if (!fKatalog) return {};
+  TKatalogAutoSave result{fKatalog->SaveToBytes(), fKatalog->FileName()};
+  TDocumentCommands& docs = fForm.Commands();
+  TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
+  if (!page || !docs.Modified()) return result;
+  // The edited page goes into a copy of the catalogue: the open one, its
+  // unsaved state and the page's temporary file stay as they are.
+  TKalenoKatalog copy;
+  copy.SetTempFolder(fKatalog->TempFolder());
+  if (!copy.LoadFromBytes(result.Bytes)) return result;
+  if (TKalenoKatalogPage* same = copy.PageNumber(page->GetPageNumber())) {
+    same->SetPageData(docs.DocumentBytes(true));
+    result.Bytes = copy.SaveToBytes();
+  }
+  return result;
+}
+
+bool TKatalogEditor::RecoverKatalog(const QString& aAutoSaveFile, const QString& aKatalogFile) {
+  auto k = std::make_unique<TKalenoKatalog>();
+  if (!k->LoadFromFile(aAutoSaveFile)) {
+    EditorWarning(
+        T(QStringLiteral("Katalog.LoadFailed"), QStringLiteral("Katalog se nepodařilo načíst!")) +
+        QStringLiteral("\n\n") + QFileInfo(aAutoSaveFile).fileName() + QStringLiteral("\n") +
+        k->LastError());
+    return false;
+  }
+  if (!fForm.CloseQuery()) return false;
+  QString file = aKatalogFile;
+  if (file.isEmpty()) {
+    try {
+      file = TempFolder();
+    } catch (...) {
+      DebugLogCurrentException(u"ParteForm.RecoverKatalog.EXCEPTION");
+    }
+    file += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+            QStringLiteral(" novykatalog.katalog");
+  }
+  k->SetFileName(file);
+  fHasFile = !aKatalogFile.isEmpty();
+  Attach(std::move(k));
+  // The recovered work is in no file yet.
+  fUnsaved = true;
+  UpdateButtons();
   UpdateCaption();
   return true;
 }

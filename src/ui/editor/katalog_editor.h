@@ -13,12 +13,15 @@
 //   saved text differs from the text last saved or opened.
 // - Saving is atomic, with the previous file kept as a backup in the Temp
 //   folder; the close question of the editor covers the catalogue.
+// - The editor's automatic save holds the whole catalogue while one is open;
+//   after a crash it reopens as the unsaved catalogue of its own file.
 // - "Tisk katalogu" opens the print dialog (ui/catalog); "vytvoř" and the
 //   generate commands open the generator (ui/catalog), which appends its pages
 //   to the open catalogue.
 #pragma once
 
 #include "catalog/kaleno_katalog.h"
+#include "notice/document_commands.h"
 #include "ui/catalog/katalog_gen_dialog.h"
 
 #include <QByteArray>
@@ -69,6 +72,14 @@ public:
   bool OpenKatalog(const QString& aFileName);
   bool SaveKatalog(bool bAlwaysAsk);
   bool CloseKatalog();
+  // The automatic save of the open catalogue: the whole catalogue with the
+  // edited page as it is now (the open catalogue is left as it is), and its
+  // file; empty when no catalogue is open.
+  TKatalogAutoSave AutoSaveContent();
+  // Opens the catalogue held by an automatic save as unsaved work of
+  // aKatalogFile (empty: a catalogue not saved yet); false when it cannot be
+  // read or the close question was refused.
+  bool RecoverKatalog(const QString& aAutoSaveFile, const QString& aKatalogFile);
   // Chooses a tab now (the strip's click does it after the click returns).
   void ChooseTab(int aId);
   // Writes the edited page back into the catalogue.

@@ -170,10 +170,15 @@ public:
   // Writes the document with its data to the automatic-save folder without
   // touching the open document's state (the emergency copy); its path or empty.
   QString SaveEmergencyCopy();
+  // Something the automatic save holds changed outside the notice (the
+  // catalogue): it is written when due.
+  void AutoSaveLater();
   // The window closes for good: this session's automatic saves go.
   void FormClose();
   // The close question; true when the editor may close (or discard).
   bool CloseQuery();
+  // The program closes: the text library's question, then CloseQuery.
+  bool ExitQuery();
   void bNewClick();
   void bOpenClick();
   void bSaveClick();
@@ -556,6 +561,8 @@ private:
   void InitLibrary();
   void SeedLibraryEntries();
   void SaveLibraryAtStart();
+  // Closing the program asks about a library that holds unsaved changes.
+  void AddLibraryExitCheck();
   QTimer* tmrManualSave = nullptr;
   void CreateLibraryPanel(class QSplitter* aSplit);
   TLibraryPanel* fLibraryPanel = nullptr;

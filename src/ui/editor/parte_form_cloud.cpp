@@ -81,7 +81,7 @@ void TfParteForm::CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout) {
       QStringLiteral("Adresa internetových služeb (úložiště, galerie, aktualizace)"), aPage));
   auto* address = new QLineEdit(WebServiceAddress(), aPage);
   address->setObjectName(QStringLiteral("eWebServiceAddress"));
-  address->setPlaceholderText(QString::fromLatin1(kDefaultWebServiceAddress));
+  address->setPlaceholderText(QStringLiteral("není zadána, nic se nepřipojuje"));
   aLayout->addWidget(address);
   aLayout->addWidget(new QLabel(
       QStringLiteral("Certifikát autority služeb (jen u služby s vlastním certifikátem)"), aPage));
@@ -90,9 +90,7 @@ void TfParteForm::CreateCloudSettings(QWidget* aPage, QVBoxLayout* aLayout) {
   aLayout->addWidget(ca);
   for (QLineEdit* edit : {address, ca}) {
     connect(edit, &QLineEdit::editingFinished, this, [this, address, ca] {
-      // The maker's address is the default: kept as no setting at all.
-      QString text = address->text().trimmed();
-      if (text == QString::fromLatin1(kDefaultWebServiceAddress)) text.clear();
+      const QString text = address->text().trimmed();
       const QString before = WebServiceAddress() + u'\n' + WebServiceCaFile();
       SetWebServiceSettings(text, ca->text());
       if (WebServiceAddress() + u'\n' + WebServiceCaFile() == before) return;
@@ -161,9 +159,7 @@ bool TfParteForm::ConfigureCloud() {
   config.Folders.Vzory = NoSlash(fSettings.ePathVzory);
   config.Folders.Templates = NoSlash(fSettings.ePathTemplate);
   config.Folders.Katalogy = NoSlash(fSettings.ePathKatalogy);
-  // Text libraries from elsewhere land in a folder of their own, never over
-  // the library or the manual the program works with.
-  config.Folders.Libraries = NoSlash(fRootPath + QStringLiteral("Knihovny"));
+  config.Folders.Parte = NoSlash(fSettings.ePathParte);
   config.DataFolder = NoSlash(DataFolder());
   TCloudLink& link = TCloudLink::Instance();
   const bool changed = link.Configure(config);

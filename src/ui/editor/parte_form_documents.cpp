@@ -146,6 +146,7 @@ void TfParteForm::InitCommands() {
   h.AddPicture = [this](const QString& aFile) { return AddPictureFile(aFile); };
   h.FileChanged = [this] { UpdateFileName(); };
   h.StateChanged = [this] { UpdateSaveState(); };
+  AddLibraryExitCheck();
 }
 
 void TfParteForm::AfterDocumentChange() {
@@ -317,6 +318,17 @@ QString TfParteForm::SaveEmergencyCopy() {
 bool TfParteForm::CloseQuery() {
   processTimers();
   return fCommands->CloseQuery();
+}
+
+bool TfParteForm::ExitQuery() {
+  processTimers();
+  return fCommands->ExitQuery();
+}
+
+void TfParteForm::AutoSaveLater() {
+  if (!fCommands || !tmrAutoSave) return;
+  fCommands->NoteAutoSaveNeeded();
+  if (!tmrAutoSave->isActive()) tmrAutoSave->start(std::max(fCommands->AutoSaveDelayMs(), 1));
 }
 
 void TfParteForm::FormClose() {

@@ -89,6 +89,22 @@ void TfParteForm::SaveLibraryAtStart() {
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.SaveLibraryAtStart.EXCEPTION");
   }
+  if (fLibraryPanel) fLibraryPanel->UpdateSaveButton();
+}
+
+void TfParteForm::AddLibraryExitCheck() {
+  fCommands->ExitChecks.push_back(
+      {[this] {
+         return fLibrary && (fLibrary->Changed() || (fLibraryPanel && fLibraryPanel->Pending()));
+       },
+       QStringLiteral("FormClose.ConfirmLibrary"),
+       QStringLiteral("Knihovna textů není uložená, chcete změny uložit?"),
+       [this] {
+         const QString file =
+             fLibrary->FileName().isEmpty() ? fSettings.ePathLibrary : fLibrary->FileName();
+         return fLibraryPanel && fLibraryPanel->SaveLibrary(file);
+       },
+       {}});
 }
 
 void TfParteForm::CreateLibraryPanel(QSplitter* aSplit) {

@@ -225,7 +225,8 @@ void TfParteForm::AddLayerNudges(const char* aPanel, const char* aMovePrefix,
     QFont font = b->font();
     font.setPointSizeF(font.pointSizeF() * (factor > 0 ? 1.4 : 0.8));
     b->setFont(font);
-    connect(b, &QToolButton::clicked, this, [this, aLayer, factor] {
+    // A named capture: not every compiler lets a lambda capture a binding.
+    connect(b, &QToolButton::clicked, this, [this, aLayer, factor = factor] {
       ChangeLayer(aLayer,
                   [this, aLayer, factor] { return SpreadLayer(*fPainter, aLayer, factor); });
     });

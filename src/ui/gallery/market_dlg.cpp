@@ -28,6 +28,7 @@ TParteMarketplace::TOptions GalleryOptions() {
   options.Base = GalleryAddress();
   options.Folder = DataFolder() + QStringLiteral("Marketplace");
   options.CacheFile = DataFile(u"marketplace.list");
+  options.KeyFile = DataFile(u"gallery.key");
   options.Http.CaFile = WebServiceCaFile();
   return options;
 }
@@ -163,6 +164,7 @@ bool OfferToGallery(QWidget* aParent, const QString& aCaption, const QString& aP
   record.fKalenoFileSize = QFileInfo(aKalenoFile).size();
   record.fDatum = QDateTime::currentDateTime();
   TParteMarketplace gallery(GalleryOptions());
+  gallery.LoadRecords(); // the known categories and authors to choose from
   const QStringList kategorie = gallery.Kategorie(), autory = gallery.Autory();
   for (;;) {
     TfMarketDlg create(aParent, TfMarketDlg::Creating, record, aPreviewFile, aKalenoFile, kategorie,

@@ -1,5 +1,6 @@
 #include "ui/gallery/print_market.h"
 
+#include "base/job_queue.h"
 #include "base/messages.h"
 #include "base/text_utils.h"
 #include "ui/gallery/market_dlg.h"
@@ -233,7 +234,8 @@ void TfPrintMarket::LoadPreviewLater(const TMarketFile& aRecord, QLabel* aTarget
   std::shared_ptr<TParteMarketplace> gallery = fGallery;
   const QString name = aRecord.fImageFileName,
                 local = aRecord.LocalImageFileName(gallery->Folder());
-  std::thread([alive, gallery, name, local, target] {
+  // On the program's bounded background queue, not a thread of each tile's own.
+  thProc([alive, gallery, name, local, target] {
     if (alive.expired()) return;
     const bool ok = gallery->DownloadFile(TParteMarketplaceFileType::ftImg, name);
     QMetaObject::invokeMethod(qApp, [alive, ok, local, target] {
@@ -244,7 +246,7 @@ void TfPrintMarket::LoadPreviewLater(const TMarketFile& aRecord, QLabel* aTarget
       else
         target->setText(QStringLiteral("Náhled se nepodařilo stáhnout"));
     });
-  }).detach();
+  });
 }
 
 void TfPrintMarket::TileActivated(const TMarketFile& aRecord) {
@@ -258,12 +260,40 @@ void TfPrintMarket::TileActivated(const TMarketFile& aRecord) {
 void TfPrintMarket::TileMenu(const TMarketFile& aRecord, const QPoint& aAt) {
   QMenu menu(this);
   menu.addAction(QStringLiteral("Prohlédnout"), this, [this, aRecord] { ShowRecord(aRecord); });
-  // Corrections belong to the gallery's editor, who works on the service itself.
-  menu.addAction(QStringLiteral("Opravit"))->setEnabled(false);
-  menu.addAction(QStringLiteral("Smazat"), this, [] {
+  menu.addAction(QStringLiteral("Opravit"), this, [this, aRecord] { CorrectRecord(aRecord); });
+  menu.addAction(QStringLiteral("Smazat"), this, [this, aRecord] {
+    // With Ctrl held it corrects instead.
+    if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+      CorrectRecord(aRecord);
+      return;
+    }
     ShowWarning(QStringLiteral("Dokumenty nelze z galerie smazat, jsou již všude rozkopírované!"));
   });
   menu.exec(aAt);
+}
+
+void TfPrintMarket::CorrectRecord(const TMarketFile& aRecord) {
+  const QString folder = fGallery->Folder();
+  if (!aRecord.HasLocalFiles(folder) || aRecord.fFileName.isEmpty()) {
+    ShowWarning(QStringLiteral("Dosud nestažený dokument nelze opravit už vůbec!"));
+    return;
+  }
+  const QString preview = aRecord.LocalImageFileName(folder),
+                document = aRecord.LocalKalenoFileName(folder);
+  TfMarketDlg dlg(this, TfMarketDlg::Creating, aRecord, preview, document, fGallery->Kategorie(),
+                  fGallery->Autory());
+  if (dlg.exec() != QDialog::Accepted) return;
+  const TMarketFile record = dlg.Record();
+  if (!record.SaveToFile(aRecord.fFileName)) {
+    ShowWarning(QStringLiteral("Záznam galerie se nepodařilo uložit."));
+    return;
+  }
+  QString error;
+  const bool ok = RunAside(
+      [&] { return fGallery->UploadMarketFile(aRecord.fFileName, preview, document, {}, &error); });
+  ShowWarning(ok ? QStringLiteral("Dokument byl uložen do galerie.")
+                 : QStringLiteral("Dokument se nepodařilo uložit do galerie."));
+  RefreshGallery();
 }
 
 void TfPrintMarket::ShowRecord(const TMarketFile& aRecord) {

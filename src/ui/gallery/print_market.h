@@ -36,6 +36,9 @@ private:
   void TileActivated(const TMarketFile& aRecord);
   void TileMenu(const TMarketFile& aRecord, const QPoint& aAt);
   void ShowRecord(const TMarketFile& aRecord);
+  // Edits a downloaded record and uploads it again; the gallery takes it
+  // only from the record's author or an administrator.
+  void CorrectRecord(const TMarketFile& aRecord);
   bool OpenRecord(const TMarketFile& aRecord);
   QWidget* MakeTile(const TMarketFile& aRecord);
   void LoadPreviewLater(const TMarketFile& aRecord, QLabel* aTarget);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -128,6 +129,15 @@ TLibraryPanel::TLibraryPanel(TParteLibrary& aLibrary, TLibraryPanelHooks aHooks,
   BuildUi();
   FillEntryList();
   ShowEntry(nullptr);
+  // Changes made outside the panel (an imported translation) count as well.
+  fLibrary.SetOnChange([panel = QPointer<TLibraryPanel>(this)] {
+    if (panel) panel->UpdateSaveButton();
+  });
+  UpdateSaveButton();
+}
+
+void TLibraryPanel::UpdateSaveButton() {
+  if (bSaveLibrary) bSaveLibrary->setEnabled(fLibrary.Changed());
 }
 
 QString TLibraryPanel::T(const QString& aKey, const QString& aDefault) const {
@@ -464,6 +474,7 @@ void TLibraryPanel::RefreshLists() {
   fCurrentLibraryManual = nullptr;
   FillEntryList();
   ShowEntry(fCurrentLibraryItem);
+  UpdateSaveButton();
 }
 
 void TLibraryPanel::LibraryFileChosen(const QString& aFile) {
@@ -814,7 +825,8 @@ void TLibraryPanel::Commit() {
   fLibrary.DoChanged();
   fCurrentItemChanged = false;
   UpdateHeading();
-  bSaveLibrary->setEnabled(true);
+  fLibrary.DoChanged();
+  UpdateSaveButton();
   if (fHooks.Committed) fHooks.Committed();
 }
 
@@ -970,14 +982,22 @@ void TLibraryPanel::SaveLibraryAs() {
       QStringLiteral("Soubor Kaleno knihovny (*.xml);;Všechny soubory (*.*)"));
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".xml");
+  SaveLibrary(file);
+}
+
+bool TLibraryPanel::SaveLibrary(const QString& aFile) {
+  if (fCurrentItemChanged) Commit();
+  bool saved = false;
   try {
-    fLibrary.SaveToFile(file);
-    bSaveLibrary->setEnabled(false);
+    fLibrary.SaveToFile(aFile);
+    saved = true;
   } catch (const std::exception& e) {
     DebugLog(u"LibraryPanel.SaveLibrary.EXCEPTION", QString::fromUtf8(e.what()));
     if (fHooks.Message)
-      fHooks.Message(QStringLiteral("Knihovnu nelze uložit do souboru %1.").arg(file));
+      fHooks.Message(QStringLiteral("Knihovnu nelze uložit do souboru %1.").arg(aFile));
   }
+  UpdateSaveButton();
+  return saved;
 }
 
 // -- translation tab -----------------------------------------------------------
@@ -1086,7 +1106,8 @@ void TLibraryPanel::StoreManualEdit() {
       return fHooks.YesNo && fHooks.YesNo(aQuestion);
     });
   fLibrary.DoChanged();
-  bSaveLibrary->setEnabled(true);
+  fLibrary.DoChanged();
+  UpdateSaveButton();
   if (fHooks.ManualEdited) fHooks.ManualEdited();
   if (orderChanged) {
     FillManualGrid();
@@ -1111,7 +1132,8 @@ void TLibraryPanel::ManualPageCreated(TManualEntry* aPage, const QString& aFilte
   FillManualGrid();
   ShowManual(aPage);
   eManualCaption->setFocus();
-  bSaveLibrary->setEnabled(true);
+  fLibrary.DoChanged();
+  UpdateSaveButton();
   if (fHooks.ManualEdited) fHooks.ManualEdited();
 }
 
@@ -1155,7 +1177,8 @@ void TLibraryPanel::DeleteManual() {
   fLibrary.RemoveManual(m);
   ShowManual(nullptr);
   FillManualGrid();
-  bSaveLibrary->setEnabled(true);
+  fLibrary.DoChanged();
+  UpdateSaveButton();
   if (fHooks.ManualEdited) fHooks.ManualEdited();
 }
 
@@ -1267,7 +1290,8 @@ void TLibraryPanel::ImportManualFile() {
   fCurrentLibraryManual = nullptr;
   ShowManual(nullptr);
   FillManualGrid();
-  bSaveLibrary->setEnabled(true);
+  fLibrary.DoChanged();
+  UpdateSaveButton();
   // The working copy follows, or the next start would put the old pages back.
   if (fHooks.ManualEdited) fHooks.ManualEdited();
 }

@@ -9,7 +9,9 @@
 //   hold a text, in the grid's order, keeping every text as typed (repeated
 //   texts and blank lines inside a text included); rows left empty go.
 // - After a commit the editor is told (Hooks.Committed), so its drop-down
-//   lists offer the new texts at once; "uložit do souboru" is enabled.
+//   lists offer the new texts at once.
+// - "uložit do souboru" is enabled exactly while the library holds changes
+//   no file has (every change of the library, an imported translation too).
 // - The library file changes only through "uložit do souboru"; manual pages
 //   are handed to the editor's one-second manual save (Hooks.ManualEdited).
 // - "zrušit změny" puts back the entry's lists as they were when it was chosen.
@@ -120,6 +122,11 @@ public:
   void JoinTexts();
   void CancelChanges();
   void SaveLibraryAs();
+  // Commits the shown entry's edits and saves the whole library into aFile;
+  // a failure is told to the user. False when nothing was saved.
+  bool SaveLibrary(const QString& aFile);
+  // "uložit do souboru" follows the library's changed state.
+  void UpdateSaveButton();
   void ExportTexts(bool bThreeColumns);
   void AddManual();
   void AddManualParent();

@@ -198,7 +198,8 @@ void TfMainForm::UpdateOutcome(const TUpdateOutcome& aOutcome) {
 
 void TfMainForm::RestartProgram() {
   const QStringList args = QCoreApplication::arguments().mid(1);
-  const QString program = QCoreApplication::applicationFilePath();
+  // The running file was moved aside by the installation: the new one starts.
+  const QString program = InstalledProgramPath(QCoreApplication::applicationFilePath());
   if (!QProcess::startDetached(program, args, QFileInfo(program).absolutePath())) {
     WarningProc(QStringLiteral("Program se nepodařilo znovu spustit, spusťte jej prosím ručně."));
     return;
@@ -344,7 +345,7 @@ void TfMainForm::keyPressEvent(QKeyEvent* aEvent) {
 }
 
 void TfMainForm::closeEvent(QCloseEvent* aEvent) {
-  if (fParteForm && !fSkipCloseQuestion && !fParteForm->CloseQuery()) {
+  if (fParteForm && !fSkipCloseQuestion && !fParteForm->ExitQuery()) {
     aEvent->ignore();
     return;
   }
