@@ -5,8 +5,7 @@
 #   make install  install the programs, the bundled content, the .desktop file and
 #               the .kaleno MIME type (PREFIX, default /usr/local)
 #   make bench  build and run the benchmarks (Release)
-#   make asan   build with clang, AddressSanitizer + UBSan, run every test and each
-#               fuzz target for FUZZ_SECONDS on its seeds
+#   make asan   build and test with AddressSanitizer + UBSan
 #   make tsan   build and test with ThreadSanitizer
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
@@ -52,16 +51,12 @@ bench: build-bench/build.ninja
 	  echo "== $$b"; "$$b" --benchmark_min_time=0.2 || exit 1; \
 	done
 
-# The sanitizer build uses clang and holds the fuzz targets too, so a fault
-# only clang finds, or one the fuzzers reach, stops CI in the same build.
 build-asan/build.ninja:
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined \
-	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKALENO_BUILD_FUZZ=ON
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined
 
 asan: build-asan/build.ninja
-	cmake --build build-asan -j $(JOBS) --target all kaleno_fuzzers
+	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
-	scripts/run-fuzzers.sh build-asan $(FUZZ_SECONDS)
 
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENO_SANITIZE=thread
