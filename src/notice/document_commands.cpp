@@ -1001,7 +1001,10 @@ bool TDocumentCommands::OfferRecovery() {
         QStringLiteral("Program nebyl minule řádně ukončen. Chcete načíst automaticky uložený "
                        "dokument?")) +
       QStringLiteral("\r\n\r\n") +
-      (ownFile.isEmpty() ? newest.fileName() : QDir::toNativeSeparators(ownFile)) +
+      // The automatic save's own file name means nothing to the user.
+      (ownFile.isEmpty()
+           ? T(QStringLiteral("AutoSave.Unsaved"), QStringLiteral("dosud neuložený dokument"))
+           : QDir::toNativeSeparators(ownFile)) +
       QStringLiteral(" (") + newest.lastModified().toString(QStringLiteral("d. M. yyyy hh:mm")) +
       u')';
   const int answer = Hooks.AskYesNoCancel ? Hooks.AskYesNoCancel(question) : int(mrCancel);

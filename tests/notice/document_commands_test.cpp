@@ -416,6 +416,11 @@ TEST_F(DocumentCommands, AutomaticSavesHoldTheTypedDataAndAreOfferedAfterACrash)
   TEditor next(settings);
   next.threeWay = {mrYes};
   ASSERT_TRUE(next.commands->OfferRecovery());
+  ASSERT_FALSE(next.questions.isEmpty());
+  EXPECT_TRUE(next.questions.first().contains(QStringLiteral("dosud neuložený dokument")) &&
+              !next.questions.first().contains(QStringLiteral("autosave"), Qt::CaseInsensitive))
+      << "a notice never saved is not named by its automatic save's file: "
+      << qPrintable(next.questions.first());
   EXPECT_EQ(next.Name(), "Marie Svobodová");
   EXPECT_TRUE(next.commands->FileName().isEmpty()) << "never saved back into the automatic save";
   EXPECT_TRUE(next.commands->Modified());
