@@ -369,6 +369,16 @@ protected:
     aForm.processTimers();
   }
 
+  // The photograph field's "ze souboru" with the family's photograph.
+  void ChoosePhoto(TfParteForm& aForm) {
+    auto* fromFile = aForm.PictureField(NoticePhotoNumber)
+                         ->findChild<QToolButton*>(QStringLiteral("bFotoSoubor"));
+    ASSERT_TRUE(fromFile);
+    OpenFileAnswer = photoFile;
+    fromFile->click();
+    aForm.processTimers();
+  }
+
   TComputer first, second;
   QTemporaryDir home;  // the user's own folders, outside the data folder
   QTemporaryDir stick; // a memory stick that carries files to the other computer
@@ -417,12 +427,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
                        {"eDatNarozeni", noticeValues.at(QStringLiteral("UDAJE.NAROZENI"))},
                        {"eDatUmrti", noticeValues.at(QStringLiteral("UDAJE.UMRTI"))},
                        {"ePozusDoplnek", noticeValues.at(QStringLiteral("POZUS.DOPLNEK"))}});
-    auto* fromFile = form->PictureField(NoticePhotoNumber)
-                         ->findChild<QToolButton*>(QStringLiteral("bFotoSoubor"));
-    ASSERT_TRUE(fromFile);
-    OpenFileAnswer = photoFile;
-    fromFile->click();
-    form->processTimers();
+    ASSERT_NO_FATAL_FAILURE(ChoosePhoto(*form));
     TKalenoDrawer& drawer = *form->Painter();
     TDrawObject* photo = FindImageObject(drawer, NoticePhotoNumber);
     ASSERT_TRUE(photo);
@@ -490,12 +495,7 @@ TEST_F(Journey, EveryPictureAndValueSurvivesEveryStop) {
                        {"eDatUmrti", templateValues.at(QStringLiteral("UDAJE.UMRTI"))},
                        {"ePozusDoplnek", templateValues.at(QStringLiteral("POZUS.DOPLNEK"))},
                        {"eZaverDodatek1", templateValues.at(QStringLiteral("ZAVER.DODATEK1"))}});
-    auto* fromFile = form->PictureField(NoticePhotoNumber)
-                         ->findChild<QToolButton*>(QStringLiteral("bFotoSoubor"));
-    ASSERT_TRUE(fromFile);
-    OpenFileAnswer = photoFile;
-    fromFile->click();
-    form->processTimers();
+    ASSERT_NO_FATAL_FAILURE(ChoosePhoto(*form));
     ExpectStop("3a the notice made from the template", form.get(), true, templateValues);
     SaveFileAnswer = fromTemplate;
     ASSERT_TRUE(form->CommandButton(u"bSave")->isEnabled());
