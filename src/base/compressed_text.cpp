@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 
 namespace {
 
@@ -14,9 +15,9 @@ std::atomic<qint64> gDecompressLimit{kDefaultLimit};
 
 constexpr int kLineLength = 76;
 
-QByteArray Deflate(QByteArrayView aBytes) {
+QByteArray Deflate(QByteArrayView aBytes, int aLevel = Z_BEST_SPEED) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, aLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("zlib deflateInit failed");
   QByteArray out;
   out.resize(qsizetype(deflateBound(&stream, uLong(aBytes.size()))));
@@ -33,22 +34,22 @@ QByteArray Deflate(QByteArrayView aBytes) {
   return out;
 }
 
-// Base64 written straight into the UTF-16 text, with CR LF after every 76
-// characters when aKeepLines is set.
-QString Encode(const QByteArray& aCompressed, bool aKeepLines) {
+// Base64 written straight into the text (UTF-16 or ASCII), with CR LF after
+// every 76 characters when aKeepLines is set.
+template <class TText, class TChar> TText Encode(const QByteArray& aCompressed, bool aKeepLines) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const auto* in = reinterpret_cast<const unsigned char*>(aCompressed.constData());
   const qsizetype size = aCompressed.size();
   const qsizetype chars = (size + 2) / 3 * 4;
   const qsizetype breaks = aKeepLines && chars > 0 ? (chars - 1) / kLineLength : 0;
-  QString text(chars + 2 * breaks, Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  TText text(chars + 2 * breaks, Qt::Uninitialized);
+  TChar* out = reinterpret_cast<TChar*>(text.data());
   int column = 0;
-  auto put = [&](char16_t c) {
+  auto put = [&](TChar c) {
     if (aKeepLines && column == kLineLength) {
-      *out++ = u'\r';
-      *out++ = u'\n';
+      *out++ = TChar('\r');
+      *out++ = TChar('\n');
       column = 0;
     }
     *out++ = c;
@@ -66,8 +67,8 @@ QString Encode(const QByteArray& aCompressed, bool aKeepLines) {
     const unsigned v = unsigned(in[at]) << 16 | (rest > 1 ? unsigned(in[at + 1]) << 8 : 0u);
     put(kAlphabet[v >> 18]);
     put(kAlphabet[(v >> 12) & 63]);
-    put(rest > 1 ? kAlphabet[(v >> 6) & 63] : u'=');
-    put(u'=');
+    put(rest > 1 ? kAlphabet[(v >> 6) & 63] : TChar('='));
+    put(TChar('='));
   }
   return text;
 }
@@ -139,7 +140,20 @@ qint64 EffectiveLimit(qint64 aLimit) {
 
 QString CompressStringToText(QByteArrayView aBytes, bool aKeepLines) {
   if (aBytes.isEmpty()) return {};
-  return Encode(Deflate(aBytes), aKeepLines);
+  return Encode<QString, char16_t>(Deflate(aBytes), aKeepLines);
+}
+
+QByteArray CompressToAsciiText(QByteArrayView aBytes) {
+  if (aBytes.isEmpty()) return {};
+  const auto startsWith = [&](std::string_view aMagic, qsizetype aAt = 0) {
+    return aBytes.size() >= aAt + qsizetype(aMagic.size()) &&
+           std::string_view(aBytes.data() + aAt, aMagic.size()) == aMagic;
+  };
+  const bool compressed = startsWith("\xFF\xD8\xFF") || startsWith("\x89PNG") ||
+                          startsWith("GIF8") || startsWith("PK\x03\x04") ||
+                          startsWith("\x1F\x8B") || (startsWith("RIFF") && startsWith("WEBP", 8));
+  return Encode<QByteArray, char>(Deflate(aBytes, compressed ? Z_NO_COMPRESSION : Z_BEST_SPEED),
+                                  true);
 }
 
 QString CompressToText(QIODevice* aStream, bool aKeepLines) {

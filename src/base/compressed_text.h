@@ -34,6 +34,11 @@ public:
 // The whole of aStream, from its start; empty text for an empty or null stream.
 QString CompressToText(QIODevice* aStream, bool aKeepLines = true);
 QString CompressStringToText(QByteArrayView aBytes, bool aKeepLines = true);
+// The same text (lines kept) as ASCII bytes, made for sending: content that is
+// compressed already (JPEG, PNG, GIF, WebP, ZIP, gzip) is stored in the
+// compressed stream without another attempt to compress it, which every
+// reader of the text decodes alike.
+QByteArray CompressToAsciiText(QByteArrayView aBytes);
 
 // Blank text: false and nothing written. Otherwise the decoded bytes are
 // written to aStream at its position and the result is true. Throws

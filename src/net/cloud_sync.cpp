@@ -1,5 +1,6 @@
 #include "net/cloud_sync.h"
 
+#include "net/sha256.h"
 #include "net/web_update.h"
 
 #include "base/compressed_text.h"
@@ -175,31 +176,33 @@ QString TCloudFile::CloudName() const {
 }
 
 QByteArray CloudPackedText(const QByteArray& aBytes) {
-  return CompressStringToText(aBytes, true).toLatin1();
+  return CompressToAsciiText(aBytes);
 }
 
 namespace {
 
-void AddSentName(QCryptographicHash& aHash, const QString& aSentName) {
-  aHash.addData(aSentName.toLower().toUtf8());
-  aHash.addData(QByteArrayView("\0", 1));
+void AddSentName(TSha256& aHash, const QString& aSentName) {
+  aHash.Add(aSentName.toLower().toUtf8());
+  aHash.Add(QByteArrayView("\0", 1));
 }
 
-QString HashText(const QCryptographicHash& aHash) {
-  return QString::fromLatin1(aHash.result().toHex().left(kHashDigits));
+QString HashText(TSha256& aHash) {
+  return QString::fromLatin1(aHash.Result().toHex().left(kHashDigits));
 }
 
 } // namespace
 
 QString CloudFileHash(const QByteArray& aBytes, const QString& aSentName) {
-  QCryptographicHash sha(QCryptographicHash::Sha256);
+  TSha256 sha;
   AddSentName(sha, aSentName);
-  sha.addData(aBytes);
+  sha.Add(aBytes);
   return HashText(sha);
 }
 
 QString LegacyCloudFileHash(const QByteArray& aBytes) {
-  const QByteArray packed = CloudPackedText(aBytes);
+  // Earlier versions packed every file at the fastest compression; their
+  // names were made of that text.
+  const QByteArray packed = CompressStringToText(aBytes, true).toLatin1();
   const quint32 word = 13u * Sum16(u"Kaleno");
   // The packed text is ASCII: its bytes are its UTF-16 code units.
   quint32 sum = 0;
@@ -318,9 +321,9 @@ bool TCloudSync::Examine(TCloudFile& aFile) {
   } else {
     QFile file(aFile.FileName);
     if (aFile.Size > kLargestFile || !file.open(QIODevice::ReadOnly)) return false;
-    QCryptographicHash sha(QCryptographicHash::Sha256);
+    TSha256 sha;
     AddSentName(sha, CloudSentName(aFile));
-    if (!sha.addData(&file)) return false;
+    if (!sha.Add(file)) return false;
     aFile.Hash = HashText(sha);
     fHashes.insert(aFile.FileName, {aFile.Size, modified, aFile.Hash});
   }

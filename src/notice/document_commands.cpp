@@ -10,6 +10,7 @@
 #include "document/kaleno_drawer.h"
 #include "document/kept_selection.h"
 #include "notice/backups.h"
+#include "notice/gallery_sample.h"
 #include "notice/notice_approval.h"
 #include "notice/notice_pictures.h"
 #include "notice/notice_settings.h"
@@ -514,20 +515,51 @@ void TDocumentCommands::NoteUnreadableValues() const {
 
 // -- writing --
 
-bool TDocumentCommands::SaveGalleryCopy(const QString& aFileName, QString* aError) {
+bool TDocumentCommands::SaveGalleryCopy(const QString& aFileName, QString* aError,
+                                        QStringList* aReplaced) {
   try {
-    TStoredGuard stored(fPainter);
-    fValues.SaveStoredValues(fPainter.FStoredVariables);
-    RemovePersonalValues(fPainter.FStoredVariables);
-    RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
-    fPainter.SaveAllToFile(aFileName);
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    {
+      TStoredGuard stored(fPainter);
+      fValues.SaveStoredValues(fPainter.FStoredVariables);
+      RunHook(Hooks.BeforeWrite, u"ParteForm.BeforeWrite.EXCEPTION");
+      fPainter.SaveAllToStream(whole);
+    }
+    // The samples go into a copy of its own: the open notice is not touched,
+    // and nothing personal is ever written to a file.
+    TKalenoDrawer copy;
+    whole.close();
+    whole.open(QIODevice::ReadOnly);
+    if (!copy.LoadFromStream(whole)) {
+      if (aError) *aError = QStringLiteral("kopii dokumentu se nepodařilo přečíst");
+      return false;
+    }
+    TNoticeValues sample(fValues.Library());
+    sample.SetPainter(&copy);
+    sample.SetNow(Now());
+    sample.LoadStoredValues(copy.FStoredVariables);
+    const QStringList replaced = ReplacePersonalDataWithSamples(sample, copy, Now().date());
+    if (aReplaced) *aReplaced = replaced;
+    copy.FStoredVariables.clear();
+    sample.SaveStoredValues(copy.FStoredVariables);
+    RemovePersonalValues(copy.FStoredVariables);
+    copy.SaveAllToFile(aFileName);
     return QFileInfo(aFileName).size() > 0;
   } catch (const std::exception& e) {
     if (aError) *aError = QString::fromUtf8(e.what());
   } catch (...) {
-    if (aError) *aError = QStringLiteral("unknown error");
+    if (aError) *aError = QStringLiteral("neznámá chyba");
   }
   return false;
+}
+
+QString TDocumentCommands::GalleryCaption() const {
+  for (const QString& chooser : TNoticeValues::DesignChooserNames()) {
+    const QString design = fValues.DesignChoice(chooser).trimmed();
+    if (!design.isEmpty()) return QStringLiteral("Parte - ") + design;
+  }
+  return QStringLiteral("Parte");
 }
 
 QByteArray TDocumentCommands::DocumentBytes(bool aData) {

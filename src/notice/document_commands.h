@@ -217,10 +217,16 @@ public:
                              const std::function<bool(const QString& aImageName)>& aEmbed);
   // The same document as bytes; empty when it cannot be written.
   QByteArray SelfContainedBytes(const std::function<bool(const QString& aImageName)>& aEmbed);
-  // A self-contained copy (pictures embedded) for the gallery: the values
-  // without the personal ones (birth numbers, identity documents, the
-  // orderer). The open document stays as it is.
-  bool SaveGalleryCopy(const QString& aFileName, QString* aError = nullptr);
+  // A self-contained copy (pictures embedded) for the gallery, holding no
+  // person's data: birth numbers, identity documents and the orderer left
+  // out, names, dates, survivors, places and the photograph replaced by
+  // sample values (notice/gallery_sample.h). aReplaced gets what was
+  // replaced, in words for the user. The open document stays as it is.
+  bool SaveGalleryCopy(const QString& aFileName, QString* aError = nullptr,
+                       QStringList* aReplaced = nullptr);
+  // A caption for the gallery that names no person: the design the notice
+  // was made of ("Parte - Modrý rámeček"), else "Parte".
+  QString GalleryCaption() const;
   // The document as written into files, with or without the encoded values.
   QByteArray DocumentBytes(bool aData);
   // The version of the notice's content as a save would write it

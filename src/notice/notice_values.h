@@ -130,6 +130,7 @@ public:
   void SetPainter(TCustomRuzozaDrawer* aPainter) { fPainter = aPainter; }
   TCustomRuzozaDrawer* Painter() const { return fPainter; }
   void SetLibrary(TParteLibrary* aLibrary) { fLibrary = aLibrary; }
+  TParteLibrary* Library() const { return fLibrary; }
   void SetTranslate(TTranslate aTranslate) { fTranslate = std::move(aTranslate); }
   void SetKatalog(std::optional<TKatalogInfo> aKatalog) { fKatalog = std::move(aKatalog); }
   // "Now" for the age, random dates and DNES.*; an invalid value means the clock.

@@ -49,6 +49,20 @@ TEST(CompressedText, UsesZlibFormatAtFastestLevel) {
   EXPECT_EQ(quint8(raw[1]), 0x01);
 }
 
+TEST(CompressedText, AsciiTextStoresCompressedPicturesAndReadsLikeTheOther) {
+  const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + Sample(200000);
+  const QByteArray text = QByteArray(3000, 'a') + Sample(1000);
+  for (const QByteArray& bytes : {jpeg, text}) {
+    const QByteArray ascii = CompressToAsciiText(bytes);
+    EXPECT_EQ(Decode(QString::fromLatin1(ascii)), bytes);
+    // Lines as the other text has them; only the compression may differ.
+    EXPECT_EQ(ascii.split('\n').front().size(), 77); // 76 characters and CR
+  }
+  // A picture is stored, not compressed again: its text is the size Base64 gives.
+  EXPECT_GT(CompressToAsciiText(jpeg).size(), jpeg.size() * 4 / 3);
+  EXPECT_EQ(QString::fromLatin1(CompressToAsciiText(text)), CompressStringToText(text, true));
+}
+
 TEST(CompressedText, StreamsAreReadFromStartAndWrittenAtPosition) {
   QByteArray source = Sample(2000);
   QBuffer in(&source);

@@ -285,7 +285,8 @@ TEST_F(CloudSync, FilesAreNamedByTheirWholeContent) {
   auto b = Sync("B");
   EXPECT_EQ(b->RunPass().Received.size(), kPictures);
   EXPECT_EQ(QDir(Data("B/Images")).entryList(QDir::Files).size(), kPictures);
-  EXPECT_EQ(CloudFileHash("x", "x.png").size(), 32); // 128 bits
+  // 128 bits of SHA-256 over the lower-case name, a zero byte and the content.
+  EXPECT_EQ(CloudFileHash("x", "X.png"), "63f04c71cf052063902365b071ae27f9");
 
   // The same bytes under two names are two files, and both travel.
   const QByteArray sample = Put(Data("A/Vzory/vzor.kaleno"), Bytes('v', 700));

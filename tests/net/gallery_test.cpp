@@ -131,7 +131,7 @@ TEST_F(Gallery, NoticeTravelsWithoutPersonalData) {
 
   TEditor other(fSettings);
   ASSERT_TRUE(other.commands->LoadFromFile(got.LocalKalenoFileName(gallery.Folder()), false));
-  EXPECT_EQ(other.Get("UDAJE.JMENO"), "Jan Novák");
+  EXPECT_EQ(other.Get("UDAJE.JMENO"), "Josef Dvořák"); // a sample in place of the person
   for (const char* code :
        {"UDAJE.RODCIS", "UDAJE.CISLOOP", "PARTNER.RODCIS", "OBJ.JMENO", "OBJ.ADRESA"})
     EXPECT_EQ(other.Get(code), "") << code;

@@ -898,3 +898,72 @@ TEST_F(DocumentCommands, AValueThatCannotBeReadIsNamedAndKeptAsItWas) {
   ASSERT_EQ(poem.size(), 1);
   EXPECT_GT(poem[0].size(), 1000);
 }
+
+TEST_F(DocumentCommands, AGalleryCopyHoldsSampleValuesInPlaceOfEveryPersonsData) {
+  TEditor editor(settings);
+  editor.AddDesign();
+  auto* own = editor.painter.Add<TTextObject>();
+  own->PrimaryCaption = QStringLiteral("Navždy s námi, Libuše Horáková");
+  own->SetBounds(100, 600, 1500, 300);
+  auto* photo = editor.painter.Add<TImageObject>();
+  photo->Name = QStringLiteral("foto");
+  photo->LayerIndex = 3;
+  photo->ImageName = QStringLiteral("Horakova_foto.jpg");
+  photo->SetBounds(600, 900, 400, 500);
+  const auto set = [&](const char16_t* aName, const QString& aText) {
+    TValueField* f = editor.values.FindEditorByName(aName);
+    ASSERT_TRUE(f) << QString::fromUtf16(aName).toStdString();
+    editor.values.SetText(*f, aText, TTextSource::User);
+  };
+  set(u"eTitul", QStringLiteral("paní"));
+  set(u"eJmeno", QStringLiteral("Libuše Horáková"));
+  set(u"eDatNarozeni", QStringLiteral("03.07.1931"));
+  set(u"eDatUmrti", QStringLiteral("09.12.2026"));
+  set(u"ePohrebDatum", QStringLiteral("18.12.2026"));
+  set(u"ePohrebCas", QStringLiteral("10:30"));
+  set(u"ePohrebMisto", QStringLiteral("v kostele sv. Mikuláše ve Znojmě"));
+  set(u"ePoz1Vztah", QStringLiteral("dcera"));
+  set(u"ePoz1Jmeno", QStringLiteral("Alžběta s rodinou"));
+  set(u"ePoz2Vztah", QStringLiteral("vnoučata"));
+  set(u"ePoz2Jmeno", QStringLiteral("Kryštof a Bohdana"));
+  set(u"ePartnerJmeno", QStringLiteral("Vratislav Horák"));
+  set(u"eFotografie", QStringLiteral("Horakova_foto.jpg"));
+  set(u"eJmenoPribeh",
+      QStringLiteral("Libuše Horáková nás opustila 9. prosince 2026 ve věku 95 let, "
+                     "rozloučení v 10.30 hodin."));
+  editor.commands->RecordApproval(QStringLiteral("Alžběta Horáková"), QDateTime::currentDateTime());
+
+  QStringList replaced;
+  const QString out = Path("galerie.kaleno");
+  ASSERT_TRUE(editor.commands->SaveGalleryCopy(out, nullptr, &replaced));
+  for (const char* what : {"jméno zesnulého", "data a časy", "jména pozůstalých", "místa",
+                           "jména rodičů a manžela/ky", "fotografie"})
+    EXPECT_TRUE(replaced.contains(QString::fromUtf8(what))) << what;
+  // The open notice keeps its own data.
+  EXPECT_EQ(editor.Name(), "Libuše Horáková");
+  EXPECT_EQ(photo->ImageName, "Horakova_foto.jpg");
+  EXPECT_FALSE(editor.painter.fApproval.Empty());
+
+  TEditor sent(settings);
+  ASSERT_TRUE(sent.commands->LoadFromFile(out, false));
+  QStringList texts{sent.painter.FDescription};
+  for (const TValueField& f : sent.values.Fields()) texts << f.Text;
+  for (const TDrawObject* item : sent.painter.DrawList())
+    texts << item->PrimaryCaption << item->SecondaryCaption << item->ImageName;
+  const QString all = texts.join(u'\n');
+  for (const char* personal :
+       {"Horák", "Libuš", "Alžbět", "Kryštof", "Bohdan", "Vratislav", "Mikuláš", "Znojm", "1931",
+        "09.12.2026", "9. prosince", "18.12.2026", "10:30", "10.30", "Horakova_foto", "95 let"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(personal))) << personal;
+  EXPECT_EQ(sent.Name(), "Marie Dvořáková");
+  EXPECT_EQ(sent.values.FindEditorByName(u"eTitul")->Text, "paní");
+  EXPECT_EQ(sent.values.FindEditorByName(u"ePoz1Jmeno")->Text, "Jana");
+  EXPECT_EQ(sent.values.FindEditorByName(u"ePoz2Jmeno")->Text, "Tomáš, Eliška a Štěpán");
+  EXPECT_FALSE(sent.values.FindEditorByName(u"eVek")->Text.isEmpty());
+  // A sentence typed by hand keeps its words around the sample values.
+  EXPECT_TRUE(sent.values.FindEditorByName(u"eJmenoPribeh")
+                  ->Text.startsWith(QStringLiteral("Marie Dvořáková nás opustila ")));
+  EXPECT_TRUE(all.contains(QStringLiteral("Navždy s námi, Marie Dvořáková")));
+  EXPECT_TRUE(sent.painter.fApproval.Empty());
+  ASSERT_EQ(sent.painter.DrawList().Count(), editor.painter.DrawList().Count());
+}

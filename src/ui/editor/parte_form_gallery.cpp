@@ -22,9 +22,10 @@ void TfParteForm::miSaveToMarketplaceClick() {
   const QString document = TempFile(UniqueName() + QStringLiteral(".kaleno"));
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The preview is drawn from the copy that is sent, so what is left out
-    // of it (birth numbers, the orderer) cannot show in the picture either.
-    bool written = fCommands->SaveGalleryCopy(document);
+    // The preview is drawn from the copy that is sent, so what is left out or
+    // replaced by samples there cannot show in the picture either.
+    QStringList replaced;
+    bool written = fCommands->SaveGalleryCopy(document, nullptr, &replaced);
     if (written) {
       TKalenoDrawer sent;
       written = sent.LoadFromFile(document);
@@ -36,7 +37,7 @@ void TfParteForm::miSaveToMarketplaceClick() {
     QApplication::restoreOverrideCursor();
     if (!written || QFileInfo(preview).size() == 0 || QFileInfo(document).size() == 0) {
       EditorWarning(QStringLiteral("Dokument pro galerii se nepodařilo připravit."));
-    } else if (OfferToGallery(this, fCommands->DefaultSaveName(), preview, document)) {
+    } else if (OfferToGallery(this, fCommands->GalleryCaption(), preview, document, replaced)) {
       EditorWarning(T(QStringLiteral("fParteForm.miSaveToMarketplace.OK"),
                       QStringLiteral("Dokument byl uložen do galerie.")));
     }

@@ -52,6 +52,7 @@ TfMarketDlg::TfMarketDlg(QWidget* aParent, TMode aMode, const TMarketFile& aReco
   left->addWidget(question);
 
   auto* form = new QFormLayout;
+  fForm = form;
   left->addLayout(form);
   eCaption = new QLineEdit(aRecord.fCaption, this);
   eKategorie = new QComboBox(this);
@@ -83,7 +84,7 @@ TfMarketDlg::TfMarketDlg(QWidget* aParent, TMode aMode, const TMarketFile& aReco
   case Checking:
     files = QStringLiteral("Dokument později již nelze změnit\n\nZáznamy v galerii nelze smazat. "
                            "Rodná čísla, čísla dokladů a údaje objednavatele se do galerie "
-                           "neodesílají.");
+                           "neodesílají; ostatní osobní údaje jsou nahrazeny ukázkovými.");
     break;
   case Open:
   case Download: {
@@ -145,6 +146,21 @@ void TfMarketDlg::Validate() {
   bOk->setEnabled(all);
 }
 
+QString GallerySampleNote(const QStringList& aReplaced) {
+  if (aReplaced.isEmpty())
+    return QStringLiteral("Dokument neobsahuje žádné osobní údaje. Náhled ukazuje, co se odešle.");
+  return QStringLiteral("Do galerie se odešle bez osobních údajů: %1 jsou nahrazeny ukázkovými. "
+                        "Náhled ukazuje, co se odešle.")
+      .arg(aReplaced.join(QStringLiteral(", ")));
+}
+
+void TfMarketDlg::ShowReplaced(const QStringList& aReplaced) {
+  auto* note = new QLabel(GallerySampleNote(aReplaced), this);
+  note->setObjectName(QStringLiteral("lbOsobniUdaje"));
+  note->setWordWrap(true);
+  fForm->addRow(QStringLiteral("Osobní údaje"), note);
+}
+
 TMarketFile TfMarketDlg::Record() const {
   TMarketFile record = fRecord;
   record.fCaption = eCaption->text().trimmed();
@@ -155,7 +171,7 @@ TMarketFile TfMarketDlg::Record() const {
 }
 
 bool OfferToGallery(QWidget* aParent, const QString& aCaption, const QString& aPreviewFile,
-                    const QString& aKalenoFile) {
+                    const QString& aKalenoFile, const QStringList& aReplaced) {
   TMarketFile record;
   record.fCaption = aCaption;
   record.fImageFileName = QFileInfo(aPreviewFile).fileName();
@@ -169,9 +185,11 @@ bool OfferToGallery(QWidget* aParent, const QString& aCaption, const QString& aP
   for (;;) {
     TfMarketDlg create(aParent, TfMarketDlg::Creating, record, aPreviewFile, aKalenoFile, kategorie,
                        autory);
+    create.ShowReplaced(aReplaced);
     if (create.exec() != QDialog::Accepted) return false;
     record = create.Record();
     TfMarketDlg check(aParent, TfMarketDlg::Checking, record, aPreviewFile, aKalenoFile);
+    check.ShowReplaced(aReplaced);
     if (check.exec() == QDialog::Accepted) break;
   }
   const QString galerie = TempFile(UniqueName() + QStringLiteral(".galerie"));

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class QFormLayout;
+
 class TfMarketDlg : public QDialog {
   Q_OBJECT
 public:
@@ -24,9 +26,13 @@ public:
               const QStringList& aKategorie = {}, const QStringList& aAutory = {});
   // The record with what the user typed.
   TMarketFile Record() const;
+  // Tells the user, beside the preview, which personal data the copy being
+  // sent holds as sample values instead (GallerySampleNote).
+  void ShowReplaced(const QStringList& aReplaced);
 
 private:
   void Validate();
+  QFormLayout* fForm = nullptr;
   TMode fMode;
   TMarketFile fRecord;
   QLineEdit *eCaption, *ePopis;
@@ -37,9 +43,13 @@ private:
 
 // Offers the notice in aKalenoFile with its preview to the gallery: the
 // record dialog for creating, then for the last check (records cannot be
-// deleted), the upload with progress. True when the gallery confirmed.
+// deleted), the upload with progress. aReplaced names the personal data the
+// copy holds as sample values; both dialogs say so. True when the gallery
+// confirmed.
 bool OfferToGallery(QWidget* aParent, const QString& aCaption, const QString& aPreviewFile,
-                    const QString& aKalenoFile);
+                    const QString& aKalenoFile, const QStringList& aReplaced = {});
+// The sentence the dialogs show about the personal data of the copy.
+QString GallerySampleNote(const QStringList& aReplaced);
 
 // The gallery's options for this installation (address, folder, cache).
 TParteMarketplace::TOptions GalleryOptions();

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -49,7 +50,7 @@ protected:
 // Runs aWork off the user-interface thread while the window keeps painting.
 template <typename F> auto RunAside(F aWork) {
   decltype(aWork()) result{};
-  bool done = false;
+  std::atomic<bool> done{false};
   std::thread worker([&] {
     result = aWork();
     done = true;
