@@ -6,8 +6,9 @@
 #include "base/debug_log.h"
 #include "base/messages.h"
 #include "graphics/gr32_utils.h"
-#include "graphics/picture_io.h"
 #include "graphics/hsl_color.h"
+#include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/layers_window.h"
@@ -394,8 +395,10 @@ bool TfImgEditor::DropPicture(const QString& aFileName, QPointF aAt) {
   if (!fDoc.HasPicture()) return false;
   TBitmap32 picture;
   QString error;
-  if (!ReadPictureFile(aFileName, picture, kMaxPicturePixels, &error)) {
-    ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(aFileName));
+  if (!ReadPictureFile(aFileName, picture, kMaxPicturePixels, &error) &&
+      !ReadReducedPicture(aFileName, picture)) {
+    if (!PictureFileTooLarge(aFileName))
+      ShowWarning(PictureReadProblemText(aFileName, QFileInfo(aFileName).fileName()));
     return false;
   }
   return PastePictureAt(picture, aAt, QFileInfo(aFileName).completeBaseName());
