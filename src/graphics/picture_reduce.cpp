@@ -293,10 +293,17 @@ QSize ReducedPictureSize(QSize aSize, int64_t aMaxPixels) {
   const int64_t w = aSize.width(), h = aSize.height();
   if (w * h <= aMaxPixels) return aSize;
   const double s = std::sqrt(double(aMaxPixels) / double(w * h));
-  int64_t rw = std::max<int64_t>(1, int64_t(std::floor(w * s)));
-  int64_t rh = std::max<int64_t>(1, int64_t(std::floor(h * s)));
+  int64_t rw = int64_t(std::floor(w * s)), rh = int64_t(std::floor(h * s));
+  // A strip keeps its one pixel across and takes what the limit leaves.
+  if (rh < 1) rh = 1, rw = std::min(w, aMaxPixels);
+  if (rw < 1) rw = 1, rh = std::min(h, aMaxPixels);
   // The square root in doubles may land a pixel above the limit.
-  while (rw * rh > aMaxPixels && (rw > 1 || rh > 1)) (rw * h >= rh * w ? rw : rh) -= 1;
+  while (rw * rh > aMaxPixels) {
+    if ((rw * h >= rh * w && rw > 1) || rh == 1)
+      --rw;
+    else
+      --rh;
+  }
   return QSize(int(rw), int(rh));
 }
 

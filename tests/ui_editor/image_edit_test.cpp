@@ -11,6 +11,7 @@
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "notice/notice_pictures.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/editor/parte_form.h"
@@ -475,6 +476,30 @@ TEST(ImageEdit, TooLargePictureIsNamedAndOfferedReduced) {
   }
   EXPECT_TRUE(warned.isEmpty());
   EXPECT_EQ(editor.Document().LayerCount(), 0);
+}
+
+// A photograph chosen "ze souboru" with more pixels than the program takes
+// is named with its size, not taken silently into a blank frame.
+TEST(ImageEdit, TooLargePhotographIsNotTakenSilently) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->bNewClick();
+  form->processTimers();
+  const QString huge = box.Root() + QStringLiteral("Sken/babička.png");
+  QDir().mkpath(QFileInfo(huge).absolutePath());
+  ASSERT_TRUE(WriteOversizedPng(huge));
+  box.OpenFileAnswer = huge;
+  box.YesNoAnswer = false; // "Zmenšit?" declined
+  const int questions = box.Questions;
+  auto* fromFile = form->findChild<QToolButton*>(QStringLiteral("bFotoSoubor"));
+  ASSERT_NE(fromFile, nullptr);
+  fromFile->click();
+  form->processTimers();
+  EXPECT_EQ(box.Questions, questions + 1);
+  const TDrawObject* photo = FindImageObject(*form->Painter(), NoticePhotoNumber);
+  EXPECT_TRUE(!photo || photo->ImageName.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(form->Settings().ePathImages + QStringLiteral("/babička.png")));
 }
 
 // "Získat barvu z obrazovky" reads the screen, also another window's pixels.

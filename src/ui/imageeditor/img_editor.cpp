@@ -277,32 +277,24 @@ bool TfImgEditor::CompactSelectionButtons() const {
 }
 
 void TfImgEditor::RelayoutToolBar() {
-  // The room the other tools of the bar leave for the seven selection buttons.
-  const int spacing = std::max(0, fToolBar->spacing());
-  int others = 0;
-  for (int i = 0; i < fToolBar->count(); ++i) {
-    QWidget* w = fToolBar->itemAt(i)->widget();
-    if (!w) {
-      others += fToolBar->itemAt(i)->minimumSize().width(); // the fixed spacing
-      continue;
-    }
-    if (fShapeButtons.contains(w) || w == bCreateSelection || w == bNextShape) continue;
-    if (!w->isVisibleTo(this)) continue;
-    // A slider's hint is smaller than the room its caption needs.
-    others += std::max(w->sizeHint().width(), w->minimumWidth()) + spacing;
-  }
+  // The bar's least width with the seven selection shapes and folded into
+  // two buttons, as its layout works them out (spacing and the slider's
+  // caption included).
+  auto least = [this](bool bFolded) {
+    for (QToolButton* b : fShapeButtons) b->setVisible(!bFolded);
+    bCreateSelection->setVisible(bFolded);
+    bNextShape->setVisible(bFolded);
+    fToolBar->invalidate();
+    return fToolBar->minimumSize().width();
+  };
+  const int full = least(false), folded = least(true);
   const QMargins m = layout()->contentsMargins();
-  const int remaining = width() - m.left() - m.right() - others;
-  const bool compact = remaining < 150;
-  for (QToolButton* b : fShapeButtons) b->setVisible(!compact);
-  bCreateSelection->setVisible(compact);
-  bNextShape->setVisible(compact);
+  const bool compact = width() - m.left() - m.right() < full;
+  if (!compact) least(false);
   // Narrower than the folded bar, the buttons would be laid over the
   // "Sytost barvy - průhlednosti" slider: the window stops there.
-  const int folded = others + bCreateSelection->sizeHint().width() +
-                     bNextShape->sizeHint().width() + 2 * spacing + m.left() + m.right();
-  const int least = std::max(folded, layout()->minimumSize().width());
-  if (minimumWidth() != least) setMinimumWidth(least);
+  const int narrowest = std::max(folded + m.left() + m.right(), layout()->minimumSize().width());
+  if (minimumWidth() != narrowest) setMinimumWidth(narrowest);
 }
 
 TfImgEditor::~TfImgEditor() {

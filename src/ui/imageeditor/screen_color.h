@@ -8,6 +8,6 @@
 #include <optional>
 
 // The colour at the global position aGlobal, read from the screen under it;
-// nullopt when no screen is there or the platform does not let the program
-// read the screen.
+// where the platform does not let the program read the screen, from the
+// program's own window there. nullopt when neither can be read.
 std::optional<QColor> ScreenColorAt(QPoint aGlobal);
