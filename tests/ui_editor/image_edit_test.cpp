@@ -439,6 +439,17 @@ TEST(ImageEdit, PreviewArrivesFromTheBackground) {
   const quint64 before = editor.PreviewTicket();
   for (int i = 0; i < 1000 && editor.PreviewTicket() == before; ++i) QTest::qWait(10);
   EXPECT_GT(editor.PreviewTicket(), before);
+  // The preview of a tall picture takes only what the fifteen sliders leave
+  // of the panel.
+  TBitmap32 tall(200, 600);
+  tall.Clear(Color32(30, 90, 200));
+  editor.SetSource(&tall);
+  const quint64 again = editor.PreviewTicket();
+  editor.RequestPreview();
+  for (int i = 0; i < 1000 && editor.PreviewTicket() == again; ++i) QTest::qWait(10);
+  QApplication::processEvents();
+  for (int i = 0; i < TfImgEditor::kFilterCount; ++i)
+    EXPECT_GE(editor.FilterSlider(i)->height(), editor.FilterSlider(i)->sizeHint().height()) << i;
 }
 
 } // namespace

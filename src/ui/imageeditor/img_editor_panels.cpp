@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,8 +192,16 @@ void TfImgEditor::CentreOn(QPointF aCentre) {
 void TfImgEditor::UpdatePreview() {
   if (!fPreview || !fPreview->isVisible() || !fDoc.HasPicture()) return;
   const int w = std::max(1, fPreview->width());
+  // The preview takes what the sliders leave of the panel (at most 300 pixels),
+  // so a low window never squeezes the sliders.
+  const QLayout* panel = panFilters->layout();
+  int used = panel->contentsMargins().top() + panel->contentsMargins().bottom() +
+             bApply->sizeHint().height();
+  for (TNiceSlider* s : fSliders) used += s->sizeHint().height() + std::max(0, panel->spacing());
+  used += 2 * std::max(0, panel->spacing());
+  const int room = std::clamp(panFilters->height() - used, 40, 300);
   fPreview->setFixedHeight(
-      std::clamp(int(std::lround(w * double(fDoc.SourceHeight()) / fDoc.SourceWidth())), 40, 300));
+      std::clamp(int(std::lround(w * double(fDoc.SourceHeight()) / fDoc.SourceWidth())), 40, room));
   // Composed on the job queue from a copy; the newest result reaches the widget.
   fPreviewJobs->Request(TakePreviewInput(fDoc, fPreview->WantedScale()));
 }
