@@ -194,3 +194,57 @@ BENCHMARK(BM_EachFilterPreview)
     ->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// The photograph's corrections each on the 12-megapixel picture, the whole
+// picture (as "APLIKOVAT" and a full-size display compute them), and with a
+// selection of its middle: "Světlejší / tmavší", "Kontrast", "Automaticky
+// vyrovnat" (both ways), "Rozostření" at full strength and sharpening.
+void BM_PhotoCorrection12M(benchmark::State& state) {
+  TImgFilterValues v;
+  const char* name = "";
+  switch (state.range(0)) {
+  case 0:
+    v.Brightness = 120, name = "Světlejší / tmavší";
+    break;
+  case 1:
+    v.Contrast = 90, name = "Kontrast";
+    break;
+  case 2:
+    v.AutoLevel = 255, name = "Automaticky vyrovnat";
+    break;
+  case 3:
+    v.AutoLevel = -255, name = "Automaticky vyrovnat (barvy zvlášť)";
+    break;
+  case 4:
+    v.SoftBlur = 255, name = "Rozostření 255";
+    break;
+  default:
+    v.SoftBlur = -200, name = "Rozostření -200 (doostření)";
+    break;
+  }
+  state.SetLabel(name);
+  if (state.range(1) == 0) {
+    RunFilters(state, Photo12M(), v);
+    return;
+  }
+  TBitmap32 picture(Photo12M());
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Selection().SetEllipse(QPointF(1000, 700), QPointF(3000, 2300), false, false);
+  doc.Filters = v;
+  TBitmap32 overlay;
+  doc.ComputeOverlay(overlay); // the selection's mask is made once, not per refresh
+  for (auto _ : state) {
+    doc.ComputeOverlay(overlay);
+    benchmark::DoNotOptimize(overlay.Bits());
+  }
+}
+BENCHMARK(BM_PhotoCorrection12M)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+} // namespace

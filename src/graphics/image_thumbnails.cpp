@@ -3,6 +3,7 @@
 #include "base/data_folders.h"
 #include "base/rounding.h"
 #include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
 
 #include <QCryptographicHash>
@@ -66,6 +67,9 @@ QImage DecodeJpegReduced(const QByteArray& aData, int aSide) {
   if (rc != 0 && tjGetErrorCode(handle.get()) == TJERR_FATAL) return {};
   return image;
 }
+
+// Three times the thumbnail's side across, as the JPEG reading gives.
+constexpr int64_t kReducedThumbnailPixels = int64_t(9) * kImageThumbnailSide * kImageThumbnailSide;
 
 QImage Unreadable() {
   QImage image(96, 128, QImage::Format_ARGB32);
@@ -180,6 +184,14 @@ QImage MakeImageThumbnail(const QString& aPicture) {
   if (picture.isNull()) {
     try {
       picture = FromRaw(DecodePicture(data));
+    } catch (const PictureTooLargeError&) {
+      // Too large to open, not broken: its thumbnail comes from a reduced
+      // reading that never holds the whole picture.
+      try {
+        picture = FromRaw(ReducePictureFile(aPicture, kReducedThumbnailPixels));
+      } catch (...) {
+        return Unreadable();
+      }
     } catch (...) {
       return Unreadable();
     }

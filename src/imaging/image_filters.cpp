@@ -4,6 +4,7 @@
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
 #include "graphics/hsl_color.h"
+#include "imaging/photo_filters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,8 @@
 
 bool TImgFilterValues::Any() const {
   return FillColor || Ramecek || Vinetace || PixelVinetace || SphereVinetace || Blur || Smooth ||
-         Barevnost || Paleta || Sytost || Original;
+         Barevnost || Paleta || Sytost || Original || AutoLevel || Brightness || Contrast ||
+         SoftBlur;
 }
 
 namespace {
@@ -347,6 +349,8 @@ public:
     // The circular vignette writes every selected pixel without reading it,
     // so a hue turn or a blur before it would not show.
     const bool covered = V.SphereVinetace != 0;
+    if ((V.AutoLevel || V.Brightness || V.Contrast) && !covered) Tones();
+    if (V.SoftBlur && !covered) SoftBlurOrSharpen();
     if (V.Paleta && !covered) Paleta();
     if (V.Blur && !covered) Blur();
     if (V.PixelVinetace) PixelVinetace();
@@ -392,6 +396,62 @@ private:
       TColor32* dst = T.ScanLine(y);
       for (int x = 0; x < W; ++x)
         if (!bRespectMask || Inside(x, y)) f(x, y, src[x], dst[x]);
+    });
+    Source = &T;
+  }
+
+  void Tones() {
+    const TToneHistogram counts = V.AutoLevel ? CountTones(*Source, In.Mask) : TToneHistogram();
+    const TToneCurves curves = MakeToneCurves({V.AutoLevel, V.Brightness, V.Contrast}, counts);
+    PerPixel(*Source, true, [&](int, int, TColor32 c, TColor32& out) { out = curves(c); });
+  }
+
+  // The wide blur (or, negative, an unsharp mask of radius 2) of the stage
+  // input. Where an earlier stage wrote nothing the overlay holds no picture,
+  // so the neighbours come from the edited bitmap there.
+  void SoftBlurOrSharpen() {
+    const bool sharpen = V.SoftBlur < 0;
+    const int radius = sharpen ? std::max(1, int(std::lround(2 * std::min(1.0, In.Scale))))
+                               : SoftBlurRadius(V.SoftBlur, In.Scale);
+    if (radius < 1) return;
+    const TBitmap32* input = Source;
+    thread_local TBitmap32 keptInput, keptBlurred;
+    TBitmap32 freshInput, freshBlurred;
+    const bool keep = int64_t(W) * H <= kKeptPixels;
+    if (Source == &T) {
+      TBitmap32& merged = keep ? keptInput : freshInput;
+      merged.SetSize(W, H);
+      merged.SetOuterColor(T.OuterColor());
+      ForRows(H, [&](int y) {
+        const TColor32* own = T.ScanLine(y);
+        const TColor32* picture = In.Current->ScanLine(y);
+        TColor32* dst = merged.ScanLine(y);
+        for (int x = 0; x < W; ++x) dst[x] = Inside(x, y) ? own[x] : picture[x];
+      });
+      input = &merged;
+    }
+    TBitmap32& blurred = keep ? keptBlurred : freshBlurred;
+    SoftBlur(*input, blurred, radius);
+    if (!sharpen) {
+      PerPixel(blurred, true, [&](int, int, TColor32 b, TColor32& out) { out = b; });
+      return;
+    }
+    // c + k (c - blur) per channel, k up to 2.
+    const int k256 = std::min(-V.SoftBlur, 255) * 2;
+    ForRows(H, [&](int y) {
+      const TColor32* src = input->ScanLine(y);
+      const TColor32* soft = blurred.ScanLine(y);
+      TColor32* dst = T.ScanLine(y);
+      for (int x = 0; x < W; ++x) {
+        if (!Inside(x, y)) continue;
+        TColor32 result = src[x] & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const int c = int((src[x] >> shift) & 0xFF), b = int((soft[x] >> shift) & 0xFF);
+          const int v = c + ((c - b) * k256 + (c >= b ? 128 : -128)) / 256;
+          result |= TColor32(std::clamp(v, 0, 255)) << shift;
+        }
+        dst[x] = result;
+      }
     });
     Source = &T;
   }

@@ -1,10 +1,12 @@
-// The eleven filters of the image editor, computed together into one overlay.
+// The fifteen filters of the image editor, computed together into one overlay.
 //
 // Each filter is a slider value (0 = off; -255 ... 255, "Barevnost" -100 ... 100).
 // ComputeFilterOverlay clears the target to transparent white and runs the active
-// filters in their fixed order (Paleta, Rozmazanost, Vinětace čtvercová, Vinětace
-// kruhová, Vinětace ostrá, Sytost, Barevnost, Vyhlazení, Originál, Výplň barvou,
-// Rámeček). The per-pixel filters read the stage input (first the edited bitmap,
+// filters in their fixed order: first the photograph corrections (photo_filters.h:
+// the tone curves of Automaticky vyrovnat, Světlejší / tmavší and Kontrast, then
+// Rozostření), then Paleta, Rozmazanost, Vinětace čtvercová, Vinětace kruhová,
+// Vinětace ostrá, Sytost, Barevnost, Vyhlazení, Originál, Výplň barvou, Rámeček.
+// The per-pixel filters read the stage input (first the edited bitmap,
 // then the overlay built so far) and write their own target pixel; the others draw
 // into the target. Pixels no filter writes stay transparent, so the overlay shows
 // the picture through them. Filters that respect the selection touch only pixels
@@ -36,6 +38,10 @@ struct TImgFilterValues {
   int Paleta = 0;         // "Paleta"
   int Sytost = 0;         // "Sytost"
   int Original = 0;       // "Originál"
+  int AutoLevel = 0;      // "Automaticky vyrovnat"
+  int Brightness = 0;     // "Světlejší / tmavší"
+  int Contrast = 0;       // "Kontrast"
+  int SoftBlur = 0;       // "Rozostření" (negative values sharpen)
 
   bool Any() const;
   void Reset() { *this = TImgFilterValues(); }

@@ -4,6 +4,7 @@
 #include "graphics/gr32_fill.h"
 #include "graphics/gr32_utils.h"
 #include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
 
 #include <QFileInfo>
@@ -52,7 +53,7 @@ bool TImgDocument::LoadFile(const QString& aFileName, QString* aError) {
     return false;
   }
   if (!ReadPictureFile(aFileName, *bitmap, kMaxPicturePixels, &reason)) {
-    if (aError) *aError = QStringLiteral("Obrázek „%1“ nelze načíst.").arg(aFileName);
+    if (aError) *aError = PictureReadProblemText(aFileName, aFileName);
     return false;
   }
   bitmap->SetOuterColor(clWhite32);

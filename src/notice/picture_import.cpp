@@ -5,6 +5,7 @@
 #include "graphics/jpeg_io.h"
 #include "graphics/picture_cache.h"
 #include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -217,7 +219,8 @@ TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& a
   return TPictureImport::Failed;
 }
 
-TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders) {
+TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders,
+                                 int64_t aMaxPixels) {
   TChosenPicture result;
   const QFileInfo source(aFile);
   const QString ext = Extension(aFile);
@@ -229,6 +232,12 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aF
       !QImageReader(aFile).canRead()) {
     result.Error = QStringLiteral("Soubor %1 není obrázek, který lze použít (PNG, JPEG nebo BMP).")
                        .arg(QDir::toNativeSeparators(aFile));
+    return result;
+  }
+  // A picture the program cannot open would leave its frame blank.
+  if (QSize size; PictureFileTooLarge(aFile, aMaxPixels, &size)) {
+    result.Error = PictureTooLargeText(source.fileName(), size, aMaxPixels);
+    result.TooLarge = true;
     return result;
   }
   const QString images = CleanFolder(aFolders.Images);
@@ -291,5 +300,34 @@ TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aF
   DebugLog(u"ParteForm", QStringLiteral("Picture %1 copied to %2").arg(aFile, target));
   result.File = target;
   result.Copied = true;
+  return result;
+}
+
+TChosenPicture TakeReducedPicture(const QString& aFile, const TPictureFolders& aFolders,
+                                  int64_t aMaxPixels) {
+  TChosenPicture result;
+  const QString name = SafeFileName(QFileInfo(aFile).fileName());
+  const QString ext = Extension(name);
+  QByteArray data;
+  try {
+    const TRawPicture reduced = ReducePictureFile(aFile, aMaxPixels);
+    data = ext == u"png" ? EncodePNG(reduced.Pixels.data(), reduced.Width, reduced.Height,
+                                     reduced.Width, true)
+                         : EncodeJPEG(reduced.Pixels.data(), reduced.Width, reduced.Height,
+                                      reduced.Width, kJpegQuality);
+  } catch (...) {
+    DebugLogCurrentException(u"TakeReducedPicture.EXCEPTION");
+  }
+  // The reduced picture under the file's own name, outside the picture
+  // folders, taken as a chosen file is (so it is copied in).
+  QTemporaryDir folder;
+  const QString copy = folder.isValid() ? folder.filePath(name) : QString();
+  if (data.isEmpty() || (ext != u"png" && ext != u"jpg" && ext != u"jpeg") || copy.isEmpty() ||
+      !WriteFileAtomically(copy, data)) {
+    result.Error =
+        QStringLiteral("Obrázek %1 se nepodařilo zmenšit.").arg(QFileInfo(aFile).fileName());
+    return result;
+  }
+  result = TakeChosenPicture(copy, aFolders, aMaxPixels);
   return result;
 }

@@ -15,6 +15,8 @@
 // that name from then on.
 #pragma once
 
+#include "graphics/raw_picture.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -61,11 +63,19 @@ TPictureImport SaveImportedPicture(const QString& aImageName, const TBitmap32& a
 //    different one is never overwritten nor hidden: the copy is named
 //    "<name>_2.<ext>", "<name>_3.<ext>", ... (the first name no picture holds).
 // Only ".png", ".jpg", ".jpeg" and ".bmp" files that can be read as pictures
-// are taken. The copy is written to a temporary name and renamed.
+// are taken, and none with more pixels than the program takes (TooLarge, with
+// the reason in Error). The copy is written to a temporary name and renamed.
 struct TChosenPicture {
   QString Name; // the picture name to store; empty when the file was not taken
   QString File; // the file the name stands for
   bool Copied = false;
-  QString Error; // why the file was not taken, in Czech
+  QString Error;         // why the file was not taken, in Czech
+  bool TooLarge = false; // refused for its size; TakeReducedPicture can take it
 };
-TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders);
+TChosenPicture TakeChosenPicture(const QString& aFile, const TPictureFolders& aFolders,
+                                 int64_t aMaxPixels = kMaxPicturePixels);
+// A picture too large to take, reduced to the largest size the program takes
+// (ReducePictureFile) and taken as TakeChosenPicture takes a file of its name
+// and format; the file itself stays as it was.
+TChosenPicture TakeReducedPicture(const QString& aFile, const TPictureFolders& aFolders,
+                                  int64_t aMaxPixels = kMaxPicturePixels);

@@ -8,9 +8,12 @@
 #include "graphics/png_io.h"
 #include "notice/notice_pictures.h"
 
+#include "../support/oversized_png.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,4 +222,41 @@ TEST(PictureImport, ChosenFileIsCopiedInAndResolvesAfterTheOriginalIsGone) {
     EXPECT_FALSE(refused.Error.isEmpty()) << bad.toStdString();
   }
   EXPECT_EQ(int(QDir(images).entryList(QDir::Files).size()), before);
+}
+
+// A picture with more pixels than the program takes is not taken (its frame
+// would stay blank) but named with its size; reduced, it comes in under its
+// own name at the largest size within the limit, the file left as it was.
+TEST(PictureImport, TooLargePictureIsRefusedWithItsSizeOrTakenReduced) {
+  QTemporaryDir dir;
+  const QString images = dir.filePath(QStringLiteral("data/Obrazky"));
+  const TPictureFolders folders{images, QString(), dir.filePath(QStringLiteral("data"))};
+  const QString huge = dir.filePath(QStringLiteral("sken/foto babičky.png"));
+  QDir().mkpath(QFileInfo(huge).absolutePath());
+  ASSERT_TRUE(WriteOversizedPng(huge));
+  const TChosenPicture refused = TakeChosenPicture(huge, folders);
+  EXPECT_TRUE(refused.Name.isEmpty());
+  EXPECT_TRUE(refused.TooLarge);
+  EXPECT_TRUE(refused.Error.contains(QStringLiteral("400 milionů bodů")))
+      << refused.Error.toStdString();
+
+  QImage scan(60, 40, QImage::Format_ARGB32);
+  scan.fill(QColor(90, 60, 30));
+  const QString big = dir.filePath(QStringLiteral("sken/sken (2).png"));
+  ASSERT_TRUE(scan.save(big));
+  const QByteArray before = Bytes(big);
+  EXPECT_TRUE(TakeChosenPicture(big, folders, 600).TooLarge);
+  const TChosenPicture reduced = TakeReducedPicture(big, folders, 600);
+  ASSERT_EQ(reduced.Name, QStringLiteral("sken (2).png")) << reduced.Error.toStdString();
+  EXPECT_TRUE(reduced.Copied);
+  EXPECT_EQ(QFileInfo(reduced.File).absolutePath(), QFileInfo(images).absoluteFilePath());
+  TBitmap32 taken;
+  ASSERT_TRUE(ReadPictureFile(reduced.File, taken));
+  EXPECT_EQ(taken.Size(), QSize(30, 20));
+  EXPECT_EQ(taken.Pixel(10, 10), Color32(90, 60, 30));
+  EXPECT_EQ(Bytes(big), before);
+  // The header's promise broken: no picture comes in, the reason is named.
+  const TChosenPicture failed = TakeReducedPicture(huge, folders);
+  EXPECT_TRUE(failed.Name.isEmpty());
+  EXPECT_FALSE(failed.Error.isEmpty());
 }

@@ -5,6 +5,8 @@
 // file) and deleting into the backup.
 #include "ui_test_support.h"
 
+#include "../support/oversized_png.h"
+
 #include "base/data_folders.h"
 #include "base/messages.h"
 
@@ -13,11 +15,13 @@
 #include "graphics/bitmap32.h"
 #include "graphics/jpeg_io.h"
 #include "ui/controls/nice_cells.h"
+#include "ui/imagebrowser/browser_texts.h"
 #include "ui/imagebrowser/img_browser.h"
 #include "ui/shell/kaleno_explorer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -186,6 +190,36 @@ TEST(FileManager, ReplacesAsksForIdenticalContentAndDeletesIntoTheBackup) {
   EXPECT_TRUE(
       QFileInfo::exists(explorer.BackupRoot + backups[0] + QStringLiteral("/Vzory/vzor01.kaleno")));
   for (const TFileRow& r : explorer.Rows()) EXPECT_NE(r.Path, target);
+}
+
+} // namespace
+
+namespace {
+
+// The browser names pictures by their file name, counts numbers in names by
+// their value, shows a short path without "../", and says why a picture with
+// too many pixels cannot be opened instead of showing it as broken.
+TEST(ImageBrowser, NamesOrdersAndExplainsPicturesAsAPersonReadsThem) {
+  TestApp();
+  EXPECT_EQ(BrowserCaption(QStringLiteral("/a/anděl_004.jpg")), QStringLiteral("anděl_004.jpg"));
+  const QString deep = QStringLiteral("/home/rodina/Obrázky/walk2-pics/anděl_004.jpg");
+  const QString path = BrowserShortPath(deep, 12);
+  EXPECT_FALSE(path.contains(QStringLiteral("../"))) << path.toStdString();
+  EXPECT_TRUE(path.endsWith(QStringLiteral("walk2-pics/anděl_004.jpg"))) << path.toStdString();
+  EXPECT_EQ(BrowserShortPath(QStringLiteral("/a/b.png"), 12), QStringLiteral("/a/b.png"));
+
+  QTemporaryDir dir;
+  for (int n : {1, 2, 10, 11, 3}) Photo(dir.filePath(QStringLiteral("velka_foto_%1.jpg").arg(n)));
+  const QString huge = dir.filePath(QStringLiteral("sken.png"));
+  ASSERT_TRUE(WriteOversizedPng(huge));
+  TfImgBrowser browser;
+  browser.BrowseFolder({dir.path()});
+  QStringList names;
+  for (const QString& f : browser.Files()) names << QFileInfo(f).fileName();
+  EXPECT_EQ(names, (QStringList{"sken.png", "velka_foto_1.jpg", "velka_foto_2.jpg",
+                                "velka_foto_3.jpg", "velka_foto_10.jpg", "velka_foto_11.jpg"}));
+  EXPECT_TRUE(browser.PictureNote(huge).contains(QStringLiteral("příliš mnoho bodů")));
+  EXPECT_TRUE(browser.PictureNote(browser.Files().last()).isEmpty());
 }
 
 } // namespace

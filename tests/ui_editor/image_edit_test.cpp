@@ -4,10 +4,14 @@
 // closing it with unsaved edits asks.
 #include "ui_test_support.h"
 
+#include "../support/oversized_png.h"
+
+#include "base/data_folders.h"
 #include "base/messages.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
+#include "notice/notice_pictures.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/editor/parte_form.h"
@@ -18,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -78,7 +84,7 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
   ASSERT_NE(item->ImageName, original);
   EXPECT_TRUE(item->ImageName.contains(QStringLiteral("EDIT")));
   TBitmap32 edited, before;
-  ASSERT_TRUE(LoadPNG(item->ImageName, edited));
+  ASSERT_TRUE(LoadPNG(form->PictureFiles().GetImageFileName(item->ImageName), edited));
   ASSERT_TRUE(LoadPNG(original, before));
   EXPECT_EQ(edited.Pixel(5, 5), Color32(128, 128, 128));
   EXPECT_EQ(before.Pixel(5, 5), clRed32);
@@ -99,9 +105,46 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
   SetMessageHandlers(saved);
   EXPECT_EQ(asked, 1);
   TBitmap32 merged;
-  ASSERT_TRUE(LoadPNG(item->ImageName, merged));
+  ASSERT_TRUE(LoadPNG(form->PictureFiles().GetImageFileName(item->ImageName), merged));
   EXPECT_EQ(merged.Pixel(5, 5), clBlue32);
   EXPECT_EQ(merged.Pixel(20, 20), Color32(128, 128, 128));
+}
+
+// The edited picture keeps its name's Czech letters and brackets and lies with
+// the pictures, where the notice finds it by its file name.
+TEST(ImageEdit, EditedPictureKeepsItsNameAndLiesWithThePictures) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->bNewClick();
+  form->SetActivePage(pgEditor);
+  form->processTimers();
+  const QString pictures = form->PictureFiles().GetImageSourcePath();
+  ASSERT_FALSE(pictures.isEmpty());
+  QDir().mkpath(pictures);
+  const QString photo = QDir(pictures).filePath(QStringLiteral("foto babičky (1).png"));
+  QImage picture(40, 30, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(picture.save(photo));
+  ASSERT_TRUE(form->AddPictureFile(photo));
+  TDrawObject* item = nullptr;
+  for (TDrawObject* i : form->Painter()->DrawList())
+    if (i->ImageName == QFileInfo(photo).fileName()) item = i;
+  ASSERT_NE(item, nullptr);
+  form->Painter()->SelectNone();
+  form->Painter()->ChangeSelection(item);
+  OnEditor([](TfImgEditor& e) {
+    e.FilterSlider(7)->SetValue(-100);
+    e.Save();
+  });
+  ASSERT_TRUE(form->EditItemImage());
+  const QString name = item->ImageName;
+  EXPECT_TRUE(name.startsWith(QStringLiteral("EDIT"))) << name.toStdString();
+  EXPECT_TRUE(name.endsWith(QStringLiteral("_foto babičky (1).png"))) << name.toStdString();
+  const QString file = form->PictureFiles().GetImageFileName(name);
+  EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(photo).absolutePath());
+  EXPECT_FALSE(QFileInfo::exists(DataFolder() + name)) << "not in the data folder's root";
+  EXPECT_EQ(QImage(photo).pixelColor(5, 5), QColor(200, 40, 40)) << "the original stays";
 }
 
 // A photograph shown small on the canvas still reaches the editor with all its
@@ -137,7 +180,7 @@ TEST(ImageEdit, LargePhotoIsEditedAtFullResolution) {
   edit->trigger();
   EXPECT_EQ(seen, QSize(1800, 2400));
   TBitmap32 edited;
-  ASSERT_TRUE(LoadPNG(item->ImageName, edited));
+  ASSERT_TRUE(LoadPNG(form->PictureFiles().GetImageFileName(item->ImageName), edited));
   EXPECT_GE(edited.Width(), 900);
   EXPECT_LE(edited.Width(), 901);
   EXPECT_GE(edited.Height(), 1200);
@@ -396,6 +439,135 @@ TEST(ImageEdit, PreviewArrivesFromTheBackground) {
   const quint64 before = editor.PreviewTicket();
   for (int i = 0; i < 1000 && editor.PreviewTicket() == before; ++i) QTest::qWait(10);
   EXPECT_GT(editor.PreviewTicket(), before);
+  // The preview of a tall picture takes only what the fifteen sliders leave
+  // of the panel.
+  TBitmap32 tall(200, 600);
+  tall.Clear(Color32(30, 90, 200));
+  editor.SetSource(&tall);
+  const quint64 again = editor.PreviewTicket();
+  editor.RequestPreview();
+  for (int i = 0; i < 1000 && editor.PreviewTicket() == again; ++i) QTest::qWait(10);
+  QApplication::processEvents();
+  for (int i = 0; i < TfImgEditor::kFilterCount; ++i)
+    EXPECT_GE(editor.FilterSlider(i)->height(), editor.FilterSlider(i)->sizeHint().height()) << i;
+}
+
+} // namespace
+
+namespace {
+
+// A picture with more pixels than the program takes is named with its size
+// and offered reduced; declined, nothing is loaded and no second message comes.
+TEST(ImageEdit, TooLargePictureIsNamedAndOfferedReduced) {
+  TestApp();
+  QTemporaryDir dir;
+  const QString huge = dir.filePath(QStringLiteral("sken.png"));
+  ASSERT_TRUE(WriteOversizedPng(huge));
+  QStringList asked, warned;
+  const TMessageHandlers saved =
+      SetMessageHandlers({.Warning = [&](const QString& t) { warned << t; },
+                          .Confirmation =
+                              [&](const QString& t) {
+                                asked << t;
+                                return false;
+                              }});
+  TfImgEditor editor(nullptr);
+  editor.SetStandalone();
+  editor.show();
+  EXPECT_FALSE(editor.LoadFile(huge));
+  TBitmap32 picture(20, 20);
+  picture.Clear(clWhite32);
+  editor.SetSource(&picture);
+  EXPECT_FALSE(editor.DropPicture(huge, QPointF(5, 5)));
+  SetMessageHandlers(saved);
+  ASSERT_EQ(asked.size(), 2);
+  for (const QString& q : asked) {
+    EXPECT_TRUE(q.contains(QStringLiteral("20\u00a0000 × 20\u00a0000"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("Zmenšit"))) << q.toStdString();
+  }
+  EXPECT_TRUE(warned.isEmpty());
+  EXPECT_EQ(editor.Document().LayerCount(), 0);
+}
+
+// A photograph chosen "ze souboru" with more pixels than the program takes
+// is named with its size, not taken silently into a blank frame.
+TEST(ImageEdit, TooLargePhotographIsNotTakenSilently) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  form->bNewClick();
+  form->processTimers();
+  const QString huge = box.Root() + QStringLiteral("Sken/babička.png");
+  QDir().mkpath(QFileInfo(huge).absolutePath());
+  ASSERT_TRUE(WriteOversizedPng(huge));
+  box.OpenFileAnswer = huge;
+  box.YesNoAnswer = false; // "Zmenšit?" declined
+  const int questions = box.Questions;
+  auto* fromFile = form->findChild<QToolButton*>(QStringLiteral("bFotoSoubor"));
+  ASSERT_NE(fromFile, nullptr);
+  fromFile->click();
+  form->processTimers();
+  EXPECT_EQ(box.Questions, questions + 1);
+  const TDrawObject* photo = FindImageObject(*form->Painter(), NoticePhotoNumber);
+  EXPECT_TRUE(!photo || photo->ImageName.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(form->Settings().ePathImages + QStringLiteral("/babička.png")));
+}
+
+// "Získat barvu z obrazovky" reads the screen, also another window's pixels.
+TEST(ImageEdit, PickerTakesTheColourOfTheScreen) {
+  TestApp();
+  TBitmap32 picture(40, 30);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.resize(900, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  QWidget other;
+  other.setAutoFillBackground(true);
+  QPalette green;
+  green.setColor(QPalette::Window, QColor(20, 160, 60));
+  other.setPalette(green);
+  other.setGeometry(1000, 100, 120, 80);
+  other.show();
+  QApplication::processEvents();
+  other.repaint();
+  editor.SetTool(TfImgEditor::itPicker, 1);
+  ASSERT_TRUE(editor.PickScreenColor(other.mapToGlobal(QPoint(60, 40))));
+  EXPECT_EQ(editor.Document().ColorRGB, Color32(20, 160, 60));
+  EXPECT_NE(editor.Tool(), TfImgEditor::itPicker) << "back to a brush";
+}
+
+// The undo and redo buttons never lie over "Sytost barvy - průhlednosti",
+// however narrow the program's only window gets.
+TEST(ImageEdit, ToolBarButtonsNeverOverlapTheAlphaSlider) {
+  TestApp();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("fotka.png"));
+  QImage photo(300, 200, QImage::Format_ARGB32);
+  photo.fill(QColor(90, 90, 90));
+  ASSERT_TRUE(photo.save(file));
+  TfImgEditor editor(nullptr);
+  editor.SetStandalone();
+  editor.show();
+  ASSERT_TRUE(editor.LoadFile(file));
+  auto* alpha = editor.findChild<QWidget*>(QStringLiteral("nsAlpha"));
+  ASSERT_NE(alpha, nullptr);
+  for (int width : {1400, 1000, 800, 600}) {
+    editor.resize(width, 700);
+    QTest::qWait(80);
+    editor.RelayoutToolBar();
+    QApplication::processEvents();
+    const QRect slider = alpha->geometry();
+    for (const char* name : {"bUndo", "bRedo", "bColor", "bLoad", "bSaveToFile", "bSave"}) {
+      auto* b = editor.findChild<QToolButton*>(QString::fromLatin1(name));
+      ASSERT_NE(b, nullptr) << name;
+      if (!b->isVisible()) continue;
+      EXPECT_FALSE(b->geometry().intersects(slider))
+          << name << " at width " << width << ": " << b->geometry().x() << " vs " << slider.x()
+          << "+" << slider.width();
+      EXPECT_LE(b->geometry().right(), editor.width()) << name << " at width " << width;
+    }
+  }
 }
 
 } // namespace

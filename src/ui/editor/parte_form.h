@@ -317,7 +317,7 @@ public:
   void PainterLoadImage(const QString& aImageName, const TBitmap32& aBuffer);
   // What is wrong with picture aNumber's item (none without the item, or when
   // its name is a placeholder).
-  enum class TPictureProblem { None, Empty, NotFound };
+  enum class TPictureProblem { None, Empty, NotFound, TooLarge };
   TPictureProblem PictureProblem(int aNumber);
   // Whether aField is a picture field whose picture is not chosen or not found,
   // and the words naming it for the step label ("Fotografie (soubor nenalezen)").
@@ -358,8 +358,8 @@ public:
   // A picture from the clipboard as a new picture item; the item or null.
   TDrawObject* PastePicture(const QImage& aImage);
   // Opens the picture of the first selected picture item in the image editor; the
-  // edited picture is written as a new file in the data folder and the item shows
-  // it (one undo step). False when nothing changed.
+  // edited picture is written as a new file in the pictures folder and the item
+  // shows it (one undo step). False when nothing changed.
   bool EditItemImage();
   // What a double-click at a document point does (after tmrPaperDblClick).
   void PaperDoubleClick(QPoint aDocumentPoint, Qt::KeyboardModifiers aModifiers);

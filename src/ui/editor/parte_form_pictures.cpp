@@ -9,6 +9,7 @@
 #include "document/image_object.h"
 #include "document/kaleno_drawer.h"
 #include "document/picture_names.h"
+#include "graphics/picture_reduce.h"
 #include "notice/layer_nudges.h"
 #include "notice/notice_pictures.h"
 #include "notice/picture_import.h"
@@ -18,6 +19,7 @@
 #include "ui/editor/picture_controls.h"
 #include "ui/editor/value_field_widget.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -333,8 +335,10 @@ TfParteForm::TPictureProblem TfParteForm::PictureProblem(int aNumber) {
   if (const int at = fPainter->FPictureStore.IndexOf(name);
       at >= 0 && fPainter->FPictureStore.CanShow(at))
     return TPictureProblem::None;
-  return fPictureFiles.GetImageFileName(name).isEmpty() ? TPictureProblem::NotFound
-                                                        : TPictureProblem::None;
+  const QString file = fPictureFiles.GetImageFileName(name);
+  if (file.isEmpty()) return TPictureProblem::NotFound;
+  // Its frame would stay blank.
+  return PictureFileTooLarge(file) ? TPictureProblem::TooLarge : TPictureProblem::None;
 }
 
 bool TfParteForm::PictureFieldMissing(const TValueFieldWidget* aField) {
@@ -347,6 +351,9 @@ QString TfParteForm::PictureFieldMessage(const TValueFieldWidget* aField) {
   const TPictureProblem problem = n > 0 ? PictureProblem(n) : TPictureProblem::None;
   if (problem == TPictureProblem::None) return {};
   const QString caption = aField->Field().Caption.trimmed();
+  if (problem == TPictureProblem::TooLarge)
+    return caption + T(QStringLiteral("ParteForm.PictureTooLarge"),
+                       QStringLiteral(" (obrázek má příliš mnoho bodů)"));
   return problem == TPictureProblem::NotFound
              ? caption + T(QStringLiteral("ParteForm.PictureNotFound"),
                            QStringLiteral(" (soubor nenalezen)"))
@@ -432,9 +439,17 @@ bool TfParteForm::AddPictureFile(const QString& aFile) {
 }
 
 TChosenPicture TfParteForm::TakePictureFile(const QString& aFile) {
-  TChosenPicture chosen =
-      TakeChosenPicture(aFile, {fSettings.ePathImages, fPictureFiles.GetBundledFolder(),
-                                fPictureFiles.GetRootFolder()});
+  const TPictureFolders folders{fSettings.ePathImages, fPictureFiles.GetBundledFolder(),
+                                fPictureFiles.GetRootFolder()};
+  TChosenPicture chosen = TakeChosenPicture(aFile, folders);
+  // A picture with more pixels than the program takes may come in reduced.
+  if (chosen.TooLarge) {
+    const QSize size = PictureFileSize(aFile);
+    if (!EditorYesNo(ReducePictureQuestion(QFileInfo(aFile).fileName(), size))) return {};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    chosen = TakeReducedPicture(aFile, folders);
+    QApplication::restoreOverrideCursor();
+  }
   if (chosen.Name.isEmpty()) {
     EditorWarning(chosen.Error);
     return chosen;

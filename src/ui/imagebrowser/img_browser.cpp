@@ -6,12 +6,14 @@
 #include "base/debug_log.h"
 #include "base/messages.h"
 #include "base/text_utils.h"
+#include "graphics/picture_reduce.h"
 #include "graphics/shell_open.h"
 #include "notice/notice_settings.h"
 #include "notice/picture_rename.h"
 #include "notice/picture_search.h"
 #include "ui/controls/file_grid.h"
 #include "ui/controls/nice_cells.h"
+#include "ui/imagebrowser/browser_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -48,25 +51,6 @@ const QStringList& PictureMasks() {
   static const QStringList kMasks = {QStringLiteral("*.png"), QStringLiteral("*.bmp"),
                                      QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
   return kMasks;
-}
-
-// "/home/u/Obrázky/Kvetiny/ruze.png" -> "/..\Kvetiny/ruze.png": the start,
-// as many trailing folders as fit about aLength characters, and the name.
-QString ShortPath(const QString& aFile, int aLength) {
-  const QFileInfo info(aFile);
-  QStringList parts =
-      QDir::fromNativeSeparators(info.absolutePath()).split(u'/', Qt::SkipEmptyParts);
-  QString tail;
-  bool cut = false;
-  while (!parts.isEmpty()) {
-    const QString next = parts.takeLast() + u'/' + tail;
-    if (next.size() > aLength && !tail.isEmpty()) {
-      cut = true;
-      break;
-    }
-    tail = next;
-  }
-  return u'/' + (cut ? QStringLiteral("../") : QString()) + tail + info.fileName();
 }
 
 } // namespace
@@ -222,6 +206,7 @@ void TfImgBrowser::BuildMenu() {
   QAction* refresh = fMenu->addAction(QStringLiteral("Aktualizovat"), this, [this] {
     // The emptied grid and the caption show before the folder is read again.
     fThumbs.clear();
+    fNotes.clear();
     fCells->SetDataCount(0);
     fCells->viewport()->update();
     setWindowTitle(QStringLiteral("Načítání..."));
@@ -279,8 +264,8 @@ void TfImgBrowser::BrowseFolder(const QStringList& aFolders) {
       for (const QFileInfo& d : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (Matches(d.fileName())) dirs << FolderWithSlash(d.absoluteFilePath());
   }
-  files.sort(Qt::CaseInsensitive);
-  dirs.sort(Qt::CaseInsensitive);
+  SortNaturally(files);
+  SortNaturally(dirs);
   if (FJustBrowser) {
     QDir up(folders.first());
     dirs.prepend(up.cdUp() ? FolderWithSlash(up.absolutePath()) : folders.first());
@@ -371,6 +356,21 @@ void TfImgBrowser::UpdateColumns() {
   fCells->viewport()->update();
 }
 
+QString TfImgBrowser::PictureNote(const QString& aFile) {
+  auto it = fNotes.find(aFile);
+  if (it == fNotes.end()) {
+    QSize size;
+    QString note;
+    if (PictureFileTooLarge(aFile, kMaxPicturePixels, &size)) {
+      const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+      note = QStringLiteral("příliš mnoho bodů: %1 × %2")
+                 .arg(czech.toString(size.width()), czech.toString(size.height()));
+    }
+    it = fNotes.emplace(aFile, note).first;
+  }
+  return it->second;
+}
+
 void TfImgBrowser::DrawCell(QImage& aWhere, const QRect& aRect, TNiceCell* aCell) {
   const int index = aCell->DataIndex;
   bool dir = false;
@@ -421,6 +421,14 @@ void TfImgBrowser::DrawCell(QImage& aWhere, const QRect& aRect, TNiceCell* aCell
     p.setPen(selected ? QColor(0x30, 0x30, 0x30, 0xEE) : QColor(0x30, 0x30, 0x30, 0x7F));
     p.setBrush(Qt::NoBrush);
     p.drawRect(place.adjusted(0, 0, -1, -1));
+    if (const QString note = PictureNote(entry); !note.isEmpty()) {
+      const QRect strip(place.x(), place.bottom() - p.fontMetrics().height() - 3, place.width(),
+                        p.fontMetrics().height() + 4);
+      p.fillRect(strip, QColor(0xFF, 0xFF, 0xFF, 0xD0));
+      p.setPen(QColor(0xB0, 0x00, 0x00));
+      p.drawText(strip, Qt::AlignCenter,
+                 p.fontMetrics().elidedText(note, Qt::ElideRight, strip.width() - 4));
+    }
   }
   QString caption;
   if (search)
@@ -428,8 +436,7 @@ void TfImgBrowser::DrawCell(QImage& aWhere, const QRect& aRect, TNiceCell* aCell
   else if (dir)
     caption = index == 0 && FJustBrowser ? QStringLiteral("..") : QDir(entry).dirName();
   else
-    caption =
-        QStringLiteral("%1 %2").arg(QFileInfo(entry).completeBaseName(), QFileInfo(entry).suffix());
+    caption = BrowserCaption(entry);
   QFont font = p.font();
   if (selected) {
     p.fillRect(QRect(aRect.x(), aRect.y(), aRect.width(), band), QColor(0, 0, 0, 0x30));
@@ -441,9 +448,9 @@ void TfImgBrowser::DrawCell(QImage& aWhere, const QRect& aRect, TNiceCell* aCell
       p.setFont(font);
       const int h = p.fontMetrics().height() + 4;
       p.fillRect(QRect(aRect.x(), aRect.bottom() - h + 1, aRect.width(), h), QColor(0, 0, 0, 0x30));
-      p.drawText(
-          aRect.x() + 4, aRect.bottom() - h + 2 + p.fontMetrics().ascent(),
-          p.fontMetrics().elidedText(ShortPath(entry, 12), Qt::ElideLeft, aRect.width() - 8));
+      p.drawText(aRect.x() + 4, aRect.bottom() - h + 2 + p.fontMetrics().ascent(),
+                 p.fontMetrics().elidedText(BrowserShortPath(entry, 12), Qt::ElideLeft,
+                                            aRect.width() - 8));
     }
   } else {
     if (!hot) {

@@ -13,6 +13,8 @@
 // - from the main window's "Prohledat obrázky" (modeless, like the above).
 //
 // What it promises:
+// - A picture with more pixels than the program takes says so under its
+//   thumbnail (made from a reduced reading), not as a broken file.
 // - Thumbnails come from TImageThumbnails (at most three background
 //   workers, last request first, cached on disk); a cell without its
 //   thumbnail shows a pale square until it arrives.
@@ -101,6 +103,9 @@ public:
   void SelectFile(const QString& aFile);
   bool HasThumbnail(const QString& aFile) const { return fThumbs.count(aFile) > 0; }
   TNiceCells* Cells() const { return fCells; }
+  // What the cell of a picture says beside its name: why the program cannot
+  // open it ("příliš mnoho bodů: 20 000 × 20 000"), or empty.
+  QString PictureNote(const QString& aFile);
   TImageThumbnails& Thumbnails() { return *fLoader; }
   QLabel* ProgressLine() const { return lbProgress; }
 
@@ -146,6 +151,7 @@ private:
   QString FSelectedDirectory;
   std::unique_ptr<TImageThumbnails> fLoader;
   std::map<QString, QImage> fThumbs;
+  std::map<QString, QString> fNotes; // PictureNote of the pictures shown so far
   std::unique_ptr<TPictureSearch> fSearch;
   bool FSearchPaused = false;
   QTimer tmrSearchComputer;

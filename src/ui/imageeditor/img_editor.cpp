@@ -3,6 +3,7 @@
 #include "base/data_folders.h"
 #include "base/messages.h"
 #include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/control_panel.h"
@@ -39,8 +40,8 @@ struct TFilterSpec {
   int Range;
 };
 
-// The panel's order, top to bottom.
-const TFilterSpec kFilters[11] = {
+// The panel's order, top to bottom: the effects, then the photograph's corrections.
+const TFilterSpec kFilters[TfImgEditor::kFilterCount] = {
     {"nsFillColor", "Výplň barvou", &TImgFilterValues::FillColor, 255},
     {"nsRamecek", "Rámeček", &TImgFilterValues::Ramecek, 255},
     {"nsVinetace", "Vinětace ostrá", &TImgFilterValues::Vinetace, 255},
@@ -52,6 +53,10 @@ const TFilterSpec kFilters[11] = {
     {"nsPaleta", "Paleta", &TImgFilterValues::Paleta, 255},
     {"nsSytost", "Sytost", &TImgFilterValues::Sytost, 255},
     {"nsOriginal", "Originál", &TImgFilterValues::Original, 255},
+    {"nsBrightness", "Světlejší / tmavší", &TImgFilterValues::Brightness, 255},
+    {"nsContrast", "Kontrast", &TImgFilterValues::Contrast, 255},
+    {"nsAutoLevel", "Automaticky vyrovnat", &TImgFilterValues::AutoLevel, 255},
+    {"nsSoftBlur", "Rozostření", &TImgFilterValues::SoftBlur, 255},
 };
 
 QImage ToQImage(const TBitmap32& aBitmap) {
@@ -132,6 +137,12 @@ void TImgPaintBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TImgPaintBox::mouseReleaseEvent(QMouseEvent* e) {
+  // The picker reads the screen where the button is let go: pressed over the
+  // picture and dragged, or clicked anywhere while it holds the mouse.
+  if (fEditor.fTool == TfImgEditor::itPicker && e->button() == Qt::LeftButton) {
+    fEditor.PickScreenColor(e->globalPosition().toPoint());
+    return;
+  }
   fEditor.PointerUp(e->position() / fEditor.fDoc.Zoom, e->button());
 }
 
@@ -266,23 +277,24 @@ bool TfImgEditor::CompactSelectionButtons() const {
 }
 
 void TfImgEditor::RelayoutToolBar() {
-  // The room the other tools of the bar leave for the seven selection buttons.
-  const int spacing = std::max(0, fToolBar->spacing());
-  int others = 0;
-  for (int i = 0; i < fToolBar->count(); ++i) {
-    QWidget* w = fToolBar->itemAt(i)->widget();
-    if (!w) continue;
-    if (fShapeButtons.contains(w) || w == bCreateSelection || w == bNextShape) continue;
-    if (!w->isVisibleTo(this)) continue;
-    // A slider's hint is smaller than the room its caption needs.
-    others += std::max(w->sizeHint().width(), w->minimumWidth()) + spacing;
-  }
+  // The bar's least width with the seven selection shapes and folded into
+  // two buttons, as its layout works them out (spacing and the slider's
+  // caption included).
+  auto least = [this](bool bFolded) {
+    for (QToolButton* b : fShapeButtons) b->setVisible(!bFolded);
+    bCreateSelection->setVisible(bFolded);
+    bNextShape->setVisible(bFolded);
+    fToolBar->invalidate();
+    return fToolBar->minimumSize().width();
+  };
+  const int full = least(false), folded = least(true);
   const QMargins m = layout()->contentsMargins();
-  const int remaining = width() - m.left() - m.right() - others;
-  const bool compact = remaining < 150;
-  for (QToolButton* b : fShapeButtons) b->setVisible(!compact);
-  bCreateSelection->setVisible(compact);
-  bNextShape->setVisible(compact);
+  const bool compact = width() - m.left() - m.right() < full;
+  if (!compact) least(false);
+  // Narrower than the folded bar, the buttons would be laid over the
+  // "Sytost barvy - průhlednosti" slider: the window stops there.
+  const int narrowest = std::max(folded + m.left() + m.right(), layout()->minimumSize().width());
+  if (minimumWidth() != narrowest) setMinimumWidth(narrowest);
 }
 
 TfImgEditor::~TfImgEditor() {
@@ -419,7 +431,7 @@ void TfImgEditor::BuildMenu() {
                                  "Výběr volným pohybem",
                                  "Výběr paprskovou výplní",
                                  "Výběr barevnou výplní",
-                                 "Výběr elpsou nebo kruhem od středu"};
+                                 "Výběr elipsou nebo kruhem od středu"};
   for (int i = 0; i < 7; ++i)
     AddAction(sel, QString::fromUtf8(shapes[i]), {}, [this, i] { SetTool(itSelection, 1, i); });
   AddAction(sel, QStringLiteral("Kreslení čáry"), {}, [this] {
@@ -600,10 +612,12 @@ QWidget* TfImgEditor::BuildFilterPanel() {
   buttons->addWidget(bApply, 1);
   buttons->addWidget(reset);
   layout->addLayout(buttons);
-  const QColor tints[11] = {Qt::darkGreen,  Qt::darkBlue, Qt::black,       Qt::darkGray,
-                            Qt::darkCyan,   Qt::blue,     Qt::darkMagenta, Qt::magenta,
-                            Qt::darkYellow, Qt::red,      Qt::darkRed};
-  for (int i = 0; i < 11; ++i) {
+  const QColor tints[kFilterCount] = {Qt::darkGreen,   Qt::darkBlue,  Qt::black,
+                                      Qt::darkGray,    Qt::darkCyan,  Qt::blue,
+                                      Qt::darkMagenta, Qt::magenta,   Qt::darkYellow,
+                                      Qt::red,         Qt::darkRed,   QColor(0xC0, 0x90, 0x00),
+                                      Qt::darkGray,    Qt::darkGreen, Qt::darkBlue};
+  for (int i = 0; i < kFilterCount; ++i) {
     auto* s = new TNiceSlider(panel);
     s->setObjectName(QString::fromLatin1(kFilters[i].Name));
     s->Caption = QString::fromUtf8(kFilters[i].Caption);
@@ -675,14 +689,40 @@ void TfImgEditor::SetSource(TBitmap32* aBitmap) {
 bool TfImgEditor::LoadFile(const QString& aFileName) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QString error;
-  const bool ok = fDoc.LoadFile(aFileName, &error);
+  bool ok = fDoc.LoadFile(aFileName, &error);
   QApplication::restoreOverrideCursor();
-  if (!ok) {
+  if (!ok && PictureFileTooLarge(aFileName)) {
+    TBitmap32 reduced;
+    if (!ReadReducedPicture(aFileName, reduced)) return false;
+    fDoc.NewPicture(1, 1);
+    fDoc.Source().Assign(reduced);
+    fDoc.Source().SetOuterColor(clWhite32);
+    ok = true;
+  } else if (!ok) {
     ShowWarning(error);
     return false;
   }
   fSourceFileName = aFileName;
   SetSource(&fDoc.Source());
+  return true;
+}
+
+bool TfImgEditor::ReadReducedPicture(const QString& aFileName, TBitmap32& aPicture) {
+  QSize size;
+  if (!PictureFileTooLarge(aFileName, kMaxPicturePixels, &size)) return false;
+  const QString name = QFileInfo(aFileName).fileName();
+  if (!AskConfirmation(ReducePictureQuestion(name, size))) return false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    RawPictureToBitmap(ReducePictureFile(aFileName), aPicture);
+  } catch (...) {
+    aPicture.Delete();
+  }
+  QApplication::restoreOverrideCursor();
+  if (aPicture.Empty()) {
+    ShowWarning(QStringLiteral("Obrázek „%1“ se nepodařilo zmenšit.").arg(name));
+    return false;
+  }
   return true;
 }
 
@@ -959,7 +999,7 @@ void TfImgEditor::Paste(bool bTransparent) {
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     QString error;
     if (!ReadPictureFile(path, picture, kMaxPicturePixels, &error)) {
-      ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(path));
+      ShowWarning(PictureReadProblemText(path, path));
       return;
     }
   } else if (data->hasImage()) {
@@ -1114,10 +1154,12 @@ bool TfImgEditor::EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aPa
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TBitmap32 loaded;
     QString error;
-    const bool ok = ReadPictureFile(name, loaded, kMaxPicturePixels, &error);
+    const bool ok = ReadPictureFile(name, loaded, kMaxPicturePixels, &error) ||
+                    editor.ReadReducedPicture(name, loaded);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-      ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(name));
+      if (!loaded.Empty() || !PictureFileTooLarge(name))
+        ShowWarning(PictureReadProblemText(name, name));
       return false;
     }
     aBitmap.Assign(loaded);

@@ -4,6 +4,9 @@
 // shows it at a zoom, turns the pointer and keys into document calls and keeps
 // the panels (tools, filters, layers) in step.
 //
+// A picture file with more pixels than the program takes is named so and
+// offered reduced to the largest size it takes (the file stays as it was).
+//
 // Entry points: EditImage edits a bitmap in place and returns true when the user
 // closed with "Uložit"; EditImageFile edits a picture file as the program's only
 // window; CreateNewImage asks for a size, edits a new white picture and writes it
@@ -125,7 +128,10 @@ public:
   void ZoomFit();
   void SetTool(TTool aTool, int aSize, int aShape = -1);
   TTool Tool() const { return fTool; }
-  // Slider of a filter by its caption order (0 = "Výplň barvou").
+  // Slider of a filter by its caption order: 0 "Výplň barvou" ... 10 "Originál",
+  // then 11 "Světlejší / tmavší", 12 "Kontrast", 13 "Automaticky vyrovnat",
+  // 14 "Rozostření".
+  static constexpr int kFilterCount = 15;
   TNiceSlider* FilterSlider(int aIndex) const { return fSliders[size_t(aIndex)]; }
   void ApplyFilters();
   void ResetFilters();
@@ -141,6 +147,10 @@ public:
   // Closing (the window's close button, Alt+X): asks about unsaved edits first.
   void reject() override;
   bool SaveToFile(const QString& aFileName);
+  // A picture file with more pixels than the program takes, reduced to the
+  // largest size it takes once the user agrees; false (and a message unless
+  // the user said no) otherwise, also for a file that is not too large.
+  bool ReadReducedPicture(const QString& aFileName, TBitmap32& aPicture);
   TfLayers* LayersWindow(bool bShow);
   TfControlPanel* ControlPanel(bool bShow);
   // Pastes a picture file as the floating picture centred on aAt (picture
@@ -158,6 +168,11 @@ public:
   QRectF VisiblePart() const;
   // Scrolls so that the picture point aCentre is in the middle of the paint area.
   void CentreOn(QPointF aCentre);
+
+  // "Získat barvu z obrazovky": the brush takes the colour of the screen at
+  // aGlobal (the picture's pixel there when the screen cannot be read) and
+  // the tool goes back to a brush. False when no colour was found.
+  bool PickScreenColor(QPoint aGlobal);
 
   // The display buffer was invalidated (repaint after a quiet 20 ms).
   void InvalidatePicture();
@@ -287,7 +302,7 @@ private:
   QPointer<TfControlPanel> fControlPanel;
   QTimer tmrPreview, tmrActions;
   QMenu* popMenu = nullptr;
-  std::array<TNiceSlider*, 11> fSliders{};
+  std::array<TNiceSlider*, kFilterCount> fSliders{};
   QPointer<TfLayers> fLayers;
   QTimer tmrInvalidate, tmrInvalidateFilters, tmrFilter, tmrInfo, tmrStoreUndoDrawing, tmrToolBar;
   int fBlink = 0;

@@ -6,8 +6,9 @@
 #include "base/debug_log.h"
 #include "base/messages.h"
 #include "graphics/gr32_utils.h"
-#include "graphics/picture_io.h"
 #include "graphics/hsl_color.h"
+#include "graphics/picture_io.h"
+#include "graphics/picture_reduce.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/layers_window.h"
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -190,8 +192,16 @@ void TfImgEditor::CentreOn(QPointF aCentre) {
 void TfImgEditor::UpdatePreview() {
   if (!fPreview || !fPreview->isVisible() || !fDoc.HasPicture()) return;
   const int w = std::max(1, fPreview->width());
+  // The preview takes what the sliders leave of the panel (at most 300 pixels),
+  // so a low window never squeezes the sliders.
+  const QLayout* panel = panFilters->layout();
+  int used = panel->contentsMargins().top() + panel->contentsMargins().bottom() +
+             bApply->sizeHint().height();
+  for (TNiceSlider* s : fSliders) used += s->sizeHint().height() + std::max(0, panel->spacing());
+  used += 2 * std::max(0, panel->spacing());
+  const int room = std::clamp(panFilters->height() - used, 40, 300);
   fPreview->setFixedHeight(
-      std::clamp(int(std::lround(w * double(fDoc.SourceHeight()) / fDoc.SourceWidth())), 40, 300));
+      std::clamp(int(std::lround(w * double(fDoc.SourceHeight()) / fDoc.SourceWidth())), 40, room));
   // Composed on the job queue from a copy; the newest result reaches the widget.
   fPreviewJobs->Request(TakePreviewInput(fDoc, fPreview->WantedScale()));
 }
@@ -394,8 +404,10 @@ bool TfImgEditor::DropPicture(const QString& aFileName, QPointF aAt) {
   if (!fDoc.HasPicture()) return false;
   TBitmap32 picture;
   QString error;
-  if (!ReadPictureFile(aFileName, picture, kMaxPicturePixels, &error)) {
-    ShowWarning(QStringLiteral("Obrázek „%1“ nelze načíst.").arg(aFileName));
+  if (!ReadPictureFile(aFileName, picture, kMaxPicturePixels, &error) &&
+      !ReadReducedPicture(aFileName, picture)) {
+    if (!PictureFileTooLarge(aFileName))
+      ShowWarning(PictureReadProblemText(aFileName, QFileInfo(aFileName).fileName()));
     return false;
   }
   return PastePictureAt(picture, aAt, QFileInfo(aFileName).completeBaseName());

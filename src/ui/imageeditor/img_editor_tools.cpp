@@ -4,6 +4,7 @@
 
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/control_panel.h"
+#include "ui/imageeditor/screen_color.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -32,7 +33,30 @@ void TfImgEditor::SetTool(TTool aTool, int aSize, int aShape) {
   fDoc.SelectionMode = aTool == itSelection;
   ResetToolState();
   pbxPicture->setCursor(aTool == itPicker ? Qt::CrossCursor : Qt::ArrowCursor);
+  // The next click anywhere on the screen picks its colour, also outside
+  // this window.
+  if (aTool == itPicker && pbxPicture->isVisible()) {
+    pbxPicture->grabMouse(Qt::CrossCursor);
+    ShowInfo(QStringLiteral("Klikněte kamkoli na obrazovku"));
+  }
   InvalidatePicture();
+}
+
+bool TfImgEditor::PickScreenColor(QPoint aGlobal) {
+  if (QWidget::mouseGrabber() == pbxPicture) pbxPicture->releaseMouse();
+  std::optional<QColor> color = ScreenColorAt(aGlobal);
+  if (!color) {
+    // Where the screen cannot be read, the picture under the pointer still can.
+    const QPoint p = (QPointF(pbxPicture->mapFromGlobal(aGlobal)) / fDoc.Zoom).toPoint();
+    if (!fDoc.HasPicture() || !fDoc.Current().BoundsRect().contains(p)) {
+      ShowInfo(QStringLiteral("Barvu obrazovky nelze zjistit"));
+      return false;
+    }
+    color = QColor::fromRgba(fDoc.Current().Pixel(p.x(), p.y()));
+  }
+  SetColor(color->rgb() & 0x00FFFFFFu);
+  SetTool(itSquare, 3);
+  return true;
 }
 
 int TfImgEditor::BrushSize() const {
@@ -45,6 +69,7 @@ int TfImgEditor::BrushSize() const {
 }
 
 void TfImgEditor::ResetToolState() {
+  if (QWidget::mouseGrabber() == pbxPicture) pbxPicture->releaseMouse();
   fDown = false;
   fMovingPoint = -1;
   fMovingSelection = false;
@@ -155,13 +180,9 @@ void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::Keyboar
     UpdateButtons();
     InvalidatePicture();
     return;
-  case itPicker: {
-    const QPoint p = aPos.toPoint();
-    if (!fDoc.Current().BoundsRect().contains(p)) return;
-    SetColor(fDoc.Current().Pixel(p.x(), p.y()));
-    SetTool(itSquare, 3);
+  case itPicker:
+    // The colour is taken where the button is let go (TImgPaintBox).
     return;
-  }
   default:
     Stamp(aPos, aMods, true);
     return;
