@@ -279,6 +279,8 @@ TKatalGenItemPoem::SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& aFo
     part->PageCaption = PageCaption;
     if (i == 0) {
       part->ObsahCaption = ObsahCaption;
+      part->ObsahLevel = ObsahLevel;
+      part->ObsahNumber = ObsahNumber;
       part->fNewPage = fNewPage;
       part->fNewColumn = fNewColumn;
     }
@@ -451,6 +453,8 @@ TKatalGenItemManual::SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& a
     part->PageCaption = PageCaption;
     if (bFirst) {
       part->ObsahCaption = ObsahCaption;
+      part->ObsahLevel = ObsahLevel;
+      part->ObsahNumber = ObsahNumber;
       part->fNewPage = fNewPage;
       part->fNewColumn = fNewColumn;
     }

@@ -259,6 +259,7 @@ TEST(KatalogGenerate, APoemTallerThanAPageIsSplitIntoPartsKeepingEveryLine) {
   EXPECT_EQ(seen, lines);
   EXPECT_EQ(result.Contents.size(), 1u); // the poem once, at its start
   EXPECT_EQ(result.Contents.front().Page, 1);
+  EXPECT_EQ(result.Contents.front().Number, 5) << "the contents keep the split poem's number";
 }
 
 TEST(KatalogGenerate, TextsAreShownAsWrittenNotAsPlaceholders) {
