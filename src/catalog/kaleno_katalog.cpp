@@ -165,18 +165,32 @@ bool TKalenoKatalogPage::ReadXml(const TElement* aElement, QString& aReason) {
   fPageData.clear();
   const QString stream = XmlReadString(aElement, u"StreamData");
   if (stream.trimmed().isEmpty()) return true;
-  const qint64 limit = fKatalog ? fKatalog->PageSizeLimit() : kMaxKatalogPageSize;
+  qint64 limit = fKatalog ? fKatalog->PageSizeLimit() : kMaxKatalogPageSize;
+  // What is left of the whole catalogue's allowance bounds the page too.
+  bool byTotal = false;
+  if (fKatalog) {
+    const qint64 left = std::max<qint64>(0, fKatalog->fTotalSizeLimit - fKatalog->fReadTotal);
+    if (left < limit) {
+      limit = left;
+      byTotal = true;
+    }
+  }
   try {
     fPageData = DecompressTextToBytes(stream, limit);
   } catch (const TCompressedTextError& e) {
     DebugLogFmt(u"Katalog", QStringLiteral("ReadXml %1: %2"), fCaption,
                 QString::fromUtf8(e.what()));
-    aReason = QString::fromUtf8(e.what()).contains(u"limit", Qt::CaseInsensitive)
-                  ? QStringLiteral("stránka je větší, než dokument parte smí být")
-                  : QStringLiteral("data stránky jsou poškozená");
+    const bool tooBig = QString::fromUtf8(e.what()).contains(u"limit", Qt::CaseInsensitive);
+    aReason = !tooBig ? QStringLiteral("data stránky jsou poškozená")
+              : byTotal
+                  ? QStringLiteral("stránky katalogu jsou po rozbalení dohromady větší než %1 MB, "
+                                   "katalog takové velikosti program neotevře")
+                        .arg(fKatalog->fTotalSizeLimit >> 20)
+                  : QStringLiteral("stránka je větší, než dokument parte smí být");
     fPageData.clear();
     return false;
   }
+  if (fKatalog) fKatalog->fReadTotal += fPageData.size();
   if (!IsNoticeDocument(fPageData)) {
     aReason = QStringLiteral("stránka není dokument parte");
     fPageData.clear();
@@ -509,6 +523,7 @@ bool TKalenoKatalog::ReadFrom(const QByteArray& aBytes) {
   // A scratch catalogue: this one changes only once the whole file has read.
   TKalenoKatalog scratch;
   scratch.fPageSizeLimit = fPageSizeLimit;
+  scratch.fTotalSizeLimit = fTotalSizeLimit;
   scratch.fTempFolder = fTempFolder;
   scratch.BeginUpdate();
   scratch.fCreationDate = created;

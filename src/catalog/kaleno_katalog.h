@@ -13,9 +13,12 @@
 //   scratch catalogue that replaces this one only when every entry read; on
 //   failure this catalogue is untouched and LastError() tells the user in
 //   Czech what is wrong (for a damaged entry: which one and why).
-// - Sizes are bounded: the file, and every page after decompression
-//   (PageSizeLimit()), so a hostile file fails cleanly instead of exhausting
-//   memory. A page must hold a notice document (or nothing).
+// - Sizes are bounded: the file, every page after decompression
+//   (PageSizeLimit()) and all pages together after decompression
+//   (TotalSizeLimit(); decompression stops at what is left of it), so a
+//   hostile file of one huge page or of many small ones fails cleanly
+//   instead of exhausting memory. A page must hold a notice document (or
+//   nothing).
 // - SaveToFile writes beside the target and renames over it: a failed save
 //   leaves the previous file whole. Saving and reading again keeps every
 //   field, date (to the millisecond), tab flag, order and page byte.
@@ -44,6 +47,8 @@ class TKalenoKatalog;
 inline constexpr qint64 kMaxKatalogPageSize = qint64(512) << 20;
 // A catalogue file larger than this is refused before it is read.
 inline constexpr qint64 kMaxKatalogFileSize = qint64(512) << 20;
+// A catalogue whose pages decompress to more than this together is refused.
+inline constexpr qint64 kMaxKatalogTotalSize = qint64(1) << 30;
 
 // Whether aBytes hold a notice document: an XML text whose root element is
 // "RuzozaIcon" (after an optional BOM, declaration and comments).
@@ -199,6 +204,9 @@ public:
   // The decompressed size above which a page counts as damaged.
   qint64 PageSizeLimit() const { return fPageSizeLimit; }
   void SetPageSizeLimit(qint64 aBytes) { fPageSizeLimit = aBytes; }
+  // The decompressed size of all pages above which a file is refused.
+  qint64 TotalSizeLimit() const { return fTotalSizeLimit; }
+  void SetTotalSizeLimit(qint64 aBytes) { fTotalSizeLimit = aBytes; }
   // Where temporary copies of pages go (the program's Temp folder when empty).
   QString TempFolder() const;
   void SetTempFolder(const QString& aFolder) { fTempFolder = aFolder; }
@@ -224,5 +232,7 @@ private:
   QString fPopis;
   QString fLastError;
   qint64 fPageSizeLimit = kMaxKatalogPageSize;
+  qint64 fTotalSizeLimit = kMaxKatalogTotalSize;
+  qint64 fReadTotal = 0; // decompressed bytes of the pages read so far
   QString fTempFolder;
 };

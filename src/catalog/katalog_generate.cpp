@@ -16,6 +16,7 @@
 #include <QCollator>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <stdexcept>
@@ -191,20 +192,52 @@ TObsahFonts ObsahFonts(const TKatalGenFonts& aFonts, int aWidth) {
 
 } // namespace
 
+namespace {
+
+// A contents line from left to right: the text (indented by level), the
+// poem's number, the page number, then a gutter, so that the page number
+// never runs into the next column's text.
+constexpr int kObsahGutter = 60;
+constexpr int kObsahPageWidth = 100;
+constexpr int kObsahNumberWidth = 200;
+constexpr int kObsahIndent = 80;
+constexpr int kObsahMaxLevel = 4;
+
+struct TObsahBoxes {
+  QRect Text, Number, Page;
+};
+
+TObsahBoxes ObsahBoxes(const QRect& aLine, int aLevel, bool bNumber) {
+  TObsahBoxes b;
+  const int right = aLine.x() + aLine.width() - kObsahGutter;
+  b.Page = QRect(right - kObsahPageWidth, aLine.y(), kObsahPageWidth, aLine.height());
+  const int numberWidth = bNumber ? kObsahNumberWidth : 0;
+  b.Number = QRect(b.Page.x() - numberWidth, aLine.y(), numberWidth, aLine.height());
+  const int left = aLine.x() + std::clamp(aLevel, 0, kObsahMaxLevel) * kObsahIndent;
+  b.Text = QRect(left, aLine.y(), std::max(4, b.Number.x() - kItemGap - left), aLine.height());
+  return b;
+}
+
+} // namespace
+
 void TKatalGenItemObsah::Calculate(int aWidth, const TKatalGenFonts& aFonts) {
   const TObsahFonts f = ObsahFonts(aFonts, aWidth);
-  const int height = KatalGenTextHeight(f.Text, FClanek, std::max(4, aWidth - 150));
+  const TObsahBoxes b = ObsahBoxes(QRect(0, 0, aWidth, 1), Level, FCislo > 0);
+  const int height = KatalGenTextHeight(f.Text, FClanek, b.Text.width());
   NeedRect.setRect(0, 0, aWidth, std::max(height, f.LineHeight));
 }
 
 void TKatalGenItemObsah::Paint(TKalenoDrawer& aDrawer, const TKatalGenFonts& aFonts) const {
   const QRect& r = PositionRect;
   const TObsahFonts f = ObsahFonts(aFonts, r.width());
+  const TObsahBoxes b = ObsahBoxes(r, Level, FCislo > 0);
   const QString name = QStringLiteral("obsah:%1").arg(FStranka);
-  AddText(aDrawer, QRect(r.x(), r.y(), std::max(4, r.width() - 150), r.height()), FClanek, f.Text,
-          name);
-  AddText(aDrawer, QRect(r.right() + 1 - 100, r.y(), 100, f.LineHeight), QString::number(FStranka),
-          f.Number, name, taRightJustify);
+  AddText(aDrawer, b.Text, FClanek, f.Text, name);
+  if (FCislo > 0)
+    AddText(aDrawer, QRect(b.Number.topLeft(), QSize(b.Number.width(), f.LineHeight)),
+            QStringLiteral("číslo %1").arg(FCislo), f.Text, name, taRightJustify);
+  AddText(aDrawer, QRect(b.Page.topLeft(), QSize(b.Page.width(), f.LineHeight)),
+          QString::number(FStranka), f.Number, name, taRightJustify);
 }
 
 QString TKatalGenItemPoem::Title() const {
@@ -246,6 +279,8 @@ TKatalGenItemPoem::SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& aFo
     part->PageCaption = PageCaption;
     if (i == 0) {
       part->ObsahCaption = ObsahCaption;
+      part->ObsahLevel = ObsahLevel;
+      part->ObsahNumber = ObsahNumber;
       part->fNewPage = fNewPage;
       part->fNewColumn = fNewColumn;
     }
@@ -418,6 +453,8 @@ TKatalGenItemManual::SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& a
     part->PageCaption = PageCaption;
     if (bFirst) {
       part->ObsahCaption = ObsahCaption;
+      part->ObsahLevel = ObsahLevel;
+      part->ObsahNumber = ObsahNumber;
       part->fNewPage = fNewPage;
       part->fNewColumn = fNewColumn;
     }
@@ -446,6 +483,7 @@ TKatalGenItems PreparePoemItems(const TLibraryEntry* aPoems, bool bAll, bool bMe
       poem->FPoemNumber = line.Key;
       poem->FGender = aGender;
       poem->ObsahCaption = poem->FPoem.first();
+      poem->ObsahNumber = line.Key;
       poem->Index = int(items.size());
       items.push_back(std::move(poem));
     }
@@ -480,6 +518,27 @@ quint32 MixInto(quint32 aColor, quint32 aBase, int aPercent) {
   return channel(16) | channel(8) | channel(0);
 }
 
+// Whether the manual page aName is a topic of the page aParent: a chapter's
+// topic ("a1001" of "a1000"), a topic of a chapter made for a group of
+// controls ("panZaver.b1" of "panZaver0000") or a control of a window
+// ("fOkno.bTlacitko" of "fOkno").
+bool IsManualTopicUnder(const QString& aName, const QString& aParent) {
+  if (aName.compare(aParent, Qt::CaseInsensitive) == 0) return false;
+  static const QRegularExpression chapter(QStringLiteral("^a(\\d)000$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (const auto m = chapter.match(aParent); m.hasMatch())
+    return QRegularExpression(QStringLiteral("^a%1\\d{3}$").arg(m.captured(1)),
+                              QRegularExpression::CaseInsensitiveOption)
+        .match(aName)
+        .hasMatch();
+  if (aParent.contains(QStringLiteral("0000"))) {
+    const QString stem = QString(aParent).remove(QStringLiteral("0000")).replace(u',', u'.');
+    return !IsBlank(stem) && aName.size() > stem.size() &&
+           aName.startsWith(stem, Qt::CaseInsensitive);
+  }
+  return aName.startsWith(aParent + u'.', Qt::CaseInsensitive);
+}
+
 // The colour of a marked block (alpha 0x20), or 0 for plain text.
 quint32 ManualColor(const TManualEntry& aEntry, const QString& aCaption) {
   constexpr quint32 kDialog = 0xF0F0F0u, kWindowText = 0x000000u, kAlpha = 0x20000000u;
@@ -502,7 +561,6 @@ TKatalGenItems PrepareManualItems(TParteLibrary& aLibrary, bool bAllowEmptyItems
   std::vector<TManualEntry*> candidates;
   for (int i = 0; i < aLibrary.ManualCount(); ++i) {
     TManualEntry* entry = aLibrary.GetManual(i);
-    if (entry->ComponentName.startsWith(QStringLiteral("a00"), Qt::CaseInsensitive)) continue;
     if (entry->Poradi < 0 || entry->Poradi > 99) continue;
     if (bAllowEmptyItems || hasText(entry)) candidates.push_back(entry);
   }
@@ -539,7 +597,9 @@ TKatalGenItems PrepareManualItems(TParteLibrary& aLibrary, bool bAllowEmptyItems
 
   TKatalGenItems items;
   QStringList seen;
-  QString previousGroup, previousCaption, heading;
+  QString previousGroup, previousCaption;
+  // The outline's open entries (name, level), the outermost first.
+  std::vector<std::pair<QString, int>> open;
   int sinceGroupChange = 0;
   for (TManualEntry* entry : candidates) {
     const QString text = entry->AllText.join(QStringLiteral("\r\n"));
@@ -583,20 +643,19 @@ TKatalGenItems PrepareManualItems(TParteLibrary& aLibrary, bool bAllowEmptyItems
         reduced.remove(previousCaption, Qt::CaseInsensitive);
         if (IsNotBlank(reduced)) shown = reduced.trimmed();
       }
-      if (item->Header) {
-        item->ObsahCaption = shown;
-        heading = shown;
-      } else {
+      if (!item->Header) {
         const QString kind = PartAfterLastDot(name).toLower();
         QString prefix;
         if (kind.startsWith(u'b')) prefix = QStringLiteral("Tlačítko");
         if (kind.startsWith(u'e')) prefix = QStringLiteral("Editor");
         if (!prefix.isEmpty() && !SearchForm(shown).contains(SearchForm(prefix)))
           shown = prefix + u' ' + shown;
-        if (kind.startsWith(u'b') || kind.startsWith(u'e') || kind.startsWith(u'p') ||
-            kind.startsWith(u'l'))
-          item->ObsahCaption = heading.isEmpty() ? shown : heading + u' ' + shown;
       }
+      // The contents name the topic as its page does, where the outline puts it.
+      item->ObsahCaption = shown;
+      while (!open.empty() && !IsManualTopicUnder(name, open.back().first)) open.pop_back();
+      item->ObsahLevel = open.empty() ? 0 : open.back().second + 1;
+      open.emplace_back(name, item->ObsahLevel);
       item->FManCaption = shown;
       if (!name.contains(u'.')) item->PageCaption = shown;
       previousCaption = caption;
@@ -643,9 +702,14 @@ TKatalGenItems BuildContents(std::vector<TKatalGenResult::TContentsLine> aEntrie
     if (text.isEmpty()) continue;
     QString shown = text;
     QString lead;
-    if (BeginsWith(text, previous) || BeginsWith(previous, text))
+    // A poem's first line is shown whole: the family reads it as written.
+    if (entry.Number > 0) {
+      lead.clear();
+    } else if (BeginsWith(text, previous) || BeginsWith(previous, text))
       lead = text.size() > previous.size() ? previous : QString();
-    if (lead.isEmpty() && BeginsWith(text, group) && text.size() > group.size()) lead = group;
+    if (lead.isEmpty() && entry.Number == 0 && BeginsWith(text, group) &&
+        text.size() > group.size())
+      lead = group;
     if (!lead.isEmpty()) {
       const QString rest = StripLead(QStringView(text).sliced(lead.size()));
       shown = rest.isEmpty() ? text
@@ -657,6 +721,25 @@ TKatalGenItems BuildContents(std::vector<TKatalGenResult::TContentsLine> aEntrie
     auto item = std::make_unique<TKatalGenItemObsah>();
     item->FClanek = shown;
     item->FStranka = entry.Page;
+    item->FCislo = entry.Number;
+    item->ForceColumnWay = 1;
+    item->PageCaption = QStringLiteral("Obsah");
+    item->fNewPage = items.empty();
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+TKatalGenItems BuildOutline(const std::vector<TKatalGenResult::TContentsLine>& aEntries) {
+  TKatalGenItems items;
+  for (const auto& entry : aEntries) {
+    const QString text = entry.Text.trimmed();
+    if (text.isEmpty()) continue;
+    auto item = std::make_unique<TKatalGenItemObsah>();
+    item->FClanek = text;
+    item->FStranka = entry.Page;
+    item->FCislo = entry.Number;
+    item->Level = std::clamp(entry.Level, 0, kObsahMaxLevel);
     item->ForceColumnWay = 1;
     item->PageCaption = QStringLiteral("Obsah");
     item->fNewPage = items.empty();
@@ -706,6 +789,7 @@ public:
   }
 
   void ClosePage();
+  void AddPageNumber(TKalenoDrawer& aDrawer, int aNumber) const;
   std::vector<TKatalGenResult::TContentsLine> TakeContents() { return std::move(fContents); }
 
 private:
@@ -786,6 +870,20 @@ private:
   std::vector<TKatalGenResult::TContentsLine> fContents;
 };
 
+void TPlacer::AddPageNumber(TKalenoDrawer& aDrawer, int aNumber) const {
+  // Centred in the bottom margin; a margin too small for it gets it at the
+  // page's foot.
+  TFont font = fFonts.Sec;
+  font.Size = std::max(1, font.Size - 3);
+  const int height = KatalGenTextHeight(font, QStringLiteral("0123456789"), C.width());
+  const int bottom = kKatalGenPageHeight - RectBottom(C);
+  const int y = bottom >= height + 20 ? RectBottom(C) + (bottom - height) / 2
+                                      : kKatalGenPageHeight - height - 10;
+  constexpr int kWidth = 300;
+  AddText(aDrawer, QRect(C.center().x() - kWidth / 2, y, kWidth, height), QString::number(aNumber),
+          font, QString::fromLatin1(kKatalGenPageNumberName), taCenter);
+}
+
 void TPlacer::ClosePage() {
   // Rows are placed when full; the last one of the page goes now.
   if (fWay == 2 && !fRow.empty()) FlushRow();
@@ -807,7 +905,8 @@ void TPlacer::ClosePage() {
     item->Paint(drawer, fFonts);
     if (!IsBlank(item->ObsahCaption) && !ContainsText(item->ObsahCaption, u"<nic>")) {
       item->ObsahPage = number;
-      fContents.push_back({item->ObsahCaption.trimmed(), number});
+      fContents.push_back(
+          {item->ObsahCaption.trimmed(), number, item->ObsahNumber, item->ObsahLevel});
     }
     if (!IsBlank(item->PageCaption)) {
       if (first.isEmpty()) first = item->PageCaption.trimmed();
@@ -818,6 +917,8 @@ void TPlacer::ClosePage() {
   if (caption.isEmpty()) caption = fRunningCaption;
   if (caption.isEmpty()) caption = QString::asprintf("%.3d", fGenerated);
   if (!last.isEmpty()) fRunningCaption = last;
+
+  AddPageNumber(drawer, number);
 
   if (fPreview) {
     // The margins, outlined on the preview only.
@@ -838,7 +939,7 @@ void TPlacer::ClosePage() {
   page->SetPageData(out.data());
   page->SetPageOriginalFileName(caption + QStringLiteral(".kaleno"));
   page->SetCaption(caption);
-  page->SetTabVisible(number < 10);
+  page->SetTabVisible(true);
   fOnPage.clear();
 }
 
@@ -890,7 +991,10 @@ TKatalGenResult TKatalogGenerator::Generate(TKatalGenItems& aItems, TKalenoKatal
 
   auto contents = placer.TakeContents();
   if (!contents.empty()) {
-    TKatalGenItems obsah = BuildContents(contents);
+    // The manual's contents are its outline; a poem catalogue's are sorted.
+    const bool outline = std::all_of(contents.begin(), contents.end(),
+                                     [](const auto& aLine) { return aLine.Level >= 0; });
+    TKatalGenItems obsah = outline ? BuildOutline(contents) : BuildContents(std::move(contents));
     // Lines of the contents need room for their page numbers: two columns at most.
     const int columns = std::min(fSettings.Columns, 2);
     const int width = content.width() / columns;
@@ -902,7 +1006,8 @@ TKatalGenResult TKatalogGenerator::Generate(TKatalGenItems& aItems, TKalenoKatal
     placer.ClosePage();
     for (const auto& item : obsah) {
       const auto* line = static_cast<const TKatalGenItemObsah*>(item.get());
-      result.Contents.push_back({line->FClanek, line->FStranka});
+      result.Contents.push_back(
+          {line->FClanek, line->FStranka, line->FCislo, outline ? line->Level : -1});
     }
   }
 

@@ -24,7 +24,12 @@
 //   taken for a placeholder of the notice's values.
 // - The table of contents (after the content) gives for each entry the number
 //   of the catalogue page the entry landed on, counting the pages the target
-//   catalogue held before.
+//   catalogue held before; every generated page prints its number below the
+//   content, so the contents' numbers can be found. The contents' columns
+//   keep a gutter between a line's page number and the next column.
+// - Entries with an outline level (the manual's) are listed in the order the
+//   pages hold them, indented by level; the others (the poems) are sorted by
+//   their text, each with its poem's number "číslo N".
 // - Generating into a catalogue appends whole pages only: the pages are made
 //   first and appended in one update; a failure (a page template that is no
 //   notice) throws std::runtime_error and leaves the catalogue untouched.
@@ -91,6 +96,8 @@ public:
   int ForceColumns = 0;         // > 0: columns of the page it opens
   int ForceColumnWay = 0;       // > 0: flow of the page it opens
   QString ObsahCaption;         // its table-of-contents entry; empty for none
+  int ObsahLevel = -1;          // >= 0: its level in the outline of the contents
+  int ObsahNumber = 0;          // > 0: the number the contents give beside it
   int ObsahPage = 0;            // the catalogue page it landed on
   bool fNewPage = false;
   bool fNewColumn = false;
@@ -106,11 +113,14 @@ public:
   SplitToFit(int aWidth, int aHeight, const TKatalGenFonts& aFonts) const;
 };
 
-// A line of the table of contents: the entry and its page number.
+// A line of the table of contents: the entry, its poem's number (when it has
+// one) and its page number, indented by its outline level.
 class TKatalGenItemObsah : public TKatalGenItem {
 public:
   QString FClanek;
   int FStranka = 0;
+  int FCislo = 0;
+  int Level = 0;
   void Calculate(int aWidth, const TKatalGenFonts& aFonts) override;
   void Paint(TKalenoDrawer& aDrawer, const TKatalGenFonts& aFonts) const override;
 };
@@ -184,9 +194,12 @@ TKatalGenItems PreparePoemItems(const TLibraryEntry* aPoems, bool bAll = true, b
 TKatalGenItems PreparePoemItems(const TParteLibrary& aLibrary, bool bAll = true, bool bMen = true,
                                 bool bFem = true);
 
-// The pages of the library's manual in the manual's order (chapter codes
-// "a00..." left out): headings start columns and pages, pages of one text are
-// taken once, warnings and notes are marked blocks outside the contents.
+// The pages of the library's manual in the manual's order: headings start
+// columns and pages, pages of one text are taken once, warnings and notes are
+// marked blocks outside the contents. Every other page is a line of the
+// contents named as its heading on the page, in an outline: a chapter's
+// topics ("a1001" after "a1000") and a window's controls ("fOkno.bTlacitko"
+// after "fOkno") one level below it while they follow it.
 // With bAllowEmptyItems also pages without text, and a chapter entry is
 // created in aLibrary for every chapter that has none.
 TKatalGenItems PrepareManualItems(TParteLibrary& aLibrary, bool bAllowEmptyItems = false);
@@ -198,6 +211,8 @@ struct TKatalGenResult {
   struct TContentsLine {
     QString Text;
     int Page = 0;
+    int Number = 0; // the poem's number; 0 for none
+    int Level = -1; // the outline level; -1 for an entry of a sorted list
   };
   std::vector<TContentsLine> Contents; // in the order the contents list them
 };
@@ -221,6 +236,10 @@ private:
 };
 
 // The contents items for aEntries (entry text and page), sorted by text, a
-// later entry that continues the one before indented under it; the first
-// starts a new page. Exposed for testing.
+// later entry without a number that continues the one before indented under
+// it; the first starts a new page. Exposed for testing.
 TKatalGenItems BuildContents(std::vector<TKatalGenResult::TContentsLine> aEntries);
+// The contents items for entries with outline levels, in their order.
+TKatalGenItems BuildOutline(const std::vector<TKatalGenResult::TContentsLine>& aEntries);
+// The name of the text object that prints a generated page's number.
+inline constexpr const char* kKatalGenPageNumberName = "strana";

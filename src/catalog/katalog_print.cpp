@@ -38,11 +38,26 @@ QSizeF PaperOf(TKatalogPrintMode aMode) {
   case TKatalogPrintMode::A3:
     return {297, 420};
   case TKatalogPrintMode::Booklet:
+  case TKatalogPrintMode::StapledBooklet:
     return {297, 210};
   case TKatalogPrintMode::A4:
     break;
   }
   return {210, 297};
+}
+
+// The booklet position (from 1, in reading order) printed at sheet position
+// aPosition of a booklet with aPositions positions.
+int BookletReadingPosition(TKatalogPrintMode aMode, int aPosition, int aPositions) {
+  const int side = aPosition / 2, half = aPosition % 2;
+  if (aMode == TKatalogPrintMode::Booklet) {
+    const int base = side / 2 * 4;
+    static constexpr int kFold[2][2] = {{4, 1}, {2, 3}};
+    return base + kFold[side % 2][half];
+  }
+  const int sheet = side / 2;
+  if (side % 2 == 0) return half == 0 ? aPositions - 2 * sheet : 2 * sheet + 1;
+  return half == 0 ? 2 * sheet + 2 : aPositions - 2 * sheet - 1;
 }
 
 } // namespace
@@ -55,6 +70,8 @@ QString KatalogPrintModeValue(TKatalogPrintMode aMode) {
     return QStringLiteral("A3");
   case TKatalogPrintMode::Booklet:
     return QStringLiteral("4123");
+  case TKatalogPrintMode::StapledBooklet:
+    return QStringLiteral("brozura");
   case TKatalogPrintMode::A4:
     break;
   }
@@ -63,7 +80,7 @@ QString KatalogPrintModeValue(TKatalogPrintMode aMode) {
 
 std::optional<TKatalogPrintMode> KatalogPrintModeFromValue(const QString& aValue) {
   for (TKatalogPrintMode m : {TKatalogPrintMode::A4, TKatalogPrintMode::A5, TKatalogPrintMode::A3,
-                              TKatalogPrintMode::Booklet})
+                              TKatalogPrintMode::Booklet, TKatalogPrintMode::StapledBooklet})
     if (aValue.trimmed().compare(KatalogPrintModeValue(m), Qt::CaseInsensitive) == 0) return m;
   return std::nullopt;
 }
@@ -106,11 +123,27 @@ QString DefaultPageSelectionText(int aPageCount) {
   return numbers.join(u',');
 }
 
+bool IsBookletMode(TKatalogPrintMode aMode) {
+  return aMode == TKatalogPrintMode::Booklet || aMode == TKatalogPrintMode::StapledBooklet;
+}
+
+int SheetPositionCount(TKatalogPrintMode aMode, int aCount) {
+  if (aCount <= 0) return 0;
+  // Folding needs four positions per sheet: the last sheet is filled with blanks.
+  return IsBookletMode(aMode) ? (aCount + 3) / 4 * 4 : aCount;
+}
+
 int SheetPositionPage(TKatalogPrintMode aMode, int aPosition, int aCount) {
-  if (aPosition < 0) return 0;
-  int index = aPosition + 1;
-  if (aMode == TKatalogPrintMode::Booklet) index = aPosition % 4 == 0 ? aPosition + 4 : aPosition;
-  return index <= aCount ? index : 0;
+  const int positions = SheetPositionCount(aMode, aCount);
+  if (aPosition < 0 || aPosition >= positions) return 0;
+  if (!IsBookletMode(aMode)) return aPosition + 1;
+  const int reading = BookletReadingPosition(aMode, aPosition, positions);
+  if (aMode == TKatalogPrintMode::StapledBooklet && aCount > 1) {
+    // The back cover is the last page; the blanks go before it.
+    if (reading == positions) return aCount;
+    return reading < aCount ? reading : 0;
+  }
+  return reading <= aCount ? reading : 0;
 }
 
 std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount) {
@@ -118,13 +151,12 @@ std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount) {
   if (aCount <= 0) return sheets;
   const QSizeF paper = PaperOf(aMode);
   const QRectF whole(0, 0, paper.width() * 10, paper.height() * 10);
-  if (aMode != TKatalogPrintMode::Booklet) {
+  if (!IsBookletMode(aMode)) {
     for (int p = 0; p < aCount; ++p)
       sheets.push_back({paper, {{whole, SheetPositionPage(aMode, p, aCount)}}});
     return sheets;
   }
-  // Folding needs four positions per sheet: the last sheet is filled with blanks.
-  const int positions = (aCount + 3) / 4 * 4;
+  const int positions = SheetPositionCount(aMode, aCount);
   const double half = whole.width() / 2;
   for (int p = 0; p < positions; p += 2)
     sheets.push_back(
@@ -132,6 +164,28 @@ std::vector<TKatalogSheet> KatalogSheets(TKatalogPrintMode aMode, int aCount) {
          {{QRectF(0, 0, half, whole.height()), SheetPositionPage(aMode, p, aCount)},
           {QRectF(half, 0, half, whole.height()), SheetPositionPage(aMode, p + 1, aCount)}}});
   return sheets;
+}
+
+bool KatalogPageTurned(const QSizeF& aPage, const QSizeF& aSlot) {
+  return aPage.width() != aPage.height() && aSlot.width() != aSlot.height() &&
+         (aPage.width() > aPage.height()) != (aSlot.width() > aSlot.height());
+}
+
+QTransform KatalogPagePlacement(const QSizeF& aPage, const QRectF& aSlot) {
+  const bool turned = KatalogPageTurned(aPage, aSlot.size());
+  const QSizeF drawn = turned ? aPage.transposed() : aPage;
+  if (drawn.width() <= 0 || drawn.height() <= 0) return {};
+  const double scale = std::min(aSlot.width() / drawn.width(), aSlot.height() / drawn.height());
+  QTransform t;
+  t.translate(aSlot.x() + (aSlot.width() - drawn.width() * scale) / 2,
+              aSlot.y() + (aSlot.height() - drawn.height() * scale) / 2);
+  t.scale(scale, scale);
+  if (turned) {
+    // A quarter to the left: the page's top edge lies along the slot's left edge.
+    t.translate(0, aPage.width());
+    t.rotate(-90);
+  }
+  return t;
 }
 
 void LoadKatalogPageData(TKalenoDrawer& aDrawer, const QByteArray& aData, int aPageNumber,
@@ -164,11 +218,8 @@ void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,
     if (aJob.Prepare) aJob.Prepare(drawer, *page);
     const double w = drawer.InnerWidth(), h = drawer.InnerHeight();
     if (w <= 0 || h <= 0) continue;
-    const double scale = std::min(slot.Rect.width() / w, slot.Rect.height() / h);
     aPainter.save();
-    aPainter.translate(slot.Rect.x() + (slot.Rect.width() - w * scale) / 2,
-                       slot.Rect.y() + (slot.Rect.height() - h * scale) / 2);
-    aPainter.scale(scale, scale);
+    aPainter.setTransform(KatalogPagePlacement(QSizeF(w, h), slot.Rect), true);
     aPainter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
     DrawDocumentVector(drawer, aPainter);
     aPainter.restore();

@@ -1,12 +1,21 @@
 // Printing a catalogue: which pages, in which order, on which sheets, and the
 // drawing of those sheets onto any painter (a printer, a PDF writer).
 //
-// Modes: A4, A5 and A3 put one page on a portrait sheet of that paper; the
-// booklet ("4123") puts two pages side by side on a landscape A4 sheet in the
-// order 4|1, 2|3, 8|5, 6|7 ..., so that each sheet printed on both sides and
-// folded reads in order. The booklet pads the selected pages with blank
-// positions to a multiple of four: every selected page lands on exactly one
-// side of one sheet, and n pages make ceil(n / 4) sheets of two sides.
+// Modes: A4, A5 and A3 put one page on a portrait sheet of that paper. The two
+// booklets put two pages side by side on a landscape A4 sheet printed on both
+// sides, and pad the selected pages with blank positions to a multiple of
+// four: every selected page lands on exactly one side of one sheet, and n
+// pages make ceil(n / 4) sheets of two sides.
+// - The stapled booklet ("brozura"): the sheets are laid into each other and
+//   folded once together (saddle stitching). The first sheet is the outside
+//   one: n|1 on its front, 2|n-1 on its back, the next sheet inside it. The
+//   last selected page is the back cover; the blanks come before it.
+// - The folded sheets ("4123"): each sheet is folded on its own and the
+//   folded sheets are stacked: 4|1, 2|3, then 8|5, 6|7 ...
+//
+// A page whose orientation differs from its slot's (a landscape design in a
+// portrait slot) is turned a quarter to the left, so it fills the slot; the
+// reader turns the printed page clockwise to read it.
 //
 // Mirroring turns pages with an even catalogue page number left to right:
 // only the frame layer (1) or every layer.
@@ -21,6 +30,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 #include <optional>
@@ -31,11 +41,12 @@ class TKalenoKatalog;
 class TKalenoKatalogPage;
 class TKalenoDrawer;
 
-enum class TKatalogPrintMode { A4, A5, A3, Booklet };
+enum class TKatalogPrintMode { A4, A5, A3, Booklet, StapledBooklet };
 enum class TKatalogMirror { None = 0, Frame = 1, All = 2 };
 
 // The mode's value as stored and given on the command line ("A4", "A5", "A3",
-// "4123") and back; nullopt for an unknown text (the CLI's "booklet" too).
+// "4123" for the folded sheets, "brozura" for the stapled booklet) and back,
+// ignoring letter case; nullopt for an unknown text.
 QString KatalogPrintModeValue(TKatalogPrintMode aMode);
 std::optional<TKatalogPrintMode> KatalogPrintModeFromValue(const QString& aValue);
 
@@ -55,9 +66,21 @@ std::vector<int> SelectedKatalogPages(const TKalenoKatalog& aKatalog,
 // numbers joined with "," up to 10 pages, "1 - N" for more.
 QString DefaultPageSelectionText(int aPageCount);
 
+// Whether the mode prints two pages on each side of a folded sheet.
+bool IsBookletMode(TKatalogPrintMode aMode);
+
 // The index (from 1) into the selected pages shown at sheet position
-// aPosition (from 0), or 0 for a blank position beyond aCount.
+// aPosition (from 0: the sides in printing order, left half before right
+// half), or 0 for a blank position.
 int SheetPositionPage(TKatalogPrintMode aMode, int aPosition, int aCount);
+// The number of sheet positions aCount selected pages fill (blanks included).
+int SheetPositionCount(TKatalogPrintMode aMode, int aCount);
+
+// Whether a page of aPage's size is turned in a slot of aSlot's size.
+bool KatalogPageTurned(const QSizeF& aPage, const QSizeF& aSlot);
+// Where a page of aPage's size (document units) is drawn in aSlot: scaled
+// to fit, centred, turned when KatalogPageTurned says so.
+QTransform KatalogPagePlacement(const QSizeF& aPage, const QRectF& aSlot);
 
 // One printed side: its paper size (millimetres, as lying on the printer) and
 // its slots, each a rectangle in document units with the index (from 1) of

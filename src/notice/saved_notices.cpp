@@ -80,6 +80,23 @@ QString ReadDeceasedName(const QString& aFileName) {
   return {};
 }
 
+QString DeceasedNameInDocument(const QByteArray& aBytes) {
+  try {
+    static const QByteArrayMatcher images(QByteArrayLiteral("<Images"));
+    TXmlData xml;
+    const qsizetype at = images.indexIn(aBytes);
+    if (at > 0) {
+      const QString root = XmlRootElementName(aBytes);
+      if (!root.isEmpty() && xml.LoadFromString(aBytes.left(at) + "</" + root.toLatin1() + '>') &&
+          xml.RootSection())
+        return NameInTree(xml);
+    }
+    if (xml.LoadFromString(aBytes) && xml.RootSection()) return NameInTree(xml);
+  } catch (...) {
+  }
+  return {};
+}
+
 TDeceasedNames::TDeceasedNames(QString aCacheFile) : fCacheFile(std::move(aCacheFile)) {
   Load();
 }

@@ -26,6 +26,8 @@
 // The deceased's name stored in the notice document aFileName, simplified; ""
 // when there is none or it cannot be read.
 QString ReadDeceasedName(const QString& aFileName);
+// The same for a document held in memory (a catalogue's page).
+QString DeceasedNameInDocument(const QByteArray& aBytes);
 
 class TDeceasedNames {
 public:

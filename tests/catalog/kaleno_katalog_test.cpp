@@ -147,6 +147,34 @@ TEST_F(KatalogTest, DamagedFilesAreRefusedAndTheOpenCatalogueStaysWhole) {
   }
 }
 
+// Many pages, each within the page limit, that decompress to more than the
+// catalogue may hold together: refused with a reason, the open catalogue whole.
+TEST_F(KatalogTest, PagesOverTheTotalAllowanceAreRefusedTogether) {
+  TKalenoKatalog source;
+  const QByteArray page = ReadAll(Sample(1));
+  for (int i = 0; i < 6; ++i) source.AddPage()->SetPageData(page);
+  const QByteArray bytes = source.SaveToBytes();
+  const qint64 total = qint64(page.size()) * 6;
+
+  TKalenoKatalog fits;
+  fits.SetTotalSizeLimit(total);
+  ASSERT_TRUE(fits.LoadFromBytes(bytes)) << fits.LastError().toStdString();
+  EXPECT_EQ(fits.PageCount(), 6);
+
+  TKalenoKatalog open;
+  open.SetCaption(QStringLiteral("Otevřený"));
+  open.AddPage()->SetPageData(page);
+  open.SetTotalSizeLimit(total - 1);
+  EXPECT_FALSE(open.LoadFromBytes(bytes));
+  EXPECT_TRUE(open.LastError().contains(QStringLiteral("stránka 6")))
+      << open.LastError().toStdString();
+  EXPECT_TRUE(open.LastError().contains(QStringLiteral("dohromady větší")))
+      << open.LastError().toStdString();
+  EXPECT_EQ(open.Caption(), QStringLiteral("Otevřený"));
+  EXPECT_EQ(open.Count(), 1);
+  EXPECT_EQ(kMaxKatalogTotalSize, TKalenoKatalog().TotalSizeLimit());
+}
+
 TEST_F(KatalogTest, MissingFileIsRefused) {
   TKalenoKatalog k(Path("puvodni.katalog"));
   EXPECT_FALSE(k.LoadFromFile(Path("neni.katalog")));

@@ -154,9 +154,50 @@ TEST(KatalogGenerate, BundledPoemsEachOnceWithContentsPointingAtTheirPages) {
     EXPECT_TRUE(written) << line.Page;
   }
   EXPECT_EQ(katalog.PageNumber(katalog.Count())->Caption(), QStringLiteral("Obsah"));
-  // Tabs only for the first pages of the catalogue.
+  // Every generated page has its tab (the strip scrolls).
   for (int p = result.FirstPage; p <= katalog.Count(); ++p)
-    EXPECT_EQ(katalog.PageNumber(p)->TabVisible(), p < 10) << p;
+    EXPECT_TRUE(katalog.PageNumber(p)->TabVisible()) << p;
+
+  // Each page prints its catalogue number below the content, and the
+  // contents give each poem's number beside its first line.
+  for (int p = result.FirstPage; p <= katalog.Count(); ++p) {
+    int printed = 0;
+    for (const auto& t : pages[p].Texts)
+      if (t.Name == QLatin1StringView(kKatalGenPageNumberName)) {
+        ++printed;
+        EXPECT_EQ(Shown(t.Caption), QString::number(p));
+        EXPECT_GE(t.Rect.top(), content.bottom()) << "page " << p;
+        EXPECT_LE(t.Rect.bottom(), kKatalGenPageHeight) << "page " << p;
+      }
+    EXPECT_EQ(printed, 1) << "page " << p;
+  }
+  std::set<int> numbersListed;
+  for (const auto& line : result.Contents) {
+    ASSERT_TRUE(expected.count(line.Number)) << line.Text.toStdString();
+    EXPECT_EQ(pageOfPoem[line.Number], line.Page) << line.Number;
+    numbersListed.insert(line.Number);
+    bool written = false;
+    for (int p = lastPoemPage + 1; p <= katalog.Count(); ++p)
+      for (const auto& t : pages[p].Texts)
+        written |= t.Name == QStringLiteral("obsah:%1").arg(line.Page) &&
+                   Shown(t.Caption) == QStringLiteral("číslo %1").arg(line.Number);
+    EXPECT_TRUE(written) << line.Number;
+  }
+  EXPECT_EQ(numbersListed.size(), expected.size());
+
+  // The contents' columns: a line's page number keeps clear of the next
+  // column's text.
+  for (int p = lastPoemPage + 1; p <= katalog.Count(); ++p) {
+    int leftEnd = 0, rightStart = kKatalGenPageWidth;
+    for (const auto& t : pages[p].Texts) {
+      if (!t.Name.startsWith(u"obsah:")) continue;
+      if (t.Rect.center().x() < content.center().x())
+        leftEnd = std::max(leftEnd, t.Rect.right());
+      else
+        rightStart = std::min(rightStart, t.Rect.left());
+    }
+    EXPECT_GE(rightStart - leftEnd, 50) << "contents page " << p;
+  }
 }
 
 // Every flow and column count: items inside the margins, none overlapping
@@ -218,6 +259,7 @@ TEST(KatalogGenerate, APoemTallerThanAPageIsSplitIntoPartsKeepingEveryLine) {
   EXPECT_EQ(seen, lines);
   EXPECT_EQ(result.Contents.size(), 1u); // the poem once, at its start
   EXPECT_EQ(result.Contents.front().Page, 1);
+  EXPECT_EQ(result.Contents.front().Number, 5) << "the contents keep the split poem's number";
 }
 
 TEST(KatalogGenerate, TextsAreShownAsWrittenNotAsPlaceholders) {
@@ -271,8 +313,8 @@ TEST(KatalogGenerate, PageTemplateIsTheStartOfEveryPage) {
   TKalenoKatalog katalog;
   TKatalogGenerator(settings).Generate(items, katalog);
   ASSERT_GE(katalog.Count(), 1);
-  // The template's texts, the poem's title and lines.
-  EXPECT_EQ(int(ReadPage(*katalog.PageNumber(1)).Texts.size()), templateTexts + 2);
+  // The template's texts, the poem's title and lines, the page's number.
+  EXPECT_EQ(int(ReadPage(*katalog.PageNumber(1)).Texts.size()), templateTexts + 3);
 }
 
 TEST(KatalogGenerate, ContentsIndentEntriesThatContinueTheOneBefore) {
@@ -298,7 +340,7 @@ TEST(KatalogGenerate, ManualPagesOnceMarkedBlocksOutsideTheContents) {
     m->AllText = QString::fromUtf8(aText).split(u'\n');
     m->Poradi = aPoradi;
   };
-  add("a0000", "Úvod", "úvodní stránka se nepřidává", 1);
+  add("a0000", "Úvod", "Úvodní stránka nápovědy.", 1);
   add("a1000", "Práce s programem", "Kapitola o práci.", 2);
   add("a1001", "Uložení", "Jak uložit parte.", 3);
   add("a1002", "Uložení znovu", "jak  ULOŽIT parte.", 4); // same text as a1001
@@ -308,12 +350,13 @@ TEST(KatalogGenerate, ManualPagesOnceMarkedBlocksOutsideTheContents) {
   TKatalGenItems items = PrepareManualItems(library);
   QStringList codes;
   for (const auto& item : items) codes << static_cast<TKatalGenItemManual&>(*item).FManCode;
-  EXPECT_EQ(codes, (QStringList{"a1000", "a1001", "a1003", "panZaver.bUlozit"}));
-  const auto& pozor = static_cast<TKatalGenItemManual&>(*items[2]);
+  EXPECT_EQ(codes, (QStringList{"a0000", "a1000", "a1001", "a1003", "panZaver.bUlozit"}));
+  const auto& pozor = static_cast<TKatalGenItemManual&>(*items[3]);
   EXPECT_NE(pozor.FManColor, 0u);
   EXPECT_TRUE(pozor.ObsahCaption.isEmpty());
   EXPECT_TRUE(static_cast<TKatalGenItemManual&>(*items[0]).Header);
-  const auto& button = static_cast<TKatalGenItemManual&>(*items[3]);
+  EXPECT_TRUE(static_cast<TKatalGenItemManual&>(*items[1]).Header);
+  const auto& button = static_cast<TKatalGenItemManual&>(*items[4]);
   EXPECT_EQ(button.FManCaption, QStringLiteral("Tlačítko Uložit"));
 
   TKalenoKatalog katalog;
@@ -324,11 +367,14 @@ TEST(KatalogGenerate, ManualPagesOnceMarkedBlocksOutsideTheContents) {
   for (int p = 1; p < katalog.Count(); ++p)
     for (const auto& t : ReadPage(*katalog.PageNumber(p)).Texts) names.insert(t.Name);
   for (const QString& code : codes) EXPECT_TRUE(names.count(code)) << code.toStdString();
+  // The introduction on its page, the chapter starting the next one.
+  ASSERT_EQ(result.Contents.size(), 4u);
   for (const auto& line : result.Contents) {
     EXPECT_FALSE(line.Text.contains(u"Pozor"));
-    EXPECT_EQ(line.Page, 1);
+    EXPECT_EQ(line.Page, line.Text == QStringLiteral("Úvod") ? 1 : 2);
   }
-  EXPECT_EQ(katalog.PageNumber(1)->Caption(), QStringLiteral("Práce s programem"));
+  EXPECT_EQ(katalog.PageNumber(1)->Caption(), QStringLiteral("Úvod"));
+  EXPECT_EQ(katalog.PageNumber(2)->Caption(), QStringLiteral("Práce s programem"));
 }
 
 } // namespace
@@ -359,6 +405,68 @@ TEST(KatalogGenerate, TheProgramsManualEveryPageOnceWithContentsAtItsPage) {
   ASSERT_FALSE(result.Contents.empty());
   for (const auto& line : result.Contents) EXPECT_LT(line.Page, katalog.Count());
   EXPECT_EQ(katalog.PageNumber(katalog.Count())->Caption(), QStringLiteral("Obsah"));
+}
+
+// The contents of the program's manual: every topic once, named as its page
+// heads it, in the manual's order, each sub-entry under a page it belongs to.
+TEST(KatalogGenerate, ManualContentsFollowTheManualsOrderAndOutline) {
+  TParteLibrary library;
+  ASSERT_TRUE(EnsureManualLoaded(library));
+  std::map<QString, int> poradi;
+  for (int i = 0; i < library.ManualCount(); ++i)
+    poradi[library.GetManual(i)->ComponentName] = library.GetManual(i)->Poradi;
+  TKatalGenItems items = PrepareManualItems(library);
+  TKalenoKatalog katalog;
+  const TKatalGenResult result =
+      TKatalogGenerator(ManualGenSettings(false)).Generate(items, katalog);
+
+  // The contents lines, item by item: the page's own heading, its page.
+  std::vector<const TKatalGenItemManual*> topics;
+  for (const auto& item : items)
+    if (!item->ObsahCaption.isEmpty())
+      topics.push_back(static_cast<const TKatalGenItemManual*>(item.get()));
+  ASSERT_EQ(result.Contents.size(), topics.size());
+  EXPECT_EQ(int(topics.size()), library.ManualCount()) << "every topic once";
+  std::set<QString> codes;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    const auto& line = result.Contents[i];
+    EXPECT_TRUE(codes.insert(topics[i]->FManCode).second) << topics[i]->FManCode.toStdString();
+    EXPECT_EQ(line.Text, topics[i]->FManCaption) << topics[i]->FManCode.toStdString();
+    EXPECT_EQ(line.Page, topics[i]->ObsahPage);
+    bool headed = false;
+    for (const auto& t : ReadPage(*katalog.PageNumber(line.Page)).Texts)
+      headed |= t.Name == topics[i]->FManCode && Shown(t.Caption) == line.Text;
+    EXPECT_TRUE(headed) << line.Text.toStdString() << " on page " << line.Page;
+    if (i > 0) EXPECT_GE(poradi[topics[i]->FManCode], poradi[topics[i - 1]->FManCode]);
+  }
+  EXPECT_EQ(result.Contents.front().Text, QStringLiteral("Nápověda k programu"));
+  EXPECT_EQ(result.Contents.front().Level, 0);
+
+  // A sub-entry hangs under the nearest entry one level up, which must be its
+  // chapter ("a1000" for "a1001") or its window ("fOkno" for "fOkno.eX").
+  auto belongs = [](const QString& aChild, const QString& aParent) {
+    const QRegularExpression chapter(QStringLiteral("^a(\\d)000$"));
+    if (const auto m = chapter.match(aParent); m.hasMatch())
+      return aChild != aParent && aChild.startsWith(u'a' + m.captured(1));
+    return aChild.startsWith(aParent + u'.');
+  };
+  std::map<QString, QString> parentOf;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    const int level = result.Contents[i].Level;
+    ASSERT_GE(level, 0);
+    if (level == 0) continue;
+    size_t p = i;
+    while (p > 0 && result.Contents[p - 1].Level != level - 1) --p;
+    ASSERT_GT(p, 0u) << topics[i]->FManCode.toStdString();
+    const QString parent = topics[p - 1]->FManCode;
+    EXPECT_TRUE(belongs(topics[i]->FManCode, parent))
+        << topics[i]->FManCode.toStdString() << " under " << parent.toStdString();
+    parentOf[topics[i]->FManCode] = parent;
+  }
+  EXPECT_EQ(parentOf[QStringLiteral("a1001")], QStringLiteral("a1000"));
+  EXPECT_EQ(parentOf[QStringLiteral("fKalenoExplorer.gridFolders")],
+            QStringLiteral("fKalenoExplorer"));
+  EXPECT_EQ(parentOf.count(QStringLiteral("panKatalog")), 0u);
 }
 
 } // namespace

@@ -54,6 +54,24 @@ check_half 2 0 2; check_half 2 1 3
 check_half 3 0 0; check_half 3 1 5
 check_half 4 0 6; check_half 4 1 0
 
+# The stapled booklet nests its sheets: the last page on the outer sheet's
+# front beside page 1, the blanks before it: 6|1, 2|blank, blank|3, 4|5.
+expect_exit 0 "$cli" catalog print "$cat" --out "$work/stapled.pdf" --mode stapled
+expect_eq "$(pages "$work/stapled.pdf")" 4 "stapled sides"
+check_side() { # file side half page (0 = blank)
+  local got
+  got=$(text_at "$1" "$2" $(($3 * 421)) 0 421 596)
+  if [ "$4" -eq 0 ]; then
+    expect_eq "$got" "" "$1 side $2 half $3 blank"
+  else
+    expect_eq "$got" "${own[$4]}" "$1 side $2 half $3 holds page $4"
+  fi
+}
+check_side "$work/stapled.pdf" 1 0 6; check_side "$work/stapled.pdf" 1 1 1
+check_side "$work/stapled.pdf" 2 0 2; check_side "$work/stapled.pdf" 2 1 0
+check_side "$work/stapled.pdf" 3 0 0; check_side "$work/stapled.pdf" 3 1 3
+check_side "$work/stapled.pdf" 4 0 4; check_side "$work/stapled.pdf" 4 1 5
+
 # A selection: pages 2 and 5 to 6 (and a word that adds nothing).
 expect_exit 0 "$cli" catalog print "$cat" --out "$work/sel.pdf" --pages "2,5-6,slovo"
 expect_eq "$(pages "$work/sel.pdf")" 3 "selected page count"

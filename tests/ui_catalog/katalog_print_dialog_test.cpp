@@ -158,4 +158,55 @@ TEST_F(KatalogPrintDialogTest, PrintsTheSheetsOfTheMode) {
   }
 }
 
+// The stapled booklet's cells show its sheets: the last page on the outer
+// sheet's front beside page 1, the blanks before it.
+TEST_F(KatalogPrintDialogTest, StapledBookletCellsShowTheNestedSheets) {
+  TfKatalogPrint dialog(fKatalog, {}, nullptr);
+  dialog.ModeBox()->setCurrentIndex(4);
+  EXPECT_EQ(dialog.Mode(), TKatalogPrintMode::StapledBooklet);
+  QTRY_COMPARE(dialog.Cells()->DataCount(), 8);
+  const int want[] = {5, 1, 2, 0, 0, 3, 4, 0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dialog.PageInCell(i), want[i]) << i;
+  EXPECT_TRUE(dialog.ModeBox()->currentText().contains(QStringLiteral("Sešitá brožura")));
+}
+
+// The mode and the PDF file printed to are offered again by the next dialog.
+TEST_F(KatalogPrintDialogTest, TheNextDialogOffersTheModeAndFileChosenLast) {
+  const QString file = fDir.filePath(QStringLiteral("brozura.pdf"));
+  {
+    TfKatalogPrint dialog(fKatalog, {}, nullptr);
+    dialog.ModeBox()->setCurrentIndex(4);
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(file);
+    dialog.NotePrinter(chosen);
+  }
+  TfKatalogPrint again(fKatalog, {}, nullptr);
+  EXPECT_EQ(again.Mode(), TKatalogPrintMode::StapledBooklet);
+  QPrinter printer(QPrinter::HighResolution);
+  again.PreparePrinter(printer);
+  EXPECT_EQ(printer.outputFileName(), file);
+  EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+  // A printer chosen instead of a file: no file is offered next time.
+  QPrinter device(QPrinter::HighResolution);
+  device.setOutputFormat(QPrinter::NativeFormat);
+  again.NotePrinter(device);
+  TfKatalogPrint third(fKatalog, {}, nullptr);
+  QPrinter next(QPrinter::HighResolution);
+  third.PreparePrinter(next);
+  EXPECT_TRUE(next.outputFileName().isEmpty());
+}
+
+// Page 5 of the fixture is a landscape design: its preview stands turned in
+// its portrait cell, as it prints; the portrait pages stay as they are.
+TEST_F(KatalogPrintDialogTest, LandscapePagePreviewIsTurnedAsPrinted) {
+  TfKatalogPrint dialog(fKatalog, {}, nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(dialog.PreviewsDone(), 5, 60000);
+  for (int page = 1; page <= 5; ++page) {
+    const QSize size = dialog.PreviewSize(page);
+    EXPECT_GT(size.height(), size.width()) << page;
+  }
+}
+
 } // namespace

@@ -7,11 +7,14 @@
 #include "document/kaleno_drawer.h"
 #include "notice/document_commands.h"
 #include "notice/recent_files.h"
+#include "notice/saved_notices.h"
+#include "ui/catalog/katalog_gen_dialog.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
 #include "ui/editor/parte_form.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -19,10 +22,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -387,6 +393,134 @@ TEST(KatalogEditor, TheWindowStaysOnASmallScreenAndNamesTheCatalogueAndPage) {
     EXPECT_EQ(label->toolTip(), QStringLiteral("Katalog „Vzory služby“"));
     form.FormClose();
   }
+}
+
+} // namespace
+
+namespace {
+
+// The tab strip of a catalogue of 19 pages at 1280 pixels: each tab shows its
+// caption and the deceased's name whole, the strip scrolls to the tab
+// chosen, and the strip's page menu reaches a page whose tab is hidden.
+TEST(KatalogEditor, TabsScrollNameTheDeceasedAndReachEveryPage) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box, false, QSize(1280, 900));
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  QStringList files;
+  for (int n = 1; n <= 19; ++n) files << Bundled((n - 1) % 14 + 1);
+  ASSERT_TRUE(ke.AddPagesFromFiles(files));
+  ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+  auto* strip = form->findChild<TNiceButtonsPanel*>(QStringLiteral("KatalogTabs"));
+  auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("KatalogTabsScroll"));
+  ASSERT_TRUE(strip && scroll);
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "19 tabs need more than 1280 px";
+  const QFontMetrics& fm = strip->fontMetrics();
+  const QFontMetrics sm(strip->SecondFont);
+  int named = 0;
+  for (int id = 1; id <= 19; ++id) {
+    const PNButton tab = strip->FindButton(id);
+    ASSERT_TRUE(tab && tab->DefaultData) << id;
+    const QString name = ReadDeceasedName(files[id - 1]);
+    EXPECT_EQ(tab->DefaultData->Second, name) << id;
+    named += !name.isEmpty();
+    EXPECT_GE(tab->Rect.width() - 8, fm.horizontalAdvance(tab->DefaultData->Caption)) << id;
+    EXPECT_GE(tab->Rect.width() - 8, sm.horizontalAdvance(tab->DefaultData->Second)) << id;
+  }
+  EXPECT_GT(named, 10) << "the samples name their deceased";
+
+  auto inView = [&](int aId) {
+    const PNButton tab = strip->FindButton(aId);
+    const QPoint at = strip->viewport()->mapTo(scroll->viewport(), tab->Rect.topLeft());
+    return at.x() >= 0 && at.x() + tab->Rect.width() <= scroll->viewport()->width();
+  };
+  ke.ChooseTab(19);
+  EXPECT_EQ(ke.CurrentPageNumber(), 19);
+  EXPECT_TRUE(inView(19));
+  ke.ChooseTab(1);
+  EXPECT_TRUE(inView(1));
+
+  // A hidden tab's page is reached through the strip's menu "Stránky".
+  ke.Katalog()->PageNumber(7)->SetTabVisible(false);
+  EXPECT_FALSE(strip->FindButton(7)->DefaultData->Visible);
+  QMenu* menu = ke.PagesMenu();
+  ASSERT_TRUE(menu);
+  Q_EMIT menu->aboutToShow();
+  QAction* seventh = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith(QStringLiteral("[7] "))) seventh = a;
+  ASSERT_TRUE(seventh);
+  seventh->trigger();
+  EXPECT_EQ(ke.CurrentPageNumber(), 7);
+  EXPECT_TRUE(strip->FindButton(7)->DefaultData->Visible);
+  EXPECT_TRUE(inView(7));
+  form->FormClose();
+}
+
+// "Uložit katalog" is enabled as soon as the page being edited changes, and
+// the save dialog names the file type as a catalogue.
+TEST(KatalogEditor, SaveFollowsAnEditedPageAndItsDialogNamesCatalogues) {
+  TEditorSandbox box;
+  const QString file = box.Root() + QStringLiteral("vzory.katalog");
+  WriteKatalog(file);
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.OpenKatalog(file));
+  auto* save = form->findChild<QPushButton*>(QStringLiteral("bSaveKatalog"));
+  ASSERT_TRUE(save);
+  ke.ChooseTab(1);
+  EXPECT_FALSE(save->isEnabled());
+  TypeInto(*form, "eJmeno", QStringLiteral("Marie Nováková"));
+  form->processTimers();
+  EXPECT_TRUE(save->isEnabled());
+
+  TEditorDialogs& dialogs = EditorDialogs();
+  const auto previous = dialogs.SaveFile;
+  QString filter;
+  dialogs.SaveFile = [&](QWidget*, const QString&, const QString&, const QString& aFilter) {
+    filter = aFilter;
+    return box.Root() + QStringLiteral("jiny.katalog");
+  };
+  EXPECT_TRUE(ke.SaveKatalog(true));
+  dialogs.SaveFile = previous;
+  EXPECT_TRUE(filter.startsWith(QStringLiteral("Katalog Kaleno (*.katalog)")))
+      << filter.toStdString();
+  EXPECT_FALSE(save->isEnabled());
+  form->FormClose();
+}
+
+// "Generovat katalog básní" without an open catalogue: the pages go into a
+// new catalogue that opens unsaved; giving the generator up opens nothing.
+TEST(KatalogEditor, GeneratingWithoutACatalogueMakesANewOne) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<TfKatalogGen*>(QApplication::activeModalWidget()))
+      dialog->reject();
+  });
+  EXPECT_FALSE(ke.GenerateKatalog(TKatalogGenSource::Poems));
+  EXPECT_FALSE(ke.IsOpen());
+
+  int pages = 0;
+  QTimer::singleShot(0, [&pages] {
+    auto* dialog = qobject_cast<TfKatalogGen*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    dialog->Regenerate();
+    pages = dialog->PreviewPageCount();
+    ASSERT_TRUE(dialog->GenerateButton()->isEnabled());
+    dialog->GenerateButton()->click();
+  });
+  EXPECT_TRUE(ke.GenerateKatalog(TKatalogGenSource::Poems));
+  ASSERT_TRUE(ke.IsOpen());
+  EXPECT_GT(pages, 1);
+  EXPECT_EQ(ke.Katalog()->PageCount(), pages);
+  EXPECT_EQ(ke.Katalog()->Caption(), QStringLiteral("Katalog básní"));
+  EXPECT_TRUE(ke.Unsaved());
+  form->FormClose();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 //   catalog add CAT.katalog DOC.kaleno... appends pages (a missing CAT is
 //                                        created) and saves CAT atomically
 //   catalog extract CAT.katalog N OUT    writes page N (from 1) byte for byte
-//   catalog print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet]
+//   catalog print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet|stapled]
 //         [--pages 1-3,5] [--mirror none|frame|all]
 //                                        the print-ready PDF of the pages, one
 //                                        PDF page per printed side
@@ -116,12 +116,14 @@ QByteArray Print(const QStringList& aArgs) {
       pages = next();
     } else if (arg == u"--mode") {
       const QString value = next().toLower();
-      if (value == u"booklet" || value == u"4123")
+      if (value == u"booklet")
         mode = TKatalogPrintMode::Booklet;
-      else if (auto m = KatalogPrintModeFromValue(value); m && value != u"4123")
+      else if (value == u"stapled")
+        mode = TKatalogPrintMode::StapledBooklet;
+      else if (auto m = KatalogPrintModeFromValue(value))
         mode = *m;
       else
-        throw cli::UsageError("--mode must be a4, a5, a3 or booklet, got: " + value);
+        throw cli::UsageError("--mode must be a4, a5, a3, booklet or stapled, got: " + value);
     } else if (arg == u"--mirror") {
       const QString value = next().toLower();
       if (value == u"none")

@@ -76,7 +76,7 @@ const cli::Command kCommands[] = {
      cli::RunLabels},
     {"catalog",
      "catalog info FILE.katalog | add CAT.katalog DOC.kaleno... | extract CAT.katalog N OUT.kaleno"
-     " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet] [--pages 1-3,5]"
+     " | print CAT.katalog --out FILE.pdf [--mode a4|a5|a3|booklet|stapled] [--pages 1-3,5]"
      " [--mirror none|frame|all] | generate CAT.katalog --poems|--manual [--library FILE.xml]"
      " [--template DOC.kaleno] [--columns N]",
      cli::RunCatalog},

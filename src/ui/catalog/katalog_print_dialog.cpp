@@ -6,6 +6,7 @@
 #include "base/job_queue.h"
 #include "base/parallel_for.h"
 #include "base/rounding.h"
+#include "base/settings_store.h"
 #include "catalog/kaleno_katalog.h"
 #include "document/kaleno_drawer.h"
 #include "graphics/bitmap32.h"
@@ -57,8 +58,17 @@ const struct {
     {TKatalogPrintMode::A4, "Klasický tisk (A4)"},
     {TKatalogPrintMode::A5, "Tisk na poloviční rozměr (A5)"},
     {TKatalogPrintMode::A3, "Tisk na dvojnásobný rozměr (A3)"},
-    {TKatalogPrintMode::Booklet, "Tisk do brožury (A4 na šířku, v pořadí 4,1,2,3)"},
+    {TKatalogPrintMode::Booklet,
+     "Brožura z jednotlivě přeložených listů (A4 na šířku, pořadí 4,1 2,3 / 8,5 6,7)"},
+    {TKatalogPrintMode::StapledBooklet,
+     "Sešitá brožura (listy vložené do sebe a sešité uprostřed, A4 na šířku)"},
 };
+
+// The mode and the PDF file printed to last are kept in the settings, so
+// they are offered again in the next session too.
+const QString kSettingsSection = QStringLiteral("KatalogPrint");
+const QString kModeValue = QStringLiteral("Mode");
+const QString kOutputValue = QStringLiteral("OutputFile");
 
 const char* const kMirrors[] = {"Žádné převracení", "Převracet jen vrstvu pro Rámečky",
                                 "Převracet všechny vrstvy"};
@@ -129,8 +139,15 @@ void TfKatalogPrint::BuildForm() {
   col->addWidget(new QLabel(QStringLiteral("Způsob tisku"), left));
   cbMode = new QComboBox(left);
   cbMode->setObjectName(QStringLiteral("cbMode"));
-  for (const auto& m : kModes)
+  const std::optional<TKatalogPrintMode> remembered = KatalogPrintModeFromValue(
+      TSettingsStore().ReadString(kSettingsSection, kModeValue, QString()));
+  for (const auto& m : kModes) {
     cbMode->addItem(QString::fromUtf8(m.Text), KatalogPrintModeValue(m.Mode));
+    if (remembered == m.Mode) cbMode->setCurrentIndex(cbMode->count() - 1);
+  }
+  cbMode->setToolTip(QStringLiteral(
+      "Sešitá brožura: vytištěné listy se vloží do sebe, přeloží a sešijí uprostřed.\n"
+      "Jednotlivě přeložené listy: každý list se přeloží zvlášť a listy se skládají za sebe."));
   col->addWidget(cbMode);
 
   col->addWidget(new QLabel(QStringLiteral("Převracení designu pro sudé stránky"), left));
@@ -178,7 +195,10 @@ void TfKatalogPrint::BuildForm() {
     fLayoutTimer.start();
     fCells->viewport()->update();
   });
-  connect(cbMode, &QComboBox::currentIndexChanged, this, [this] { fLayoutTimer.start(); });
+  connect(cbMode, &QComboBox::currentIndexChanged, this, [this] {
+    TSettingsStore().WriteString(kSettingsSection, kModeValue, KatalogPrintModeValue(Mode()));
+    fLayoutTimer.start();
+  });
   connect(cbMirror, &QComboBox::currentIndexChanged, this, [this] {
     fShown.clear();
     fPreviewsDone = 0;
@@ -215,13 +235,18 @@ bool TfKatalogPrint::HasPreview(int aPageNumber) const {
   return fShown.count(aPageNumber) > 0;
 }
 
+QSize TfKatalogPrint::PreviewSize(int aPageNumber) const {
+  const auto it = fShown.find(aPageNumber);
+  return it != fShown.end() ? it->second.size() : QSize();
+}
+
 void TfKatalogPrint::LayoutCells() {
   fLayoutTimer.stop();
   fSelection = ParsePageSelection(ePages->text());
   const int count = int(fPages.size());
   const TKatalogPrintMode mode = Mode();
-  // The cells show the sheets' order; the booklet fills its last sheet with blanks.
-  const int cells = mode == TKatalogPrintMode::Booklet ? (count + 3) / 4 * 4 : count;
+  // The cells show the sheets' order; a booklet fills its last sheet with blanks.
+  const int cells = SheetPositionCount(mode, count);
   fCellPages.assign(size_t(cells), 0);
   for (int p = 0; p < cells; ++p) {
     const int index = SheetPositionPage(mode, p, count);
@@ -241,7 +266,7 @@ void TfKatalogPrint::UpdateColumns() {
   const int width = std::max(1, int(std::lround(kCellWidth * fCells->ZoomLevel())));
   int columns = std::max(1, inner / width);
   // A sheet's two pages stay side by side.
-  if (Mode() == TKatalogPrintMode::Booklet) columns = std::max(2, columns / 2 * 2);
+  if (IsBookletMode(Mode())) columns = std::max(2, columns / 2 * 2);
   columns = std::min(columns, std::max(1, fCells->DataCount()));
   if (columns != fCells->Collumns()) fCells->SetCollumns(columns);
   fCells->Relayout();
@@ -299,7 +324,10 @@ void TfKatalogPrint::StartPreviews() {
         return fCache->Get(fPages[fPageIndex.at(aNumber)], mirror, fPictures, kPreviewWidth);
       },
       [this](int aNumber, const QImage& aPicture) {
-        fShown[aNumber] = aPicture;
+        // Every slot is portrait: a landscape page is shown turned, as it prints.
+        fShown[aNumber] = KatalogPageTurned(aPicture.size(), QSizeF(210, 297))
+                              ? aPicture.transformed(QTransform().rotate(-90))
+                              : aPicture;
         fPreviewsDone = int(fShown.size());
         fProgress->setValue(fPreviewsDone);
         fCells->viewport()->update();
@@ -336,8 +364,15 @@ void TfKatalogPrint::PreparePrinter(QPrinter& aPrinter) const {
                        : mode == TKatalogPrintMode::A3 ? QPageSize::A3
                                                        : QPageSize::A4);
   aPrinter.setPageSize(size);
-  aPrinter.setPageOrientation(mode == TKatalogPrintMode::Booklet ? QPageLayout::Landscape
-                                                                 : QPageLayout::Portrait);
+  aPrinter.setPageOrientation(IsBookletMode(mode) ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const QString output = TSettingsStore().ReadString(kSettingsSection, kOutputValue, QString());
+  if (!output.trimmed().isEmpty()) aPrinter.setOutputFileName(output);
+}
+
+void TfKatalogPrint::NotePrinter(const QPrinter& aPrinter) {
+  TSettingsStore().WriteString(
+      kSettingsSection, kOutputValue,
+      aPrinter.outputFormat() == QPrinter::PdfFormat ? aPrinter.outputFileName() : QString());
 }
 
 bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
@@ -401,6 +436,7 @@ void TfKatalogPrint::PrintClick() {
   QPrintDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("Tisk katalogu"));
   if (dialog.exec() != QDialog::Accepted) return;
+  NotePrinter(printer);
   printer.setDocName(QStringLiteral("Katalog %1").arg(Title()));
   StopPreviews();
   if (!PrintTo(printer)) return;

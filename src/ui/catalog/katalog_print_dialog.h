@@ -1,6 +1,7 @@
 // TfKatalogPrint: the dialog "Tisk katalogu". A grid of page previews on the
 // right, on the left the page field "Seznam stránek k tisku", the print mode
-// (A4, A5, A3, booklet 4|1 2|3) and the mirroring of even pages; a progress
+// (A4, A5, A3, the stapled booklet of sheets laid into each other, the
+// booklet of sheets folded one by one) and the mirroring of even pages; a progress
 // bar follows the previews; "Vytisknout" opens Qt's print dialog and prints.
 //
 // What it promises:
@@ -8,12 +9,15 @@
 //   every page on the parallel loop; finished ones reach the grid queued.
 //   The workers only read copies of the pages taken when the dialog opened,
 //   and closing the dialog stops them and waits for the page in hand.
-// - In booklet mode the cells show the sheets' order (4, 1, 2, 3, 8, 5 ...),
-//   padded with blank cells to whole sheets; pages outside the page field
+// - In a booklet mode the cells show the sheets' order (4, 1, 2, 3, 8, 5 ...
+//   or n, 1, 2, n-1 ...), padded with blank cells to whole sheets; pages outside the page field
 //   are dimmed and are not printed. Mirroring re-renders the previews.
 // - A double click on a preview (or Enter) closes the dialog without printing;
 //   PageToOpen() then names the page for the editor to open.
-// - The size, zoom and the page last clicked are kept while the program runs.
+// - A landscape page is previewed turned, as it prints in its portrait slot.
+// - The size, zoom and the page last clicked are kept while the program
+//   runs; the print mode and the PDF file last printed to are kept in the
+//   settings.
 #pragma once
 
 #include "catalog/katalog_print.h"
@@ -61,11 +65,16 @@ public:
   bool Printed() const { return fPrinted; }
   int PreviewsDone() const { return fPreviewsDone; }
   bool HasPreview(int aPageNumber) const;
+  // The size of the preview shown for a page; empty before it arrives.
+  QSize PreviewSize(int aPageNumber) const;
   // Prints the selected pages onto aPrinter as the mode asks (no dialog);
   // false when no page is selected or the printer cannot start.
   bool PrintTo(QPrinter& aPrinter);
   // Sets up aPrinter's title, paper and orientation for the mode.
+  // The PDF file printed to last, when there was one, is offered again.
   void PreparePrinter(QPrinter& aPrinter) const;
+  // Notes what Qt's print dialog chose (the PDF file printed to, or none).
+  void NotePrinter(const QPrinter& aPrinter);
 
   QLineEdit* PagesEdit() const { return ePages; }
   QComboBox* ModeBox() const { return cbMode; }

@@ -11,6 +11,7 @@
 #include "notice/notice_pictures.h"
 #include "notice/notice_values.h"
 #include "notice/recent_files.h"
+#include "notice/saved_notices.h"
 #include "ui/catalog/katalog_print_dialog.h"
 #include "ui/controls/nice_buttons_panel.h"
 #include "ui/controls/nice_label.h"
@@ -34,13 +35,31 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kKatalogFilter = QStringLiteral("Soubor Kaleno (*.katalog);;Všechny soubory (*)");
+const QString kKatalogFilter = QStringLiteral("Katalog Kaleno (*.katalog);;Všechny soubory (*)");
+
+// A page tab is as wide as its texts need, within these bounds (pixels).
+constexpr int kMinPageTab = 110;
+constexpr int kMaxPageTab = 280;
+
+QString NewKatalogFileName() {
+  QString folder;
+  try {
+    folder = TempFolder();
+  } catch (...) {
+    DebugLogCurrentException(u"ParteForm.NewKatalog.EXCEPTION");
+  }
+  return folder + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+         QStringLiteral(" novykatalog.katalog");
+}
 
 QString SizeText(qint64 aBytes) {
   // "### ##0": thousands separated by a space.
@@ -85,6 +104,12 @@ TKatalogEditor::TKatalogEditor(TfParteForm& aForm, QVBoxLayout* aRoot, QWidget* 
        QStringLiteral("Katalog není uložený, chcete změny uložit?"),
        [this] { return SaveKatalog(false); }, [this] { fUnsaved = false; }});
   h.KatalogAutoSave = [this] { return AutoSaveContent(); };
+  // An edit of the page being edited is an unsaved change of the catalogue:
+  // "Uložit katalog" follows the notice's unsaved state.
+  h.StateChanged = [this, before = h.StateChanged] {
+    if (before) before();
+    if (IsOpen()) UpdateButtons();
+  };
   h.RecoverKatalog = [this](const QString& aAutoSave, const QString& aFile) {
     return RecoverKatalog(aAutoSave, aFile);
   };
@@ -110,13 +135,24 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
   fStripBar->setObjectName(QStringLiteral("panKatalogTabs"));
   auto* row = new QHBoxLayout(fStripBar);
   row->setContentsMargins(2, 2, 2, 2);
-  fStrip = new TNiceButtonsPanel(fStripBar);
+  // The tabs lie in one row as wide as they need; the row scrolls sideways.
+  fStripScroll = new QScrollArea(fStripBar);
+  fStripScroll->setObjectName(QStringLiteral("KatalogTabsScroll"));
+  fStripScroll->setFrameShape(QFrame::NoFrame);
+  fStripScroll->setWidgetResizable(false);
+  fStripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fStripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  fStrip = new TNiceButtonsPanel;
   fStrip->setObjectName(QStringLiteral("KatalogTabs"));
   fStrip->SetOptions(boDisplaySecond);
   fStrip->HtmlHint = false;
   fStrip->ButtonFlat = true;
   fStrip->setFixedHeight(fStrip->fontMetrics().height() * 2 + 14);
   fStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fStripScroll->setWidget(fStrip);
+  fStripScroll->setFixedHeight(fStrip->height() +
+                               fStripScroll->horizontalScrollBar()->sizeHint().height());
+  fStripScroll->viewport()->installEventFilter(this);
   // A tab too narrow for its caption keeps the caption's start, "[12] ...",
   // rather than a middle cut off on both sides.
   fStrip->OnGetAlignment = [this](QObject*, PNButton aButton, Qt::Alignment& aAlign) {
@@ -127,19 +163,10 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
         QFontMetrics(fStrip->SecondFont).horizontalAdvance(aButton->DefaultData->Second) > room)
       aAlign = Qt::AlignLeft;
   };
-  // The settings tab keeps the width of its whole caption; the page tabs
-  // share the rest of the strip.
   fStrip->OnButtonCalcRect = [this](QObject*, PNButton aButton, QRect& aRect) {
-    const int slot = fStripSlots.value(aButton->Id, -1);
-    if (slot < 0 || fStripColumns < 2) return;
-    const int left = fStrip->Padding.left();
-    const int inner = std::max(1, fStrip->viewport()->width() - left - fStrip->Padding.right());
-    const int first = std::max(inner / fStripColumns, SettingsTabWidth(inner));
-    const int page = std::max(1, (inner - first) / (fStripColumns - 1));
-    if (slot == 0)
-      aRect.setRect(left, aRect.top(), first, aRect.height());
-    else
-      aRect.setRect(left + first + (slot - 1) * page, aRect.top(), page, aRect.height());
+    const auto place = fStripPlaces.constFind(aButton->Id);
+    if (place != fStripPlaces.constEnd())
+      aRect.setRect(place->first, aRect.top(), place->second, aRect.height());
   };
   fStrip->OnButtonClick = [this](QObject*, PNButton b) {
     const int id = b->Id;
@@ -150,9 +177,19 @@ void TKatalogEditor::CreateStrip(QVBoxLayout* aRoot) {
     // The click returns first; the page loads afterwards.
     QTimer::singleShot(1, this, [this, id] { ChooseTab(id); });
   };
-  row->addWidget(fStrip, 1);
+  row->addWidget(fStripScroll, 1);
+  bPages = SmallButton(QStringLiteral("Stránky"),
+                       QStringLiteral("Všechny stránky katalogu, i ty se schovanou záložkou"),
+                       fStripBar);
+  bPages->setObjectName(QStringLiteral("bKatalogPages"));
+  fPagesMenu = new QMenu(bPages);
+  fPagesMenu->setObjectName(QStringLiteral("KatalogPagesMenu"));
+  connect(fPagesMenu, &QMenu::aboutToShow, this, [this] { FillPagesMenu(); });
+  bPages->setMenu(fPagesMenu);
+  row->addWidget(bPages);
   bSaveKatalog = SmallButton(QStringLiteral("Uložit katalog"),
                              QStringLiteral("Uloží katalog (Ctrl+Alt+S)"), fStripBar);
+  bSaveKatalog->setObjectName(QStringLiteral("bSaveKatalog"));
   bZeVzoru = SmallButton(QStringLiteral("Ze vzoru"), QStringLiteral("Vloží další stránku ze vzoru"),
                          fStripBar);
   bTiskKatalogu =
@@ -317,6 +354,11 @@ void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
 }
 
 bool TKatalogEditor::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (fStripScroll && aWatched == fStripScroll->viewport() && aEvent->type() == QEvent::Resize &&
+      fKatalog) {
+    PlaceStripTabs();
+    fStrip->Rebuild();
+  }
   // While a caption is edited in place the keys go to the cell's editor.
   if (aWatched == gridPages && aEvent->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(aEvent);
@@ -363,6 +405,10 @@ void TKatalogEditor::Attach(std::unique_ptr<TKalenoKatalog> aKatalog) {
   ShowSettings();
 }
 
+bool TKatalogEditor::PageEdited() const {
+  return fKatalog && !fKatalogCurrentFileName.isEmpty() && fForm.Commands().Modified();
+}
+
 int TKatalogEditor::CurrentPageNumber() const {
   if (!fKatalog || fKatalogCurrentFileName.isEmpty()) return 0;
   TKalenoKatalogPage* page = fKatalog->FindPageByCopy(fKatalogCurrentFileName);
@@ -373,15 +419,7 @@ int TKatalogEditor::CurrentPageNumber() const {
 
 bool TKatalogEditor::NewKatalog() {
   if (!fForm.CloseQuery()) return false;
-  QString folder;
-  try {
-    folder = TempFolder();
-  } catch (...) {
-    DebugLogCurrentException(u"ParteForm.NewKatalog.EXCEPTION");
-  }
-  auto k = std::make_unique<TKalenoKatalog>(
-      folder + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-      QStringLiteral(" novykatalog.katalog"));
+  auto k = std::make_unique<TKalenoKatalog>(NewKatalogFileName());
   k->SetCaption(QStringLiteral("Nový katalog"));
   k->SetChanged(false);
   fHasFile = false;
@@ -693,15 +731,23 @@ bool TKatalogEditor::GenerateKatalog(TKatalogGenSource aSource) {
   TParteLibrary* library = fForm.Library();
   if (!library) return false;
   if (!fKatalog) {
-    // Without an open catalogue the library's content is only previewed.
-    if (aSource == TKatalogGenSource::Manual) {
-      TfKatalogGen::PreviewManual(*library, false, fForm.Pictures(), &fForm);
-    } else if (const TLibraryEntry* poems = library->GetItems(QStringView(kPoemEntryName))) {
-      TfKatalogGen::PreviewPoems(*poems, true, true, true, fForm.Pictures(), &fForm);
-    } else {
-      TfKatalogGen::PreviewManual(*library, false, fForm.Pictures(), &fForm);
-    }
-    return false;
+    // The pages go into a new catalogue, which opens once they are made;
+    // giving the generator up leaves everything as it was.
+    if (!fForm.CloseQuery()) return false;
+    auto k = std::make_unique<TKalenoKatalog>(NewKatalogFileName());
+    k->SetCaption(aSource == TKatalogGenSource::Poems ? QStringLiteral("Katalog básní")
+                                                      : QStringLiteral("Manuál"));
+    int first = 0;
+    if (!TfKatalogGen::Execute(aSource, *library, *k, fForm.Pictures(),
+                               fForm.Settings().ePathTemplate, &fForm, &first))
+      return false;
+    fHasFile = false;
+    Attach(std::move(k));
+    fUnsaved = true; // in no file yet
+    UpdateButtons();
+    UpdateCaption();
+    if (first > 0) SelectRow(first - 1);
+    return true;
   }
   StorePage();
   int first = 0;
@@ -861,7 +907,7 @@ void TKatalogEditor::UpdateButtons() {
   const bool open = fKatalog != nullptr;
   const int row = SelectedRow();
   TKalenoKatalogItem* item = open ? fKatalog->Item(row) : nullptr;
-  bSaveKatalog->setEnabled(open && fUnsaved);
+  bSaveKatalog->setEnabled(open && (fUnsaved || PageEdited()));
   bZeVzoru->setEnabled(open);
   bTiskKatalogu->setEnabled(open && fKatalog->Count() > 0);
   bUp->setEnabled(item && row > 0);
@@ -928,36 +974,124 @@ int TKatalogEditor::SettingsTabWidth(int aInner) const {
   return std::max(caption, std::min(second, aInner / 3));
 }
 
+QString TKatalogEditor::PageDeceasedName(const TKalenoKatalogPage& aPage) {
+  const QByteArray& data = aPage.PageData();
+  TPageName& known = fPageNames[&aPage];
+  if (known.Data != data.constData() || known.Size != data.size() ||
+      known.Modified != aPage.Modified())
+    known = {data.constData(), data.size(), aPage.Modified(), DeceasedNameInDocument(data)};
+  return known.Name;
+}
+
 void TKatalogEditor::RebuildStrip() {
   fStripBar->setVisible(fKatalog != nullptr);
   fStrip->BeginUpdate();
   fStrip->Clear();
-  fStripSlots.clear();
+  fStripPlaces.clear();
+  if (!fKatalog) fPageNames.clear();
   if (fKatalog) {
     TDefaultButtonData* settings =
         fStrip->AddButton(QStringLiteral("Nastavení katalogu"), -1, kSettingsTabId);
     settings->Second = QFileInfo(fKatalog->FileName()).fileName();
     settings->Hint = settings->Second;
-    fStripSlots.insert(kSettingsTabId, 0);
-    int visible = 1;
+    QSet<const TKalenoKatalogPage*> pages;
     for (int i = 0; i < fKatalog->Count(); ++i) {
       TKalenoKatalogItem* item = fKatalog->Item(i);
       if (!item->IsPage()) continue;
+      const auto* page = static_cast<const TKalenoKatalogPage*>(item);
+      pages.insert(page);
+      // The page's caption, and below it the deceased's name its notice holds,
+      // as the design choosers show them.
+      const QString name = item->TabVisible() ? PageDeceasedName(*page) : QString();
+      const QString caption = item->Caption().trimmed().isEmpty() ? name : item->Caption();
       TDefaultButtonData* d =
-          fStrip->AddButton(QStringLiteral("[%1] %2").arg(i + 1).arg(item->Caption()), -1, i + 1);
+          fStrip->AddButton(QStringLiteral("[%1] %2").arg(i + 1).arg(caption), -1, i + 1);
       d->Visible = item->TabVisible();
-      // A narrow tab shows the start of its caption; the pointer shows all of it.
-      d->Hint = d->Caption;
-      if (d->Visible) fStripSlots.insert(i + 1, visible++);
+      d->Second = name == caption ? QString() : name;
+      d->Hint = d->Second.isEmpty() ? d->Caption : d->Caption + u'\n' + d->Second;
     }
+    for (auto it = fPageNames.begin(); it != fPageNames.end();)
+      it = pages.contains(it.key()) ? std::next(it) : fPageNames.erase(it);
     if (PNButton pressed = fStrip->FindButton(fPressedId)) {
       fStrip->SetDownButton(pressed);
       pressed->DefaultData->Color = fForm.palette().color(QPalette::Highlight);
     }
-    fStripColumns = std::max(fStrip->width() / 200, visible + 2);
-    fStrip->SetColumns(fStripColumns);
+    PlaceStripTabs();
   }
   fStrip->EndUpdate();
+  ScrollToPressedTab();
+}
+
+void TKatalogEditor::PlaceStripTabs() {
+  const int room = std::max(1, fStripScroll->viewport()->width());
+  const int left = fStrip->Padding.left(), right = fStrip->Padding.right();
+  const QFontMetrics& fm = fStrip->fontMetrics();
+  const QFontMetrics sm(fStrip->SecondFont);
+  std::vector<std::pair<int, int>> tabs; // id, width
+  int total = left + right, pageTabs = 0;
+  for (int i = 0; i < fStrip->Count(); ++i) {
+    const PNButton b = fStrip->GetButtonByIndex(i);
+    if (!b || !b->DefaultData || !b->DefaultData->Visible) continue;
+    int width = 0;
+    if (b->Id == kSettingsTabId) {
+      width = SettingsTabWidth(room);
+    } else {
+      width = std::clamp(std::max(fm.horizontalAdvance(b->DefaultData->Caption),
+                                  sm.horizontalAdvance(b->DefaultData->Second)) +
+                             16,
+                         kMinPageTab, kMaxPageTab);
+      ++pageTabs;
+    }
+    tabs.emplace_back(b->Id, width);
+    total += width;
+  }
+  // Room to spare widens the page tabs evenly, so the strip is filled.
+  const int spare = std::max(0, room - total);
+  int x = left, given = 0;
+  for (auto& [id, width] : tabs) {
+    if (id != kSettingsTabId && pageTabs > 0) {
+      const int share = spare * (given + 1) / pageTabs - spare * given / pageTabs;
+      width += share;
+      ++given;
+    }
+    fStripPlaces.insert(id, {x, width});
+    x += width;
+  }
+  fStrip->SetColumns(std::max(1, int(tabs.size())));
+  fStrip->setFixedWidth(std::max(room, x + right));
+}
+
+void TKatalogEditor::ScrollToPressedTab() {
+  const auto place = fStripPlaces.constFind(fPressedId);
+  if (place == fStripPlaces.constEnd()) return;
+  const int half = place->second / 2;
+  fStripScroll->ensureVisible(place->first + half, fStrip->height() / 2, half + 4, 0);
+}
+
+QMenu* TKatalogEditor::PagesMenu() const {
+  return fPagesMenu;
+}
+
+void TKatalogEditor::FillPagesMenu() {
+  fPagesMenu->clear();
+  if (!fKatalog) return;
+  fPagesMenu->addAction(QStringLiteral("Nastavení katalogu"), this,
+                        [this] { ChooseTab(kSettingsTabId); });
+  fPagesMenu->addSeparator();
+  for (int i = 0; i < fKatalog->Count(); ++i) {
+    TKalenoKatalogItem* item = fKatalog->Item(i);
+    if (!item->IsPage()) continue;
+    const QString name = PageDeceasedName(*static_cast<const TKalenoKatalogPage*>(item));
+    QString text = QStringLiteral("[%1] %2").arg(i + 1).arg(item->Caption());
+    if (!name.isEmpty() && name != item->Caption()) text += QStringLiteral(" – ") + name;
+    QAction* a = fPagesMenu->addAction(text, this, [this, id = i + 1] {
+      if (!fKatalog || !fKatalog->PageNumber(id)) return;
+      fPressedId = id;
+      ChooseTab(id);
+    });
+    a->setCheckable(true);
+    a->setChecked(i + 1 == fPressedId);
+  }
 }
 
 // -- the menu --

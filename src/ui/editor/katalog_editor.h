@@ -23,7 +23,14 @@
 //   after a crash it reopens as the unsaved catalogue of its own file.
 // - "Tisk katalogu" opens the print dialog (ui/catalog); "vytvoř" and the
 //   generate commands open the generator (ui/catalog), which appends its pages
-//   to the open catalogue.
+//   to the open catalogue; without an open catalogue the pages go into a new
+//   one, which opens once the generator made them.
+// - The tab strip scrolls sideways: each tab is as wide as its caption
+//   ("[N] page caption") and the deceased's name below it need (within
+//   bounds), the pressed tab is scrolled into view, and the strip's menu
+//   "Stránky" reaches every page, hidden tabs included.
+// - "Uložit katalog" is enabled while the catalogue or the page being edited
+//   holds changes not saved into the file.
 #pragma once
 
 #include "catalog/kaleno_katalog.h"
@@ -43,6 +50,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 class QWidget;
@@ -62,8 +70,10 @@ public:
 
   TKalenoKatalog* Katalog() const { return fKatalog.get(); }
   bool IsOpen() const { return fKatalog != nullptr; }
-  // Unsaved catalogue changes ("Uložit katalog" enabled).
+  // Unsaved catalogue changes (stored pages; see also PageEdited).
   bool Unsaved() const { return fUnsaved; }
+  // The page being edited has changes not yet written into the catalogue.
+  bool PageEdited() const;
   // The temporary copy of the page being edited, or empty.
   const QString& CurrentFileName() const { return fKatalogCurrentFileName; }
   // The page whose tab is pressed (0: the settings tab).
@@ -106,6 +116,8 @@ public:
   // The "Katalog" menu of the main window.
   void FillMenu(QMenu* aMenu);
   QWidget* Strip() const;
+  // The menu of every page (the strip's "Stránky").
+  QMenu* PagesMenu() const;
   QWidget* Panel() const { return fPanel; }
   QTableWidget* PagesGrid() const { return gridPages; }
   int SelectedRow() const;
@@ -123,6 +135,13 @@ private:
   QByteArray Fingerprint() const;
   void MarkSaved();
   void RebuildStrip();
+  // Each shown tab's place in the strip, and the strip's width, for the room
+  // the strip has now; RebuildStrip and resizing call it.
+  void PlaceStripTabs();
+  void ScrollToPressedTab();
+  void FillPagesMenu();
+  // The deceased's name the page's notice holds (read once per page content).
+  QString PageDeceasedName(const TKalenoKatalogPage& aPage);
   // The width the settings tab needs in a strip aInner pixels wide.
   int SettingsTabWidth(int aInner) const;
   void ShowSettings();
@@ -164,10 +183,19 @@ private:
   bool fFilling = false;
 
   QWidget* fStripBar = nullptr;
+  QScrollArea* fStripScroll = nullptr;
   TNiceButtonsPanel* fStrip = nullptr;
-  // The strip's columns and each shown tab's column (by button Id).
-  int fStripColumns = 1;
-  QHash<int, int> fStripSlots;
+  // Each shown tab's left edge and width (by button Id).
+  QHash<int, QPair<int, int>> fStripPlaces;
+  QPushButton* bPages = nullptr;
+  QPointer<QMenu> fPagesMenu;
+  struct TPageName {
+    const char* Data = nullptr;
+    qsizetype Size = 0;
+    double Modified = 0;
+    QString Name;
+  };
+  QHash<const TKalenoKatalogPage*, TPageName> fPageNames;
   QPushButton* bSaveKatalog = nullptr;
   QPushButton* bZeVzoru = nullptr;
   QPushButton* bTiskKatalogu = nullptr;
