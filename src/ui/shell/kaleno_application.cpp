@@ -70,6 +70,8 @@ public:
         {"QPrintPropertiesWidget", "Page", "Stránka"},
         {"QPrintPropertiesWidget", "Advanced", "Pokročilé"},
         {"QPrintPropertiesDialog", "Job Options", "Volby úlohy"},
+        {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+         "Některé volby si odporují. Opravte je prosím."},
     };
     for (const TText& text : kTexts)
       if (std::strcmp(aContext, text.Context) == 0 && std::strcmp(aSource, text.Source) == 0)
