@@ -20,6 +20,8 @@ packages=(
   fonts-liberation2 fontconfig
   # display-less runs, screenshots, PDF checks
   xvfb xauth imagemagick poppler-utils
+  # the print shop's PDF/X (the program runs gs; its CMYK profile comes with it)
+  ghostscript
   # rendering comparison and peak-memory figures of bench/render_vs_svg.sh
   librsvg2-bin time
   # benchmark anchors: image editor filters (vips gaussblur, colour operations)

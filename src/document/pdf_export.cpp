@@ -1,6 +1,7 @@
 // Export of the notice to PDF (see pdf_export.h).
 #include "document/pdf_export.h"
 
+#include "document/print_shop_pdf.h"
 #include "document/ruzoza_drawer.h"
 #include "document/vector_output.h"
 #include "graphics/png_io.h"
@@ -102,15 +103,16 @@ QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer) {
   return QSizeF(aDrawer.InnerWidth() / 10.0, aDrawer.InnerHeight() / 10.0);
 }
 
-namespace {
-
-// The sheet's scale onto a paper of aPaper millimetres (see pdf_export.h).
-QSizeF SheetScale(QSizeF aSheet, QSizeF aPaper) {
+QRectF SheetOnPaper(QSizeF aSheet, QSizeF aPaper) {
   const double sx = aPaper.width() / aSheet.width(), sy = aPaper.height() / aSheet.height();
-  if (std::abs(sx / sy - 1) < 0.02) return {sx, sy};
+  if (std::abs(sx / sy - 1) < 0.02) return QRectF(QPointF(0, 0), aPaper);
   const double s = std::min(sx, sy);
-  return {s, s};
+  const QSizeF size = aSheet * s;
+  return QRectF(QPointF((aPaper.width() - size.width()) / 2, (aPaper.height() - size.height()) / 2),
+                size);
 }
+
+namespace {
 
 // Marks at the four corners of the paper (aPaper, device units), each
 // aLength long, starting aGap outside the paper's edge.
@@ -202,7 +204,8 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
   const double margin = bleed + (aOutput.CropMarks ? kCropMarkRoomMm : 0);
   const QSizeF page(paper.width() + 2 * margin, paper.height() + 2 * margin);
   const QSizeF exact = page * kPointsPerMillimetre;
-  const QSizeF scale = SheetScale(sheet, paper);
+  const QRectF place = SheetOnPaper(sheet, paper);
+  const QSizeF scale(place.width() / sheet.width(), place.height() / sheet.height());
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -217,11 +220,10 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
     if (aOutput.CropMarks)
       DrawCropMarks(painter, paperRect, bleed * 10, kCropMarkMm * 10, 0.25 / 72 * kUnitsPerInch);
     painter.translate(paperRect.topLeft());
-    painter.translate((paper.width() - sheet.width() * scale.width()) * 5,
-                      (paper.height() - sheet.height() * scale.height()) * 5);
+    painter.translate(place.left() * 10, place.top() * 10);
     painter.scale(scale.width(), scale.height());
     DrawDocumentVector(aDrawer, painter, bleed * 10 / std::min(scale.width(), scale.height()),
-                       aOutput.MaxPictureDpi);
+                       aOutput.MaxPictureDpi, aOutput.PrintShop);
     DrawProofMarks(painter, QSizeF(aDrawer.InnerWidth(), aDrawer.InnerHeight()), aOutput);
     if (!painter.end()) throw std::runtime_error("cannot finish the PDF output");
   }
@@ -231,7 +233,8 @@ QByteArray RenderNoticePdf(TCustomRuzozaDrawer& aDrawer, const QString& aTitle,
     boxes.Trim = QRectF(margin * k, margin * k, paper.width() * k, paper.height() * k);
     boxes.Bleed = boxes.Trim.adjusted(-bleed * k, -bleed * k, bleed * k, bleed * k);
   }
-  return SetPdfPageBoxes(bytes, boxes);
+  const QByteArray pdf = SetPdfPageBoxes(bytes, boxes);
+  return aOutput.PrintShop ? PrintShopPdf(pdf, aTitle) : pdf;
 }
 
 void ExportNoticeToPdf(TCustomRuzozaDrawer& aDrawer, const QString& aFileName,

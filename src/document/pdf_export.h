@@ -16,8 +16,9 @@
 // so a print shop's imposition places the notice exactly.
 //
 // Another paper than the sheet's own (an A4 design printed on A5) scales the
-// sheet to the paper: each direction on its own when the two differ by less
-// than 2 % (the A sizes), else by the smaller factor, centred.
+// sheet to the paper (SheetOnPaper).
+//
+// A print shop's PDF is then made a PDF/X (print_shop_pdf.h).
 //
 // The file is written under a temporary name beside the target and renamed
 // over it; a failed export leaves an existing file whole. Errors throw
@@ -35,6 +36,12 @@ class TCustomRuzozaDrawer;
 
 // The paper size of the canvas in millimetres (inner size / 10).
 QSizeF PaperSizeMillimetres(const TCustomRuzozaDrawer& aDrawer);
+
+// Where a sheet of aSheet goes on a paper of aPaper (both in one unit): its
+// proportions kept, as large as fits, centred. Only when the two papers'
+// proportions differ by less than 2 % (the A sizes) does each direction take
+// its own factor, so the sheet fills the paper edge to edge.
+QRectF SheetOnPaper(QSizeF aSheet, QSizeF aPaper);
 
 // Sets the box of every page of a PDF Qt wrote to aPoints exactly (Qt writes
 // whole points); the cross-reference offsets are corrected to match.
@@ -57,6 +64,9 @@ struct TPdfOutput {
   // MaxPictureDpi (0: as they are, losslessly).
   QString Watermark, FooterLine;
   int MaxPictureDpi = 0;
+  // For a print shop: converted to PDF/X with black as black ink alone
+  // (print_shop_pdf.h).
+  bool PrintShop = false;
 };
 inline constexpr double kMaxBleedMm = 10;
 // The length of a crop mark and the room the marks take beyond the bleed.

@@ -138,7 +138,12 @@ const TBitmap32& TCustomRuzozaDrawer::PaintWindow(QSize aClient, const QRect& aR
 
   // 7. The scaled copy of the sheet into the window picture.
   if (!destination.isEmpty() && FInnerWidth > 0 && FInnerHeight > 0) {
-    buffer.SetResamplerClassName(QString::fromLatin1(QualityResamplerName()));
+    // A reduced sheet copied pixel by pixel skips whole columns and rows of
+    // it, and with them the thin stems of small letters ("Bohumi a" for
+    // "Bohumila"): a reduction always averages what each window pixel covers.
+    const bool reduced = FScaleWidth < 1 || FScaleHeight < 1;
+    buffer.SetResamplerClassName(
+        QString::fromLatin1(reduced && !fPrinting ? "TDraftResampler" : QualityResamplerName()));
     buffer.SetDrawMode(dmOpaque);
     FBufferOut->SetClipRect(destination);
     // The whole sheet maps onto the whole client; the clip limits the work to

@@ -74,12 +74,28 @@ QImage OpaqueIfPossible(QImage aImage) {
   return argb.convertToFormat(QImage::Format_RGB32);
 }
 
+// The picture with aOpacity mixed into its colours over white and its alpha
+// channel cut at half: no transparency left for a PDF/X-1a, only a mask.
+QImage WithoutTransparency(const QImage& aImage, double aOpacity) {
+  QImage argb = aImage.convertToFormat(QImage::Format_ARGB32);
+  const int keep = int(std::lround(std::clamp(aOpacity, 0.0, 1.0) * 256));
+  const auto mix = [keep](int aValue) { return 255 - (((255 - aValue) * keep) >> 8); };
+  for (int y = 0; y < argb.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      const QRgb c = line[x];
+      line[x] = qRgba(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)), qAlpha(c) >= 128 ? 255 : 0);
+    }
+  }
+  return OpaqueIfPossible(std::move(argb));
+}
+
 class TVectorPainter {
 public:
   TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
-                 int aMaxPictureDpi)
+                 int aMaxPictureDpi, bool bOpaque)
       : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed),
-        fMaxPictureDpi(aMaxPictureDpi) {
+        fMaxPictureDpi(aMaxPictureDpi), fOpaque(bOpaque) {
     // The layout measures fonts at 96 pixels per inch in document units. The
     // device turns points into its own pixels before the painter's transform
     // applies, and that transform already maps units to device pixels, so only
@@ -117,6 +133,7 @@ private:
   QRect fClip;
   double fBleed = 0; // document units
   int fMaxPictureDpi = 0;
+  bool fOpaque = false;
   double fFontScale = 1;
 
   // ---- bleed ----
@@ -168,6 +185,13 @@ private:
 
   void DrawImage(const QRectF& aTarget, const QImage& aImage, double aOpacity) {
     if (aImage.isNull() || aTarget.isEmpty() || aOpacity <= 0) return;
+    if (fOpaque && (aImage.hasAlphaChannel() || aOpacity < 1)) {
+      const QImage opaque = WithoutTransparency(aImage, aOpacity);
+      fOpaque = false;
+      DrawImage(aTarget, opaque, 1);
+      fOpaque = true;
+      return;
+    }
     fPainter.save();
     fPainter.setOpacity(std::clamp(aOpacity, 0.0, 1.0));
     if (fMaxPictureDpi > 0) {
@@ -503,7 +527,7 @@ private:
 } // namespace
 
 void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
-                        int aMaxPictureDpi) {
+                        int aMaxPictureDpi, bool bOpaque) {
   const TOutputState state(aDrawer);
-  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed), aMaxPictureDpi).Draw();
+  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed), aMaxPictureDpi, bOpaque).Draw();
 }

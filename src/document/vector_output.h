@@ -30,5 +30,8 @@ class TCustomRuzozaDrawer;
 // aMaxPictureDpi above 0 draws pictures finer than that many pixels per inch
 // of the page reduced, and lets the PDF writer store them as JPEG (a proof for
 // e-mail); 0 keeps every picture as it is.
+// bOpaque draws without transparency, as a print shop's PDF/X-1a must be:
+// a picture's opacity is mixed with the white of the paper and its alpha
+// channel becomes a sharp mask (cut at half), so nothing needs flattening.
 void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed = 0,
-                        int aMaxPictureDpi = 0);
+                        int aMaxPictureDpi = 0, bool bOpaque = false);

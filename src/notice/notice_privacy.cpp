@@ -61,11 +61,14 @@ std::vector<TPrivacyText> NoticePrivacyTexts(const TNoticeValues& aValues,
     if (!IsTextKind(f.Kind()) || f.Text.trimmed().isEmpty()) continue;
     // The foot of the page carries the funeral service's own contact, public on purpose.
     if (f.Name() == u"ePataStranky") continue;
-    if (!DesignShowsCode(aValues, aDrawer, f.Code().trimmed())) continue;
+    // The place of the ceremony tells which addresses are the hall's, also
+    // when only a composed sentence shows it.
+    const bool place = f.Name() == u"ePohrebMisto";
+    if (!place && !DesignShowsCode(aValues, aDrawer, f.Code().trimmed())) continue;
     QString caption = f.Caption.trimmed();
     if (caption.isEmpty()) caption = ValuePanelCaption(f.Def->Panel, woman).trimmed();
     while (caption.endsWith(u':')) caption.chop(1);
-    texts.push_back({FieldId(f.Name()), caption, f.Text, IsAddressField(f.Name())});
+    texts.push_back({FieldId(f.Name()), caption, f.Text, IsAddressField(f.Name()), place});
   }
   int index = 0;
   for (const TDrawObject* item : aDrawer.DrawList()) {

@@ -85,10 +85,35 @@ QString FileNameSafe(QString aName) {
   return aName;
 }
 
+namespace {
+
+QString WithoutEndingDots(QString aName) {
+  while (!aName.isEmpty() && (aName.back() == u'.' || aName.back().isSpace())) aName.chop(1);
+  return aName;
+}
+
+} // namespace
+
 QString ExportJpegFileName(const QDate& aDate, const QString& aName) {
-  QString name = aName.trimmed();
+  return ExportFileName(aDate, aName, u"jpg");
+}
+
+QString ExportFileName(const QDate& aDate, const QString& aName, QStringView aExtension,
+                       QStringView aKind) {
+  QString name = WithoutEndingDots(aName.trimmed());
   if (name.isEmpty()) name = QStringLiteral("Beze Jména");
-  return FileNameDate(aDate) + u'-' + FileNameSafe(PlainLetters(name)) + QStringLiteral(".jpg");
+  QString file = FileNameDate(aDate) + u'-' + FileNameSafe(PlainLetters(name));
+  if (!aKind.isEmpty()) file += u'-' + aKind.toString();
+  return file + u'.' + aExtension.toString();
+}
+
+QString PrintFileName(const QString& aJobTitle) {
+  QString name = aJobTitle.trimmed();
+  for (QChar& c : name)
+    if (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'-';
+  name = WithoutEndingDots(name);
+  if (name.isEmpty()) name = QStringLiteral("Parte");
+  return name + QStringLiteral(".pdf");
 }
 
 void DrawNoticeOnPage(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, const QRectF& aPage) {

@@ -47,7 +47,18 @@ QString FileNameSafe(QString aName);
 // the trimmed name (or "Beze Jména" when blank) without diacritics, its case
 // kept, each blank turned into "-". Characters that a file name cannot hold
 // ("/", "\", ":" ...) become "-" as well, so the name never leaves the folder.
+// Dots that end the name ("DrSc.") are left out, so one dot stands before the
+// extension.
 QString ExportJpegFileName(const QDate& aDate, const QString& aName);
+// The same for an export of another kind: aExtension ("pdf") instead of
+// "jpg", and aKind ("nahled", "tiskarna") before it when given, so a proof and
+// a print shop's file never propose each other's name.
+QString ExportFileName(const QDate& aDate, const QString& aName, QStringView aExtension,
+                       QStringView aKind = {});
+// The file a print to PDF proposes for the print job aJobTitle: the title as
+// it reads ("Parte prof. MUDr. Jan Novák, DrSc.pdf"), characters a file name
+// cannot hold turned into "-", one dot before "pdf".
+QString PrintFileName(const QString& aJobTitle);
 
 // Draws the notice onto aPainter with its paper stretched over aPage (device
 // coordinates of the painter). The painter's state is restored afterwards.

@@ -84,6 +84,16 @@ bool IsResidenceCue(QStringView aText) {
   return re.match(aText).hasMatch();
 }
 
+// A ceremony's place named earlier in the sentence: the address after it is
+// the hall's, not a home.
+bool IsCeremonyPlaceCue(QStringView aText) {
+  static const RE re(QStringLiteral("(krematori|obřadní\s+s[ií]|smuteční\s+s[ií]|"
+                                    "rozlučkov|kostel|kapl[eií]|chrám|hřbitov|síni|"
+                                    "pohřební\s+služb|pohřebním\s+ústav)[^.;!?\n]*$"),
+                     kUnicode | RE::CaseInsensitiveOption);
+  return re.match(aText).hasMatch();
+}
+
 // Towns whose numbered districts are no addresses ("Praha 6").
 bool IsDistrictTown(QStringView aWord) {
   static const QStringList kTowns = {
@@ -198,7 +208,7 @@ std::vector<TPrivacyFinding> FindPrivacyIssues(const QString& aText, bool aAddre
                !(IsDistrictTown(firstWord) && m.captured(2).size() <= 2)) {
       marked = true;
     }
-    if (!marked) continue;
+    if (!marked || IsCeremonyPlaceCue(QStringView(aText).left(start))) continue;
     add(TPrivacyKind::HomeAddress, start, end - start);
   }
   std::sort(found.begin(), found.end(),
@@ -208,15 +218,28 @@ std::vector<TPrivacyFinding> FindPrivacyIssues(const QString& aText, bool aAddre
 
 std::vector<TPrivacyFinding> FindPrivacyIssues(const std::vector<TPrivacyText>& aTexts,
                                                bool aCeremonyTimeShown) {
-  std::vector<TPrivacyFinding> result;
+  QStringList places;
   for (const TPrivacyText& text : aTexts)
+    if (text.CeremonyPlace) places << text.Text.simplified();
+  const auto ceremonyPlace = [&places](const TPrivacyFinding& aFinding) {
+    // The street and number; the place may name its town otherwise.
+    const QString address = aFinding.Match.simplified().section(u',', 0, 0).trimmed();
+    return std::any_of(places.begin(), places.end(), [&](const QString& aPlace) {
+      return aPlace.contains(address, Qt::CaseInsensitive);
+    });
+  };
+  std::vector<TPrivacyFinding> result;
+  for (const TPrivacyText& text : aTexts) {
+    if (text.CeremonyPlace) continue;
     for (TPrivacyFinding f : FindPrivacyIssues(text.Text, text.AddressField)) {
+      if (f.Kind == TPrivacyKind::HomeAddress && ceremonyPlace(f)) continue;
       f.Id = text.Id;
       f.Caption = text.Caption;
       if (aCeremonyTimeShown && f.Kind == TPrivacyKind::HomeAddress)
         f.Kind = TPrivacyKind::AddressWithCeremonyTime;
       result.push_back(std::move(f));
     }
+  }
   return result;
 }
 

@@ -17,7 +17,10 @@
 // - phone numbers: nine digits starting 2 to 9, in groups of three or
 //   together, optionally after +420 or 00420, not a price ("Kč", ",-");
 // - e-mail addresses.
-// Dates, times, PSČ alone, prices, ages and years are not findings.
+// Dates, times, PSČ alone, prices, ages and years are not findings. Nor is
+// the address of the ceremony's place: one in the text of the place itself,
+// one that text also names, or one that follows a ceremony hall's word in its
+// sentence ("krematorium, Zašovská 785a", "v obřadní síni, Nádražní 12").
 //
 // Each finding names its source (a value field or a text item, given by the
 // caller) and the exact text found; RemoveFinding takes it out of the text
@@ -39,6 +42,9 @@ struct TPrivacyText {
   QString Caption;
   QString Text;
   bool AddressField = false; // a field meant for an address: "Ulice 12" alone is enough
+  // The place of the ceremony: a public place, so nothing in it is a finding,
+  // and an address it names is nobody's home wherever else it stands.
+  bool CeremonyPlace = false;
 };
 
 struct TPrivacyFinding {

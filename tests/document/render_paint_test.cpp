@@ -2,12 +2,14 @@
 // repaints without a change draw no object, a larger window starts over, and a
 // partial redraw gives the same picture as a full one.
 #include "document/kaleno_drawer.h"
+#include "document/text_object.h"
 #include "graphics/bitmap32.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -103,6 +105,39 @@ TEST(RenderPaint, FirstPaintDrawsAllAndAnUnchangedRepaintDrawsNothing) {
   EXPECT_EQ(partialOnly.Pixel(80, 70), 0xFF00A000u);
   EXPECT_EQ(f.Draws(), 0);
   EXPECT_FALSE(f.Drawer.FNicePainting);
+}
+
+// Zoomed far out, the quick repaint shows every letter the full one shows: a
+// letter's thin stem is never skipped between two window pixels.
+TEST(RenderPaint, AQuickRepaintOfAReducedSheetKeepsEveryLetter) {
+  TWindowHost host;
+  host.Client = QSize(262, 371); // an A4 sheet at an eighth
+  TKalenoDrawer drawer;
+  drawer.SetHost(&host);
+  drawer.SetInnerSize(2100, 2970);
+  auto* line = drawer.Add<TTextObject>(true);
+  line->SetBounds(100, 1000, 1900, 120);
+  line->PrimaryFont.Name = QStringLiteral("Liberation Serif");
+  line->PrimaryFont.Size = 11;
+  line->PrimaryCaption = QStringLiteral("Bohumila Křenková, maminka Lilian");
+  TBitmap32 full, quick;
+  drawer.PaintFitted(full, host.Client, QRect());
+  ASSERT_TRUE(drawer.FNicePainting);
+  drawer.PaintFitted(quick, host.Client, QRect());
+  ASSERT_FALSE(drawer.FNicePainting);
+  // Each column of the line that has ink in the full picture has it in the quick one.
+  int inked = 0;
+  for (int x = 0; x < host.Client.width(); ++x) {
+    int fullDarkest = 255, quickDarkest = 255;
+    for (int y = 120; y < 145; ++y) {
+      fullDarkest = std::min(fullDarkest, int(RedComponent(full.Pixel(x, y))));
+      quickDarkest = std::min(quickDarkest, int(RedComponent(quick.Pixel(x, y))));
+    }
+    if (fullDarkest >= 240) continue;
+    ++inked;
+    EXPECT_LT(quickDarkest, 250) << "column " << x << " lost its ink";
+  }
+  EXPECT_GT(inked, 20);
 }
 
 TEST(RenderPaint, AChangedItemRepaintsOnlyItsAreaAndMatchesAFullRedraw) {

@@ -38,10 +38,38 @@ TEST(ExportJpegFileName, DateMonthAndPlainName) {
       {QDate(2026, 1, 2), "Ľudmila Müller", "2026-01-02-leden-Ludmila-Muller.jpg"},
       // Path characters never take the name out of the chosen folder.
       {QDate(2026, 5, 6), "../a/b\\c:d*e?", "2026-05-06-kveten-..-a-b-c-d-e-.jpg"},
+      // A title's dot at the end makes no second dot before the extension.
+      {QDate(2026, 12, 14), "prof. MUDr. Jan Novák, DrSc.",
+       "2026-12-14-prosinec-prof.-MUDr.-Jan-Novak,-DrSc.jpg"},
   };
   for (const TNameCase& c : cases)
     EXPECT_EQ(ExportJpegFileName(c.Date, QString::fromUtf8(c.Name)), QString::fromUtf8(c.Want))
         << c.Name;
+}
+
+TEST(ExportFileName, EachKindProposesItsOwnName) {
+  const QDate day(2026, 12, 14);
+  const QString name = u"Eva Šťastná"_qs;
+  const QString plain = ExportFileName(day, name, u"pdf");
+  const QString proof = ExportFileName(day, name, u"pdf", u"nahled");
+  const QString shop = ExportFileName(day, name, u"pdf", u"tiskarna");
+  EXPECT_EQ(plain, u"2026-12-14-prosinec-Eva-Stastna.pdf"_qs);
+  EXPECT_EQ(proof, u"2026-12-14-prosinec-Eva-Stastna-nahled.pdf"_qs);
+  EXPECT_EQ(shop, u"2026-12-14-prosinec-Eva-Stastna-tiskarna.pdf"_qs);
+}
+
+TEST(PrintFileName, TheTitleAsItReadsWithOneDot) {
+  const struct {
+    const char* Title;
+    const char* Want;
+  } cases[] = {
+      {"Parte prof. MUDr. Jan Novák, DrSc.", "Parte prof. MUDr. Jan Novák, DrSc.pdf"},
+      {"Parte Eva Šťastná", "Parte Eva Šťastná.pdf"},
+      {"Parte a/b: c?", "Parte a-b- c-.pdf"},
+      {" ... ", "Parte.pdf"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PrintFileName(QString::fromUtf8(c.Title)), QString::fromUtf8(c.Want)) << c.Title;
 }
 
 TEST(PrintJobTitle, NameElseFileNameElseBare) {

@@ -41,6 +41,12 @@ TEST(PrivacyCheck, FindsEachKindAndLeavesLookAlikes) {
       {"Bezručova 15, 602 00 Brno", {{K::HomeAddress, "Bezručova 15, 602 00"}}},
       {"Horní Lhota č. p. 45", {{K::HomeAddress, "Horní Lhota č. p. 45"}}},
       {"nám. Míru 5", {{K::HomeAddress, "nám. Míru 5"}}},
+      // the ceremony's hall named before the address in its sentence: no home ...
+      {"Rozloučení ve 14:00 hodin v obřadní síni krematoria, Zašovská 785a, Valašské Meziříčí.",
+       {}},
+      {"Mše svatá v kostele sv. Jakuba, Jakubské nám. 2, 602 00 Brno", {}},
+      // ... but a hall in an earlier sentence does not cover a home
+      {"Rozloučení v krematoriu. Naposledy bytem Květná 12, Brno", {{K::HomeAddress, "Květná 12"}}},
       // look-alikes: dates, times, PSČ alone, prices, ages, a town's district, years
       {"zemřel 12.03.2026 ve věku 85 let", {}},
       {"Rozloučení se koná v pátek 20. 3. 2026 ve 14:00 hodin v obřadní síni.", {}},
@@ -123,6 +129,25 @@ TEST(PrivacyCheck, NoticeNamesTheFieldAndTheCeremonyTimeAndRemovesFromIt) {
   EXPECT_EQ(RemovePrivacyFinding(values, drawer, found[1]), 1);
   EXPECT_EQ(footer->PrimaryCaption, QStringLiteral("Pohřební služba Klid"));
   EXPECT_TRUE(CheckNoticePrivacy(values, drawer).empty());
+}
+
+TEST(PrivacyCheck, TheCeremonysPlaceIsNoHome) {
+  TKalenoDrawer drawer;
+  TNoticeValues values;
+  values.SetPainter(&drawer);
+  auto* farewell = drawer.Add<TTextObject>();
+  farewell->PrimaryCaption =
+      QStringLiteral("Rozloučení se koná ve 14:00 hodin, Zašovská 785a, Valašské Meziříčí.\r\n"
+                     "%UDAJE.DODATEK%");
+  // The place as typed, not shown by itself on this design.
+  values.SetText(*values.FindEditorByCode(u"POHREB.MISTO"),
+                 QStringLiteral("Zašovská 785a, Valašské Meziříčí"), TTextSource::User);
+  values.SetText(*values.FindEditorByCode(u"UDAJE.DODATEK"),
+                 QStringLiteral("naposledy bytem Květná 12, Brno"), TTextSource::User);
+  const auto found = CheckNoticePrivacy(values, drawer);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Kind, TPrivacyKind::AddressWithCeremonyTime);
+  EXPECT_EQ(found[0].Match, QStringLiteral("Květná 12"));
 }
 
 } // namespace

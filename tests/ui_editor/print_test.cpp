@@ -15,6 +15,7 @@
 #include "ui/editor/parte_form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -210,18 +211,119 @@ TEST_F(EditorPrint, JpegExportProposesItsNameForcesTheExtensionAndAsksBeforeOver
   const QImage picture(jpeg);
   EXPECT_EQ(picture.size(), QSize(1050, 1485));
 
-  // An existing file stays when the overwrite question is answered No.
-  const QDateTime written = QFileInfo(jpeg).lastModified();
+  // An existing file stays when the overwrite question is closed (Escape).
   QFile(jpeg).resize(10);
-  box.YesNoAnswer = false;
+  box.YesNoCancelAnswer = mrCancel;
   const int questions = box.Questions;
   form->miPrintToJpegClick();
   EXPECT_EQ(box.Questions, questions + 1);
   EXPECT_EQ(QFileInfo(jpeg).size(), 10);
-  box.YesNoAnswer = true;
+  box.YesNoCancelAnswer = mrYes;
   form->miPrintToJpegClick();
   EXPECT_GT(QFileInfo(jpeg).size(), 10);
   EXPECT_EQ(box.Warnings, 0);
+}
+
+TEST_F(EditorPrint, NoToTheOverwriteQuestionReturnsToTheFileDialog) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  const QString taken = File(QStringLiteral("Tisky/taken.pdf"));
+  const QString other = File(QStringLiteral("Tisky/other.pdf"));
+  QDir().mkpath(File(QStringLiteral("Tisky")));
+  QFile file(taken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("kept");
+  file.close();
+  QStringList starts;
+  EditorDialogs().SaveFile = [&](QWidget*, const QString&, const QString& aStart, const QString&) {
+    starts << aStart;
+    return starts.size() == 1 ? taken : other;
+  };
+  box.YesNoCancelAnswer = mrNo;
+  form->miSaveAsPdfClick();
+  ASSERT_EQ(starts.size(), 2);
+  EXPECT_EQ(starts[1], taken); // the dialog again, on the name chosen before
+  EXPECT_EQ(QFileInfo(taken).size(), 4);
+  EXPECT_TRUE(QFileInfo(other).size() > 0);
+  EXPECT_EQ(box.Warnings, 0);
+}
+
+TEST_F(EditorPrint, TheProofAndThePrintShopsFileProposeDifferentNames) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  QStringList starts;
+  EditorDialogs().SaveFile = [&](QWidget*, const QString&, const QString& aStart, const QString&) {
+    starts << aStart;
+    return QString(); // nothing written
+  };
+  form->FOnPrivacyDialog = [](const auto&, const auto&) { return true; };
+  form->miSaveAsPdfClick();
+  form->miProofClick();
+  auto* shop = form->MainPopup()->findChild<QAction*>(QStringLiteral("miSaveAsPrintShopPdf"));
+  ASSERT_TRUE(shop);
+  shop->trigger();
+  ASSERT_EQ(starts.size(), 3);
+  const QString name = u"Anežka Šťastná"_qs;
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(starts[0], File(QStringLiteral("Tisky/")) + ExportFileName(today, name, u"pdf"));
+  EXPECT_EQ(starts[1],
+            File(QStringLiteral("Tisky/")) + ExportFileName(today, name, u"pdf", u"nahled"));
+  EXPECT_EQ(starts[2],
+            File(QStringLiteral("Tisky/")) + ExportFileName(today, name, u"pdf", u"tiskarna"));
+}
+
+TEST_F(EditorPrint, ThePictureForEMailIsCheckedForPrivacyFirst) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  int checks = 0;
+  form->FOnPrivacyDialog = [&](const auto&, const auto&) { return ++checks, false; };
+  const QString half = File(QStringLiteral("Tisky/email.jpg"));
+  const QString full = File(QStringLiteral("Tisky/print.jpg"));
+  box.SaveFileAnswer = half;
+  // A phone number on the notice is a finding; stopping at the check writes nothing.
+  TypeInto(*form, "eJmeno", QStringLiteral("Anežka Šťastná, tel. 603 123 456"));
+  form->miPrintToJpegClick(false);
+  EXPECT_EQ(checks, 1);
+  EXPECT_FALSE(QFileInfo::exists(half));
+  // The full-size picture goes to a print shop, as the print does: no check.
+  box.SaveFileAnswer = full;
+  form->miPrintToJpegClick(true);
+  EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(QFileInfo::exists(full));
+}
+
+TEST_F(EditorPrint, APrintToFileProposesTheNoticesPrintFolderAndRemembersTheLast) {
+  auto form = OpenSample(QStringLiteral("vzor01.kaleno"));
+  box.YesNoAnswer = true;
+  TypeInto(*form, "eJmeno", QStringLiteral("prof. MUDr. Jan Novák, DrSc."));
+  QStringList proposed;
+  QString target;
+  form->FOnPrintDialog = [&](QPrinter& aPrinter) {
+    proposed << aPrinter.outputFileName();
+    if (target.isEmpty()) return false;
+    aPrinter.setOutputFormat(QPrinter::PdfFormat);
+    aPrinter.setOutputFileName(target);
+    return true;
+  };
+  form->bPrintClick();
+  ASSERT_EQ(proposed.size(), 1);
+  EXPECT_EQ(proposed[0], File(QStringLiteral("Tisky/Parte prof. MUDr. Jan Novák, DrSc.pdf")));
+  // A print into another folder: the next print proposes that folder.
+  QDir().mkpath(File(QStringLiteral("jinam")));
+  target = File(QStringLiteral("jinam/x.pdf"));
+  form->bPrintClick();
+  ASSERT_TRUE(QFileInfo::exists(target));
+  target.clear();
+  form->bPrintClick();
+  ASSERT_EQ(proposed.size(), 3);
+  EXPECT_EQ(proposed[2], File(QStringLiteral("jinam/Parte prof. MUDr. Jan Novák, DrSc.pdf")));
+  // ... also in the next session.
+  form.reset();
+  auto next = OpenSample(QStringLiteral("vzor01.kaleno"));
+  QString again;
+  next->FOnPrintDialog = [&](QPrinter& aPrinter) {
+    again = aPrinter.outputFileName();
+    return false;
+  };
+  next->bPrintClick();
+  EXPECT_EQ(again, File(QStringLiteral("jinam/Parte Anežka Šťastná.pdf")));
 }
 
 TEST_F(EditorPrint, PaperOrientationMenuTurnsThePaperAndKeepsItemsAtTheirEdges) {

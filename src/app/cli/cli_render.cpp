@@ -6,8 +6,9 @@
 // Renders the whole sheet as the printed notice (output mode, one pixel per
 // document unit, 2100 x 2970 for an A4 notice) and writes it as PNG or JPEG.
 // A .pdf output is one page of the paper's size with text as text (no --width);
-// for a print shop with --bleed (millimetres) and --crop-marks (pdf_export.h).
-// --paper puts the notice on another paper first (ApplyPaper).
+// for a print shop with --bleed (millimetres) and --crop-marks (pdf_export.h),
+// which make it a PDF/X with black as black ink alone (print_shop_pdf.h).
+// --paper puts the notice on another paper, scaled to fit (ApplyPaper).
 // --require-approval refuses (exit 1) a notice the family has not approved or
 // that changed since (notice_approval.h); values given with it count as a change.
 // --width scales the picture keeping its aspect. Text variables come from
@@ -92,38 +93,33 @@ TPaper ParsePaper(const QString& aText) {
   throw UsageError("--paper must be a4, a4-landscape, a5 or dl, got: " + aText);
 }
 
-// Puts the notice on the paper asked for: A4 either way round and DL (99 x 210
-// mm) move the items by their edges' fractions of the paper, as turning the
-// paper does; A5 keeps the sheet and scales it onto the smaller paper.
-void ApplyPaper(TKalenoDrawer& aDrawer, TPaper aPaper, TPdfOutput& xPdf,
-                std::optional<int>& xWidth) {
-  const auto resize = [&](int aWidth, int aHeight) {
-    if (aDrawer.InnerWidth() != aWidth || aDrawer.InnerHeight() != aHeight)
-      ForceDrawerPaperSize(aDrawer, aWidth, aHeight, true);
-  };
+// Puts the notice on the paper asked for: a paper other than the sheet's own
+// takes the sheet scaled to fit and centred (SheetOnPaper), its proportions
+// kept, so pictures and frames are never stretched.
+void ApplyPaper(const TKalenoDrawer& aDrawer, TPaper aPaper, TPdfOutput& xPdf) {
+  const QSizeF sheet = PaperSizeMillimetres(aDrawer);
+  const bool landscape = sheet.width() > sheet.height();
+  QSizeF paper;
   switch (aPaper) {
   case TPaper::Own:
-    break;
+    return;
   case TPaper::A4:
-    resize(2100, 2970);
+    paper = QSizeF(210, 297);
     break;
   case TPaper::A4Landscape:
-    resize(2970, 2100);
+    paper = QSizeF(297, 210);
+    break;
+  case TPaper::A5:
+    paper = landscape ? QSizeF(210, 148) : QSizeF(148, 210);
     break;
   case TPaper::DL:
-    // The narrow insert takes smaller type, as the editor gives it.
-    if (!IsPaperDL(aDrawer.InnerWidth(), aDrawer.InnerHeight())) {
-      resize(kPaperWidthDL, kPaperHeightDL);
-      ScaleDrawerType(aDrawer, kTypeScaleDL);
-    }
-    break;
-  case TPaper::A5: {
-    const bool landscape = aDrawer.InnerWidth() > aDrawer.InnerHeight();
-    xPdf.PaperMm = landscape ? QSizeF(210, 148) : QSizeF(148, 210);
-    if (!xWidth) xWidth = int(xPdf.PaperMm.width() * 10);
+    paper = QSizeF(kPaperWidthDL / 10.0, kPaperHeightDL / 10.0);
     break;
   }
-  }
+  if (std::abs(paper.width() - sheet.width()) < 0.05 &&
+      std::abs(paper.height() - sheet.height()) < 0.05)
+    return;
+  xPdf.PaperMm = paper;
 }
 
 std::pair<QString, QString> ParseAssignment(const QString& aText) {
@@ -272,6 +268,34 @@ void WritePicture(const QString& aOutput, TOutputKind aKind, int aQuality, const
     throw InputError(QStringLiteral("cannot write %1").arg(aOutput));
 }
 
+// The picture of a paper of aPaperMm (one pixel per document unit, or aWidth
+// pixels wide) with the sheet drawn on it at its place (SheetOnPaper), white
+// around it.
+void WriteOnPaper(TKalenoDrawer& aDrawer, const QString& aOutput, TOutputKind aKind,
+                  std::optional<int> aWidth, int aQuality, QSizeF aPaperMm) {
+  const QSizeF paper = aPaperMm * 10;
+  const int width = aWidth.value_or(Rnd(paper.width()));
+  const long long height = Rnd(paper.height() / paper.width() * width);
+  if (height < 1 || height > MaxBitmap32Side)
+    throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
+  const double pixels = width / paper.width();
+  const QRectF place = SheetOnPaper(QSizeF(aDrawer.InnerWidth(), aDrawer.InnerHeight()), paper);
+  TBitmap32 sheet;
+  aDrawer.InitOutputPrinting();
+  const bool rendered =
+      aDrawer.RenderSheetTo(sheet, std::max(1, Rnd(place.width() * pixels)), clWhite32, true);
+  aDrawer.FinishOutputPrinting();
+  if (!rendered)
+    throw UsageError(QStringLiteral("--width %1 gives a picture size out of range").arg(width));
+  TBitmap32 page;
+  page.SetSize(width, int(height));
+  page.Clear(clWhite32);
+  // Centred as drawn: a sheet a pixel taller than its place loses half a
+  // pixel row at each edge rather than being stretched.
+  page.Draw((width - sheet.Width()) / 2, (int(height) - sheet.Height()) / 2, sheet);
+  WritePicture(aOutput, aKind, aQuality, page, page.BoundsRect());
+}
+
 } // namespace
 
 void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
@@ -316,6 +340,10 @@ void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind
     return;
   }
 
+  if (!aPdf.PaperMm.isEmpty()) {
+    WriteOnPaper(aDrawer, aOutput, aKind, aWidth, aQuality, aPdf.PaperMm);
+    return;
+  }
   const int innerWidth = aDrawer.InnerWidth(), innerHeight = aDrawer.InnerHeight();
   const int width = aWidth.value_or(innerWidth);
   const long long height = Rnd(double(innerHeight) / innerWidth * width);
@@ -361,10 +389,11 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   TPdfOutput pdf;
   pdf.BleedMm = options.BleedMm;
   pdf.CropMarks = options.CropMarks;
-  std::optional<int> width = options.Width;
-  ApplyPaper(drawer, options.Paper, pdf, width);
+  // A print shop takes PDF/X with black as black ink alone.
+  pdf.PrintShop = options.BleedMm > 0 || options.CropMarks;
+  ApplyPaper(drawer, options.Paper, pdf);
   cli::CheckPictures(drawer, options.Input, options.AllowMissing);
-  cli::WriteNotice(drawer, options.Output, options.Kind, width, options.Quality,
+  cli::WriteNotice(drawer, options.Output, options.Kind, options.Width, options.Quality,
                    QFileInfo(options.Input).completeBaseName(), pdf);
   return {};
 }

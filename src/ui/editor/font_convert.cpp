@@ -1,9 +1,11 @@
 #include "ui/editor/font_convert.h"
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -50,6 +52,20 @@ QFont DialogStartFont(const TFont& aFont) {
   QFont font = QFontFromFont(aFont);
   const QString shown = QFontInfo(font).family();
   if (!shown.isEmpty()) font.setFamily(shown);
+  // The dialog looks its style list up by the style's name; without one it
+  // asks for a translated "Normální" that no face lists and starts on the
+  // list's first style ("Bold Italic"). The face's own name of the item's
+  // emphasis is found among the styles the face has.
+  const QString family = font.family();
+  const int weight = font.bold() ? QFont::Bold : QFont::Normal;
+  QString best;
+  int bestDistance = INT_MAX;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    if (QFontDatabase::italic(family, style) != font.italic()) continue;
+    const int distance = std::abs(QFontDatabase::weight(family, style) - weight);
+    if (distance < bestDistance) best = style, bestDistance = distance;
+  }
+  if (!best.isEmpty()) font.setStyleName(best);
   return font;
 }
 

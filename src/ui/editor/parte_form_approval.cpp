@@ -11,6 +11,7 @@
 #include "notice/print_output.h"
 #include "ui/controls/wait_cursor.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/export_choice.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/privacy_dialog.h"
 
@@ -105,10 +106,15 @@ void TfParteForm::miProofClick() {
   try {
     processTimers();
     if (!CheckPrivacyBeforePublishing(QStringLiteral("náhled pro e-mail"))) return;
-    const QString file = ExportFile(QStringLiteral("Náhled ke schválení"), u"pdf",
-                                    QStringLiteral("Dokument PDF (*.pdf)"));
-    if (file.isEmpty()) return;
     const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+    // The proof never takes the name of the file for printing.
+    const QString file = ChooseExportFile(this, fRootPath, name ? name->Text : QString(),
+                                          QStringLiteral("Náhled ke schválení"), u"pdf",
+                                          QStringLiteral("Dokument PDF (*.pdf)"),
+                                          T(QStringLiteral("ExportManual.Delete"),
+                                            QStringLiteral("Chcete přepsat existující soubor?")),
+                                          u"nahled");
+    if (file.isEmpty()) return;
     TPdfOutput output;
     output.Watermark = QStringLiteral("NÁHLED");
     output.FooterLine = ProofFooterLine(QDateTime::currentDateTime(), fCommands->ContentVersion());

@@ -8,6 +8,7 @@
 #include "base/debug_log.h"
 #include "document/kaleno_drawer.h"
 #include "document/pdf_export.h"
+#include "document/print_shop_pdf.h"
 #include "notice/document_commands.h"
 #include "notice/paper_size.h"
 #include "notice/print_output.h"
@@ -15,6 +16,7 @@
 #include "notice/value_fields.h"
 #include "ui/controls/wait_cursor.h"
 #include "ui/editor/editor_dialogs.h"
+#include "ui/editor/export_choice.h"
 #include "ui/editor/parte_form.h"
 
 #include <QAction>
@@ -29,25 +31,6 @@
 #include <QPrinter>
 
 #include <algorithm>
-
-namespace {
-
-// The chosen file with the wanted extension: a name without one, or whose
-// "extension" is really part of the name ("P. Novák"), gets it added; another
-// extension ("parte.kaleno", "x.png") is replaced.
-QString WithExtension(const QString& aFileName, QStringView aExtension) {
-  const QFileInfo info(aFileName);
-  const QString suffix = info.suffix();
-  if (suffix.compare(aExtension, Qt::CaseInsensitive) == 0) return aFileName;
-  const bool isExtension =
-      !suffix.isEmpty() && suffix.size() <= 6 &&
-      std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.isLetterOrNumber(); });
-  const QString base =
-      isExtension ? aFileName.left(aFileName.size() - suffix.size() - 1) : aFileName;
-  return base + u'.' + aExtension.toString();
-}
-
-} // namespace
 
 QString TfParteForm::MisspelledValuesText() const {
   if (!fSpelling || !fSpelling->Ready()) return {};
@@ -143,6 +126,7 @@ void TfParteForm::bPrintClick() {
       return;
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer);
+    ProposePrintFile(printer, fRootPath);
     bool confirmed;
     if (FOnPrintDialog) {
       confirmed = FOnPrintDialog(printer);
@@ -156,6 +140,8 @@ void TfParteForm::bPrintClick() {
     if (!PrintTo(printer)) return;
     // Like a save or an export, the status line says where the notice went.
     const QString file = printer.outputFileName();
+    // The next print to a file starts where this one went.
+    RememberPrintFile(fRootPath, file);
     ShowNote(file.isEmpty()
                  ? T(QStringLiteral("Print.Sent"), QStringLiteral("Odesláno k tisku: %1"))
                        .arg(printer.printerName())
@@ -176,27 +162,6 @@ void TfParteForm::bPrintAndSaveClick() {
   if (saved) bPrintClick();
 }
 
-namespace {
-
-// The export's target: the save dialog in the root folder's "Tisky" with the
-// proposed name, the extension forced, an existing file only after a Yes.
-// Empty when the user stops.
-QString ChooseExportFile(QWidget* aParent, const QString& aRootPath, const QString& aName,
-                         const QString& aCaption, QStringView aExtension, const QString& aFilter,
-                         const QString& aOverwriteQuestion) {
-  const QString folder = aRootPath + QStringLiteral("Tisky");
-  ForceFolders(folder);
-  const QString proposal =
-      WithExtension(ExportJpegFileName(QDate::currentDate(), aName), aExtension);
-  QString file = EditorSaveFile(aParent, aCaption, QDir(folder).filePath(proposal), aFilter);
-  if (file.isEmpty()) return {};
-  file = WithExtension(file, aExtension);
-  if (QFileInfo::exists(file) && !EditorYesNo(aOverwriteQuestion)) return {};
-  return file;
-}
-
-} // namespace
-
 QString TfParteForm::ExportFile(const QString& aCaption, QStringView aExtension,
                                 const QString& aFilter) {
   processTimers();
@@ -209,6 +174,8 @@ QString TfParteForm::ExportFile(const QString& aCaption, QStringView aExtension,
 
 void TfParteForm::miPrintToJpegClick(bool bFullSize) {
   try {
+    // The half-size picture is for e-mail: it leaves the family's hands.
+    if (!bFullSize && !CheckPrivacyBeforePublishing(QStringLiteral("obrázek pro e-mail"))) return;
     const QString file = ExportFile(QStringLiteral("Vytisknout do obrázku"), u"jpg",
                                     QStringLiteral("Obrázek JPEG (*.jpg *.jpeg)"));
     if (file.isEmpty()) return;
@@ -262,17 +229,28 @@ void TfParteForm::miSaveAsPdfClick() {
 void TfParteForm::ExportPdf(const TPdfOutput& aOutput) {
   try {
     // What goes to a print shop is printed: the same question as before printing.
-    if ((aOutput.BleedMm > 0 || aOutput.CropMarks) && !ConfirmApprovedOutput()) return;
-    const QString file = ExportFile(QStringLiteral("Uložit jako PDF"), u"pdf",
-                                    QStringLiteral("Dokument PDF (*.pdf)"));
-    if (file.isEmpty()) return;
+    if (aOutput.PrintShop && !ConfirmApprovedOutput()) return;
+    processTimers();
     const TValueField* name = fValues.FindEditorByName(u"eJmeno");
+    // The print shop's file never takes the plain export's name, nor a proof's.
+    const QString file = ChooseExportFile(this, fRootPath, name ? name->Text : QString(),
+                                          QStringLiteral("Uložit jako PDF"), u"pdf",
+                                          QStringLiteral("Dokument PDF (*.pdf)"),
+                                          T(QStringLiteral("ExportManual.Delete"),
+                                            QStringLiteral("Chcete přepsat existující soubor?")),
+                                          aOutput.PrintShop ? u"tiskarna" : u"");
+    if (file.isEmpty()) return;
     const TWaitCursor wait;
     const TUnfocusedOutput unfocused(*fPainter);
     ExportNoticeToPdf(*fPainter, file,
                       PrintJobTitle(name ? name->Text : QString(), fCommands->SaveDialogFileName()),
                       aOutput);
     ShowNote(QStringLiteral("Uloženo: %1").arg(QDir::toNativeSeparators(file)));
+  } catch (const TPrintShopToolMissing&) {
+    DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
+    EditorWarning(QStringLiteral("PDF pro tiskárnu vytváří program Ghostscript, který na tomto "
+                                 "počítači chybí. Nainstalujte balíček „ghostscript“ a zkuste to "
+                                 "znovu."));
   } catch (...) {
     DebugLogCurrentException(u"ParteForm.miSaveAsPdfClick.EXCEPTION");
     EditorWarning(QStringLiteral("Dokument PDF se nepodařilo uložit."));
@@ -289,6 +267,7 @@ void TfParteForm::AddPdfExports(QMenu* aMenu, const QString& aPlainCaption) {
     TPdfOutput output;
     output.BleedMm = 3;
     output.CropMarks = true;
+    output.PrintShop = true;
     ExportPdf(output);
   });
   QAction* a5 = aMenu->addAction(QStringLiteral("PDF zmenšené na papír A5"));

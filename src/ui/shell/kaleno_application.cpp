@@ -30,20 +30,52 @@ int& WithCzechDates(int& argc) {
 }
 
 // Texts the Czech translation of Qt lacks: the file dialog's column of kinds
-// said "Folder" and "File" in English. Asked before Qt's own translation.
+// said "Folder" and "File" in English, the print dialog "Pages", "Double Sided
+// Printing", "Long side binding" and its properties "Advanced". Asked before
+// Qt's own translation.
 class TQtGapsTranslator : public QTranslator {
 public:
   QString translate(const char* aContext, const char* aSource, const char* aDisambiguation,
                     int aCount) const override {
-    const QByteArrayView context(aContext ? aContext : "");
-    if (context != "QAbstractFileIconProvider" && context != "QFileSystemModel" &&
-        context != "QFileIconProvider")
-      return {};
-    static const std::pair<const char*, const char*> kTexts[] = {
-        {"Folder", "Složka"},     {"File", "Soubor"},      {"Drive", "Jednotka"},
-        {"%1 File", "Soubor %1"}, {"Computer", "Počítač"}, {"Unknown", "Neznámý"}};
-    for (const auto& [source, czech] : kTexts)
-      if (aSource && std::strcmp(aSource, source) == 0) return QString::fromUtf8(czech);
+    if (!aContext || !aSource) return {};
+    struct TText {
+      const char* Context;
+      const char* Source;
+      const char* Czech;
+    };
+    static const TText kTexts[] = {
+        {"QAbstractFileIconProvider", "Folder", "Složka"},
+        {"QAbstractFileIconProvider", "File", "Soubor"},
+        {"QAbstractFileIconProvider", "Drive", "Jednotka"},
+        {"QAbstractFileIconProvider", "%1 File", "Soubor %1"},
+        {"QAbstractFileIconProvider", "Computer", "Počítač"},
+        {"QAbstractFileIconProvider", "Unknown", "Neznámý"},
+        {"QFileSystemModel", "Folder", "Složka"},
+        {"QFileSystemModel", "File", "Soubor"},
+        {"QFileSystemModel", "Drive", "Jednotka"},
+        {"QFileSystemModel", "%1 File", "Soubor %1"},
+        {"QFileSystemModel", "Computer", "Počítač"},
+        {"QFileSystemModel", "Unknown", "Neznámý"},
+        {"QFileIconProvider", "Folder", "Složka"},
+        {"QFileIconProvider", "File", "Soubor"},
+        {"QFileIconProvider", "Drive", "Jednotka"},
+        {"QFileIconProvider", "%1 File", "Soubor %1"},
+        {"QFileIconProvider", "Computer", "Počítač"},
+        {"QFileIconProvider", "Unknown", "Neznámý"},
+        {"QPrintSettingsOutput", "Pages", "Stránky"},
+        {"QPrintSettingsOutput", "Double Sided Printing", "Oboustranný tisk"},
+        {"QPrintSettingsOutput", "Off", "Vypnuto"},
+        {"QPrintSettingsOutput", "Long side binding", "Vazba na delší straně"},
+        {"QPrintSettingsOutput", "Short side binding", "Vazba na kratší straně"},
+        {"QPrintPropertiesWidget", "Page", "Stránka"},
+        {"QPrintPropertiesWidget", "Advanced", "Pokročilé"},
+        {"QPrintPropertiesDialog", "Job Options", "Volby úlohy"},
+        {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+         "Některé volby si odporují. Opravte je prosím."},
+    };
+    for (const TText& text : kTexts)
+      if (std::strcmp(aContext, text.Context) == 0 && std::strcmp(aSource, text.Source) == 0)
+        return QString::fromUtf8(text.Czech);
     return {};
   }
   bool isEmpty() const override { return false; }
