@@ -82,7 +82,8 @@ QString CaptionText(const TDrawObject& aObject, const QString& aCaption) {
   auto* item = const_cast<TDrawObject*>(&aObject);
   const QString value =
       drawer ? drawer->EqualizeTextValue(item, aCaption) : EqualizeTextValue({}, aCaption);
-  if (aCaption.contains(u'%') &&
+  // Blank lines are kept: they hold the item's room for the values to come.
+  if (aCaption.contains(u'%') && !IsBlank(value) &&
       std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
     return {};
   return TrimBlanks(value).toString();
