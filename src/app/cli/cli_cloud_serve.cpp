@@ -90,12 +90,11 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   services.EnableTestFaults(testFaults);
   services.Install(server);
   server.SetLogSink([](const QString& aText) {
-    if (aText.contains(QStringLiteral(" listening on ")) ||
-        aText.startsWith(QStringLiteral("HTTPS: ")) ||
-        aText.contains(QStringLiteral("cannot listen"))) {
-      std::fprintf(stdout, "%s\n", aText.toUtf8().constData());
-      std::fflush(stdout);
-    }
+    const QString line = cli::ServerLogLine(aText);
+    // The end of the listeners is not news to the one who stopped the service.
+    if (line.isEmpty() || line.endsWith(QStringLiteral(" ukončen."))) return;
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
   });
   struct sigaction action {};
   action.sa_handler = StopCloudServe;

@@ -127,10 +127,7 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   }
 
   server.SetLogSink([](const QString& aText) {
-    if (aText.contains(QStringLiteral(" listening on ")) || aText.endsWith(u"ended.") ||
-        aText.startsWith(QStringLiteral("HTTPS: ")) ||
-        aText.contains(QStringLiteral("cannot listen")))
-      Print(aText);
+    if (const QString line = cli::ServerLogLine(aText); !line.isEmpty()) Print(line);
   });
   struct sigaction action {};
   action.sa_handler = RequestStop;

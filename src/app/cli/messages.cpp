@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace cli {
 
@@ -34,6 +35,27 @@ QString Reason(const QString& aText) {
   // An abbreviation or a file name at the start keeps its capitals.
   if (text.size() > 1 && text[0].isUpper() && text[1].isLower()) text[0] = text[0].toLower();
   return text;
+}
+
+QString ServerLogLine(const QString& aText) {
+  static const QRegularExpression listening(QStringLiteral("^(\\w+) listening on (\\d+)\\.$"));
+  static const QRegularExpression refused(QStringLiteral("^(\\w+) cannot listen on (\\d+):"));
+  static const QRegularExpression ended(
+      QStringLiteral("^(?:(\\w+) WebServer|WebServer (\\w+)) ended\\.$"));
+  static const QRegularExpression certificate(
+      QStringLiteral("^HTTPS: cannot use the certificate (.*) with the key (.*)\\.$"));
+  if (const auto m = listening.match(aText); m.hasMatch())
+    return QStringLiteral("%1 naslouchá na portu %2.").arg(m.captured(1), m.captured(2));
+  if (const auto m = refused.match(aText); m.hasMatch())
+    return QStringLiteral("%1 nemůže naslouchat na portu %2 (port je obsazený nebo nepřípustný).")
+        .arg(m.captured(1), m.captured(2));
+  if (const auto m = ended.match(aText); m.hasMatch())
+    return QStringLiteral("%1 server ukončen.")
+        .arg(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+  if (const auto m = certificate.match(aText); m.hasMatch())
+    return QStringLiteral("HTTPS: certifikát %1 nelze použít s klíčem %2.")
+        .arg(Quoted(m.captured(1)), Quoted(m.captured(2)));
+  return {};
 }
 
 QString CannotRead(const QString& aFileName, const QString& aReason) {

@@ -25,6 +25,10 @@ QString WriteProblem(const QString& aFileName);
 // message's part after a colon: first letter small, no closing full stop.
 QString Reason(const QString& aText);
 
+// The server's log line aText as the user reads it: a listener started,
+// refused or ended, a certificate refused; empty for a line not shown.
+QString ServerLogLine(const QString& aText);
+
 // "nelze přečíst „FILE“: REASON" (ReadProblem when aReason is empty).
 QString CannotRead(const QString& aFileName, const QString& aReason = {});
 // "nelze zapsat „FILE“: REASON" (WriteProblem when aReason is empty).
