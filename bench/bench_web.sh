@@ -46,11 +46,11 @@ INI
   --document "$here/data/Vzory/vzor01.kaleno" >"$work/kaleno.out" 2>"$work/kaleno.err" &
 kaleno_pid=$!
 for _ in $(seq 1 300); do
-  grep -q "HTTP listening on" "$work/kaleno.out" 2>/dev/null && break
+  grep -q "HTTP naslouchá na portu" "$work/kaleno.out" 2>/dev/null && break
   kill -0 "$kaleno_pid" 2>/dev/null || { cat "$work/kaleno.err" >&2; exit 1; }
   sleep 0.1
 done
-kaleno_port=$(sed -n 's/^HTTP listening on \([0-9]*\)\.$/\1/p' "$work/kaleno.out" | head -1)
+kaleno_port=$(sed -n 's/^HTTP naslouchá na portu \([0-9]*\)\.$/\1/p' "$work/kaleno.out" | head -1)
 [ -n "$kaleno_port" ] || { echo "bench_web: the server did not start" >&2; exit 1; }
 
 nginx_port=$(free_port)

@@ -66,11 +66,12 @@ def main():
     env = dict(os.environ, KALENO_DATA_DIR=f"{work}/data", QT_QPA_PLATFORM="offscreen")
     server = subprocess.Popen([cli, "serve", "--config", f"{work}/webserver.ini", "--root", f"{work}/web",
                                "--http", "0", "--document", f"{here}/data/Vzory/vzor01.kaleno"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True,
+                              encoding="utf-8")
     try:
         port = None
         for line in server.stdout:
-            m = re.match(r"HTTP listening on (\d+)\.", line)
+            m = re.match(r"HTTP naslouchá na portu (\d+)\.", line)
             if m:
                 port = int(m.group(1))
                 break

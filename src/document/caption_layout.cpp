@@ -71,7 +71,9 @@ int SafeOffset(long long aValue) {
 }
 
 // The text a caption shows: its value, trimmed; in icon mode without output
-// rendering (thumbnails) the caption as written. Empty when there is nothing.
+// rendering (thumbnails) the caption as written. Empty when there is nothing,
+// also when the values it holds are all empty and only its punctuation would
+// be left ("%POZUST.UVOD%:" without a heading, "* %A% † %B%" without dates).
 QString CaptionText(const TDrawObject& aObject, const QString& aCaption) {
   if (IsBlank(aCaption)) return {};
   const TCustomRuzozaDrawer* drawer = aObject.Drawer();
@@ -80,6 +82,10 @@ QString CaptionText(const TDrawObject& aObject, const QString& aCaption) {
   auto* item = const_cast<TDrawObject*>(&aObject);
   const QString value =
       drawer ? drawer->EqualizeTextValue(item, aCaption) : EqualizeTextValue({}, aCaption);
+  // Blank lines are kept: they hold the item's room for the values to come.
+  if (aCaption.contains(u'%') && !IsBlank(value) &&
+      std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+    return {};
   return TrimBlanks(value).toString();
 }
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -44,14 +45,14 @@ QString ValueProblem(const QString& aCode, const QString& aText) {
   if (!def || text.isEmpty()) return {};
   switch (def->Kind) {
   case TValueKind::Date:
-    if (ReadFieldDate(text) == 0) return QStringLiteral("%1 \"%2\" is not a date").arg(aCode, text);
+    if (ReadFieldDate(text) == 0) return QStringLiteral("%1 „%2“ není datum").arg(aCode, text);
     break;
   case TValueKind::Time:
-    if (!IsTime(text)) return QStringLiteral("%1 \"%2\" is not a time").arg(aCode, text);
+    if (!IsTime(text)) return QStringLiteral("%1 „%2“ není čas").arg(aCode, text);
     break;
   case TValueKind::Digits:
     for (QChar c : text)
-      if (!c.isDigit()) return QStringLiteral("%1 \"%2\" is not a number").arg(aCode, text);
+      if (!c.isDigit()) return QStringLiteral("%1 „%2“ není číslo").arg(aCode, text);
     break;
   default:
     break;
@@ -64,13 +65,30 @@ void CheckValues(TBatchRow& aRow) {
     aRow.Error = ValueProblem(it.key(), it.value());
 }
 
+// A file name of a name: letters and digits without diacritics, each run of
+// blanks and characters a file name cannot hold one "-", and quotes,
+// apostrophes, brackets and other punctuation left out ("Jindřich „Jindra“
+// Tupá" -> "Jindrich-Jindra-Tupa").
+QString FileNameOfName(const QString& aName) {
+  QString name;
+  for (const QChar c : RemoveDiacritics(aName.trimmed())) {
+    if (c.isLetterOrNumber() || c == u'.' || c == u'_')
+      name += c;
+    else if ((c.isSpace() || c == u'-' || QStringView(u"/\\:*?<>|").contains(c)) &&
+             !name.isEmpty() && !name.endsWith(u'-'))
+      name += u'-';
+  }
+  // "Jan Novák ml." must not end in a dot before the extension.
+  while (name.endsWith(u'.') || name.endsWith(u'-')) name.chop(1);
+  while (name.startsWith(u'.') || name.startsWith(u'-')) name.remove(0, 1);
+  return name;
+}
+
 void NameOutputs(std::vector<TBatchRow>& aRows, const QString& aNameCode) {
   const QString code = aNameCode.isEmpty() ? QStringLiteral("UDAJE.JMENO") : aNameCode.toUpper();
   QSet<QString> taken; // compared without case: a file system may not tell them apart
   for (TBatchRow& row : aRows) {
-    QString base = FileNameSafe(RemoveDiacritics(row.Values.value(code).trimmed()));
-    // "Jan Novák ml." must not end in a dot before the extension.
-    while (base.endsWith(u'.') || base.endsWith(u'-')) base.chop(1);
+    QString base = FileNameOfName(row.Values.value(code));
     if (base.isEmpty()) base = QStringLiteral("radek-%1").arg(row.Number);
     QString name = base;
     for (int n = 2; taken.contains(name.toLower()); ++n) name = base + u'-' + QString::number(n);
@@ -89,13 +107,15 @@ TBatchList FromCsv(const QByteArray& aBytes) {
   try {
     table = ReadCsvTable(aBytes);
   } catch (const std::runtime_error& e) {
-    Fail(QStringLiteral("the list is no readable CSV: %1").arg(QString::fromUtf8(e.what())));
+    Fail(QStringLiteral("seznam není čitelné CSV (uvozovky neuzavřené do konce souboru, nebo "
+                        "chybí řádek záhlaví)"));
   }
   QStringList codes;
   for (const QString& h : table.Header) {
     const QString code = h.trimmed().toUpper();
-    if (code.isEmpty()) Fail(QStringLiteral("the header row has an empty column name"));
-    if (codes.contains(code)) Fail(QStringLiteral("the header row names %1 twice").arg(code));
+    if (code.isEmpty()) Fail(QStringLiteral("záhlaví seznamu má sloupec bez názvu"));
+    if (codes.contains(code))
+      Fail(QStringLiteral("záhlaví seznamu uvádí sloupec %1 dvakrát").arg(code));
     codes << code;
   }
   TBatchList list;
@@ -105,12 +125,14 @@ TBatchList FromCsv(const QByteArray& aBytes) {
     TBatchRow row;
     row.Number = ++number;
     row.Line = csv.Line;
+    // A row with fields missing or too many is not made, but keeps what it has,
+    // so it is named by its name in the report.
     if (csv.Fields.size() != codes.size())
-      row.Error = QStringLiteral("%1 fields where the header has %2")
+      row.Error = QStringLiteral("řádek má jiný počet polí (%1) než záhlaví (%2)")
                       .arg(csv.Fields.size())
                       .arg(codes.size());
-    else
-      for (qsizetype i = 0; i < codes.size(); ++i) row.Values.insert(codes[i], csv.Fields[i]);
+    for (qsizetype i = 0; i < std::min(codes.size(), csv.Fields.size()); ++i)
+      row.Values.insert(codes[i], csv.Fields[i]);
     list.Rows.push_back(std::move(row));
   }
   return list;
@@ -120,15 +142,15 @@ TBatchList FromJson(const QByteArray& aBytes) {
   QJsonParseError error;
   const QJsonDocument json = QJsonDocument::fromJson(aBytes, &error);
   if (error.error != QJsonParseError::NoError)
-    Fail(QStringLiteral("the list is not valid JSON: %1").arg(error.errorString()));
-  if (!json.isArray()) Fail(QStringLiteral("the list must be a JSON array of objects"));
+    Fail(QStringLiteral("seznam není platný JSON (chyba na %1. znaku)").arg(error.offset + 1));
+  if (!json.isArray()) Fail(QStringLiteral("seznam v JSON musí být pole objektů"));
   TBatchList list;
   int number = 0;
   for (const QJsonValue& item : json.array()) {
     TBatchRow row;
     row.Number = ++number;
     if (!item.isObject()) {
-      row.Error = QStringLiteral("not an object of code to text");
+      row.Error = QStringLiteral("záznam není objekt kódů a textů");
     } else {
       const QJsonObject object = item.toObject();
       for (auto it = object.begin(); it != object.end() && row.Error.isEmpty(); ++it) {
@@ -141,7 +163,7 @@ TBatchList FromJson(const QByteArray& aBytes) {
         else if (value.isNull())
           row.Values.insert(code, QString());
         else
-          row.Error = QStringLiteral("the value of %1 must be a text").arg(code);
+          row.Error = QStringLiteral("hodnota %1 musí být text").arg(code);
       }
       NoteUnknownCodes(list, row.Values.keys());
     }
@@ -159,7 +181,8 @@ TBatchList ParseBatchList(const QByteArray& aBytes, bool aJson, const QString& a
     for (const TBatchRow& row : list.Rows)
       found = found || row.Values.contains(aNameCode.toUpper());
     if (!found)
-      Fail(QStringLiteral("the list has no column %1 to name the files by").arg(aNameCode));
+      Fail(QStringLiteral("seznam nemá sloupec %1, podle něhož se mají jmenovat soubory")
+               .arg(aNameCode));
   }
   for (TBatchRow& row : list.Rows)
     if (row.Error.isEmpty()) CheckValues(row);
@@ -169,9 +192,13 @@ TBatchList ParseBatchList(const QByteArray& aBytes, bool aJson, const QString& a
 
 TBatchList ReadBatchList(const QString& aFileName, const QString& aNameCode) {
   QFile file(aFileName);
-  if (!QFileInfo(aFileName).isFile() || !file.open(QIODevice::ReadOnly))
-    Fail(QStringLiteral("cannot read %1").arg(aFileName));
-  if (file.size() > kMaxListSize) Fail(QStringLiteral("%1 is too large for a list").arg(aFileName));
+  const QFileInfo info(aFileName);
+  if (!info.exists()) Fail(QStringLiteral("soubor neexistuje"));
+  if (!info.isFile()) Fail(QStringLiteral("není to soubor, ale složka"));
+  if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("soubor nelze otevřít pro čtení"));
+  if (file.size() > kMaxListSize)
+    Fail(QStringLiteral("soubor je na seznam příliš velký (nejvýš %1 MiB)")
+             .arg(kMaxListSize / (1024 * 1024)));
   const bool json = QFileInfo(aFileName).suffix().compare(u"json", Qt::CaseInsensitive) == 0;
   return ParseBatchList(file.readAll(), json, aNameCode);
 }

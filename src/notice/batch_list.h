@@ -4,15 +4,18 @@
 // A list is CSV (a header row of value codes, then one row per notice; UTF-8
 // or Windows-1250, see csv_table.h) or JSON (an array of objects of code to
 // text). Each row is checked on its own: a row with another number of fields
-// than the header, a date or time field that holds no real date or time, or an
-// age that is not a number carries its Error and is left out of the run while
-// the other rows go on.
+// than the header (it keeps the fields it has, for its name), a date or time
+// field that holds no real date or time, or an age that is not a number
+// carries its Error (Czech, for the user) and is left out of the run while the
+// other rows go on.
 //
 // Each row gets the name of its output file (without the extension): the
 // value of the column named by the caller, else the deceased's name
-// ("UDAJE.JMENO"), without diacritics and with characters a file name cannot
-// hold turned into "-"; "radek-N" when that is blank; a name that comes again
-// gets "-2", "-3"... so no output overwrites another.
+// ("UDAJE.JMENO"), without diacritics, each run of blanks and of characters a
+// file name cannot hold one "-", quotes and other punctuation left out
+// ("Jindřich „Jindra“ Tupá" -> "Jindrich-Jindra-Tupa"); "radek-N" when that
+// is blank; a name that comes again gets "-2", "-3"... so no output
+// overwrites another.
 #pragma once
 
 #include <QMap>
@@ -37,7 +40,8 @@ struct TBatchList {
 };
 
 // The list in aFileName (".json" read as JSON, anything else as CSV). Throws
-// std::runtime_error when the file cannot be read or is no list at all; a bad
+// std::runtime_error when the file cannot be read or is no list at all, its
+// what() the reason in Czech for the user (without the file's name); a bad
 // row only gets its Error. aNameCode, when not empty, must be a column of the
 // list.
 TBatchList ReadBatchList(const QString& aFileName, const QString& aNameCode = {});

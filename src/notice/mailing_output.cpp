@@ -46,29 +46,66 @@ QFont BlockFont(const QString& aFamily, double aPt) {
 
 } // namespace
 
+namespace {
+
+// aLines with each line wider than aWidth broken at its blanks into as many
+// lines as it needs; a single word wider than the room stays whole.
+QStringList WrapLines(const QStringList& aLines, const QFontMetricsF& aMetrics, double aWidth) {
+  QStringList wrapped;
+  for (const QString& line : aLines) {
+    if (aMetrics.horizontalAdvance(line) <= aWidth) {
+      wrapped << line;
+      continue;
+    }
+    QString current;
+    for (const QString& word : line.split(u' ', Qt::SkipEmptyParts)) {
+      const QString longer = current.isEmpty() ? word : current + u' ' + word;
+      if (current.isEmpty() || aMetrics.horizontalAdvance(longer) <= aWidth) {
+        current = longer;
+      } else {
+        wrapped << current;
+        current = word;
+      }
+    }
+    if (!current.isEmpty()) wrapped << current;
+  }
+  return wrapped;
+}
+
+} // namespace
+
 TTextBlock FitTextBlock(const QStringList& aLines, const QString& aFamily, const QRectF& aRoomMm,
                         double aMaxPt, double aMinPt, TBlockPlace aPlace) {
   const QRectF room = Units(aRoomMm);
   TTextBlock block;
-  for (double pt = aMaxPt; pt >= aMinPt - 1e-9; pt -= 0.5) {
-    block.Font = BlockFont(aFamily, pt);
-    block.PointSize = pt;
-    const QFontMetricsF fm(block.Font);
-    double width = 0;
-    for (const QString& line : aLines) width = std::max(width, fm.horizontalAdvance(line));
-    block.LineHeight = fm.lineSpacing();
-    if (width <= room.width() && block.LineHeight * aLines.size() <= room.height()) {
-      block.Lines = aLines;
-      block.Rect = QRectF(0, 0, width, block.LineHeight * aLines.size());
-      break;
+  // Smaller type first, down to the smallest size still read with ease; only
+  // then are long lines wrapped, again from the largest size.
+  const auto fit = [&](bool bWrap) {
+    for (double pt = aMaxPt; pt >= aMinPt - 1e-9; pt -= 0.5) {
+      block.Font = BlockFont(aFamily, pt);
+      block.PointSize = pt;
+      const QFontMetricsF fm(block.Font);
+      const QStringList lines = bWrap ? WrapLines(aLines, fm, room.width()) : aLines;
+      double width = 0;
+      for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+      block.LineHeight = fm.lineSpacing();
+      if (width <= room.width() && block.LineHeight * lines.size() <= room.height()) {
+        block.Lines = lines;
+        block.Rect = QRectF(0, 0, width, block.LineHeight * lines.size());
+        return true;
+      }
     }
-  }
-  if (block.Lines.isEmpty() && !aLines.isEmpty()) {
-    // Even the smallest size is too big: the lines that fit, each shortened to the room.
+    return false;
+  };
+  if (!aLines.isEmpty() && !fit(false) && !fit(true)) {
+    // Even wrapped at the smallest size it is too big: the lines that fit,
+    // each shortened to the room.
+    block.Fits = false;
     const QFontMetricsF fm(block.Font);
+    const QStringList lines = WrapLines(aLines, fm, room.width());
     const int fitting = std::max(1, int(room.height() / block.LineHeight));
     double width = 0;
-    for (const QString& line : aLines.mid(0, fitting)) {
+    for (const QString& line : lines.mid(0, fitting)) {
       block.Lines << fm.elidedText(line, Qt::ElideRight, room.width());
       width = std::max(width, fm.horizontalAdvance(block.Lines.last()));
     }
@@ -79,6 +116,20 @@ TTextBlock FitTextBlock(const QStringList& aLines, const QString& aFamily, const
     top += std::max(0.0, (room.height() - block.Rect.height()) / 2);
   block.Rect.moveTopLeft(QPointF(room.left(), top));
   return block;
+}
+
+std::vector<int> MailingOverflows(const TMailing& aMailing) {
+  std::vector<int> overflowing;
+  const bool labels = aMailing.Kind == TMailingKind::Labels;
+  // Every label of a sheet, like every envelope's zone, has the same room.
+  const QRectF room = labels ? LabelLayout(aMailing.Labels).TextRect(1)
+                             : EnvelopeLayout(aMailing.Envelope).AddressZone;
+  for (size_t i = 0; i < aMailing.Addresses.size(); ++i)
+    if (!FitTextBlock(aMailing.Addresses[i].Lines(), aMailing.FontFamily, room,
+                      labels ? kLabelMaxPt : kAddressMaxPt, kAddressMinPt, TBlockPlace::MiddleLeft)
+             .Fits)
+      overflowing.push_back(int(i));
+  return overflowing;
 }
 
 QSizeF MailingPageSizeMm(const TMailing& aMailing) {

@@ -7,8 +7,10 @@
 // origin at the page's top left corner; callers scale the painter to that.
 // The geometry comes from mailing_layout.h; the text of each block is set in
 // the notice's font family at the largest size that fits its room, from
-// kAddressMaxPt down to kAddressMinPt (lines still too long are shortened
-// with "…", so nothing is ever drawn outside the room).
+// kAddressMaxPt down to kAddressMinPt; then long lines are wrapped at their
+// blanks (again from the largest size); a block that still does not fit is
+// shortened with "…", so nothing is ever drawn outside the room, and
+// MailingOverflows names its address.
 //
 // The PDF has pages of exactly the envelope's or the sheet's size (its boxes
 // are set like the notice's PDF export, pdf_export.h) and is written under a
@@ -54,15 +56,20 @@ struct TTextBlock {
   QFont Font;        // pixel size in tenths of a millimetre
   double PointSize = 0;
   double LineHeight = 0;
-  QRectF Rect; // the block's own extent: widest line x all lines
+  QRectF Rect;      // the block's own extent: widest line x all lines
+  bool Fits = true; // false when lines had to be shortened or left out
 };
 
 enum class TBlockPlace { TopLeft, MiddleLeft };
 
 // aLines laid out in aRoomMm (millimetres) at the largest size from aMaxPt
-// down to aMinPt (half points) that fits.
+// down to aMinPt (half points) that fits, wrapped when none does.
 TTextBlock FitTextBlock(const QStringList& aLines, const QString& aFamily, const QRectF& aRoomMm,
                         double aMaxPt, double aMinPt, TBlockPlace aPlace);
+
+// The addresses (indices into aMailing.Addresses) that do not fit their label
+// or address zone even wrapped at the smallest size: they print shortened.
+std::vector<int> MailingOverflows(const TMailing& aMailing);
 
 QSizeF MailingPageSizeMm(const TMailing& aMailing);
 int MailingPageCount(const TMailing& aMailing);

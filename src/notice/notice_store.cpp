@@ -438,10 +438,12 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
 
 QStringList NoticeTextVariablesFromValues(const QMap<QString, QString>& aValues,
                                           TCustomRuzozaDrawer& aDrawer, TParteLibrary* aLibrary,
-                                          QStringList* aUnknownCodes, const QDateTime& aNow) {
+                                          QStringList* aUnknownCodes, const QDateTime& aNow,
+                                          const QStringList& aStored) {
   TNoticeValues values(aLibrary);
   values.SetNow(aNow);
   values.SetPainter(&aDrawer);
+  if (!aStored.isEmpty()) values.LoadStoredValues(aStored);
   // The title and the name decide the sex, and the sex refills the lists; the
   // other values go into lists that no longer change under them.
   for (const QString& first : {QStringLiteral("UDAJE.TITUL"), QStringLiteral("UDAJE.JMENO")})

@@ -320,9 +320,12 @@ private:
 // would: the title first (it decides the sex and the lists), then every other
 // value, the age and the composed sentences computed, everything stored. Codes
 // that no field has are returned in aUnknownCodes (when given) and not set.
+// With aStored (a document's stored values) the fields start from those, as
+// the editor opens a notice, and aValues change only the fields they name.
 // Returns the drawer's text variables.
 QStringList NoticeTextVariablesFromValues(const QMap<QString, QString>& aValues,
                                           TCustomRuzozaDrawer& aDrawer,
                                           TParteLibrary* aLibrary = nullptr,
                                           QStringList* aUnknownCodes = nullptr,
-                                          const QDateTime& aNow = {});
+                                          const QDateTime& aNow = {},
+                                          const QStringList& aStored = {});

@@ -257,6 +257,9 @@ void TTCPHttpThrd::BeginRequest(const QByteArray& aLine) {
     Abort();
     return;
   }
+  fHttp11 = fHasProtocol && protocol.mid(protocol.indexOf('/') + 1) == "1.1";
+  fAsksClose = false;
+  fAsksKeepAlive = false;
   fMethod = words[0];
   fUri = QString::fromUtf8(words[1]);
   fGotRequestLine = true;
@@ -286,6 +289,13 @@ void TTCPHttpThrd::HeadLine(const QByteArray& aLine) {
     }
     fLength = *value;
   }
+  static constexpr char kConnection[] = "CONNECTION:";
+  if (qstrnicmp(aLine.constData(), kConnection, sizeof(kConnection) - 1) == 0)
+    for (const QByteArray& option : aLine.mid(sizeof(kConnection) - 1).split(',')) {
+      const QByteArray word = option.trimmed().toLower();
+      if (word == "close") fAsksClose = true;
+      if (word == "keep-alive") fAsksKeepAlive = true;
+    }
   static constexpr char kTransferEncoding[] = "TRANSFER-ENCODING:";
   if (qstrnicmp(aLine.constData(), kTransferEncoding, sizeof(kTransferEncoding) - 1) == 0)
     fChunked = true;
@@ -385,8 +395,11 @@ bool TTCPHttpThrd::ReadBody() {
 }
 
 void TTCPHttpThrd::Answer(TResponse aResponse) {
-  const bool close = aResponse.Close || fKeepAlive < 1;
-  QByteArray head = "HTTP/1.0 " + StatusText(aResponse.Status) + "\r\n";
+  // An HTTP/1.1 connection stays open unless the client says "close"; an
+  // HTTP/1.0 one only when the client asks for "keep-alive" (RFC 9112, 9.3).
+  const bool persistent = fHasProtocol && !fAsksClose && (fHttp11 || fAsksKeepAlive);
+  const bool close = aResponse.Close || fKeepAlive < 1 || !persistent;
+  QByteArray head = (fHttp11 ? "HTTP/1.1 " : "HTTP/1.0 ") + StatusText(aResponse.Status) + "\r\n";
   for (const QByteArray& h : aResponse.Lines) head += h + "\r\n";
   // Small bodies go out with the header in one piece.
   if (aResponse.Stream) {

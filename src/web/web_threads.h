@@ -137,6 +137,9 @@ private:
   QByteArray fMethod;
   QString fUri;
   bool fHasProtocol = false;
+  bool fHttp11 = false;        // the client speaks HTTP/1.1: answered so, persistent by default
+  bool fAsksClose = false;     // "Connection: close"
+  bool fAsksKeepAlive = false; // "Connection: keep-alive", which an HTTP/1.0 client needs
   QStringList Headers;
   qsizetype fHeaderBytes = 0;
   qint64 fLength = -1;

@@ -32,7 +32,7 @@ expect_eq "$(cat "$work/out")" "$(printf '1. ledna 2023\nv neděli')" "short dat
 
 for bad in 'abc' '31.2.2023' '31.02.2023 10:00' '99999999999' 'nan nan nan' ''; do
   expect_exit 1 "$cli" date "$bad"
-  grep -q 'not a date' "$work/err" || fail "date '$bad': no 'not a date' message: $(cat "$work/err")"
+  grep -q "„$bad“ není datum" "$work/err" || fail "date '$bad': no 'není datum' message: $(cat "$work/err")"
   [ -s "$work/out" ] && fail "date '$bad' printed to stdout"
 done
 expect_exit 2 "$cli" date
@@ -43,6 +43,6 @@ expect_exit 2 "$cli" date a b
 expect_exit 0 "$cli" --help
 grep -q "kaleno-cli render" "$work/out" || fail "--help does not list the commands"
 expect_exit 2 "$cli"
-grep -q "usage:" "$work/err" || fail "no usage after a call without a command"
+grep -q "použití:" "$work/err" || fail "no usage after a call without a command"
 
 finish

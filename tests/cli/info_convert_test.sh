@@ -32,13 +32,13 @@ echo "keep me" >"$work/keep.kaleno"
 for bad in truncated garbage unclosed_item empty missing; do
   expect_exit 1 "$cli" convert "$docs/$bad.kaleno" "$work/keep.kaleno"
   [ -s "$work/out" ] && fail "$bad: output on stdout"
-  grep -q "cannot read" "$work/err" || fail "$bad: unclear message: $(cat "$work/err")"
+  grep -q "nelze přečíst „.*$bad" "$work/err" || fail "$bad: unclear message: $(cat "$work/err")"
   expect_eq "$(cat "$work/keep.kaleno")" "keep me" "$bad: OUT changed"
   expect_exit 1 "$cli" info "$docs/$bad.kaleno"
   [ -s "$work/out" ] && fail "info $bad: output on stdout"
 done
 expect_exit 1 "$cli" convert "$docs/czech.kaleno" "$work/no/such/folder/x.kaleno"
-grep -q "cannot write" "$work/err" || fail "unclear write error: $(cat "$work/err")"
+grep -q "nelze zapsat „.*x.kaleno“: složka „.*“ neexistuje" "$work/err" || fail "unclear write error: $(cat "$work/err")"
 
 # Wrong usage.
 expect_exit 2 "$cli" info

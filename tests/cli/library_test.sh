@@ -56,7 +56,7 @@ cmp -s "$user/Library.xml" "$work/mine.xml" || fail "the user's library was over
 
 # Bad input: exit 1 with a message and nothing on stdout.
 expect_exit 1 "$cli" library --list NEEXISTUJE
-grep -q 'no list NEEXISTUJE' "$work/err" || fail "unknown list message: $(cat "$work/err")"
+grep -q 'nemá seznam NEEXISTUJE' "$work/err" || fail "unknown list message: $(cat "$work/err")"
 [ -s "$work/out" ] && fail "unknown list printed to stdout"
 printf '<ParteLibrary><creation-date>2024-03-01' >"$user/Library.xml"
 expect_exit 1 "$cli" library

@@ -37,6 +37,43 @@ if command -v pdfinfo >/dev/null; then
   grep -qF "Doležalová" <<<"$(pdftotext -f 20 -l 20 "$work/dl.pdf" -)" || fail "last envelope"
 fi
 
+# Without --sender: the orderer's name and address saved in the notice, or no
+# sender at all when the notice has none (never the mark of an empty value).
+vzor="$KALENO_SOURCE_DIR/data/Vzory/vzor01.kaleno"
+expect_exit 0 "$cli" envelopes "$data/mailing/orderer.kaleno" --addresses "$list" --format dl \
+  --out "$work/orderer.pdf"
+expect_exit 0 "$cli" envelopes "$vzor" --addresses "$list" --format dl --out "$work/nosender.pdf"
+expect_exit 0 "$cli" envelopes "$vzor" --addresses "$list" --format dl --out "$work/empty.pdf" \
+  --sender ""
+if command -v pdftotext >/dev/null; then
+  first=$(pdftotext -l 1 "$work/orderer.pdf" -)
+  for want in "Marta Dvořáková" "Lipová 12" "602 00 Brno"; do
+    grep -qF "$want" <<<"$first" || fail "the saved orderer's '$want' is not the sender"
+  done
+  grep -qF '\e' <(pdftotext "$work/nosender.pdf" -) && fail "an empty value printed as the sender"
+  expect_eq "$(pdftotext -l 1 "$work/nosender.pdf" -)" "$(pdftotext -l 1 "$work/empty.pdf" -)" \
+    "a notice without an orderer gives envelopes without a sender"
+fi
+
+# A long street takes smaller type, then wraps, keeping its house number; an
+# address that does not fit even so is printed shortened and named on stdout.
+{
+  echo "Jméno;Ulice;PSČ;Obec"
+  echo "Bohumila Křenková;Nábřeží Bratří Čapků u Zimního stadionu a sportovní haly Tatranu 1234/56a;46001;Liberec"
+  echo "Nejneobhospodařovávatelnějšímunejneobhospodařovávatelnější;Lipová 12;60200;Brno"
+} >"$work/long.csv"
+for layout in 3x8 3x7; do
+  expect_exit 0 "$cli" labels "$notice" --addresses "$work/long.csv" --layout $layout \
+    --out "$work/long-$layout.pdf"
+  expect_eq "$(cat "$work/out")" \
+    "2. adresa (Nejneobhospodařovávatelnějšímunejneobhospodařovávatelnější): nevejde se na štítek ani písmem 7 bodů, vytištěna zkrácená" \
+    "the address that does not fit on a $layout label"
+  if command -v pdftotext >/dev/null; then
+    text=$(pdftotext "$work/long-$layout.pdf" - | tr '\n' ' ')
+    grep -qF "Tatranu 1234/56a" <<<"$text" || fail "$layout: the house number is lost: $text"
+  fi
+done
+
 # An incomplete address is printed all the same and named on stdout.
 printf 'Jméno;Ulice;PSČ;Obec\nJan Novák;Lipová 12;;Brno\n' >"$work/incomplete.csv"
 expect_exit 0 "$cli" labels "$notice" --addresses "$work/incomplete.csv" --layout 3x8 \

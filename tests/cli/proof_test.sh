@@ -27,7 +27,7 @@ fi
 
 # Not approved yet: the print shop's render refuses only when asked to.
 expect_exit 1 "$cli" render "$work/parte.kaleno" --out "$work/x.pdf" --require-approval
-grep -q "not approved" "$work/err" || fail "refusal does not say why: $(cat "$work/err")"
+grep -q "není schválené rodinou" "$work/err" || fail "refusal does not say why: $(cat "$work/err")"
 [ -e "$work/x.pdf" ] && fail "a refused render wrote a file"
 expect_exit 2 "$cli" approve "$work/parte.kaleno"
 expect_exit 0 "$cli" approve "$work/parte.kaleno" --by "Jana Nováková"
@@ -48,7 +48,7 @@ expect_exit 0 "$cli" render "$work/kopie.kaleno" --out "$work/x.pdf" --require-a
 expect_exit 1 "$cli" render "$work/parte.kaleno" --out "$work/x.pdf" --require-approval --set UDAJE.JMENO=Jiný
 sed 's/innerWidth="2100"/innerWidth="2101"/' "$work/parte.kaleno" >"$work/zmena.kaleno"
 expect_exit 1 "$cli" render "$work/zmena.kaleno" --out "$work/x.pdf" --require-approval
-grep -q "changed after approval" "$work/err" || fail "refusal does not say why: $(cat "$work/err")"
+grep -q "bylo po schválení rodinou změněno" "$work/err" || fail "refusal does not say why: $(cat "$work/err")"
 
 # Privacy check: nothing in the sample, one line per finding with its field.
 expect_exit 0 "$cli" privacy-check "$src/data/Vzory/vzor01.kaleno"

@@ -91,4 +91,14 @@ expect_exit 1 "$cli" render "$notice" --out "$work/no/such/folder/x.png"
 [ -e "$work/no" ] && fail "render created folders"
 ls "$work" | grep -qi "tmp\|~" && fail "temporary files left behind: $(ls "$work")"
 
+# --set changes only the value it names; the notice's other saved values
+# (poem, sentences, dates) stay as they are.
+if command -v pdftotext >/dev/null; then
+  sample="$KALENO_SOURCE_DIR/data/Vzory/vzor01.kaleno"
+  expect_exit 0 "$cli" render "$sample" --out "$work/saved.pdf"
+  expect_exit 0 "$cli" render "$sample" --out "$work/set.pdf" --set UDAJE.JMENO="Karel Vondráček"
+  expect_eq "$(diff <(pdftotext "$work/saved.pdf" -) <(pdftotext "$work/set.pdf" -) | grep '^[<>]')" \
+    $'< Josef Dvořák\n> Karel Vondráček' "what --set UDAJE.JMENO changed"
+fi
+
 finish

@@ -19,7 +19,7 @@ start_server() {
   server_pid=$!
   port=
   for _ in $(seq 1 300); do
-    port=$(sed -n 's/^HTTP listening on \([0-9]*\)\.$/\1/p' "$work/serve.out")
+    port=$(sed -n 's/^HTTP naslouchá na portu \([0-9]*\)\.$/\1/p' "$work/serve.out")
     [ -n "$port" ] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
@@ -38,7 +38,7 @@ stop_server() {
   fi
   wait "$server_pid"
   expect_eq "$?" "0" "exit status after SIG$1"
-  grep -q "^HTTP WebServer ended.$" "$work/serve.out" || fail "no end line after SIG$1"
+  grep -q "^HTTP server ukončen.$" "$work/serve.out" || fail "no end line after SIG$1"
 }
 
 cp "$doc_a" "$work/notice.kaleno"

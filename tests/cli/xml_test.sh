@@ -19,9 +19,9 @@ expect_eq "$(cat "$work/out")" $'<r v="&#x159;" />\r' "UTF-16 input"
 # Failures print nothing on stdout.
 expect_exit 1 "$cli" xml "$data/xml/unclosed.xml"
 [ -s "$work/out" ] && fail "unparsable file printed output"
-grep -q "not a well-formed XML document" "$work/err" || fail "no reason for an unparsable file"
+grep -q "není to platný dokument XML" "$work/err" || fail "no reason for an unparsable file"
 expect_exit 1 "$cli" xml "$work/missing.xml"
-grep -q "File not found!" "$work/err" || fail "no reason for a missing file"
+grep -q "soubor neexistuje" "$work/err" || fail "no reason for a missing file"
 expect_exit 1 "$cli" xml "$work"
 expect_exit 2 "$cli" xml
 expect_exit 2 "$cli" xml a b

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -23,8 +24,10 @@ TEST(BatchList, BadRowsCarryTheirReasonAndTheOthersStay) {
   EXPECT_TRUE(list.Rows[1].Error.contains("UDAJE.UMRTI")) << list.Rows[1].Error.toStdString();
   EXPECT_TRUE(list.Rows[2].Error.contains("POHREB.CAS")) << list.Rows[2].Error.toStdString();
   EXPECT_TRUE(list.Rows[3].Error.contains("UDAJE.VEK")) << list.Rows[3].Error.toStdString();
-  EXPECT_TRUE(list.Rows[4].Error.contains("2 fields")) << list.Rows[4].Error.toStdString();
+  EXPECT_TRUE(list.Rows[4].Error.contains("(2)")) << list.Rows[4].Error.toStdString();
   EXPECT_EQ(list.Rows[4].Line, 6);
+  // The short row is reported by its name, not by its number.
+  EXPECT_EQ(list.Rows[4].OutputName, QStringLiteral("Jiri-Dlouhy"));
   EXPECT_EQ(list.Rows[5].Error, QString());
   EXPECT_EQ(list.UnknownCodes, QStringList{"VLASTNI.POLE"});
 }
@@ -40,6 +43,28 @@ TEST(BatchList, OutputNamesAreSafeAndUnique) {
   EXPECT_FALSE(list.Rows[2].OutputName.contains(u'/'));
   EXPECT_EQ(list.Rows[3].OutputName, QStringLiteral("radek-4"));
   EXPECT_FALSE(list.Rows[4].Error.isEmpty());
+}
+
+TEST(BatchList, OutputNamesLeaveQuotesAndPunctuationOut) {
+  const struct {
+    const char* Name;
+    const char* File;
+  } cases[] = {
+      {"Jindřich „Jindra“ Tupá", "Jindrich-Jindra-Tupa"},
+      {"Marie \"Mája\" Nová", "Marie-Maja-Nova"},
+      {"Josef ‚Pepa‘ Černý", "Josef-Pepa-Cerny"},
+      {"Seán O’Brien", "Sean-OBrien"},
+      {"Novák / Svoboda (roz. Malá)", "Novak-Svoboda-roz.-Mala"},
+      {"  «Věra»  Šťastná  ", "Vera-Stastna"},
+      {"../../etc/passwd", "etc-passwd"},
+  };
+  QByteArray csv = "UDAJE.JMENO\n";
+  for (const auto& c : cases)
+    csv += QByteArray("\"") + QByteArray(c.Name).replace("\"", "\"\"") + "\"\n";
+  const TBatchList list = ParseBatchList(csv, false);
+  ASSERT_EQ(list.Rows.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(list.Rows[i].OutputName, QString::fromUtf8(cases[i].File)) << cases[i].Name;
 }
 
 TEST(BatchList, NamesComeFromTheChosenColumn) {

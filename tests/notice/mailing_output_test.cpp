@@ -250,20 +250,74 @@ TEST_F(MailingPdf, LabelsFromAStartPositionOnSeveralSheets) {
   }
 }
 
-TEST_F(MailingPdf, LongLinesShrinkThenShortenInsideTheirRoom) {
-  TPostalAddress a;
-  a.Name = QStringLiteral("Prof. MUDr. Bohuslava Štěpánková-Vlčková, CSc., DrSc., primářka "
-                          "oddělení a zástupkyně přednosty kliniky");
-  a.Street = QStringLiteral("Nábřeží Kapitána Jaroše 1000/7");
-  a.PostCode = QStringLiteral("17000");
-  a.Town = QStringLiteral("Praha 7");
-  const QRectF room(110, 55, 95, 40);
-  const TTextBlock block = FitTextBlock(a.Lines(), QStringLiteral("Arial"), room, kAddressMaxPt,
-                                        kAddressMinPt, TBlockPlace::MiddleLeft);
-  EXPECT_DOUBLE_EQ(block.PointSize, kAddressMinPt);
-  EXPECT_TRUE(block.Lines.front().endsWith(u'…'));
-  EXPECT_EQ(block.Lines.mid(1), a.Lines().mid(1));
-  EXPECT_TRUE(QRectF(room.topLeft() * 10, room.size() * 10).contains(block.Rect));
+// Long lines take smaller type down to the smallest readable size, then wrap
+// at their blanks keeping every word; only what cannot fit even so is
+// shortened, and its address is named.
+TEST_F(MailingPdf, LongLinesShrinkThenWrapThenShortenInsideTheirRoom) {
+  const QRectF label = LabelLayout(TLabelSheet::A4_3x8).TextRect(1);
+  const QRectF label3x7 = LabelLayout(TLabelSheet::A4_3x7).TextRect(1);
+  const QRectF zone = EnvelopeLayout(TEnvelopeFormat::DL).AddressZone;
+  const auto address = [](const QString& aName, const QString& aStreet) {
+    TPostalAddress a;
+    a.Name = aName;
+    a.Street = aStreet;
+    a.PostCode = QStringLiteral("17000");
+    a.Town = QStringLiteral("Praha 7");
+    return a;
+  };
+  struct {
+    const char* What;
+    TPostalAddress Address;
+    QRectF Room;
+    double MaxPt;
+    bool Fits, Wrapped;
+  } const cases[] = {
+      {"a short address keeps its size",
+       address(QStringLiteral("Jan Novák"), QStringLiteral("Lipová 12")), label, kLabelMaxPt, true,
+       false},
+      {"a long street on a 3x8 label",
+       address(QStringLiteral("Bohumila Křenková"),
+               QStringLiteral(
+                   "Nábřeží Bratří Čapků u Zimního stadionu a sportovní haly Tatranu 1234/56a")),
+       label, kLabelMaxPt, true, true},
+      {"a long street on a 3x7 label",
+       address(QStringLiteral("Bohumila Křenková"),
+               QStringLiteral(
+                   "Nábřeží Bratří Čapků u Zimního stadionu a sportovní haly Tatranu 1234/56a")),
+       label3x7, kLabelMaxPt, true, true},
+      {"a long name on an envelope",
+       address(QStringLiteral("Prof. MUDr. Bohuslava Štěpánková-Vlčková, CSc., DrSc., primářka "
+                              "oddělení a zástupkyně přednosty kliniky"),
+               QStringLiteral("Nábřeží Kapitána Jaroše 1000/7")),
+       zone, kAddressMaxPt, true, true},
+      {"a word wider than the label",
+       address(QStringLiteral("Nejneobhospodařovávatelnějšímunejneobhospodařovávatelnější"),
+               QStringLiteral("Lipová 12")),
+       label, kLabelMaxPt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TTextBlock block = FitTextBlock(c.Address.Lines(), QStringLiteral("Arial"), c.Room,
+                                          c.MaxPt, kAddressMinPt, TBlockPlace::MiddleLeft);
+    EXPECT_TRUE(QRectF(c.Room.topLeft() * 10, c.Room.size() * 10).contains(block.Rect));
+    EXPECT_GE(block.PointSize, kAddressMinPt);
+    EXPECT_EQ(block.Fits, c.Fits);
+    if (!c.Fits) {
+      EXPECT_TRUE(block.Lines.front().endsWith(u'…'));
+      continue;
+    }
+    // Every word is there, in its order, the house number included.
+    EXPECT_EQ(block.Lines.join(u' '), c.Address.Lines().join(u' '));
+    EXPECT_EQ(block.Lines.size() > c.Address.Lines().size(), c.Wrapped);
+    if (!c.Wrapped) EXPECT_EQ(block.Lines, c.Address.Lines());
+  }
+
+  TMailing mailing;
+  mailing.Kind = TMailingKind::Labels;
+  mailing.FontFamily = QStringLiteral("Arial");
+  for (const auto& c : cases) mailing.Addresses.push_back(c.Address);
+  EXPECT_EQ(MailingOverflows(mailing), std::vector<int>{4});
+
   EXPECT_EQ(SenderLines(QStringLiteral("Rodina Novákova, Lipová 12, 602 00 Brno")),
             (QStringList{"Rodina Novákova", "Lipová 12", "602 00 Brno"}));
   EXPECT_THROW(RenderMailingPdf(TMailing{}), std::runtime_error);

@@ -53,7 +53,7 @@ TEST_F(HostileRequestTest, TraversalInEveryFormIsNotFound) {
     SCOPED_TRACE(uri.toStdString());
     const auto reply = Fetch(Port(), uri);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->StatusLine, "HTTP/1.0 404 Not Found");
+    EXPECT_EQ(reply->StatusLine, "HTTP/1.1 404 Not Found");
     EXPECT_FALSE(reply->Body.contains("SECRET"));
   }
   // Dot segments that stay inside are fine.
@@ -85,7 +85,7 @@ TEST_F(HostileRequestTest, MalformedAndOversizedRequestsCloseTheConnection) {
       {"body shorter than announced", "POST /size HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", {}},
       // The surplus is read as the next request line, which is no request.
       {"body longer than announced", "POST /size HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcdefgh\r\n",
-       "HTTP/1.0 200 OK"},
+       "HTTP/1.1 200 OK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -225,24 +225,24 @@ TEST_F(HostileRequestTest, SmugglingHeadAndUnwantedBodies) {
       {"chunked body hiding a request",
        "POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
        "1a\r\nGET /a.txt HTTP/1.1\r\n\r\n\r\n0\r\n\r\n",
-       "HTTP/1.0 400 Bad Request", "false", "close", true},
+       "HTTP/1.1 400 Bad Request", "false", "close", true},
       {"chunked with a length too",
        "POST /size HTTP/1.1\r\nContent-Length: 4\r\ntransfer-encoding: chunked\r\n\r\n"
        "0\r\n\r\nGET /a.txt HTTP/1.1\r\n\r\n",
-       "HTTP/1.0 400 Bad Request", "false", "close", true},
-      {"HEAD of a file", "HEAD /a.txt HTTP/1.1\r\n\r\n", "HTTP/1.0 200 OK", "", "keep-alive",
+       "HTTP/1.1 400 Bad Request", "false", "close", true},
+      {"HEAD of a file", "HEAD /a.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "", "keep-alive",
        false},
-      {"HEAD of the preview page", "HEAD /kaleno HTTP/1.1\r\n\r\n", "HTTP/1.0 200 OK", "",
+      {"HEAD of the preview page", "HEAD /kaleno HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "",
        "keep-alive", false},
       {"small body to a file", "POST /a.txt HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
-       "HTTP/1.0 200 OK", "A", "keep-alive", false},
+       "HTTP/1.1 200 OK", "A", "keep-alive", false},
       {"large body to a file",
        "POST /a.txt HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n" + QByteArray(1000, 'z'),
-       "HTTP/1.0 200 OK", "A", "close", true},
+       "HTTP/1.1 200 OK", "A", "close", true},
       {"large body to the preview", "POST /preview HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n",
-       "HTTP/1.0 400 Bad Request", "true", "close", true},
+       "HTTP/1.1 400 Bad Request", "true", "close", true},
       {"large body to a missing file",
-       "POST /none.txt HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n", "HTTP/1.0 404 Not Found",
+       "POST /none.txt HTTP/1.1\r\nContent-Length: 30000000\r\n\r\n", "HTTP/1.1 404 Not Found",
        "ok", "close", true},
   };
   for (const auto& c : cases) {

@@ -18,7 +18,7 @@ TEST_F(WebServerTest, PreviewPageHasTheHeadersOfAKeepAliveResponse) {
   StartServer();
   const auto reply = Fetch(Port(), "/Kaleno");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(reply->HeaderLines.front(), "Content-type: text/html");
   EXPECT_EQ(reply->Header("Connection"), "keep-alive");
   EXPECT_EQ(reply->Header("Keep-Alive"), "timeout=5, max=50");
@@ -65,6 +65,45 @@ TEST_F(WebServerTest, KeepAliveZeroClosesAfterEachResponse) {
   EXPECT_TRUE(client.WaitClosed(2000));
 }
 
+// Whether the connection stays open follows the client's version and its
+// "Connection" header; the answer speaks the client's version.
+TEST_F(WebServerTest, ConnectionStaysOpenOnlyAsTheClientAsks) {
+  StartServer();
+  struct {
+    const char* Name;
+    QByteArray Request;
+    QByteArray Status, Connection;
+    bool ClosedAfter;
+  } const cases[] = {
+      {"1.1 by default", "GET /kaleno HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "keep-alive",
+       false},
+      {"1.1 asking to close", "GET /kaleno HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK", "close", true},
+      {"1.1, close among other options",
+       "GET /kaleno HTTP/1.1\r\nconnection: TE, Close\r\nTE: trailers\r\n\r\n", "HTTP/1.1 200 OK",
+       "close", true},
+      {"1.0 by default", "GET /kaleno HTTP/1.0\r\n\r\n", "HTTP/1.0 200 OK", "close", true},
+      {"1.0 asking for keep-alive", "GET /kaleno HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n",
+       "HTTP/1.0 200 OK", "keep-alive", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRawClient client(Port());
+    ASSERT_TRUE(client.Send(c.Request));
+    const auto reply = client.Read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->StatusLine, c.Status);
+    EXPECT_EQ(reply->Header("Connection"), c.Connection);
+    if (c.ClosedAfter) {
+      // At once, not after the keep-alive time of 5 s.
+      EXPECT_TRUE(client.WaitClosed(2000));
+    } else {
+      ASSERT_TRUE(client.Send(c.Request));
+      EXPECT_TRUE(client.Read());
+    }
+  }
+}
+
 TEST_F(WebServerTest, RequestWithoutProtocolGetsHeadersOnly) {
   StartServer();
   TRawClient client(Port());
@@ -104,7 +143,7 @@ TEST_F(WebServerTest, FileRequests) {
     SCOPED_TRACE(c.Uri.toStdString());
     const auto reply = Fetch(Port(), c.Uri);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->StatusLine, "HTTP/1.0 " + c.Status);
+    EXPECT_EQ(reply->StatusLine, "HTTP/1.1 " + c.Status);
     EXPECT_EQ(reply->Header("Content-type"), c.Type);
     EXPECT_EQ(reply->Body, c.Body);
   }
@@ -155,7 +194,7 @@ TEST_F(WebServerTest, PreviewBeforeAndAfterThePictureAndTheCacheHeadersOfFiles) 
   StartServer();
   auto before = Fetch(Port(), "/preview");
   ASSERT_TRUE(before);
-  EXPECT_EQ(before->StatusLine, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(before->StatusLine, "HTTP/1.1 400 Bad Request");
   EXPECT_EQ(before->Body, "true");
   auto file = Fetch(Port(), "/a.txt");
   ASSERT_TRUE(file);
@@ -169,7 +208,7 @@ TEST_F(WebServerTest, PreviewBeforeAndAfterThePictureAndTheCacheHeadersOfFiles) 
 
   auto after = Fetch(Port(), "/preview?2024-01-01T10:00:00.000Z&wid=10&hei=20");
   ASSERT_TRUE(after);
-  EXPECT_EQ(after->StatusLine, "HTTP/1.0 200 OK");
+  EXPECT_EQ(after->StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(after->Header("Content-type"), "image/jpeg");
   EXPECT_EQ(after->Header("Refresh"), "6;url=/preview?2024-01-01T10:00:00.000Z&wid=10&hei=20");
   EXPECT_FALSE(after->Headers.contains("cache-control"));
@@ -211,7 +250,7 @@ TEST_F(WebServerTest, HandlersGetParametersHeadersAndTheirAnswersShapeTheRespons
 
   auto reply = Fetch(Port(), "/echo?a=1&b=%C5%BE&c=x&c", "X-Test: yes\r\n");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(QString::fromUtf8(reply->Body), QStringLiteral("1|ž||yes|42"));
 
   TRawClient client(Port());
@@ -223,16 +262,16 @@ TEST_F(WebServerTest, HandlersGetParametersHeadersAndTheirAnswersShapeTheRespons
 
   reply = Fetch(Port(), "/echo?status=302&go=1");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 302 Found");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 302 Found");
   EXPECT_EQ(reply->Header("Location"), "/elsewhere");
 
   reply = Fetch(Port(), "/echo?status=201");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request");
 
   reply = Fetch(Port(), "/fails");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request");
   EXPECT_EQ(reply->Body, "broken");
 
   TRawClient closing(Port());
@@ -248,7 +287,7 @@ TEST_F(WebServerTest, ModuleBoundToAnotherPortIsRefused) {
   StartServer();
   const auto reply = Fetch(Port(), "/stats");
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 400 Bad Request");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 400 Bad Request");
   EXPECT_TRUE(reply->Body.isEmpty());
   EXPECT_FALSE(reply->Headers.contains("content-type"));
 }

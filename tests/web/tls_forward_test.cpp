@@ -74,7 +74,7 @@ TEST_F(TlsForwardTest, HttpsServesWithAnEncryptedKeyAndNeverLogsItsPassword) {
   ASSERT_TRUE(client.Send("GET /kaleno HTTP/1.1\r\n\r\n"));
   const auto reply = client.Read();
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(reply->Header("Strict-Transport-Security"), "max-age=31536000; includeSubDomains");
   ASSERT_TRUE(client.Send("GET /kaleno HTTP/1.1\r\n\r\n")); // keep-alive over TLS
   EXPECT_TRUE(client.Read());
@@ -120,7 +120,7 @@ TEST_F(TlsForwardTest, ForwarderRelaysOneExchangeToAnotherServer) {
   ASSERT_TRUE(client.Send("POST /echo HTTP/1.1\r\nX-Who: test\r\ncontent-length: 4\r\n\r\nbody"));
   const auto reply = client.Read();
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->StatusLine, "HTTP/1.0 200 OK");
+  EXPECT_EQ(reply->StatusLine, "HTTP/1.1 200 OK");
   EXPECT_EQ(reply->Body, "got body from test");
   EXPECT_TRUE(client.WaitClosed(3000)); // one exchange per connection
   // The relay's thread writes its log line as it finishes the exchange, which

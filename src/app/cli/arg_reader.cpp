@@ -1,6 +1,7 @@
 #include "arg_reader.h"
 
 #include "cli.h"
+#include "messages.h"
 
 namespace cli {
 
@@ -20,7 +21,7 @@ bool TArgReader::Next() {
 
 QString TArgReader::Value() {
   if (fHasValue) return fValue;
-  if (fIndex + 1 >= fArgs.size()) throw UsageError(fArg + " needs a value");
+  if (fIndex + 1 >= fArgs.size()) throw UsageError("volba " + fArg + " potřebuje hodnotu");
   return fArgs[++fIndex];
 }
 
@@ -28,7 +29,7 @@ int ParseWholeNumber(const QString& aText, int aMin, int aMax, const QString& aO
   bool ok = false;
   const int value = aText.trimmed().toInt(&ok);
   if (!ok || value < aMin || value > aMax)
-    throw UsageError(QStringLiteral("%1 needs a whole number from %2 to %3, got: %4")
+    throw UsageError(QStringLiteral("volba %1 potřebuje celé číslo od %2 do %3, zadáno: %4")
                          .arg(aOption)
                          .arg(aMin)
                          .arg(aMax)

@@ -35,11 +35,14 @@ void LoadNotice(TCustomRuzozaDrawer& aDrawer, const QString& aFileName);
 
 // Loads aFileName into aDrawer as render shows it: text variables from
 // aAssignments (code, value) through the notice model, or the values saved in
-// the notice when there are none; pictures from the document itself, then the
-// files it names by an absolute path, the picture folders of the data folder,
-// the document's own folder and the bundled pictures (picture_finder.h).
+// the notice when there are none; with bOverSaved the assignments change only
+// the values they name and the notice's other saved values stay. Pictures
+// come from the document itself, then the files it names by an absolute path,
+// the picture folders of the data folder, the document's own folder and the
+// bundled pictures (picture_finder.h).
 void PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
-                   const std::vector<std::pair<QString, QString>>& aAssignments = {});
+                   const std::vector<std::pair<QString, QString>>& aAssignments = {},
+                   bool bOverSaved = false);
 
 enum class OutputKind { PNG, JPEG, PDF };
 

@@ -15,6 +15,7 @@
 // ("ok<TAB>ROW" or "fail<TAB>ROW<TAB>why").
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "document/kaleno_drawer.h"
@@ -72,21 +73,21 @@ TBatchOptions ParseOptions(const QStringList& aArgs) {
       options.AllowMissing = true;
     else if (arg == u"--worker") {
       const QStringList share = next().split(u'/');
-      if (share.size() != 2) throw UsageError("--worker needs K/N");
+      if (share.size() != 2) throw UsageError("--worker potřebuje K/N");
       options.Workers = cli::ParseWholeNumber(share[1], 1, kMaxJobs, "--worker");
       options.Worker = cli::ParseWholeNumber(share[0], 0, options.Workers - 1, "--worker");
     } else if (arg.startsWith(u"--"))
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     else
       inputs << arg;
   }
-  if (inputs.size() != 1) throw UsageError("expects exactly one design");
+  if (inputs.size() != 1) throw UsageError("očekává právě jeden vzor");
   options.Design = inputs.front();
-  if (options.List.isEmpty()) throw UsageError("--values is required");
-  if (options.OutputFolder.isEmpty()) throw UsageError("--out is required");
+  if (options.List.isEmpty()) throw UsageError("chybí volba --values");
+  if (options.OutputFolder.isEmpty()) throw UsageError("chybí volba --out");
   if (options.Format == u"jpeg") options.Format = QStringLiteral("jpg");
   if (options.Format != u"pdf" && options.Format != u"jpg" && options.Format != u"png")
-    throw UsageError("--format must be pdf, jpg or png, got: " + options.Format);
+    throw UsageError("--format musí být pdf, jpg nebo png, zadáno: " + options.Format);
   return options;
 }
 
@@ -110,13 +111,13 @@ QString MakeNotice(const TBatchOptions& aOptions, const TBatchRow& aRow) {
     return {};
   } catch (const std::exception& e) {
     const QString why = QString::fromUtf8(e.what());
-    return why.isEmpty() ? QStringLiteral("the notice could not be made") : why;
+    return why.isEmpty() ? QStringLiteral("parte se nepodařilo vytvořit") : why;
   }
 }
 
 QString RowLabel(const TBatchRow& aRow) {
-  return aRow.Line > 0 ? QStringLiteral("row %1 (line %2)").arg(aRow.Number).arg(aRow.Line)
-                       : QStringLiteral("row %1").arg(aRow.Number);
+  return aRow.Line > 0 ? QStringLiteral("záznam %1 (řádek %2)").arg(aRow.Number).arg(aRow.Line)
+                       : QStringLiteral("záznam %1").arg(aRow.Number);
 }
 
 class TProgress {
@@ -208,10 +209,10 @@ std::map<int, QString> RunInWorkers(const TBatchOptions& aOptions, const QString
   for (const TBatchRow& row : aList.Rows)
     if (!reported[row.Number]) {
       const QProcess& p = *processes[size_t((row.Number - 1) % workers)];
-      failed[row.Number] = p.error() == QProcess::FailedToStart
-                               ? QStringLiteral("the worker process could not be started")
-                               : QStringLiteral("the worker process ended (exit code %1) before it")
-                                     .arg(p.exitCode());
+      failed[row.Number] =
+          p.error() == QProcess::FailedToStart
+              ? QStringLiteral("pomocný proces se nepodařilo spustit")
+              : QStringLiteral("pomocný proces skončil dřív (návratový kód %1)").arg(p.exitCode());
     }
   return failed;
 }
@@ -224,7 +225,7 @@ QByteArray cli::RunBatch(const QStringList& aArgs) {
   try {
     list = ReadBatchList(options.List, options.NameColumn);
   } catch (const std::runtime_error& e) {
-    throw InputError(QString::fromUtf8(e.what()));
+    throw InputError(cli::CannotRead(options.List, QString::fromUtf8(e.what())));
   }
 
   if (options.Worker >= 0) {
@@ -239,25 +240,26 @@ QByteArray cli::RunBatch(const QStringList& aArgs) {
     cli::LoadNotice(probe, options.Design);
   }
   if (!QDir().mkpath(options.OutputFolder))
-    throw InputError(QStringLiteral("cannot make the folder %1").arg(options.OutputFolder));
+    throw InputError(
+        QStringLiteral("nelze vytvořit složku %1").arg(cli::Quoted(options.OutputFolder)));
 
   const std::map<int, QString> failed =
       options.Jobs > 1 ? RunInWorkers(options, aArgs, list) : RunHere(options, list);
 
   const int made = int(list.Rows.size() - failed.size());
-  QString report = QStringLiteral("%1 of %2 notices written to %3\n")
+  QString report = QStringLiteral("Vytvořeno parte: %1 z %2, ve složce %3\n")
                        .arg(made)
                        .arg(list.Rows.size())
-                       .arg(QDir::toNativeSeparators(options.OutputFolder));
+                       .arg(cli::Quoted(options.OutputFolder));
   if (!list.UnknownCodes.isEmpty())
-    report += QStringLiteral("columns no value field has (used for the design's own "
-                             "placeholders): %1\n")
+    report += QStringLiteral("Sloupce, které nemá žádné pole údajů (plní jen vlastní proměnné "
+                             "vzoru): %1\n")
                   .arg(list.UnknownCodes.join(QStringLiteral(", ")));
   if (failed.empty()) return report.toUtf8();
 
   // The summary goes with the errors: stdout stays empty when the command fails.
   QString errors =
-      report + QStringLiteral("%1 of %2 rows failed:").arg(failed.size()).arg(list.Rows.size());
+      report + QStringLiteral("Nepodařilo se: %1 z %2:").arg(failed.size()).arg(list.Rows.size());
   for (const auto& [number, why] : failed) {
     const TBatchRow& row = list.Rows[size_t(number - 1)];
     errors += QStringLiteral("\n  %1 %2: %3").arg(RowLabel(row), row.OutputName, why);

@@ -11,6 +11,7 @@
 // Nothing is written unless every input could be read.
 #include "cli.h"
 #include "json_out.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "base/date_utils.h"
@@ -33,12 +34,11 @@ QString DateText(double aDay) {
 
 void Load(TKalenoKatalog& aKatalog, const QString& aFileName) {
   if (!aKatalog.LoadFromFile(aFileName))
-    throw cli::InputError(
-        QStringLiteral("cannot read %1: %2").arg(aFileName, aKatalog.LastError()));
+    throw cli::InputError(cli::CannotRead(aFileName, cli::Reason(aKatalog.LastError())));
 }
 
 QByteArray Info(const QStringList& aArgs) {
-  if (aArgs.size() != 1) throw cli::UsageError("catalog info expects one catalogue file");
+  if (aArgs.size() != 1) throw cli::UsageError("catalog info očekává jeden soubor katalogu");
   TKalenoKatalog k;
   Load(k, aArgs[0]);
   cli::JsonValue::Array pages;
@@ -58,8 +58,7 @@ QByteArray Info(const QStringList& aArgs) {
 }
 
 QByteArray Add(const QStringList& aArgs) {
-  if (aArgs.size() < 2)
-    throw cli::UsageError("catalog add expects a catalogue and at least one document");
+  if (aArgs.size() < 2) throw cli::UsageError("catalog add očekává katalog a aspoň jeden dokument");
   TKalenoKatalog k;
   const QString file = aArgs[0];
   if (QFileInfo::exists(file))
@@ -70,32 +69,31 @@ QByteArray Add(const QStringList& aArgs) {
     QString reason;
     TKalenoKatalogPage* page = k.AddPage();
     if (!page->LoadFromFile(doc, &reason))
-      throw cli::InputError(QStringLiteral("cannot read %1: %2").arg(doc, reason));
+      throw cli::InputError(cli::CannotRead(doc, cli::Reason(reason)));
     page->SetTabVisible(true);
   }
-  if (!k.SaveToFile(file))
-    throw cli::InputError(QStringLiteral("cannot write %1: %2").arg(file, k.LastError()));
+  if (!k.SaveToFile(file)) throw cli::InputError(cli::CannotWrite(file));
   return {};
 }
 
 QByteArray Extract(const QStringList& aArgs) {
   if (aArgs.size() != 3)
-    throw cli::UsageError("catalog extract expects a catalogue, a page number and an output file");
+    throw cli::UsageError("catalog extract očekává katalog, číslo stránky a výstupní soubor");
   bool ok = false;
   const int number = aArgs[1].toInt(&ok);
-  if (!ok) throw cli::UsageError("the page number must be a whole number from 1");
+  if (!ok) throw cli::UsageError("číslo stránky musí být celé číslo od 1");
   TKalenoKatalog k;
   Load(k, aArgs[0]);
   TKalenoKatalogPage* page = k.PageNumber(number);
   if (!page)
-    throw cli::InputError(QStringLiteral("%1 has no page %2 (it has %3 entries)")
-                              .arg(aArgs[0])
+    throw cli::InputError(QStringLiteral("katalog %1 nemá stránku %2 (stránek: %3)")
+                              .arg(cli::Quoted(aArgs[0]))
                               .arg(number)
                               .arg(k.Count()));
   QSaveFile out(aArgs[2]);
   if (!out.open(QIODevice::WriteOnly) || out.write(page->PageData()) != page->PageData().size() ||
       !out.commit())
-    throw cli::InputError(QStringLiteral("cannot write %1: %2").arg(aArgs[2], out.errorString()));
+    throw cli::InputError(cli::CannotWrite(aArgs[2]));
   return {};
 }
 
@@ -107,7 +105,7 @@ QByteArray Print(const QStringList& aArgs) {
   for (qsizetype i = 0; i < aArgs.size(); ++i) {
     const QString arg = aArgs[i];
     auto next = [&]() -> QString {
-      if (i + 1 >= aArgs.size()) throw cli::UsageError(arg + " needs a value");
+      if (i + 1 >= aArgs.size()) throw cli::UsageError("volba " + arg + " potřebuje hodnotu");
       return aArgs[++i];
     };
     if (arg == u"--out") {
@@ -123,7 +121,7 @@ QByteArray Print(const QStringList& aArgs) {
       else if (auto m = KatalogPrintModeFromValue(value))
         mode = *m;
       else
-        throw cli::UsageError("--mode must be a4, a5, a3, booklet or stapled, got: " + value);
+        throw cli::UsageError("--mode musí být a4, a5, a3, booklet nebo stapled, zadáno: " + value);
     } else if (arg == u"--mirror") {
       const QString value = next().toLower();
       if (value == u"none")
@@ -133,20 +131,20 @@ QByteArray Print(const QStringList& aArgs) {
       else if (value == u"all")
         mirror = TKatalogMirror::All;
       else
-        throw cli::UsageError("--mirror must be none, frame or all, got: " + value);
+        throw cli::UsageError("--mirror musí být none, frame nebo all, zadáno: " + value);
     } else if (arg.startsWith(u"--")) {
-      throw cli::UsageError("unknown option: " + arg);
+      throw cli::UsageError("neznámá volba " + arg);
     } else {
       inputs << arg;
     }
   }
-  if (inputs.size() != 1) throw cli::UsageError("catalog print expects one catalogue file");
-  if (out.isEmpty()) throw cli::UsageError("--out is required");
+  if (inputs.size() != 1) throw cli::UsageError("catalog print očekává jeden soubor katalogu");
+  if (out.isEmpty()) throw cli::UsageError("chybí volba --out");
   if (QFileInfo(out).suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
-    throw cli::UsageError("--out must name a .pdf file: " + out);
+    throw cli::UsageError("--out musí být soubor .pdf, zadáno: " + out);
   const std::vector<int> selection = ParsePageSelection(pages);
   if (!pages.trimmed().isEmpty() && selection.empty())
-    throw cli::UsageError("--pages names no page: " + pages);
+    throw cli::UsageError("--pages neurčuje žádnou stránku: " + pages);
 
   TKalenoKatalog k;
   Load(k, inputs[0]);
@@ -156,7 +154,8 @@ QByteArray Print(const QStringList& aArgs) {
   job.Mode = mode;
   job.Mirror = mirror;
   if (job.Pages.empty())
-    throw cli::InputError(QStringLiteral("%1 has none of the pages %2").arg(inputs[0], pages));
+    throw cli::InputError(
+        QStringLiteral("katalog %1 nemá žádnou ze stránek %2").arg(cli::Quoted(inputs[0]), pages));
   const std::unique_ptr<TParteLibrary> library = cli::OpenLibrary();
   cli::TPictureFinder finder(QFileInfo(inputs[0]).absolutePath() + u'/');
   job.Prepare = [&](TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage) {
@@ -168,24 +167,23 @@ QByteArray Print(const QStringList& aArgs) {
     const QString caption =
         k.Caption().trimmed().isEmpty() ? QStringLiteral("Katalog") : k.Caption();
     pdf = RenderKatalogPdf(job, QStringLiteral("Katalog %1").arg(caption));
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     throw cli::InputError(
-        QStringLiteral("cannot print %1: %2").arg(inputs[0], QString::fromUtf8(e.what())));
+        QStringLiteral("katalog %1 nelze vytisknout do PDF").arg(cli::Quoted(inputs[0])));
   }
-  if (!WriteFileAtomically(out, pdf))
-    throw cli::InputError(QStringLiteral("cannot write %1").arg(out));
+  if (!WriteFileAtomically(out, pdf)) throw cli::InputError(cli::CannotWrite(out));
   return {};
 }
 
 } // namespace
 
 QByteArray cli::RunCatalog(const QStringList& aArgs) {
-  if (aArgs.isEmpty()) throw UsageError("catalog expects info, add, extract, print or generate");
+  if (aArgs.isEmpty()) throw UsageError("catalog očekává info, add, extract, print nebo generate");
   const QString sub = aArgs[0];
   if (sub == u"info") return Info(aArgs.mid(1));
   if (sub == u"add") return Add(aArgs.mid(1));
   if (sub == u"extract") return Extract(aArgs.mid(1));
   if (sub == u"print") return Print(aArgs.mid(1));
   if (sub == u"generate") return RunCatalogGenerate(aArgs.mid(1));
-  throw UsageError(QStringLiteral("unknown catalog command %1").arg(sub));
+  throw UsageError(QStringLiteral("neznámý příkaz katalogu „%1“").arg(sub));
 }

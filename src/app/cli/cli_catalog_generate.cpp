@@ -9,6 +9,7 @@
 // Nothing is written unless every input could be read and something was laid out.
 #include "cli.h"
 #include "json_out.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "base/content_install.h"
@@ -26,15 +27,14 @@ namespace {
 std::unique_ptr<TParteLibrary> ReadLibrary(const QString& aFileName) {
   if (aFileName.isEmpty()) {
     std::unique_ptr<TParteLibrary> library = cli::OpenLibrary();
-    if (!library) throw cli::InputError(QStringLiteral("no text library found"));
+    if (!library) throw cli::InputError(QStringLiteral("knihovna textů (Library.xml) nenalezena"));
     return library;
   }
-  if (!QFileInfo(aFileName).isFile())
-    throw cli::InputError(QStringLiteral("cannot read %1: no such file").arg(aFileName));
+  if (!QFileInfo(aFileName).isFile()) throw cli::InputError(cli::CannotRead(aFileName));
   auto library = std::make_unique<TParteLibrary>(aFileName);
   if (library->FileName().isEmpty())
     throw cli::InputError(
-        QStringLiteral("cannot read %1: %2").arg(aFileName, library->LastError()));
+        cli::CannotRead(aFileName, QStringLiteral("není to knihovna textů, nebo je poškozená")));
   return library;
 }
 
@@ -48,12 +48,12 @@ QByteArray cli::RunCatalogGenerate(const QStringList& aArgs) {
   for (qsizetype i = 0; i < aArgs.size(); ++i) {
     const QString arg = aArgs[i];
     auto next = [&]() -> QString {
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+      if (i + 1 >= aArgs.size()) throw UsageError("volba " + arg + " potřebuje hodnotu");
       return aArgs[++i];
     };
     if (arg == u"--poems" || arg == u"--manual") {
       const int chosen = arg == u"--poems" ? 1 : 2;
-      if (source && source != chosen) throw UsageError("give either --poems or --manual");
+      if (source && source != chosen) throw UsageError("zadejte buď --poems, nebo --manual");
       source = chosen;
     } else if (arg == u"--library") {
       libraryFile = next();
@@ -63,21 +63,20 @@ QByteArray cli::RunCatalogGenerate(const QStringList& aArgs) {
       bool ok = false;
       columns = next().toInt(&ok);
       if (!ok || columns < 1 || columns > kKatalGenMaxColumns)
-        throw UsageError(QStringLiteral("--columns must be 1 to %1").arg(kKatalGenMaxColumns));
+        throw UsageError(QStringLiteral("--columns musí být od 1 do %1").arg(kKatalGenMaxColumns));
     } else if (arg.startsWith(u"--")) {
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     } else {
       inputs << arg;
     }
   }
-  if (inputs.size() != 1) throw UsageError("catalog generate expects one catalogue file");
-  if (!source) throw UsageError("catalog generate needs --poems or --manual");
+  if (inputs.size() != 1) throw UsageError("catalog generate očekává jeden soubor katalogu");
+  if (!source) throw UsageError("catalog generate potřebuje --poems nebo --manual");
   const QString file = inputs[0];
 
   TKalenoKatalog k;
   if (QFileInfo::exists(file)) {
-    if (!k.LoadFromFile(file))
-      throw InputError(QStringLiteral("cannot read %1: %2").arg(file, k.LastError()));
+    if (!k.LoadFromFile(file)) throw InputError(cli::CannotRead(file, cli::Reason(k.LastError())));
   } else {
     k.SetCaption(QFileInfo(file).completeBaseName());
   }
@@ -86,35 +85,35 @@ QByteArray cli::RunCatalogGenerate(const QStringList& aArgs) {
   if (columns > 0) settings.Columns = columns;
   if (!templateFile.isEmpty()) {
     QFile in(templateFile);
-    if (!in.open(QIODevice::ReadOnly))
-      throw InputError(QStringLiteral("cannot read %1: %2").arg(templateFile, in.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) throw InputError(cli::CannotRead(templateFile));
     settings.PageTemplate = in.read(kMaxKatalogPageSize + 1);
     if (!IsNoticeDocument(settings.PageTemplate) ||
         settings.PageTemplate.size() > kMaxKatalogPageSize)
-      throw InputError(QStringLiteral("cannot read %1: not a notice document").arg(templateFile));
+      throw InputError(cli::CannotRead(templateFile, QStringLiteral("není to dokument parte")));
   }
 
   std::unique_ptr<TParteLibrary> library = ReadLibrary(libraryFile);
   TKatalGenItems items;
   if (source == 1) {
     items = PreparePoemItems(*library);
-    if (items.empty()) throw InputError(QStringLiteral("the text library holds no numbered poems"));
+    if (items.empty())
+      throw InputError(QStringLiteral("knihovna textů nemá žádné číslované básně"));
   } else {
     QString reason;
     if (!EnsureManualLoaded(*library, &reason))
-      throw InputError(QStringLiteral("no manual to generate: %1").arg(reason));
+      throw InputError(QStringLiteral("příručka není k dispozici"));
     items = PrepareManualItems(*library);
-    if (items.empty()) throw InputError(QStringLiteral("the manual holds no pages with text"));
+    if (items.empty()) throw InputError(QStringLiteral("příručka nemá žádné stránky s textem"));
   }
 
   TKatalGenResult result;
   try {
     result = TKatalogGenerator(settings).Generate(items, k);
-  } catch (const std::exception& e) {
-    throw InputError(QStringLiteral("cannot generate: %1").arg(QString::fromUtf8(e.what())));
+  } catch (const std::exception&) {
+    throw InputError(
+        QStringLiteral("stránky katalogu %1 se nepodařilo vytvořit").arg(cli::Quoted(file)));
   }
-  if (!k.SaveToFile(file))
-    throw InputError(QStringLiteral("cannot write %1: %2").arg(file, k.LastError()));
+  if (!k.SaveToFile(file)) throw InputError(cli::CannotWrite(file));
 
   JsonValue::Array contents;
   for (const auto& line : result.Contents)

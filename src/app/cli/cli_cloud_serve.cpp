@@ -14,6 +14,7 @@
 // tests of clients); without it that file is never read.
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
+#include "app/cli/messages.h"
 
 #include "web/web_server.h"
 #include "web/web_services.h"
@@ -54,19 +55,19 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
     else if (arg == u"--test-faults")
       testFaults = true;
     else
-      throw UsageError("unknown argument: " + arg);
+      throw UsageError("neznámá volba " + arg);
   }
   if (root.isEmpty() || listen.isEmpty() || cert.isEmpty() || key.isEmpty())
-    throw UsageError("cloud-serve needs --root, --listen, --cert and --key");
+    throw UsageError("cloud-serve potřebuje --root, --listen, --cert a --key");
   const qsizetype colon = listen.lastIndexOf(u':');
   bool portOk = false;
   const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
   QHostAddress address(colon > 0 ? listen.left(colon) : QString());
   if (!portOk || port > 65535 || address.isNull())
-    throw UsageError("--listen needs ADDRESS:PORT, e.g. 127.0.0.1:8443");
-  if (!QFileInfo(root).isDir()) throw InputError("no such folder: " + root);
+    throw UsageError("--listen potřebuje ADRESA:PORT, např. 127.0.0.1:8443");
+  if (!QFileInfo(root).isDir()) throw InputError("složka " + cli::Quoted(root) + " neexistuje");
   for (const QString& file : {cert, key})
-    if (!QFileInfo(file).isFile()) throw InputError("cannot read " + file);
+    if (!QFileInfo(file).isFile()) throw InputError(cli::CannotRead(file));
 
   TWebServerSettings settings;
   settings.Root = QFileInfo(root).canonicalFilePath() + u'/';
@@ -89,12 +90,11 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   services.EnableTestFaults(testFaults);
   services.Install(server);
   server.SetLogSink([](const QString& aText) {
-    if (aText.contains(QStringLiteral(" listening on ")) ||
-        aText.startsWith(QStringLiteral("HTTPS: ")) ||
-        aText.contains(QStringLiteral("cannot listen"))) {
-      std::fprintf(stdout, "%s\n", aText.toUtf8().constData());
-      std::fflush(stdout);
-    }
+    const QString line = cli::ServerLogLine(aText);
+    // The end of the listeners is not news to the one who stopped the service.
+    if (line.isEmpty() || line.endsWith(QStringLiteral(" ukončen."))) return;
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
   });
   struct sigaction action {};
   action.sa_handler = StopCloudServe;
@@ -102,7 +102,9 @@ QByteArray cli::RunCloudServe(const QStringList& aArgs) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   server.Start(settings);
-  if (server.HttpsPorts().isEmpty()) throw InputError("cannot listen on " + listen);
+  if (server.HttpsPorts().isEmpty())
+    throw InputError("nelze naslouchat na " + listen +
+                     " (port obsazený, nebo chybný certifikát či klíč)");
   const QByteArray host =
       (address.protocol() == QAbstractSocket::IPv6Protocol ? "[" + address.toString() + "]"
                                                            : address.toString())

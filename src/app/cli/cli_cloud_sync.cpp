@@ -16,6 +16,7 @@
 // between requests (500 ms by default, to spare a shared service).
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
+#include "app/cli/messages.h"
 
 #include "net/cloud_sync.h"
 
@@ -45,23 +46,23 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
     else if (arg == u"--pause")
       pause = cli::ParseWholeNumber(args.Value(), 0, 60000, arg);
     else
-      throw UsageError("unknown argument: " + arg);
+      throw UsageError("neznámá volba " + arg);
   }
   if (!codeFile.isEmpty()) {
     QFile file(codeFile);
-    if (!file.open(QIODevice::ReadOnly)) throw InputError("cannot read " + codeFile);
+    if (!file.open(QIODevice::ReadOnly)) throw InputError(cli::CannotRead(codeFile));
     code = QString::fromUtf8(file.read(1024)).trimmed();
   }
   if (server.isEmpty() || code.isEmpty() || data.isEmpty())
-    throw UsageError("cloud-sync needs --server, --code (or --code-file) and --data");
+    throw UsageError("cloud-sync potřebuje --server, --code (nebo --code-file) a --data");
   if (!AllowedServiceAddress(server))
-    throw InputError("the service address must begin with https:// (plain http:// only to "
-                     "this computer): " +
+    throw InputError("adresa služby musí začínat https:// (prosté http:// jen k tomuto "
+                     "počítači), zadáno: " +
                      server);
   if (!ValidCloudCode(code))
-    throw InputError("the code needs 24 to 40 characters without - space \\ / \" ' : .");
-  if (!QFileInfo(data).isDir()) throw InputError("no such folder: " + data);
-  if (!ca.isEmpty() && !QFileInfo(ca).isFile()) throw InputError("cannot read " + ca);
+    throw InputError("kód musí mít 24 až 40 znaků bez - mezery \\ / \" ' : .");
+  if (!QFileInfo(data).isDir()) throw InputError("složka " + cli::Quoted(data) + " neexistuje");
+  if (!ca.isEmpty() && !QFileInfo(ca).isFile()) throw InputError(cli::CannotRead(ca));
 
   TCloudSync::TOptions options;
   options.Base = server;
@@ -80,13 +81,13 @@ QByteArray cli::RunCloudSync(const QStringList& aArgs) {
   if (!remove.isEmpty()) {
     QString error;
     if (!sync.DeleteFile(remove, &error))
-      throw InputError("cannot delete " + remove + ": " + error);
+      throw InputError("v úložišti nelze smazat " + cli::Quoted(remove) + ": " + error);
     line(QStringLiteral("Smazáno v úložišti"), remove);
   }
   const TCloudSyncReport report = sync.RunPass();
   if (!report.ListingOk)
-    throw InputError("no valid listing from " + server + " (" + report.Summary +
-                     "); nothing was sent");
+    throw InputError("služba " + server + " nevrátila platný seznam souborů (" + report.Summary +
+                     "); nic nebylo odesláno");
   for (const QString& f : report.Sent) line(QStringLiteral("Odesláno"), f);
   for (const QString& f : report.Received) line(QStringLiteral("Přijato"), f);
   for (const QString& f : report.Deleted) line(QStringLiteral("Smazáno"), f);

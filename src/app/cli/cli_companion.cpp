@@ -11,6 +11,7 @@
 // all; nothing is printed on stdout.
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "document/kaleno_drawer.h"
@@ -49,31 +50,31 @@ QByteArray RunCompanion(const QStringList& aArgs) {
     } else if (arg == u"--kind") {
       const QString key = args.Value();
       kind = CompanionKindFromKey(key);
-      if (!kind) throw UsageError("--kind must be " + KindKeys() + ", got: " + key);
+      if (!kind) throw UsageError("--kind musí být " + KindKeys() + ", zadáno: " + key);
     } else if (arg == u"--column-mm") {
       column = ParseWholeNumber(args.Value(), kMinColumnMm, kMaxColumnMm, "--column-mm");
     } else if (arg == u"--allow-missing" && !args.HasInlineValue()) {
       allowMissing = true;
     } else if (args.IsOption()) {
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     } else {
       inputs << arg;
     }
   }
-  if (inputs.size() != 1) throw UsageError(QStringLiteral("expects exactly one notice"));
-  if (!kind) throw UsageError(QStringLiteral("--kind is required"));
-  if (output.isEmpty()) throw UsageError(QStringLiteral("--out is required"));
+  if (inputs.size() != 1) throw UsageError(QStringLiteral("očekává právě jedno parte"));
+  if (!kind) throw UsageError(QStringLiteral("chybí volba --kind"));
+  if (output.isEmpty()) throw UsageError(QStringLiteral("chybí volba --out"));
   if (column && *kind != TCompanionKind::Noviny)
-    throw UsageError(QStringLiteral("--column-mm applies to --kind noviny"));
+    throw UsageError(QStringLiteral("--column-mm platí jen pro --kind noviny"));
   const bool document = QFileInfo(output).suffix().compare(u"kaleno", Qt::CaseInsensitive) == 0;
   const OutputKind outputKind = document ? OutputKind::PNG : OutputKindOf(output);
 
   const QString input = inputs.front();
   QFile file(input);
   if (!QFileInfo(input).isFile() || !file.open(QIODevice::ReadOnly))
-    throw InputError(QStringLiteral("cannot read %1").arg(input));
+    throw InputError(cli::CannotRead(input));
   if (file.size() > kMaxNoticeBytes)
-    throw InputError(QStringLiteral("%1 is too large for a notice").arg(input));
+    throw InputError(cli::CannotRead(input, QStringLiteral("soubor je na parte příliš velký")));
 
   const std::unique_ptr<TParteLibrary> library = OpenLibrary();
   TCompanionRequest request;
@@ -86,14 +87,14 @@ QByteArray RunCompanion(const QStringList& aArgs) {
   try {
     BuildCompanion(drawer, request);
   } catch (const std::exception& e) {
-    throw InputError(QStringLiteral("cannot make the %1 of %2: %3")
-                         .arg(CompanionKindInfo(*kind).Key, input, QString::fromUtf8(e.what())));
+    throw InputError(QStringLiteral("z parte %1 nelze vytvořit tisk „%2“: není to dokument parte, "
+                                    "nebo je poškozený")
+                         .arg(cli::Quoted(input), CompanionKindInfo(*kind).Key));
   }
 
   if (document) {
     const QByteArray bytes = CompanionDocumentBytes(drawer);
-    if (!WriteFileAtomically(output, bytes))
-      throw InputError(QStringLiteral("cannot write %1").arg(output));
+    if (!WriteFileAtomically(output, bytes)) throw InputError(cli::CannotWrite(output));
     return {};
   }
   TPictureFinder finder(QFileInfo(input).absolutePath());

@@ -4,6 +4,7 @@
 // for its stored values, as the editor shows it on opening. OUT is replaced
 // atomically and only when IN could be read.
 #include "cli.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "document/content_flow.h"
@@ -14,7 +15,7 @@
 #include <memory>
 
 QByteArray cli::RunConvert(const QStringList& aArgs) {
-  if (aArgs.size() != 2) throw UsageError("expects an input and an output document");
+  if (aArgs.size() != 2) throw UsageError("očekává vstupní a výstupní dokument");
   TKalenoDrawer drawer;
   LoadNotice(drawer, aArgs[0]);
   if (FlowsByItself(drawer) && !drawer.FStoredVariables.isEmpty()) {
@@ -28,8 +29,7 @@ QByteArray cli::RunConvert(const QStringList& aArgs) {
   try {
     drawer.SaveAllToFile(aArgs[1]);
   } catch (const std::exception& e) {
-    throw InputError(
-        QStringLiteral("cannot write %1: %2").arg(aArgs[1], QString::fromUtf8(e.what())));
+    throw InputError(cli::CannotWrite(aArgs[1]));
   }
   return {};
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 QByteArray cli::RunDate(const QStringList& aArgs) {
-  if (aArgs.size() != 1) throw UsageError("expected one TEXT");
+  if (aArgs.size() != 1) throw UsageError("očekává právě jeden TEXT");
   const QString& text = aArgs.front();
   const double kNotRead = std::nan("");
   double date = ReadDateTimeFlexible(text, kNotRead);
@@ -17,6 +17,6 @@ QByteArray cli::RunDate(const QStringList& aArgs) {
     date = ReadDateFlexible(text, kNotRead);
     if (date == 0) date = kNotRead;
   }
-  if (!IsValidDayNumber(date)) throw InputError("not a date: " + text);
+  if (!IsValidDayNumber(date)) throw InputError("„" + text + "“ není datum");
   return (DateInWords(date) + u'\n' + WeekdayWithPreposition(date) + u'\n').toUtf8();
 }

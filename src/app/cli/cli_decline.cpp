@@ -3,6 +3,7 @@
 // it. Without a sex the form of the name decides.
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 
 #include "notice/czech_declension.h"
 
@@ -16,7 +17,7 @@ QByteArray cli::RunDecline(const QStringList& aArgs) {
   TArgReader args(aArgs);
   while (args.Next()) {
     if (args.Arg() == u"--female" || args.Arg() == u"--male") {
-      if (args.HasInlineValue()) throw UsageError(args.Arg() + " takes no value");
+      if (args.HasInlineValue()) throw UsageError("volba " + args.Arg() + " nemá hodnotu");
       sex = args.Arg() == u"--female" ? TNameSex::Female : TNameSex::Male;
     } else if (args.Arg() == u"--case") {
       const QString value = args.Value().trimmed();
@@ -27,16 +28,16 @@ QByteArray cli::RunDecline(const QStringList& aArgs) {
       else if (value == u"7")
         nameCase = TNameCase::Instrumental;
       else
-        throw UsageError("--case needs 2, 3 or 7, got: " + value);
+        throw UsageError("--case potřebuje 2, 3 nebo 7, zadáno: " + value);
     } else if (args.IsOption()) {
-      throw UsageError("unknown option " + args.Arg());
+      throw UsageError("neznámá volba " + args.Arg());
     } else {
-      if (haveName) throw UsageError("expected one NAME");
+      if (haveName) throw UsageError("očekává právě jedno JMÉNO");
       name = args.Arg();
       haveName = true;
     }
   }
-  if (!haveName || name.trimmed().isEmpty()) throw UsageError("expected one NAME");
+  if (!haveName || name.trimmed().isEmpty()) throw UsageError("očekává právě jedno JMÉNO");
   const TNameSex s = sex.value_or(GuessNameSex(name));
   if (nameCase) return (DeclineName(name, s, *nameCase) + u'\n').toUtf8();
   QString out;

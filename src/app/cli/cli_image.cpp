@@ -9,6 +9,7 @@
 // is read like every picture (bounded size); the output is written atomically.
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
+#include "app/cli/messages.h"
 
 #include "graphics/bitmap32.h"
 #include "graphics/gr32_utils.h"
@@ -67,7 +68,7 @@ QByteArray RunImage(const QStringList& aArgs) {
     }
     if (arg == u"--select") {
       const QStringList parts = next().split(u',');
-      if (parts.size() != 4) throw UsageError("--select needs X,Y,W,H");
+      if (parts.size() != 4) throw UsageError("--select potřebuje X,Y,Š,V");
       select = QRect(cli::ParseWholeNumber(parts[0], 0, MaxBitmap32Side, arg),
                      cli::ParseWholeNumber(parts[1], 0, MaxBitmap32Side, arg),
                      cli::ParseWholeNumber(parts[2], 1, MaxBitmap32Side, arg),
@@ -77,7 +78,8 @@ QByteArray RunImage(const QStringList& aArgs) {
     if (arg == u"--color") {
       const QString text = next().trimmed().remove(u'#');
       static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
-      if (!hex.match(text).hasMatch()) throw UsageError("--color needs RRGGBB, got: " + text);
+      if (!hex.match(text).hasMatch())
+        throw UsageError("--color potřebuje RRGGBB, zadáno: " + text);
       color = 0xFF000000u | text.toUInt(nullptr, 16);
       continue;
     }
@@ -88,26 +90,28 @@ QByteArray RunImage(const QStringList& aArgs) {
         known = true;
       }
     if (known) continue;
-    if (arg.startsWith(u"--")) throw UsageError("unknown option: " + arg);
+    if (arg.startsWith(u"--")) throw UsageError("neznámá volba " + arg);
     inputs << arg;
   }
-  if (inputs.size() != 1) throw UsageError("expects exactly one picture");
-  if (output.isEmpty()) throw UsageError("--out is required");
+  if (inputs.size() != 1) throw UsageError("očekává právě jeden obrázek");
+  if (output.isEmpty()) throw UsageError("chybí volba --out");
   const QString suffix = QFileInfo(output).suffix().toLower();
   const bool jpeg = suffix == u"jpg" || suffix == u"jpeg";
-  if (!jpeg && suffix != u"png") throw UsageError("--out must name a .png or .jpg file: " + output);
+  if (!jpeg && suffix != u"png")
+    throw UsageError("--out musí být soubor .png nebo .jpg, zadáno: " + output);
 
   TImgDocument doc(false);
   QString error;
-  if (!QFileInfo(inputs.front()).isFile())
-    throw InputError(QStringLiteral("cannot read %1: no such file").arg(inputs.front()));
+  if (!QFileInfo(inputs.front()).isFile()) throw InputError(cli::CannotRead(inputs.front()));
   TBitmap32 picture;
   if (!ReadPictureFile(inputs.front(), picture, kMaxPicturePixels, &error))
-    throw InputError(QStringLiteral("cannot read %1: %2").arg(inputs.front(), error));
+    throw InputError(cli::CannotRead(
+        inputs.front(), QStringLiteral("neznámý formát obrázku (umí PNG, JPEG a BMP), nebo je "
+                                       "obrázek poškozený či příliš velký")));
   doc.SetSource(&picture);
   if (!select.isNull()) {
     if (!select.intersects(picture.BoundsRect()))
-      throw UsageError(QStringLiteral("--select lies outside the %1 x %2 picture")
+      throw UsageError(QStringLiteral("--select leží mimo obrázek %1 × %2")
                            .arg(picture.Width())
                            .arg(picture.Height()));
     doc.Selection().SetRectangle(select.topLeft(),
@@ -122,7 +126,7 @@ QByteArray RunImage(const QStringList& aArgs) {
       jpeg ? WriteFileAtomically(output, EncodeJPEG(picture.Bits(), picture.Width(),
                                                     picture.Height(), picture.Width(), quality))
            : SavePNG(output, picture, HasOwnTransparency(picture));
-  if (!ok) throw InputError(QStringLiteral("cannot write %1").arg(output));
+  if (!ok) throw InputError(cli::CannotWrite(output));
   return {};
 }
 

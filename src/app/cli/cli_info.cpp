@@ -6,10 +6,12 @@
 // order; "images" the pictures the document embeds that decode.
 #include "cli.h"
 #include "json_out.h"
+#include "messages.h"
 
 #include "document/kaleno_drawer.h"
 #include "xml/xml_data.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -63,7 +65,7 @@ JsonValue ChildrenToJson(const TElement* aParent, QStringView aName) {
 } // namespace
 
 QByteArray cli::RunInfo(const QStringList& aArgs) {
-  if (aArgs.size() != 1) throw UsageError("expects exactly one document");
+  if (aArgs.size() != 1) throw UsageError("očekává právě jeden dokument");
   const QString& fileName = aArgs[0];
 
   TKalenoDrawer drawer;
@@ -71,7 +73,9 @@ QByteArray cli::RunInfo(const QStringList& aArgs) {
   // The root's attributes exactly as the file has them.
   TXmlData file;
   if (!file.LoadFromFile(fileName) || !file.RootSection())
-    throw InputError(QStringLiteral("cannot read %1: %2").arg(fileName, file.LastError()));
+    throw InputError(cli::CannotRead(fileName, QFileInfo(fileName).isFile()
+                                                   ? QStringLiteral("není to platný dokument XML")
+                                                   : QString()));
   JsonValue::Object root;
   for (const TElement* a = file.RootSection()->FirstAttribute(); a; a = a->NextAttribute())
     root.emplace_back(XmlElementName(a), JsonValue(XmlElementValue(a)));

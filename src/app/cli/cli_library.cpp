@@ -15,6 +15,7 @@
 // into the library and saves it (never into the bundled copy).
 #include "cli.h"
 #include "json_out.h"
+#include "messages.h"
 
 #include "base/content_install.h"
 #include "base/data_folders.h"
@@ -66,33 +67,37 @@ cli::JsonValue::Object Report(const QString& aFile) {
 // program's own manual when the library has none.
 void LoadLibrary(TParteLibrary& aLibrary, QString& aFileName) {
   aFileName = LibraryFileName();
-  if (aFileName.isEmpty()) throw cli::InputError(QStringLiteral("no text library found"));
-  if (!aLibrary.LoadFromFile(aFileName)) throw cli::InputError(aLibrary.LastError());
+  if (aFileName.isEmpty())
+    throw cli::InputError(QStringLiteral("knihovna textů (Library.xml) nenalezena"));
+  if (!aLibrary.LoadFromFile(aFileName))
+    throw cli::InputError(
+        cli::CannotRead(aFileName, QStringLiteral("není to knihovna textů, nebo je poškozená")));
   UpdateManualsFromLast(aLibrary, LastManualFileName(QFileInfo(aFileName).path()));
   if (aLibrary.ManualCount() == 0) aLibrary.LoadManualsFromFile(BuiltInManualResource());
 }
 
 QByteArray RunExport(const QStringList& aArgs) {
-  if (aArgs.isEmpty()) throw cli::UsageError("export needs manual, translation or entry CODE");
+  if (aArgs.isEmpty()) throw cli::UsageError("export potřebuje manual, translation nebo entry KÓD");
   const QString what = aArgs[0];
   QString code, out, texts = QStringLiteral("all");
   qsizetype i = 1;
   if (what == u"entry") {
-    if (aArgs.size() < 2 || aArgs[1].startsWith(u"--")) throw cli::UsageError("entry needs a CODE");
+    if (aArgs.size() < 2 || aArgs[1].startsWith(u"--"))
+      throw cli::UsageError("entry potřebuje KÓD");
     code = aArgs[1];
     i = 2;
   } else if (what != u"manual" && what != u"translation") {
-    throw cli::UsageError("export manual|translation|entry CODE, not " + what);
+    throw cli::UsageError("export manual|translation|entry KÓD, zadáno: " + what);
   }
   for (; i < aArgs.size(); ++i) {
     const QString& arg = aArgs[i];
-    if (arg != u"--out" && arg != u"--texts") throw cli::UsageError("unknown argument " + arg);
-    if (i + 1 >= aArgs.size()) throw cli::UsageError(arg + " needs a value");
+    if (arg != u"--out" && arg != u"--texts") throw cli::UsageError("neznámá volba " + arg);
+    if (i + 1 >= aArgs.size()) throw cli::UsageError("volba " + arg + " potřebuje hodnotu");
     (arg == u"--out" ? out : texts) = aArgs[++i];
   }
-  if (out.isEmpty()) throw cli::UsageError("--out FILE.html is required");
+  if (out.isEmpty()) throw cli::UsageError("chybí volba --out SOUBOR.html");
   if (texts != u"all" && texts != u"men" && texts != u"women")
-    throw cli::UsageError("--texts is all, men or women, not " + texts);
+    throw cli::UsageError("--texts musí být all, men nebo women, zadáno: " + texts);
 
   TParteLibrary library;
   QString fileName;
@@ -104,7 +109,7 @@ QByteArray RunExport(const QStringList& aArgs) {
     page = ExportForTranslation(library);
   } else {
     const TLibraryEntry* entry = library.GetItems(code);
-    if (!entry) throw cli::InputError("no list " + code + " in " + fileName);
+    if (!entry) throw cli::InputError("knihovna " + cli::Quoted(fileName) + " nemá seznam " + code);
     const TKeyedLines& lines = texts == u"men"     ? entry->MenText
                                : texts == u"women" ? entry->FemText
                                                    : entry->AllText;
@@ -119,16 +124,15 @@ QByteArray RunExport(const QStringList& aArgs) {
 }
 
 QByteArray RunImportTranslation(const QStringList& aArgs) {
-  if (aArgs.size() != 1) throw cli::UsageError("import-translation needs FILE.html");
+  if (aArgs.size() != 1) throw cli::UsageError("import-translation potřebuje SOUBOR.html");
   QFile in(aArgs[0]);
-  if (!in.open(QIODevice::ReadOnly))
-    throw cli::InputError("cannot read " + aArgs[0] + ": " + in.errorString());
+  if (!in.open(QIODevice::ReadOnly)) throw cli::InputError(cli::CannotRead(aArgs[0]));
   const QByteArray bytes = in.read(kMaxTranslationPage + 1);
   TParteLibrary library;
   QString fileName;
   LoadLibrary(library, fileName);
   const TTranslationImport result = ImportTranslation(library, bytes);
-  if (!result.Ok) throw cli::InputError(result.Error);
+  if (!result.Ok) throw cli::InputError(cli::CannotRead(aArgs[0], cli::Reason(result.Error)));
   // The bundled library is the program's; the user's copy takes the change.
   const QString bundle = BundledContentFolder();
   if (!bundle.isEmpty() && QFileInfo(fileName).absolutePath() == QDir(bundle).absolutePath())
@@ -155,28 +159,31 @@ QByteArray cli::RunLibrary(const QStringList& aArgs) {
   QString list;
   for (qsizetype i = 0; i < aArgs.size(); ++i) {
     const QString& arg = aArgs[i];
-    if (arg != u"--gender" && arg != u"--list") throw UsageError("unknown argument " + arg);
-    if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+    if (arg != u"--gender" && arg != u"--list") throw UsageError("neznámá volba " + arg);
+    if (i + 1 >= aArgs.size()) throw UsageError("volba " + arg + " potřebuje hodnotu");
     const QString value = aArgs[++i];
     if (arg == u"--list") {
-      if (value.trimmed().isEmpty()) throw UsageError("--list needs a CODE");
+      if (value.trimmed().isEmpty()) throw UsageError("--list potřebuje KÓD");
       list = value;
     } else if (value == u"m" || value == u"f") {
       male = value == u"m";
     } else {
-      throw UsageError("--gender is m or f, not " + value);
+      throw UsageError("--gender musí být m nebo f, zadáno: " + value);
     }
   }
 
   const QString fileName = LibraryFileName();
-  if (fileName.isEmpty()) throw InputError("no text library found");
+  if (fileName.isEmpty())
+    throw InputError(QStringLiteral("knihovna textů (Library.xml) nenalezena"));
   TParteLibrary library;
-  if (!library.LoadFromFile(fileName)) throw InputError(library.LastError());
+  if (!library.LoadFromFile(fileName))
+    throw InputError(
+        cli::CannotRead(fileName, QStringLiteral("není to knihovna textů, nebo je poškozená")));
 
   JsonValue::Object lists;
   if (!list.isEmpty()) {
     const TLibraryEntry* entry = library.GetItems(list);
-    if (!entry) throw InputError("no list " + list + " in " + fileName);
+    if (!entry) throw InputError("knihovna " + cli::Quoted(fileName) + " nemá seznam " + list);
     lists.emplace_back(entry->Name, EntryTexts(*entry, male));
   } else {
     for (int i = 0; i < library.Count(); ++i)

@@ -8,12 +8,15 @@
 // notice's font family. The envelope's sender is --sender (its lines parted by
 // commas or line breaks; an empty text prints none), else the orderer's name
 // and address saved in the notice, else none. An address that misses a part
-// the post needs is printed all the same and named on stdout, one line each. An address file
+// the post needs is printed all the same and named on stdout, one line each,
+// as is one that fits its label or zone only shortened. An address file
 // that is no list of addresses is an input error (exit 1) and writes nothing.
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 
 #include "document/kaleno_drawer.h"
+#include "document/text_values.h"
 #include "notice/address_list.h"
 #include "notice/mailing_output.h"
 
@@ -52,26 +55,24 @@ TMailingOptions ParseOptions(const QStringList& aArgs, bool bLabels) {
     else if (bLabels && arg == u"--start")
       options.Start = cli::ParseWholeNumber(args.Value(), 1, 24, "--start");
     else if (args.IsOption())
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     else
       inputs << arg;
   }
-  if (inputs.size() != 1) throw UsageError("expects exactly one notice");
+  if (inputs.size() != 1) throw UsageError("očekává právě jedno parte");
   options.Input = inputs.front();
-  if (options.Addresses.isEmpty()) throw UsageError("--addresses is required");
-  if (options.Output.isEmpty()) throw UsageError("--out is required");
+  if (options.Addresses.isEmpty()) throw UsageError("chybí volba --addresses");
+  if (options.Output.isEmpty()) throw UsageError("chybí volba --out");
   if (QFileInfo(options.Output).suffix().toLower() != u"pdf")
-    throw UsageError("--out must name a .pdf file: " + options.Output);
+    throw UsageError("--out musí být soubor .pdf, zadáno: " + options.Output);
   return options;
 }
 
-// The orderer's name and address saved in the notice.
+// The orderer's name and address saved in the notice, read as the notice's
+// texts read them (a value saved as empty is empty); none without both.
 QStringList SenderOfNotice(const TKalenoDrawer& aDrawer) {
-  QString name, address;
-  for (const QString& v : aDrawer.FTextVariables) {
-    if (v.startsWith(u"OBJ.JMENO=")) name = v.mid(10).trimmed();
-    if (v.startsWith(u"OBJ.ADRESA=")) address = v.mid(11).trimmed();
-  }
+  const QString name = EqualizeTextValue(aDrawer.FTextVariables, u"%OBJ.JMENO%").trimmed();
+  const QString address = EqualizeTextValue(aDrawer.FTextVariables, u"%OBJ.ADRESA%").trimmed();
   if (name.isEmpty() || address.isEmpty()) return {};
   return QStringList{name} + SenderLines(address);
 }
@@ -81,24 +82,25 @@ QByteArray RunMailing(const QStringList& aArgs, bool bLabels) {
   TMailing mailing;
   if (bLabels) {
     const std::optional<TLabelSheet> sheet = LabelSheetOf(options.Format);
-    if (!sheet) throw UsageError("--layout must be 3x8, 3x7 or 2x8");
+    if (!sheet) throw UsageError("--layout musí být 3x8, 3x7 nebo 2x8");
     mailing.Kind = TMailingKind::Labels;
     mailing.Labels = *sheet;
     if (options.Start > LabelLayout(*sheet).PerSheet())
       throw UsageError(
-          QStringLiteral("--start must be from 1 to %1").arg(LabelLayout(*sheet).PerSheet()));
+          QStringLiteral("--start musí být od 1 do %1").arg(LabelLayout(*sheet).PerSheet()));
     mailing.StartPosition = options.Start;
   } else {
     const std::optional<TEnvelopeFormat> format = EnvelopeFormatOf(options.Format);
-    if (!format) throw UsageError("--format must be dl, c5 or c6");
+    if (!format) throw UsageError("--format musí být dl, c5 nebo c6");
     mailing.Envelope = *format;
   }
 
+  if (!QFileInfo(options.Addresses).isFile()) throw InputError(cli::CannotRead(options.Addresses));
   TAddressList list;
   try {
     list = ReadAddressFile(options.Addresses);
   } catch (const TAddressListError& e) {
-    throw InputError(QStringLiteral("%1: %2").arg(options.Addresses, e.Message()));
+    throw InputError(cli::CannotRead(options.Addresses, cli::Reason(e.Message())));
   }
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input);
@@ -109,12 +111,19 @@ QByteArray RunMailing(const QStringList& aArgs, bool bLabels) {
   try {
     ExportMailingPdf(mailing, options.Output, QFileInfo(options.Input).completeBaseName());
   } catch (const std::exception& e) {
-    throw InputError(
-        QStringLiteral("cannot write %1: %2").arg(options.Output, QString::fromUtf8(e.what())));
+    throw InputError(cli::CannotWrite(options.Output));
   }
-  // Incomplete addresses are printed all the same; the user learns which.
+  // Incomplete addresses are printed all the same; the user learns which, and
+  // which were printed shortened.
   QByteArray out;
   for (const QString& problem : list.Problems) out += problem.toUtf8() + '\n';
+  for (const int i : MailingOverflows(mailing))
+    out += QStringLiteral("%1. adresa (%2): nevejde se %3 ani písmem %4 bodů, vytištěna zkrácená\n")
+               .arg(i + 1)
+               .arg(mailing.Addresses[size_t(i)].Name,
+                    bLabels ? QStringLiteral("na štítek") : QStringLiteral("do adresního pole"))
+               .arg(kAddressMinPt)
+               .toUtf8();
   return out;
 }
 

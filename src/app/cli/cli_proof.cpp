@@ -14,6 +14,7 @@
 // one line each; exit 0 when nothing is found, 3 when something is.
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "document/kaleno_drawer.h"
@@ -53,11 +54,11 @@ TOptions ReadOptions(const QStringList& aArgs, bool aWantsOut, bool aWantsBy, bo
     else if (aDraws && arg == u"--allow-missing" && !args.HasInlineValue())
       options.AllowMissing = true;
     else if (args.IsOption())
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     else
       inputs << arg;
   }
-  if (inputs.size() != 1) throw UsageError("expects exactly one document");
+  if (inputs.size() != 1) throw UsageError("očekává právě jeden dokument");
   options.Input = inputs.front();
   return options;
 }
@@ -71,9 +72,9 @@ QString cli::NoticeVersion(TKalenoDrawer& aDrawer) {
 
 QByteArray cli::RunProof(const QStringList& aArgs) {
   const TOptions options = ReadOptions(aArgs, true, false, true);
-  if (options.Out.isEmpty()) throw UsageError("--out is required");
+  if (options.Out.isEmpty()) throw UsageError("chybí volba --out");
   if (cli::OutputKindOf(options.Out) != cli::OutputKind::PDF)
-    throw UsageError("--out must name a .pdf file: " + options.Out);
+    throw UsageError("--out musí být soubor .pdf, zadáno: " + options.Out);
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input);
   TPdfOutput pdf;
@@ -88,7 +89,7 @@ QByteArray cli::RunProof(const QStringList& aArgs) {
 
 QByteArray cli::RunApprove(const QStringList& aArgs) {
   const TOptions options = ReadOptions(aArgs, true, true);
-  if (options.By.isEmpty()) throw UsageError("--by NAME is required");
+  if (options.By.isEmpty()) throw UsageError("chybí volba --by JMÉNO");
   const QString out = options.Out.isEmpty() ? options.Input : options.Out;
   TKalenoDrawer drawer;
   cli::PrepareNotice(drawer, options.Input);
@@ -102,7 +103,7 @@ QByteArray cli::RunApprove(const QStringList& aArgs) {
     else
       drawer.SaveToFile(out);
   } catch (const std::exception& e) {
-    throw InputError(QStringLiteral("cannot write %1: %2").arg(out, QString::fromUtf8(e.what())));
+    throw InputError(cli::CannotWrite(out));
   }
   return ApprovalStateText(drawer.fApproval, TApprovalState::Approved).toUtf8() + '\n';
 }

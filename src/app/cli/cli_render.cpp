@@ -12,8 +12,9 @@
 // --require-approval refuses (exit 1) a notice the family has not approved or
 // that changed since (notice_approval.h); values given with it count as a change.
 // --width scales the picture keeping its aspect. Text variables come from
-// --values (a JSON object of code to text) and then --set, a later value of a
-// code replacing an earlier one; without either, the values saved in the
+// --values (a JSON object of code to text: the notice's values anew) and then
+// --set, a later value of a code replacing an earlier one; --set without
+// --values changes only the values it names, the others stay as saved in the
 // notice. Pictures come from the document itself (the pictures it embeds),
 // files it names by an absolute path, and by file name from the picture
 // folders of the data folder ("Images", then the data folder itself,
@@ -24,6 +25,7 @@
 // renamed over the target, so a failure leaves no partial file.
 #include "arg_reader.h"
 #include "cli.h"
+#include "messages.h"
 #include "picture_finder.h"
 
 #include "base/content_install.h"
@@ -90,7 +92,7 @@ TPaper ParsePaper(const QString& aText) {
   if (paper == u"a4-landscape") return TPaper::A4Landscape;
   if (paper == u"a5") return TPaper::A5;
   if (paper == u"dl") return TPaper::DL;
-  throw UsageError("--paper must be a4, a4-landscape, a5 or dl, got: " + aText);
+  throw UsageError("--paper musí být a4, a4-landscape, a5 nebo dl, zadáno: " + aText);
 }
 
 // Puts the notice on the paper asked for: a paper other than the sheet's own
@@ -125,7 +127,7 @@ void ApplyPaper(const TKalenoDrawer& aDrawer, TPaper aPaper, TPdfOutput& xPdf) {
 std::pair<QString, QString> ParseAssignment(const QString& aText) {
   const qsizetype at = aText.indexOf(u'=');
   if (at <= 0 || aText.left(at).trimmed().isEmpty())
-    throw UsageError("--set needs CODE=VALUE, got: " + aText);
+    throw UsageError("--set potřebuje KÓD=HODNOTA, zadáno: " + aText);
   return {aText.left(at).trimmed(), aText.mid(at + 1)};
 }
 
@@ -157,18 +159,18 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
     else if (arg == u"--allow-missing" && !args.HasInlineValue())
       options.AllowMissing = true;
     else if (arg.startsWith(u"--"))
-      throw UsageError("unknown option: " + arg);
+      throw UsageError("neznámá volba " + arg);
     else
       inputs << arg;
   }
-  if (inputs.size() != 1) throw UsageError("expects exactly one document");
+  if (inputs.size() != 1) throw UsageError("očekává právě jeden dokument");
   options.Input = inputs.front();
-  if (options.Output.isEmpty()) throw UsageError("--out is required");
+  if (options.Output.isEmpty()) throw UsageError("chybí volba --out");
   options.Kind = cli::OutputKindOf(options.Output);
   if (options.Kind == TOutputKind::PDF && options.Width)
-    throw UsageError("--width does not apply to a .pdf output");
+    throw UsageError("--width nelze použít pro výstup .pdf");
   if (options.Kind != TOutputKind::PDF && (options.BleedMm > 0 || options.CropMarks))
-    throw UsageError("--bleed and --crop-marks apply to a .pdf output");
+    throw UsageError("--bleed a --crop-marks platí jen pro výstup .pdf");
   return options;
 }
 
@@ -177,22 +179,26 @@ TRenderOptions ParseOptions(const QStringList& aArgs) {
 std::vector<std::pair<QString, QString>> ReadValuesFile(const QString& aFileName) {
   QFile file(aFileName);
   if (!QFileInfo(aFileName).isFile() || !file.open(QIODevice::ReadOnly))
-    throw InputError(QStringLiteral("cannot read %1").arg(aFileName));
+    throw InputError(cli::CannotRead(aFileName));
   if (file.size() > kMaxValuesFileSize)
-    throw InputError(QStringLiteral("%1 is too large for a values file").arg(aFileName));
+    throw InputError(
+        cli::CannotRead(aFileName, QStringLiteral("soubor je na hodnoty příliš velký")));
   QJsonParseError error;
   const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
   if (error.error != QJsonParseError::NoError)
-    throw InputError(
-        QStringLiteral("%1 is not valid JSON: %2").arg(aFileName, error.errorString()));
+    throw InputError(cli::CannotRead(
+        aFileName,
+        QStringLiteral("není to platný JSON (chyba na %1. znaku)").arg(error.offset + 1)));
   if (!json.isObject())
-    throw InputError(QStringLiteral("%1 must hold a JSON object of code to text").arg(aFileName));
+    throw InputError(
+        cli::CannotRead(aFileName, QStringLiteral("musí obsahovat objekt JSON kódů a textů")));
   std::vector<std::pair<QString, QString>> result;
   const QJsonObject object = json.object();
   for (auto it = object.begin(); it != object.end(); ++it) {
     const QString code = it.key().trimmed();
     if (code.isEmpty() || code.contains(u'='))
-      throw InputError(QStringLiteral("%1: invalid code \"%2\"").arg(aFileName, it.key()));
+      throw InputError(
+          QStringLiteral("soubor %1: neplatný kód „%2“").arg(cli::Quoted(aFileName), it.key()));
     const QJsonValue value = it.value();
     if (value.isString())
       result.emplace_back(code, value.toString());
@@ -203,7 +209,8 @@ std::vector<std::pair<QString, QString>> ReadValuesFile(const QString& aFileName
     else if (value.isNull())
       result.emplace_back(code, QString());
     else
-      throw InputError(QStringLiteral("%1: the value of %2 must be a text").arg(aFileName, code));
+      throw InputError(
+          QStringLiteral("soubor %1: hodnota %2 musí být text").arg(cli::Quoted(aFileName), code));
   }
   return result;
 }
@@ -231,9 +238,9 @@ QStringList TextVariables(const std::vector<std::pair<QString, QString>>& aAssig
 // fields go through the notice model (sex, age, composed sentences), codes no
 // field has are set as they are, for placeholders of the design's own. Without
 // any value given, the values saved in the notice are shown, as the editor
-// shows a notice it opens.
+// shows a notice it opens; with bOverSaved the values given change those.
 QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAssignments,
-                            TCustomRuzozaDrawer& aDrawer) {
+                            TCustomRuzozaDrawer& aDrawer, bool bOverSaved) {
   QMap<QString, QString> values;
   for (const auto& [code, value] : aAssignments) values.insert(code.trimmed().toUpper(), value);
   if (values.isEmpty() && aDrawer.FStoredVariables.isEmpty()) return {};
@@ -246,7 +253,9 @@ QStringList NoticeVariables(const std::vector<std::pair<QString, QString>>& aAss
     return aDrawer.FTextVariables;
   }
   QStringList unknown;
-  QStringList variables = NoticeTextVariablesFromValues(values, aDrawer, library.get(), &unknown);
+  QStringList variables =
+      NoticeTextVariablesFromValues(values, aDrawer, library.get(), &unknown, {},
+                                    bOverSaved ? aDrawer.FStoredVariables : QStringList());
   std::vector<std::pair<QString, QString>> raw;
   for (const QString& code : unknown) raw.emplace_back(code, values.value(code));
   variables << TextVariables(raw);
@@ -261,11 +270,10 @@ void WritePicture(const QString& aOutput, TOutputKind aKind, int aQuality, const
     encoded = aKind == TOutputKind::PNG
                   ? EncodePNG(bits, aArea.width(), aArea.height(), aSheet.Width(), false)
                   : EncodeJPEG(bits, aArea.width(), aArea.height(), aSheet.Width(), aQuality);
-  } catch (const std::exception& e) {
-    throw InputError(QStringLiteral("cannot encode the picture: %1").arg(e.what()));
+  } catch (const std::exception&) {
+    throw InputError(cli::CannotWrite(aOutput, QStringLiteral("obrázek nelze zakódovat")));
   }
-  if (!WriteFileAtomically(aOutput, encoded))
-    throw InputError(QStringLiteral("cannot write %1").arg(aOutput));
+  if (!WriteFileAtomically(aOutput, encoded)) throw InputError(cli::CannotWrite(aOutput));
 }
 
 // The picture of a paper of aPaperMm (one pixel per document unit, or aWidth
@@ -299,12 +307,13 @@ void WriteOnPaper(TKalenoDrawer& aDrawer, const QString& aOutput, TOutputKind aK
 } // namespace
 
 void cli::PrepareNotice(TKalenoDrawer& aDrawer, const QString& aFileName,
-                        const std::vector<std::pair<QString, QString>>& aAssignments) {
+                        const std::vector<std::pair<QString, QString>>& aAssignments,
+                        bool bOverSaved) {
   cli::LoadNotice(aDrawer, aFileName);
   // A newspaper print is black and white, its pictures too.
   if (const auto source = CompanionSourceOf(aDrawer.FStoredVariables))
     aDrawer.fGrayScale = CompanionIsMonochrome(*source);
-  aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer);
+  aDrawer.FTextVariables = NoticeVariables(aAssignments, aDrawer, bOverSaved);
   auto finder = std::make_shared<cli::TPictureFinder>(QFileInfo(aFileName).absolutePath());
   aDrawer.FOnImageBuffer = [finder](TCustomRuzozaDrawer* aSender, TDrawObject* aItem,
                                     const QString& aImageName, TBitmap32& aBuffer) {
@@ -324,7 +333,7 @@ cli::OutputKind cli::OutputKindOf(const QString& aFileName) {
   if (suffix == u"png") return TOutputKind::PNG;
   if (suffix == u"jpg" || suffix == u"jpeg") return TOutputKind::JPEG;
   if (suffix == u"pdf") return TOutputKind::PDF;
-  throw UsageError("--out must name a .png, .jpg, .jpeg or .pdf file: " + aFileName);
+  throw UsageError("--out musí být soubor .png, .jpg, .jpeg nebo .pdf, zadáno: " + aFileName);
 }
 
 void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind aKind,
@@ -334,8 +343,7 @@ void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind
     try {
       ExportNoticeToPdf(aDrawer, aOutput, aTitle, aPdf);
     } catch (const std::exception& e) {
-      throw InputError(
-          QStringLiteral("cannot write %1: %2").arg(aOutput, QString::fromUtf8(e.what())));
+      throw InputError(cli::CannotWrite(aOutput));
     }
     return;
   }
@@ -348,7 +356,7 @@ void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind
   const int width = aWidth.value_or(innerWidth);
   const long long height = Rnd(double(innerHeight) / innerWidth * width);
   if (height < 1 || height > MaxBitmap32Side)
-    throw UsageError(QStringLiteral("--width %1 gives a picture height out of range").arg(width));
+    throw UsageError(QStringLiteral("--width %1 dává obrázek nepřípustné výšky").arg(width));
 
   aDrawer.InitOutputPrinting();
   if (width == innerWidth) {
@@ -361,7 +369,7 @@ void cli::WriteNotice(TKalenoDrawer& aDrawer, const QString& aOutput, OutputKind
     const bool rendered = aDrawer.RenderSheetTo(scaled, width, clWhite32, true);
     aDrawer.FinishOutputPrinting();
     if (!rendered)
-      throw UsageError(QStringLiteral("--width %1 gives a picture size out of range").arg(width));
+      throw UsageError(QStringLiteral("--width %1 dává obrázek nepřípustné velikosti").arg(width));
     WritePicture(aOutput, aKind, aQuality, scaled, scaled.BoundsRect());
   }
 }
@@ -374,17 +382,18 @@ QByteArray cli::RunRender(const QStringList& aArgs) {
   assignments.insert(assignments.end(), options.Sets.begin(), options.Sets.end());
 
   TKalenoDrawer drawer;
-  cli::PrepareNotice(drawer, options.Input, assignments);
+  cli::PrepareNotice(drawer, options.Input, assignments, options.ValuesFile.isEmpty());
   if (options.RequireApproval) {
     // Values given here change the notice: it is then no longer what was approved.
     const TApprovalState state = assignments.empty()
                                      ? ApprovalStateOf(drawer.fApproval, cli::NoticeVersion(drawer))
                                      : TApprovalState::Outdated;
     if (state == TApprovalState::None)
-      throw InputError(options.Input +
-                       QStringLiteral(": the notice is not approved by the family"));
+      throw InputError(
+          QStringLiteral("parte %1 není schválené rodinou").arg(cli::Quoted(options.Input)));
     if (state == TApprovalState::Outdated)
-      throw InputError(options.Input + QStringLiteral(": the notice was changed after approval"));
+      throw InputError(QStringLiteral("parte %1 bylo po schválení rodinou změněno")
+                           .arg(cli::Quoted(options.Input)));
   }
   TPdfOutput pdf;
   pdf.BleedMm = options.BleedMm;

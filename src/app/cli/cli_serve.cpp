@@ -11,6 +11,7 @@
 // lines of the server log ("HTTP listening on 8900.") go to stdout as they
 // happen; the rest of the log is not printed.
 #include "cli.h"
+#include "messages.h"
 
 #include "base/data_folders.h"
 #include "base/rounding.h"
@@ -51,7 +52,7 @@ TBitmap32 RenderPreview(const QString& aFileName) {
   TBitmap32 preview;
   const bool rendered = drawer.RenderSheetTo(preview, width, clWhite32, true);
   drawer.FinishOutputPrinting();
-  if (!rendered) throw cli::InputError("cannot render " + aFileName);
+  if (!rendered) throw cli::InputError("parte " + cli::Quoted(aFileName) + " nelze vykreslit");
   return preview;
 }
 
@@ -79,7 +80,7 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   for (qsizetype i = 0; i < aArgs.size(); ++i) {
     const QString& arg = aArgs[i];
     auto next = [&]() -> QString {
-      if (i + 1 >= aArgs.size()) throw UsageError(arg + " needs a value");
+      if (i + 1 >= aArgs.size()) throw UsageError("volba " + arg + " potřebuje hodnotu");
       return aArgs[++i];
     };
     if (arg == u"--config")
@@ -91,13 +92,13 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
     else if (arg == u"--document")
       document = next();
     else
-      throw UsageError("unknown argument: " + arg);
+      throw UsageError("neznámá volba " + arg);
   }
 
   TWebServerSettings settings;
   try {
     if (!config.isEmpty()) {
-      if (!QFileInfo(config).isFile()) throw InputError("cannot read " + config);
+      if (!QFileInfo(config).isFile()) throw InputError(cli::CannotRead(config));
       settings = ReadWebServerIni(config, ProgramFolder());
     } else {
       settings = WebServerIni();
@@ -106,28 +107,27 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   } catch (const cli::InputError&) {
     throw;
   } catch (const std::exception& e) {
-    throw InputError(QString::fromUtf8(e.what()));
+    throw InputError(
+        QStringLiteral("chybné nastavení serveru: %1").arg(QString::fromUtf8(e.what())));
   }
   if (!root.isEmpty()) settings.Root = QFileInfo(root).absoluteFilePath() + u'/';
   if (settings.Root.isEmpty()) settings.Root = WebFolder();
-  if (!QFileInfo(settings.Root).isDir()) throw InputError("no such folder: " + settings.Root);
+  if (!QFileInfo(settings.Root).isDir())
+    throw InputError("složka " + cli::Quoted(settings.Root) + " neexistuje");
 
   TWebServer server;
   // The preview lives beside the pages that show it.
   server.SetPreviewFolder(settings.Root);
   TFileStamp stamp;
   if (!document.isEmpty()) {
-    if (!QFileInfo(document).isFile()) throw InputError("cannot read " + document);
+    if (!QFileInfo(document).isFile()) throw InputError(cli::CannotRead(document));
     stamp = StampOf(document);
     if (!server.SaveWebPreview(RenderPreview(document)))
-      throw InputError("cannot write the preview picture into " + settings.Root);
+      throw InputError("nelze zapsat náhled do složky " + cli::Quoted(settings.Root));
   }
 
   server.SetLogSink([](const QString& aText) {
-    if (aText.contains(QStringLiteral(" listening on ")) || aText.endsWith(u"ended.") ||
-        aText.startsWith(QStringLiteral("HTTPS: ")) ||
-        aText.contains(QStringLiteral("cannot listen")))
-      Print(aText);
+    if (const QString line = cli::ServerLogLine(aText); !line.isEmpty()) Print(line);
   });
   struct sigaction action {};
   action.sa_handler = RequestStop;
@@ -138,7 +138,7 @@ QByteArray cli::RunServe(const QStringList& aArgs) {
   server.Start(settings);
   if (server.HttpPorts().isEmpty() && server.HttpsPorts().isEmpty() &&
       server.ForwardPorts().isEmpty())
-    throw InputError("no listener could be started");
+    throw InputError("server nenaslouchá na žádném portu (porty obsazené nebo nepřípustné)");
   // Where a phone on the local network finds the preview, and on a terminal
   // the same address to scan.
   if (const QString address = server.PreviewAddress(); !address.isEmpty()) {

@@ -12,6 +12,7 @@
 //   the program ran from there; prints the outcome.
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
+#include "app/cli/messages.h"
 
 #include "base/app_version.h"
 #include "net/web_update.h"
@@ -25,14 +26,14 @@ namespace {
 
 QByteArray ReadAll(const QString& aFile) {
   QFile file(aFile);
-  if (!file.open(QIODevice::ReadOnly)) throw cli::InputError("cannot read " + aFile);
+  if (!file.open(QIODevice::ReadOnly)) throw cli::InputError(cli::CannotRead(aFile));
   return file.readAll();
 }
 
 void WriteAll(const QString& aFile, const QByteArray& aBytes) {
   QSaveFile file(aFile);
   if (!file.open(QIODevice::WriteOnly) || file.write(aBytes) != aBytes.size() || !file.commit())
-    throw cli::InputError("cannot write " + aFile);
+    throw cli::InputError(cli::CannotWrite(aFile));
 }
 
 struct TArgs {
@@ -48,7 +49,7 @@ TArgs ParseArgs(const QStringList& aArgs, const QStringList& aOptions) {
     if (aOptions.contains(arg))
       args.Values[arg] = reader.Value();
     else if (reader.IsOption())
-      throw cli::UsageError("unknown argument: " + arg);
+      throw cli::UsageError("neznámá volba " + arg);
     else
       args.Rest << arg;
   }
@@ -61,7 +62,7 @@ QByteArray cli::RunReleaseSign(const QStringList& aArgs) {
   const TArgs args = ParseArgs(aArgs, {"--key", "--version", "--out", "--list"});
   const QString key = args.Values.value("--key"), out = args.Values.value("--out");
   if (key.isEmpty() || out.isEmpty() || args.Values.value("--version").isEmpty())
-    throw UsageError("release-sign needs --key, --version and --out");
+    throw UsageError("release-sign potřebuje --key, --version a --out");
   TXmlTransfer package;
   QString error;
   if (!BuildReleasePackage(args.Rest, args.Values.value("--list"), args.Values.value("--version"),
@@ -83,10 +84,11 @@ QByteArray cli::RunReleasePublish(const QStringList& aArgs) {
   const TArgs args = ParseArgs(aArgs, {"--server", "--program", "--package", "--ca"});
   const QString server = args.Values.value("--server"), package = args.Values.value("--package");
   if (server.isEmpty() || package.isEmpty() || !args.Rest.isEmpty())
-    throw UsageError("release-publish needs --server and --package");
+    throw UsageError("release-publish potřebuje --server a --package");
   TXmlTransfer transfer;
   const QByteArray text = ReadAll(package);
-  if (!transfer.DeCompress(text)) throw InputError(package + " is not a release package");
+  if (!transfer.DeCompress(text))
+    throw InputError(cli::CannotRead(package, QStringLiteral("není to balíček vydání")));
   THttpOptions http;
   http.CaFile = args.Values.value("--ca");
   QString message;
@@ -102,8 +104,8 @@ QByteArray cli::RunUpdateCheck(const QStringList& aArgs) {
   const TArgs args = ParseArgs(aArgs, {"--server", "--dir", "--version", "--ca", "--public-key"});
   const QString server = args.Values.value("--server"), dir = args.Values.value("--dir");
   if (server.isEmpty() || dir.isEmpty() || !args.Rest.isEmpty())
-    throw UsageError("update-check needs --server and --dir");
-  if (!QFileInfo(dir).isDir()) throw InputError("no such folder: " + dir);
+    throw UsageError("update-check potřebuje --server a --dir");
+  if (!QFileInfo(dir).isDir()) throw InputError("složka " + cli::Quoted(dir) + " neexistuje");
   TUpdateOptions options;
   options.Base = server.endsWith(u'/') ? server : server + u'/';
   options.Version = args.Values.value("--version", ProgramVersion());

@@ -6,6 +6,7 @@
 // empty); a name that no value field has gets the code null.
 #include "cli.h"
 #include "json_out.h"
+#include "messages.h"
 
 #include "document/kaleno_drawer.h"
 #include "notice/notice_values.h"
@@ -16,20 +17,19 @@
 namespace cli {
 
 QByteArray RunValues(const QStringList& aArgs) {
-  if (aArgs.size() != 1) throw UsageError(QStringLiteral("expected one notice file"));
+  if (aArgs.size() != 1) throw UsageError(QStringLiteral("očekává právě jeden soubor parte"));
   const QString fileName = aArgs.first();
-  if (!QFileInfo(fileName).isFile())
-    throw InputError(QStringLiteral("file not found: ") + fileName);
+  if (!QFileInfo(fileName).isFile()) throw InputError(cli::CannotRead(fileName));
 
   TKalenoDrawer drawer;
   try {
     if (!drawer.LoadFromFile(fileName))
-      throw InputError(QStringLiteral("cannot read notice: ") + fileName);
+      throw InputError(cli::CannotRead(fileName, QStringLiteral("není to dokument parte")));
   } catch (const InputError&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     throw InputError(
-        QStringLiteral("cannot read notice %1: %2").arg(fileName, QString::fromUtf8(e.what())));
+        cli::CannotRead(fileName, QStringLiteral("není to dokument parte, nebo je poškozený")));
   }
 
   const TNoticeValues fields;

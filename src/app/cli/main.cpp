@@ -88,11 +88,12 @@ const cli::Command kCommands[] = {
      cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
-    {"cloud-serve", "cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE",
+    {"cloud-serve",
+     "cloud-serve --root DIR --listen ADDR:PORT --cert FILE --key FILE [--test-faults]",
      cli::RunCloudServe},
     {"cloud-sync",
      "cloud-sync --server URL (--code CODE | --code-file FILE) --data DIR [--ca FILE] "
-     "[--delete FILE] [--pause MS]",
+     "[--delete FILE] [--pause MS] [--office NAME]",
      cli::RunCloudSync},
     {"release-sign", "release-sign --key KEY.pem --version V --out PACKAGE [--list FILE] FILE...",
      cli::RunReleaseSign},
@@ -107,7 +108,7 @@ const cli::Command kCommands[] = {
 
 // On stdout when asked for (--help succeeds), on stderr after a wrong call.
 void PrintUsage(std::FILE* aOut = stderr) {
-  std::fputs("usage:\n", aOut);
+  std::fputs("použití:\n", aOut);
   for (const auto& c : kCommands) std::fprintf(aOut, "  kaleno-cli %s\n", c.usage);
 }
 
@@ -137,14 +138,15 @@ int main(int argc, char* argv[]) {
       std::fwrite(f.Out.constData(), 1, size_t(f.Out.size()), stdout);
       return std::fflush(stdout) == 0 ? cli::kFindingsExitCode : 1;
     } catch (const cli::UsageError& e) {
-      std::fprintf(stderr, "kaleno-cli %s: %s\nusage: kaleno-cli %s\n", c.name, e.what(), c.usage);
+      std::fprintf(stderr, "kaleno-cli %s: %s\npoužití: kaleno-cli %s\n", c.name, e.what(),
+                   c.usage);
       return 2;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kaleno-cli %s: %s\n", c.name, e.what());
       return 1;
     }
   }
-  std::fprintf(stderr, "kaleno-cli: unknown command '%s'\n", qPrintable(name));
+  std::fprintf(stderr, "kaleno-cli: neznámý příkaz „%s“\n", name.toUtf8().constData());
   PrintUsage();
   return 2;
 }
