@@ -155,8 +155,12 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
     if (IsDeclinedNameField(f))
       f.Corrected = IsNotBlank(f.Text) && f.Text != AutomaticDeclinedName(f);
   UpdateDeclinedNames(false);
-  // A title read back is what the notice printed: the user's.
-  fTitleGiven = IsNotBlank(ByName(u"eTitul").Text);
+  // A title read back is the user's unless the name would have given it
+  // anyway (a sample's "pan" for its "Josef Dvořák" follows a new name).
+  const TValueField& titul = ByName(u"eTitul");
+  const std::optional<TNameSex> named = NameSexFromName(ByName(u"eJmeno").Text);
+  fTitleGiven =
+      IsNotBlank(titul.Text) && (!named || titul.ItemIndex != (*named == TNameSex::Female ? 1 : 0));
   // The texts read are what the user saved for this deceased, whatever the
   // lists show now: the refill for the document's sex must not switch them.
   fTextsSex = DeceasedSex();

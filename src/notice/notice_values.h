@@ -186,7 +186,8 @@ public:
 
   // -- sex of the deceased --
   // True when the title is the user's own: chosen or typed in the editor,
-  // read from a document or given by value code (the command line, a batch).
+  // given by value code (the command line, a batch), or read from a document
+  // where the name would not have given it.
   // Such a title is never changed by the program; one not given follows the
   // sex the name tells (NameSexFromName).
   bool TitleGiven() const { return fTitleGiven; }

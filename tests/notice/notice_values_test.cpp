@@ -812,6 +812,23 @@ TEST_F(NoticeValues, TheTitleFollowsTheNameUntilTheUserGivesIt) {
   Set("eJmeno", QStringLiteral("Věra Malá"));
   EXPECT_EQ(F("eTitul").Text, "pan");
 
+  // Read from a document: a title the name gives anyway (a sample's) follows
+  // a new name; one the name would not give was the user's choice and stays.
+  for (const auto& [title, name, expected] :
+       {std::tuple("pan", "Josef Dvořák", "paní"), std::tuple("pan", "Marie Nováková", "pan"),
+        std::tuple("pan", "Saša Krejčí", "pan")}) {
+    TNoticeValues written;
+    written.SetText(*written.FindEditorByName(u"eTitul"), QString::fromUtf8(title),
+                    TTextSource::User);
+    written.SetText(*written.FindEditorByName(u"eJmeno"), QString::fromUtf8(name),
+                    TTextSource::User);
+    QStringList stored;
+    written.SaveStoredValues(stored);
+    values.LoadStoredValues(stored);
+    Set("eJmeno", QStringLiteral("Eva Malá"));
+    EXPECT_EQ(F("eTitul").Text, QString::fromUtf8(expected)) << name;
+  }
+
   // Filled by value codes, as a batch does: a given "pan" stays, a missing
   // title follows the name.
   for (const auto& [title, name, expected] :
