@@ -159,8 +159,9 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   // anyway (a sample's "pan" for its "Josef Dvořák" follows a new name).
   const TValueField& titul = ByName(u"eTitul");
   const std::optional<TNameSex> named = NameSexFromName(ByName(u"eJmeno").Text);
-  fTitleGiven =
-      IsNotBlank(titul.Text) && (!named || titul.ItemIndex != (*named == TNameSex::Female ? 1 : 0));
+  // Without a name (a design's default "pan") it follows the name to come.
+  fTitleGiven = IsNotBlank(titul.Text) && IsNotBlank(ByName(u"eJmeno").Text) &&
+                (!named || titul.ItemIndex != (*named == TNameSex::Female ? 1 : 0));
   // The texts read are what the user saved for this deceased, whatever the
   // lists show now: the refill for the document's sex must not switch them.
   fTextsSex = DeceasedSex();
