@@ -97,6 +97,38 @@ void FitPrepositionBefore(QString& aText, const QString& aPlaceholder, const QSt
   }
 }
 
+// A value that prints nothing: blank, "\e", or empty markers only.
+bool PrintsNothing(const QString& aValue) {
+  if (aValue.compare(kEscapeEmpty, Qt::CaseInsensitive) == 0) return true;
+  return IsBlank(ApplyEmptyMarkers(aValue.trimmed()));
+}
+
+bool AtLineEdge(const QString& aText, qsizetype aPos) {
+  return aPos <= 0 || aPos >= aText.size() || aText[aPos] == u'\r' || aText[aPos] == u'\n' ||
+         aText[aPos - 1] == u'\r' || aText[aPos - 1] == u'\n';
+}
+
+// A sign of birth or death ("*", "†", "✝") just before a placeholder whose
+// value prints nothing goes with it, with the blanks that set it apart: a
+// line whose dates are missing prints nothing of them, never "*  †".
+void DropSignBeforeEmpty(QString& aText, const QString& aPlaceholder) {
+  const QRegularExpression re(
+      QStringLiteral("([ \\x{00A0}]*)[*\\x{2020}\\x{271D}][ \\x{00A0}]*%1([ \\x{00A0}]*)")
+          .arg(QRegularExpression::escape(aPlaceholder)),
+      QRegularExpression::CaseInsensitiveOption);
+  for (qsizetype from = 0;;) {
+    const QRegularExpressionMatch m = re.match(aText, from);
+    if (!m.hasMatch()) break;
+    const qsizetype start = m.capturedStart(), end = m.capturedEnd();
+    const bool edge = AtLineEdge(aText, start) || end >= aText.size() || aText[end] == u'\r' ||
+                      aText[end] == u'\n';
+    const QString kept =
+        !edge && !m.captured(1).isEmpty() && !m.captured(2).isEmpty() ? u" "_s : QString();
+    aText.replace(start, end - start, kept);
+    from = start + kept.size();
+  }
+}
+
 // One round of evaluation. Returns false when the text would grow past the
 // limit; aResult is then unusable.
 bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype aLimit,
@@ -117,6 +149,7 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
       value.clear();
     else
       value.replace(kEscapeLineBreak, kCrLf, Qt::CaseInsensitive);
+    if (PrintsNothing(value)) DropSignBeforeEmpty(aResult, placeholder);
     FitPrepositionBefore(aResult, placeholder, value);
     if (!ReplaceWithin(aResult, placeholder, value, aLimit)) return false;
   }

@@ -18,7 +18,6 @@ TPoemChoices BuildPoemChoices(const TLibraryEntry* aEntry, bool aMaleFemale, QSt
   result.Caption = QStringLiteral("%1 (se slovy \"%2\", nalezeno %3)")
                        .arg(QString::fromUtf16(kPoemListCaption), filter.toString())
                        .arg(found);
-  if (found == 1) result.AutoChoice = 1;
   return result;
 }
 

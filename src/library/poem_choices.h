@@ -9,6 +9,7 @@
 // - The search keeps the poems whose text (without diacritics, any letter
 //   case), or whose three-digit number, holds every word of the search text.
 // - The list starts with the empty item and goes by the poems' numbers.
+// - A search only narrows the list, also to one poem; choosing is the user's.
 #pragma once
 
 #include "library/library_entry.h"
@@ -21,9 +22,8 @@ inline constexpr char16_t kPoemEntryName[] = u"BASEN.VYBER";
 inline constexpr char16_t kPoemListCaption[] = u"Báseň";
 
 struct TPoemChoices {
-  TChoiceList List;    // Items[0] is the empty item
-  QString Caption;     // "Báseň", or with the search: "Báseň (se slovy "…", nalezeno N)"
-  int AutoChoice = -1; // the search left one poem: its item, to be chosen at once
+  TChoiceList List; // Items[0] is the empty item
+  QString Caption;  // "Báseň", or with the search: "Báseň (se slovy "…", nalezeno N)"
 };
 
 // The poems of aEntry for a man (aMaleFemale true) or a woman, narrowed by

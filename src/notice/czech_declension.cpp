@@ -177,8 +177,9 @@ std::optional<TEnding> FemaleEnding(const QString& w, int ci) {
     if (QStringView(u"bpvfmdtn").contains(b)) return Ending(1, QStringLiteral("ě"));
     return Ending(1, QStringLiteral("e"));
   }
-  // Marie -> Marie, Marii, Marií; Alice -> Alice, Alici, Alicí.
-  if (last == u'e' && (before == u'i' || before == u'c')) {
+  // Marie -> Marie, Marii, Marií; Alice -> Alice, Alici, Alicí; Libuše ->
+  // Libuše, Libuši, Libuší (the pattern of "růže" after every soft consonant).
+  if (last == u'e' && (before == u'i' || IsSoftConsonant(before))) {
     static const char16_t* const kEnd[3] = {u"e", u"i", u"í"};
     return Ending(1, QString::fromUtf16(kEnd[ci]));
   }
@@ -282,6 +283,72 @@ QString DeclineName(QStringView aName, TNameSex aSex, TNameCase aCase) {
       out += DeclineNameWord(t.Text, aSex, aCase);
   }
   return out + aName.mid(nameLength).toString();
+}
+
+namespace {
+
+bool OneOf(const QString& aWord, std::initializer_list<const char16_t*> aWords) {
+  for (const char16_t* w : aWords)
+    if (aWord == QStringView(w)) return true;
+  return false;
+}
+
+// The sex a first name tells: women's names end in "-a", "-ie" or the "-e" of
+// "Libuše" and "Alice", men's in a consonant, "-o", "-í" or "-é"; the
+// exceptions either way are listed, and a name both sexes bear tells nothing.
+std::optional<TNameSex> FirstNameSex(const QString& aWord) {
+  const QString w = aWord.toLower();
+  if (OneOf(w, {u"saša", u"sáša", u"nikola", u"míša", u"péťa", u"vlasta", u"míla", u"jarka", u"kim",
+                u"alex", u"robin", u"dominique"}))
+    return std::nullopt;
+  if (OneOf(w, {u"honza", u"jarda", u"kuba", u"luka", u"ilja", u"franta", u"pepa", u"jirka",
+                u"standa", u"tonda", u"jenda", u"vláďa", u"láďa", u"ruda", u"mirka"}))
+    return w == u"mirka" ? std::optional(TNameSex::Female) : std::optional(TNameSex::Male);
+  if (OneOf(w,
+            {u"dagmar",   u"ester",   u"miriam", u"karin",  u"ingrid",  u"rút",       u"ruth",
+             u"carmen",   u"edith",   u"judit",  u"iris",   u"doris",   u"nicole",    u"michelle",
+             u"mercedes", u"gertrud", u"ivet",   u"yvonne", u"beatrix", u"elisabeth", u"ines"}))
+    return TNameSex::Female;
+  const qsizetype n = w.size();
+  if (n < 2) return std::nullopt;
+  const QChar last = w[n - 1];
+  const QChar before = w[n - 2];
+  if (last == u'a') return TNameSex::Female; // Jana, Andrea, Sofia
+  if (last == u'e')
+    return before == u'i' || IsSoftConsonant(before) ? std::optional(TNameSex::Female)
+                                                     : std::nullopt;
+  if (last == u'o' || last == u'í' || last == u'é') return TNameSex::Male;
+  if (last.isLetter() && !IsVowel(last)) return TNameSex::Male;
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TNameSex> NameSexFromName(QStringView aName) {
+  // Lower-case particles ("van", "de") beside capitalised words are no names.
+  const QStringList all = NameWords(aName);
+  QStringList words;
+  for (const QString& w : all)
+    if (w.front().isUpper()) words << w;
+  if (words.isEmpty()) words = all;
+  if (words.isEmpty()) return std::nullopt;
+  // Adjectival surnames and "-ová" tell the sex by themselves.
+  bool female = false, male = false;
+  for (const QString& w : words) {
+    if (w.size() <= 2) continue;
+    const QChar last = w.back().toLower();
+    female = female || last == u'á';
+    male = male || last == u'ý';
+  }
+  if (female != male) return female ? TNameSex::Female : TNameSex::Male;
+  if (female) return std::nullopt;
+  const std::optional<TNameSex> first = FirstNameSex(words.front());
+  if (words.size() == 1 || first != TNameSex::Female) return first;
+  // A woman's first name with a surname in a man's form ("Eva Novák",
+  // "Jana Svoboda") may be a foreign name or a typing slip: not told.
+  const QChar last = words.back().back().toLower();
+  if (last == u'a' || (last.isLetter() && !IsVowel(last))) return std::nullopt;
+  return TNameSex::Female;
 }
 
 bool NameLooksFemale(QStringView aName) {

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 enum class TNameCase { Genitive = 2, Dative = 3, Instrumental = 7 };
 enum class TNameSex { Male, Female };
 
@@ -33,6 +35,14 @@ QString DeclineNameWord(QStringView aWord, TNameSex aSex, TNameCase aCase);
 // ("Nováková", "Černá") or every name word looks feminine ("Marie", "Jana");
 // a man otherwise.
 TNameSex GuessNameSex(QStringView aName);
+// The sex the surname's ending and the first name tell together, or nothing
+// when they cannot tell it. "-ová" and adjectival surnames decide ("Eva
+// Šťastná", "Pavel Malý"); otherwise the first name decides ("Libuše Krejčí",
+// "Jan Svoboda"). A name both sexes bear ("Saša", "Nikola"), a woman's first
+// name with a surname in a man's form ("Eva Novák") and an unknown form tell
+// nothing. The name is read first name first; titles and what follows a
+// comma do not count.
+std::optional<TNameSex> NameSexFromName(QStringView aName);
 // True when some name word ends in "á" ("Nováková", "Černá"): such a name is
 // a woman's whatever else the notice says.
 bool NameLooksFemale(QStringView aName);

@@ -10,6 +10,7 @@
 #include "document/draw_object.h"
 #include "document/ruzoza_drawer.h"
 #include "document/text_layout.h"
+#include "document/text_values.h"
 #include "notice/czech_declension.h"
 #include "notice/stored_value.h"
 
@@ -154,11 +155,18 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
     if (IsDeclinedNameField(f))
       f.Corrected = IsNotBlank(f.Text) && f.Text != AutomaticDeclinedName(f);
   UpdateDeclinedNames(false);
+  // A title read back is the user's unless the name would have given it
+  // anyway (a sample's "pan" for its "Josef Dvořák" follows a new name).
+  const TValueField& titul = ByName(u"eTitul");
+  const std::optional<TNameSex> named = NameSexFromName(ByName(u"eJmeno").Text);
+  // Without a name (a design's default "pan") it follows the name to come.
+  fTitleGiven = IsNotBlank(titul.Text) && IsNotBlank(ByName(u"eJmeno").Text) &&
+                (!named || titul.ItemIndex != (*named == TNameSex::Female ? 1 : 0));
   // The texts read are what the user saved for this deceased, whatever the
   // lists show now: the refill for the document's sex must not switch them.
   fTextsSex = DeceasedSex();
   // The poem list follows the search the document was saved with.
-  if (fLastLibrarySex >= 0) RefreshPoemList(false);
+  if (fLastLibrarySex >= 0) RefreshPoemList();
 }
 
 void TNoticeValues::ClearValues() {
@@ -170,7 +178,8 @@ void TNoticeValues::ClearValues() {
   }
   fKeptStored.clear();
   fUnreadable.clear();
-  if (fLastLibrarySex >= 0) RefreshPoemList(false);
+  fTitleGiven = false;
+  if (fLastLibrarySex >= 0) RefreshPoemList();
   RequestStoreValues();
 }
 
@@ -185,9 +194,11 @@ QByteArray TNoticeValues::ValuesState() const {
   s << kValuesStateMagic;
   for (const TValueField& f : fFields) {
     if (f.Kind() == TValueKind::Picture && f.Code().isEmpty()) continue;
-    // A declined name's correction rides on the same number as a hand-made sentence.
+    // A declined name's correction and a title the user gave ride on the
+    // same number as a hand-made sentence.
     const qint32 tag = IsComposedField(f)       ? f.Tag
                        : IsDeclinedNameField(f) ? qint32(f.Corrected)
+                       : f.Name() == u"eTitul"  ? qint32(fTitleGiven)
                                                 : 0;
     if (f.Text.isEmpty() && tag == 0) continue;
     s << f.Name() << f.Text << tag;
@@ -232,6 +243,7 @@ bool TNoticeValues::RestoreValuesState(const QByteArray& aState) {
     const auto value = texts.value(f.Name().toUpper());
     if (IsComposedField(f)) f.Tag = value.second;
     if (IsDeclinedNameField(f)) f.Corrected = value.second != 0;
+    if (f.Name() == u"eTitul") fTitleGiven = value.second != 0;
     changed = changed || f.Text != NormalizeLineBreaks(value.first);
     AssignText(f, value.first);
   }
@@ -353,20 +365,64 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
   for (const TValueField& f : fFields)
     if (const auto [row, part] = survivorRow(f.Code().trimmed()); row > 0 && part == u"JMENO")
       if (filled(f.Text)) lastSurvivor = std::max(lastSurvivor, row);
-  // Dates: one that does not exist ("31. 2. 2026") and the order of birth,
-  // death and funeral; such a date is as good as missing, with its reason.
-  const auto dateProblem = [this](const TValueField& aField) -> QString {
-    if (aField.Kind() != TValueKind::Date || IsBlank(aField.Text)) return {};
-    const double date = ReadFieldDate(aField.Text);
-    if (date <= 0) return QStringLiteral("neplatné datum");
-    const auto other = [this](const char* aName) {
-      return ReadFieldDate(ByName(QString::fromLatin1(aName)).Text);
-    };
-    const QString& name = aField.Name();
-    if (name == u"eDatUmrti" && other("eDatNarozeni") > date)
-      return QStringLiteral("úmrtí před narozením");
-    if (name == u"ePohrebDatum" && other("eDatUmrti") > date)
-      return QStringLiteral("pohřeb před úmrtím");
+  const auto usedCode = [&](const QString& aCode) {
+    return !aCode.isEmpty() &&
+           (document.contains(u'%' + aCode + u'%', Qt::CaseInsensitive) ||
+            document.contains(u'%' + aCode + u'.', Qt::CaseInsensitive) || FindItemForCode(aCode));
+  };
+  // A list's text is shown by itself or as a part of its panel's sentence.
+  const auto shown = [&](const TValueField& aField) {
+    if (usedCode(aField.Code().trimmed())) return true;
+    if (!aField.IsSingleLine() || !aField.IsList()) return false;
+    for (const TValueField& c : fFields)
+      if (IsComposedField(c) && c.Def->Panel == aField.Def->Panel && usedCode(c.Code().trimmed()))
+        return true;
+    return false;
+  };
+  // A date reaches the notice also through a chosen list text that names it
+  // (the funeral's day in the farewell sentence).
+  const auto reaches = [&](const TValueField& aField) {
+    const QString code = aField.Code().trimmed();
+    for (const TValueField& l : fFields) {
+      if (!l.IsList() || IsBlank(QString(l.Text).remove(QStringLiteral("<nic>"))) ||
+          !(l.FTemp.contains(u'%' + code + u'%', Qt::CaseInsensitive) ||
+            l.FTemp.contains(u'%' + code + u'.', Qt::CaseInsensitive)))
+        continue;
+      if (shown(l)) return true;
+    }
+    return false;
+  };
+  // The age of dates that cannot both be right is left empty, with the reason.
+  const bool datesWithheld =
+      DateWithheld(ByName(u"eDatNarozeni")) || DateWithheld(ByName(u"eDatUmrti"));
+  // A title the user did not give follows the name; a name that does not
+  // tell the sex leaves the choice to the user.
+  const QString jmeno = ByName(u"eJmeno").Text;
+  const bool sexUnknown = !fTitleGiven && IsNotBlank(jmeno) && !NameSexFromName(jmeno);
+  // A sentence typed by hand or read from a sample writes its own date and
+  // age; when the values entered since differ, the user is told.
+  const auto sentenceProblem = [this](const TValueField& aField) -> QString {
+    if (!IsComposedField(aField) || aField.Tag < 1 || IsBlank(aField.Text)) return {};
+    const bool oznameni = aField.Name() == u"eOznameni";
+    if (!oznameni && aField.Name() != u"ePohrebText") return {};
+    const TValueField& dateField = ByName(oznameni ? u"eDatUmrti" : u"ePohrebDatum");
+    const double date = DateWithheld(dateField) ? 0 : ReadFieldDate(dateField.Text);
+    static const QRegularExpression inWords(
+        QStringLiteral("\\d{1,2}\\. (?:ledna|února|března|dubna|května|června|července|srpna|"
+                       "září|října|listopadu|prosince) \\d{4}"));
+    // Fixed blanks set the words of a date apart as well as plain ones.
+    const QString text = QString(aField.Text).replace(QChar(0x00A0), u' ');
+    if (date > 0 && !text.contains(DateInWords(date))) {
+      if (const QRegularExpressionMatch m = inWords.match(text); m.hasMatch())
+        return QStringLiteral("věta uvádí %1, %2 je %3")
+            .arg(m.captured(0), dateField.Caption.trimmed().toLower(), DateInWords(date));
+    }
+    static const QRegularExpression age(QStringLiteral("ve věku (\\d{1,3}) let"));
+    bool ok = false;
+    const int vek = ByName(u"eVek").Text.trimmed().toInt(&ok);
+    if (const QRegularExpressionMatch m = age.match(text);
+        oznameni && ok && m.hasMatch() && m.captured(1).toInt() != vek)
+      return QStringLiteral("věta uvádí věk %1 let, zadaný věk je %2").arg(m.captured(1)).arg(vek);
     return {};
   };
   // Texts that run out of their item (a long name over the dates below it):
@@ -397,11 +453,23 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
     if (const auto [row, part] = survivorRow(code);
         row > 0 && (row > lastSurvivor || part == u"VZTAH2"))
       continue;
-    const bool used = document.contains(u'%' + code + u'%', Qt::CaseInsensitive) ||
-                      document.contains(u'%' + code + u'.', Qt::CaseInsensitive) ||
-                      FindItemForCode(code);
-    if (!used) continue;
-    QString problem = dateProblem(f);
+    // Dates: one that does not exist ("31. 2. 2026"), the order of birth,
+    // death and funeral, a death still to come; such a date is as good as
+    // missing, with its reason.
+    QString problem = DateProblem(f);
+    if (problem.isEmpty() && f.Name() == u"eVek" && IsBlank(f.Text) && datesWithheld)
+      problem = QStringLiteral("nelze určit z chybných dat narození a úmrtí");
+    if (problem.isEmpty()) problem = sentenceProblem(f);
+    if (problem.isEmpty() && f.Name() == u"eTitul" && sexUnknown)
+      problem = QStringLiteral("ze jména nelze poznat, zda jde o muže, nebo o ženu");
+    // A field the design does not show may still reach the notice: a date or
+    // the age through a chosen list text; the title decides the sex of every
+    // text.
+    if (!usedCode(code) &&
+        (problem.isEmpty() ||
+         ((f.Kind() == TValueKind::Date || f.Name() == u"eVek") ? !reaches(f)
+                                                                : f.Name() != u"eTitul")))
+      continue;
     if (problem.isEmpty() && overflowing.contains(&f))
       problem = QStringLiteral("text se nevejde na své místo");
     if (problem.isEmpty() &&
@@ -420,8 +488,15 @@ bool TNoticeValues::CheckStoringState(QString& xMsg, QList<const TValueField*>* 
     // step complete, so it is not asked for at printing either.
     if (problem.isEmpty() && f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
     if (aMissing) aMissing->append(&f);
-    if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
     const QString panel = ValuePanelCaption(f.Def->Panel, woman);
+    // A sentence has no caption of its own: its panel names it.
+    if (IsComposedField(f) && !problem.isEmpty() && IsNotBlank(panel)) {
+      if (!xMsg.isEmpty()) xMsg += QStringLiteral("\r\n");
+      xMsg += QStringLiteral(" - Věta v části %1: %2").arg(panel.trimmed(), problem);
+      result = false;
+      continue;
+    }
+    if (!f.IsSingleLine() || IsBlank(f.Caption)) continue;
     // A caption the user's library translates as a label ("...zesnulé:") would
     // put a second colon into the line.
     QString caption = f.Caption.trimmed();

@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -266,6 +267,8 @@ bool TNoticeValues::SetValueByName(QStringView aHelpKeyWord, const QString& aTex
   for (TValueField& f : fFields) {
     if (f.Code().isEmpty() || !SameTextTrimmed(f.Code(), aHelpKeyWord)) continue;
     found = true;
+    // A title given by name is the user's: the name must not change it.
+    if (f.Name() == u"eTitul") fTitleGiven = IsNotBlank(aTextValue);
     // A sentence given by name is meant as written; its parts must not replace it.
     SetText(f, aTextValue, IsComposedField(f) ? TTextSource::User : TTextSource::Program);
   }
@@ -332,6 +335,7 @@ void TNoticeValues::SetText(TValueField& aField, const QString& aText, TTextSour
     std::erase_if(fKeptStored,
                   [&](const auto& kept) { return SameTextTrimmed(kept.first, aField.Name()); });
     if (IsComposedField(aField)) aField.Tag = aText.isEmpty() ? 0 : 1;
+    if (aField.Name() == u"eTitul") fTitleGiven = IsNotBlank(aText);
   }
   const QString before = aField.Text;
   AssignText(aField, aText);
@@ -339,7 +343,10 @@ void TNoticeValues::SetText(TValueField& aField, const QString& aText, TTextSour
   // field follows the name again.
   if (IsDeclinedNameField(aField))
     aField.Corrected = IsNotBlank(aField.Text) && aField.Text != AutomaticDeclinedName(aField);
-  if (aField.Text != before) AfterChange(aField, aSource);
+  if (aField.Text != before) {
+    FollowInSentences(aField, before);
+    AfterChange(aField, aSource);
+  }
 }
 
 void TNoticeValues::SetItemIndex(TValueField& aField, int aIndex) {
@@ -377,14 +384,8 @@ void TNoticeValues::AfterChange(TValueField& aField, TTextSource aSource) {
       (aField.Def->Panel == ByName(u"ePartnerJmeno").Def->Panel &&
        aField.Kind() != TValueKind::Date) ||
       IsOneOf(name, {"eObjednavatelVztah", "ePohrebMistoSpalu", "eSjednaniProvozovna",
-                     "eSjednaniEmail", "eSjednaniPracovnik"})) {
-    const QString jmeno = ByName(u"eJmeno").Text.trimmed();
-    TValueField& titul = ByName(u"eTitul");
-    if (titul.ItemIndex != 1 && titul.Items.size() > 1 &&
-        (jmeno.contains(QStringLiteral("ová "), Qt::CaseInsensitive) ||
-         jmeno.endsWith(QStringLiteral("ová"), Qt::CaseInsensitive)))
-      SetItemIndex(titul, 1);
-  }
+                     "eSjednaniEmail", "eSjednaniPracovnik"}))
+    TitleFollowsName();
   if (name == u"eJmeno")
     UpdateDeclinedNames(true);
   else if (name == u"eTitul" || (IsDeclinedNameField(aField) && !aField.Corrected))
@@ -394,7 +395,7 @@ void TNoticeValues::AfterChange(TValueField& aField, TTextSource aSource) {
                      "eSjednaniDatum"}))
     eDatNarozeniChange();
   if (name == u"eBasenFilter")
-    RefreshPoemList(aSource == TTextSource::User);
+    RefreshPoemList();
   else if (name == u"eBasenSel" && aSource == TTextSource::User)
     ChoosePoem(aField);
   if (IsOneOf(name, {"eOznameni1", "eOznameni2", "eOznameni3", "eOznameni4", "eOznameni5"}))
@@ -450,23 +451,157 @@ double TNoticeValues::FieldDate(const TValueField& aField) const {
 }
 
 void TNoticeValues::eDatNarozeniChange() {
-  TValueField& narozeni = ByName(u"eDatNarozeni");
+  const TValueField& narozeni = ByName(u"eDatNarozeni");
+  const TValueField& umrti = ByName(u"eDatUmrti");
   const double today = DateToDayNumber(Now().date());
   const double birth = FieldDate(narozeni);
-  if (birth > 1000 && birth < today - 14) {
-    const double death = FieldDate(ByName(u"eDatUmrti"));
-    const double until = birth < death ? death : today;
-    const QString age =
-        QString::number(CompletedYears(DayNumberToDate(birth), DayNumberToDate(until)));
-    TValueField& vek = ByName(u"eVek");
-    if (age != vek.Text) {
-      AssignText(vek, age);
-      TValueField& oznameni = ByName(u"eOznameni");
-      const QString sentence = SlozVetu(oznameni);
-      if (sentence != oznameni.Text) AssignText(oznameni, sentence);
-      OnAnyLaterChange(oznameni, TTextSource::Program);
-      OnAnyLaterChange(vek, TTextSource::Program);
+  TValueField& vek = ByName(u"eVek");
+  QString age = vek.Text;
+  // Dates that cannot both be right give no age: one counted to today
+  // instead would print as the age of the deceased.
+  if (IsNotBlank(narozeni.Text) && (DateWithheld(narozeni) || DateWithheld(umrti))) {
+    age.clear();
+  } else if (birth > 1000 && birth < today - 14) {
+    const double death = FieldDate(umrti);
+    const double until = death > 0 ? death : today;
+    age = QString::number(CompletedYears(DayNumberToDate(birth), DayNumberToDate(until)));
+  }
+  if (age == vek.Text) return;
+  const QString before = vek.Text;
+  AssignText(vek, age);
+  FollowInSentences(vek, before);
+  TValueField& oznameni = ByName(u"eOznameni");
+  const QString sentence = SlozVetu(oznameni);
+  if (sentence != oznameni.Text) AssignText(oznameni, sentence);
+  OnAnyLaterChange(oznameni, TTextSource::Program);
+  OnAnyLaterChange(vek, TTextSource::Program);
+}
+
+bool TNoticeValues::DateWithheld(const TValueField& aField) const {
+  if (aField.Kind() != TValueKind::Date || IsBlank(aField.Text)) return false;
+  const double date = FieldDate(aField);
+  if (date <= 0) return true;
+  if (aField.Name() != u"eDatNarozeni" && aField.Name() != u"eDatUmrti") return false;
+  const double birth = FieldDate(ByName(u"eDatNarozeni"));
+  const double death = FieldDate(ByName(u"eDatUmrti"));
+  return birth > 0 && death > 0 && death < birth;
+}
+
+QString TNoticeValues::DateProblem(const TValueField& aField) const {
+  if (aField.Kind() != TValueKind::Date || IsBlank(aField.Text)) return {};
+  const double date = FieldDate(aField);
+  if (date <= 0) return QStringLiteral("neplatné datum");
+  const auto other = [this](const char16_t* aName) { return FieldDate(ByName(aName)); };
+  const QString& name = aField.Name();
+  if (name == u"eDatUmrti" && other(u"eDatNarozeni") > date)
+    return QStringLiteral("úmrtí před narozením");
+  if (name == u"eDatUmrti" && date > DateToDayNumber(Now().date()))
+    return QStringLiteral("datum úmrtí je až po dnešku, zkontrolujte je");
+  if (name == u"ePohrebDatum" && other(u"eDatUmrti") > date)
+    return QStringLiteral("pohřeb před úmrtím");
+  return {};
+}
+
+void TNoticeValues::TitleFollowsName() {
+  if (fTitleGiven) return;
+  TValueField& titul = ByName(u"eTitul");
+  const std::optional<TNameSex> sex = NameSexFromName(ByName(u"eJmeno").Text);
+  if (!sex || titul.Items.size() < 2) return;
+  const int index = *sex == TNameSex::Female ? 1 : 0;
+  if (titul.ItemIndex == index) return;
+  SetText(titul, index < titul.ItemsStored.size() ? titul.ItemsStored[index] : titul.Items[index],
+          TTextSource::Program);
+  titul.ItemIndex = index;
+}
+
+namespace {
+
+// aText with every whole occurrence of aFrom (not inside a longer number or
+// word) replaced by aTo. A blank of aFrom also matches a fixed blank, which the
+// new words keep in its place ("30.\u00a0listopadu" stays set apart so).
+bool ReplaceWhole(QString& aText, const QString& aFrom, const QString& aTo) {
+  if (aFrom.isEmpty() || aFrom == aTo) return false;
+  const QStringList from = aFrom.split(u' ');
+  const QStringList to = aTo.split(u' ');
+  QStringList escaped;
+  for (const QString& part : from) escaped << QRegularExpression::escape(part);
+  const QRegularExpression re(QStringLiteral("(?<![\\p{L}\\p{N}])%1(?![\\p{L}\\p{N}])")
+                                  .arg(escaped.join(QStringLiteral("([ \\x{00A0}])"))),
+                              QRegularExpression::UseUnicodePropertiesOption);
+  QString out;
+  qsizetype at = 0;
+  for (auto it = re.globalMatch(aText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString words;
+    for (qsizetype i = 0; i < to.size(); ++i) {
+      if (i > 0) words += from.size() == to.size() ? m.captured(int(i)) : QStringLiteral(" ");
+      words += to[i];
     }
+    out += aText.mid(at, m.capturedStart() - at) + words;
+    at = m.capturedEnd();
+  }
+  if (at == 0) return false;
+  aText = out + aText.mid(at);
+  return true;
+}
+
+// The age in a sentence: "ve věku 78 let", "78 let", and the age not reached,
+// "v nedožitých 79 letech", which is one more.
+bool ReplaceAge(QString& aText, int aFrom, int aTo) {
+  static const QRegularExpression re(QStringLiteral("(nedožit\\w*\\s+(?:věku\\s+)?)?(?<![\\p{N}])("
+                                                    "\\d{1,3})(\\s+(?:let|letech|roků)(?!\\p{L}))"),
+                                     QRegularExpression::UseUnicodePropertiesOption |
+                                         QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype at = 0;
+  bool changed = false;
+  for (auto it = re.globalMatch(aText); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const bool notReached = !m.captured(1).isEmpty();
+    const int from = notReached ? aFrom + 1 : aFrom;
+    if (m.captured(2).toInt() != from) continue;
+    out += aText.mid(at, m.capturedStart(2) - at) + QString::number(notReached ? aTo + 1 : aTo);
+    at = m.capturedEnd(2);
+    changed = true;
+  }
+  if (changed) aText = out + aText.mid(at);
+  return changed;
+}
+
+} // namespace
+
+void TNoticeValues::FollowInSentences(const TValueField& aField, const QString& aBefore) {
+  const bool date = aField.Kind() == TValueKind::Date;
+  if (!date && aField.Name() != u"eVek") return;
+  std::vector<std::pair<QString, QString>> words; // old wording -> new
+  int oldAge = -1, newAge = -1;
+  if (date) {
+    const double from = ReadFieldDate(aBefore);
+    const double to = FieldDate(aField);
+    if (from <= 0 || to <= 0 || from == to) return;
+    // The weekday goes with its date: "v pátek 4. prosince" must not become
+    // "v pátek 5. prosince" on a Saturday.
+    for (const QString& link : {QStringLiteral(" dne "), QStringLiteral(" ")})
+      words.emplace_back(WeekdayWithPreposition(from) + link + DateInWords(from),
+                         WeekdayWithPreposition(to) + link + DateInWords(to));
+    words.emplace_back(DateInWords(from), DateInWords(to));
+    words.emplace_back(TrimBlanks(aBefore).toString(), aField.Text.trimmed());
+  } else {
+    bool ok1 = false, ok2 = false;
+    oldAge = aBefore.trimmed().toInt(&ok1);
+    newAge = aField.Text.trimmed().toInt(&ok2);
+    if (!ok1 || !ok2 || oldAge == newAge) return;
+  }
+  for (TValueField& f : fFields) {
+    // A sentence its parts compose follows them by itself.
+    if (!IsComposedField(f) || f.Tag < 1 || IsBlank(f.Text)) continue;
+    QString text = f.Text;
+    bool changed = false;
+    for (const auto& [from, to] : words) changed = ReplaceWhole(text, from, to) || changed;
+    if (!date) changed = ReplaceAge(text, oldAge, newAge);
+    if (!changed) continue;
+    AssignText(f, text);
+    OnAnyLaterChange(f, TTextSource::Program);
   }
 }
 
@@ -495,7 +630,7 @@ void TNoticeValues::RefreshLibraryTexts(bool aMaleFemale, bool aForcedRefresh) {
       f.Tag = mark;
       if (!f.IsList() || !fLibrary) continue;
       if (f.Name() == u"eBasenSel") {
-        FillPoemList(f, aMaleFemale, false);
+        FillPoemList(f, aMaleFemale);
         continue;
       }
       const QString kept = f.Text;
@@ -557,7 +692,7 @@ int TNoticeValues::SwitchedChoice(const TLibraryEntry& aEntry, const TChoiceList
   return other ? int(aList.Texts.indexOf(*other)) : -1;
 }
 
-void TNoticeValues::FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle) {
+void TNoticeValues::FillPoemList(TValueField& aList, bool aMaleFemale) {
   const TLibraryEntry* entry = fLibrary ? fLibrary->GetItems(aList.Code()) : nullptr;
   const QString& filter = ByName(u"eBasenFilter").Text;
   const TPoemChoices poems = BuildPoemChoices(entry, aMaleFemale, filter);
@@ -575,12 +710,11 @@ void TNoticeValues::FillPoemList(TValueField& aList, bool aMaleFemale, bool bCho
     aList.Visible = visible;
     Notify(aList, fcVisible);
   }
-  if (bChooseSingle && poems.AutoChoice > 0) SetItemIndex(aList, poems.AutoChoice);
 }
 
-void TNoticeValues::RefreshPoemList(bool bChooseSingle) {
+void TNoticeValues::RefreshPoemList() {
   const int sex = fLastLibrarySex >= 0 ? fLastLibrarySex : DeceasedSex();
-  FillPoemList(ByName(u"eBasenSel"), sex == 0, bChooseSingle);
+  FillPoemList(ByName(u"eBasenSel"), sex == 0);
 }
 
 void TNoticeValues::ChoosePoem(const TValueField& aList) {
@@ -743,10 +877,14 @@ void TNoticeValues::StoreValuesOnce() {
         vars.Set(code, value);
       } else if (IsDeclinedNameField(f) && IsBlank(f.Text)) {
         vars.Set(code, EscapeTextValue(AutomaticDeclinedName(f)));
+      } else if (DateWithheld(f)) {
+        // "32.12.2026", or a death before the birth: neither prints.
+        vars.Set(code, EscapeTextValue(u""));
       } else {
         vars.Set(code, EscapeTextValue(f.Text));
       }
-      if (f.Kind() == TValueKind::Date) SetDateVariables(vars, code, FieldDate(f));
+      if (f.Kind() == TValueKind::Date)
+        SetDateVariables(vars, code, DateWithheld(f) ? 0 : FieldDate(f));
       if (f.Kind() == TValueKind::Picture &&
           f.Name().contains(QStringLiteral("IMAGE"), Qt::CaseInsensitive))
         vars.Set(code + QStringLiteral(".TEXT"), PictureTitle(f.Text));
@@ -769,8 +907,9 @@ void TNoticeValues::StoreValuesOnce() {
   vars.Set(QStringLiteral("UDAJE.VEK.NEDOZITY"),
            ageOk && age >= 0 ? QString::number(age + 1) : EscapeTextValue(u""));
 
-  for (const auto& [code, value] :
-       CompanionWordVariables(DeceasedSex() == 1, FieldDate(ByName(u"eDatUmrti"))))
+  for (const auto& [code, value] : CompanionWordVariables(
+           DeceasedSex() == 1,
+           DateWithheld(ByName(u"eDatUmrti")) ? 0 : FieldDate(ByName(u"eDatUmrti"))))
     vars.Set(code, value);
   for (const char16_t* code : kDeclinedNameCodes) {
     const QString name = QString::fromUtf16(code);

@@ -12,8 +12,11 @@
 //   Cascades (a changed age re-expands a list, which recomposes a sentence) are
 //   followed until they settle, at most kMaxStoreRounds passes.
 // - A change of a field runs the editor's rules at once: the sex follows the
-//   title (and a female surname), the age follows the dates, the composed
-//   sentences follow their parts unless typed by hand.
+//   title; a title the user did not give follows the name; the age follows
+//   the dates; the composed sentences follow their parts unless typed by
+//   hand, and a date or an age written in such a sentence follows its field.
+// - A date that is no date, and dates of birth and death in an impossible
+//   order, print nothing and give no age.
 // - Stored values round-trip: SaveStoredValues writes what LoadStoredValues
 //   read. A stored value that cannot be decoded shows as empty, is listed in
 //   UnreadableFields(), and is written back unchanged unless the user has set a
@@ -183,6 +186,12 @@ public:
   void RequestStoreValues();
 
   // -- sex of the deceased --
+  // True when the title is the user's own: chosen or typed in the editor,
+  // given by value code (the command line, a batch), or read from a document
+  // where the name would not have given it.
+  // Such a title is never changed by the program; one not given follows the
+  // sex the name tells (NameSexFromName).
+  bool TitleGiven() const { return fTitleGiven; }
   // 0 man, 1 woman, -1 lists not filled yet.
   int LastLibrarySex() const { return fLastLibrarySex; }
   // The sex the texts of the notice follow (0 man, 1 woman): the title's
@@ -200,8 +209,8 @@ public:
   // -- the poem list (eBasenSel, its search eBasenFilter, the poem eBasen) --
   // Refills the poem list for the sex of the lists and the search text. A
   // poem the user chooses (or types the number of: "12,") goes into the poem
-  // text; a search that leaves one poem chooses it at once.
-  void RefreshPoemList(bool bChooseSingle);
+  // text; a search only narrows the list, even to one poem.
+  void RefreshPoemList();
   void UpdateSexCaptions(bool aForced);
 
   // -- the name in other cases --
@@ -212,6 +221,13 @@ public:
   // -- composed sentences and the age --
   QString SlozVetu(const TValueField& aComposed) const;
   void eDatNarozeniChange();
+  // Why a date field's text cannot stand in the notice as typed, or empty: a
+  // day that does not exist ("neplatné datum"), a death before the birth, a
+  // funeral before the death, a death after today (to be confirmed).
+  QString DateProblem(const TValueField& aField) const;
+  // True for a date that prints nothing: its text is no date, or it is the
+  // birth or the death and the death comes before the birth.
+  bool DateWithheld(const TValueField& aField) const;
 
   // -- documents --
   // Puts every field with a name and a non-blank text, encoded, into aStored
@@ -276,7 +292,12 @@ private:
   void ReExpand(TValueField& aField);
   void SetListFromChoices(TValueField& aField, const QStringList& aItems,
                           const QStringList& aStored, const QList<int>& aKeys = {});
-  void FillPoemList(TValueField& aList, bool aMaleFemale, bool bChooseSingle);
+  void FillPoemList(TValueField& aList, bool aMaleFemale);
+  // The title follows the sex the name tells while the user has not given it.
+  void TitleFollowsName();
+  // A date or an age changed from aBefore: sentences typed by hand or read
+  // from a file that write the old value get the new one.
+  void FollowInSentences(const TValueField& aField, const QString& aBefore);
   // A library text (one-line form) as the field shows it: line breaks back,
   // placeholders filled when there is a drawer.
   QString ChoiceValue(const QString& aChoiceText) const;
@@ -306,6 +327,7 @@ private:
   // never switched by the refill that follows.
   int fTextsSex = -1;
   int fLastTitulIndex = -2;
+  bool fTitleGiven = false;
   bool fStorePending = false;
   int fStoring = 0;
   // Raw stored values written back unchanged: unreadable values of known fields

@@ -71,6 +71,35 @@ TEST(TextValues, PrepositionBeforeANumberFitsItsSound) {
         << QString::fromUtf16(c.time).toStdString();
 }
 
+// A line of the dates prints nothing of a date that is missing: its sign
+// goes with it, never a lone "†" or "*  †".
+TEST(TextValues, SignsOfMissingDatesGoWithThem) {
+  const QString line = u"* %NAR%     \u2020 %UMR%"_qs;
+  struct {
+    const char16_t* birth;
+    const char16_t* death;
+    const char16_t* text;
+    const char16_t* expected;
+  } cases[] = {
+      {u"1. ledna 1940", u"2. února 2026", nullptr, u"* 1. ledna 1940     \u2020 2. února 2026"},
+      {u"<nic>", u"2. února 2026", nullptr, u"\u2020 2. února 2026"},
+      {u"1. ledna 1940", u"<nic>", nullptr, u"* 1. ledna 1940"},
+      {u"<nic>", u"<nic>", nullptr, u""},
+      {u"\\e", u"", nullptr, u""},
+      {u"<nic>", u"<nic>", u"Jan Novák\r\n*%NAR% \u271D %UMR%\r\nRIP", u"Jan Novák\r\n\r\nRIP"},
+      {u"<nic>", u"2. února", u"(narozen * %NAR%, zemřel \u2020 %UMR%)",
+       u"(narozen, zemřel \u2020 2. února)"},
+      // other stars and signs before a value stay
+      {u"5", u"", u"** %NAR% * hvězda", u"** 5 * hvězda"},
+  };
+  for (const auto& c : cases) {
+    const QString text = c.text ? QString::fromUtf16(c.text) : line;
+    const QStringList vars{u"NAR="_qs + QString::fromUtf16(c.birth),
+                           u"UMR="_qs + QString::fromUtf16(c.death)};
+    EXPECT_EQ(EqualizeTextValue(vars, text), QString::fromUtf16(c.expected)) << text.toStdString();
+  }
+}
+
 TEST(TextValues, RecursionIsBounded) {
   // A value that keeps its own placeholder grows by one "x" per round.
   const QString grown = EqualizeTextValue({u"A=x%A%"_qs}, u"x%A%");

@@ -22,7 +22,6 @@ TEST_F(PoemChoices, EachSexGetsTheCommonPoemsAndItsOwnOnly) {
   EXPECT_EQ(woman.List.Keys, QList<int>({-1, 1, 11, 67}));
   EXPECT_EQ(woman.List.Items.at(1), "001 Dohořela svíce, utichl čas, vzpomínka zůstává.");
   EXPECT_EQ(woman.Caption, "Báseň");
-  EXPECT_EQ(woman.AutoChoice, -1);
   EXPECT_EQ(BuildPoemChoices(&entry, true, {}).List.Keys, QList<int>({-1, 1, 11, 61}));
 }
 
@@ -45,7 +44,6 @@ TEST_F(PoemChoices, SearchByWordsOrNumber) {
     const TPoemChoices poems = BuildPoemChoices(&entry, c.Man, QString::fromUtf8(c.Filter));
     EXPECT_EQ(poems.List.Keys, c.Keys);
     if (c.Caption) EXPECT_EQ(poems.Caption, QString::fromUtf8(c.Caption));
-    EXPECT_EQ(poems.AutoChoice, c.Keys.size() == 2 ? 1 : -1);
   }
   EXPECT_EQ(BuildPoemChoices(nullptr, false, u"čas").List.Items, QStringList({QString()}));
 }

@@ -95,6 +95,9 @@ const TRow kTable[] = {
   {"Naďa Tichá", F, "Nadi Tiché", "Nadě Tiché", "Naďou Tichou"},
   {"Andrea Vlčková", F, "Andrey Vlčkové", "Andree Vlčkové", "Andreou Vlčkovou"},
   {"Jitka Nováková-Dvořáková", F, "Jitky Novákové-Dvořákové", "Jitce Novákové-Dvořákové", "Jitkou Novákovou-Dvořákovou"},
+  {"Libuše Kopecká", F, "Libuše Kopecké", "Libuši Kopecké", "Libuší Kopeckou"},
+  {"Miluše Nováková", F, "Miluše Novákové", "Miluši Novákové", "Miluší Novákovou"},
+  {"Růže Krejčí", F, "Růže Krejčí", "Růži Krejčí", "Růží Krejčí"},
   {"Mgr. Věra Tichá, Ph.D.", F, "Mgr. Věry Tiché, Ph.D.", "Mgr. Věře Tiché, Ph.D.", "Mgr. Věrou Tichou, Ph.D."},
   // foreign and indeclinable feminine names; "-ová" is never added
   {"Dagmar Nováková", F, "Dagmar Novákové", "Dagmar Novákové", "Dagmar Novákovou"},
@@ -127,6 +130,45 @@ TEST(CzechDeclension, BlanksStayAndTheFormOfTheNameTellsTheSex) {
     EXPECT_EQ(GuessNameSex(QString::fromUtf8(woman)), F) << woman;
   for (const char* man : {"Jan Novák", "Jiří Krejčí", "Ing. Petr Svoboda", "Eva Novák", ""})
     EXPECT_EQ(GuessNameSex(QString::fromUtf8(man)), M) << man;
+}
+
+// The surname's ending and the first name tell the sex together; what they
+// cannot tell is not guessed.
+TEST(CzechDeclension, SexFromTheSurnameAndTheFirstName) {
+  const std::optional<TNameSex> unknown;
+  const struct {
+    const char* Name;
+    std::optional<TNameSex> Sex;
+  } cases[] = {
+      {"Eva Šťastná", F},
+      {"Věra Malá", F},
+      {"Libuše Kopecká", F},
+      {"Marie Nováková", F},
+      {"Libuše Krejčí", F},
+      {"Lucie Janků", F},
+      {"Alice Krejčí", F},
+      {"Ing. Jana Černá", F},
+      {"Nováková Jana", F},
+      {"Dagmar Krejčí", F},
+      {"jana malá", F},
+      {"Jan Novák", M},
+      {"Jan Svoboda", M},
+      {"Jiří Krejčí", M},
+      {"Pavel Malý", M},
+      {"Ivo Marek", M},
+      {"René Beneš", M},
+      {"Honza Dvořák", M},
+      {"Ludwig van Beethoven", M},
+      {"Petr Svoboda MBA", M},
+      {"Saša Krejčí", unknown},
+      {"Nikola Tesla", unknown},
+      {"Eva Novák", unknown},
+      {"Jana Svoboda", unknown},
+      {"", unknown},
+      {"Nováková Malý", unknown},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NameSexFromName(QString::fromUtf8(c.Name)), c.Sex) << c.Name;
 }
 
 class DeclinedNameValues : public ::testing::Test {

@@ -7,9 +7,14 @@
 #include "document/text_object.h"
 #include "library/library_entry.h"
 #include "library/parte_library.h"
+#include "library/poem_choices.h"
 #include "notice/stored_value.h"
 
+#include "../support/gui_application.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -198,8 +203,14 @@ TEST_F(NoticeValues, AgeFollowsTheDates) {
   EXPECT_EQ(F("eVek").Text, "70");
   Set("eDatUmrti", QStringLiteral("01.03.2023"));
   EXPECT_EQ(F("eVek").Text, "71");
-  // A birth date after the date of death counts to today (15 March 2024).
-  Set("eDatUmrti", QStringLiteral("01.01.1950"));
+  // Dates that cannot both be right give no age, not one counted to today:
+  // a death before the birth, a day that does not exist.
+  for (const char* death : {"01.01.1950", "32.12.2023", "0.1.2024", "29.2.2023"}) {
+    Set("eDatUmrti", QString::fromUtf8(death));
+    EXPECT_EQ(F("eVek").Text, "") << death;
+  }
+  // Without a date of death the age counts to today (15 March 2024).
+  Set("eDatUmrti", QString());
   EXPECT_EQ(F("eVek").Text, "72");
   // Typed in another form, read by the tolerant reader.
   Set("eDatNarozeni", QStringLiteral("1952-03-16"));
@@ -588,6 +599,7 @@ TEST_F(NoticeValues, EmptySurvivorRowsAfterTheLastAreNotMissing) {
 // A date that does not exist, or dates in an impossible order, count as
 // missing with their reason, so the step is not complete and printing asks.
 TEST_F(NoticeValues, ImpossibleDatesAreReported) {
+  values.SetNow(QDateTime(QDate(2026, 12, 14), QTime(10, 20)));
   TDrawObject* item = drawer.Add<TTextObject>(true);
   item->PrimaryCaption =
       QStringLiteral("%UDAJE.NAROZENI.TEXT% %UDAJE.UMRTI.TEXT% %POHREB.DATUM.TEXT%");
@@ -601,6 +613,12 @@ TEST_F(NoticeValues, ImpossibleDatesAreReported) {
       {"3.4.1940", "30. 2. 2026", "6.3.2026", "neplatné datum"},
       {"3.4.2027", "27.2.2026", "6.3.2026", "úmrtí před narozením"},
       {"3.4.1940", "27.2.2026", "20.2.2026", "pohřeb před úmrtím"},
+      {"3.4.1940", "0.1.2026", "6.3.2026", "neplatné datum"},
+      {"3.4.1940", "32.12.2026", "6.3.2026", "neplatné datum"},
+      // a death still to come is asked about
+      {"3.4.1940", "31.12.2026", "2.1.2027",
+       "Datum úmrtí v části Osobní údaje zemřelého: datum "
+       "úmrtí je až po dnešku"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.death);
@@ -617,6 +635,213 @@ TEST_F(NoticeValues, ImpossibleDatesAreReported) {
 
 // The poem panel: a chosen poem (from the list, by the search, or by its typed
 // number) becomes the notice's poem; a woman is never offered a man's poem.
+// Dates that cannot stand print nothing of themselves: no lone "†", no
+// "* 1. ledna 1950 † 1. ledna 1940", no age counted to today; the fields
+// that need them are named. A funeral before the death is named also when
+// its date reaches the notice through the farewell sentence only.
+TEST_F(NoticeValues, ImpossibleDatesPrintNothingAndAreNamed) {
+  values.SetNow(QDateTime(QDate(2026, 12, 14), QTime(10, 20)));
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption =
+      QStringLiteral("* %UDAJE.NAROZENI.TEXT%   \u2020 %UDAJE.UMRTI.TEXT%\r\n%UDAJE.VEK%");
+  const auto printed = [&] {
+    values.StoreValues();
+    return drawer.EqualizeTextValue(nullptr, item->PrimaryCaption);
+  };
+  Set("eDatNarozeni", QStringLiteral("1.1.1950"));
+  Set("eDatUmrti", QStringLiteral("2.12.2026"));
+  EXPECT_EQ(printed(), "* 1. ledna 1950   \u2020 2. prosince 2026\r\n76");
+  Set("eDatUmrti", QStringLiteral("1.1.1940"));
+  EXPECT_EQ(printed(), "\r\n");
+  QString message;
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(QStringLiteral("úmrtí před narozením"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("Věk v části Osobní údaje zemřelého: nelze určit")))
+      << message.toStdString();
+  Set("eDatUmrti", QStringLiteral("32.12.2026"));
+  EXPECT_EQ(printed(), "* 1. ledna 1950\r\n");
+  Set("eDatUmrti", QString());
+  Set("eDatNarozeni", QString());
+  Set("eVek", QString());
+  EXPECT_EQ(printed(), "\r\n");
+
+  // The funeral's day in the farewell sentence, not in the design itself.
+  item->PrimaryCaption = QStringLiteral("%POHREB.TEXTEM%");
+  Set("eDatUmrti", QStringLiteral("10.12.2026"));
+  Set("ePohrebDatum", QStringLiteral("5.12.2026"));
+  values.StoreValues();
+  TValueField& den = F("ePohrebDenKonani");
+  const int at = int(den.Items.indexOf(QStringLiteral("v sobotu dne 5. prosince 2026")));
+  ASSERT_GT(at, 0) << den.Items.join(u'|').toStdString();
+  values.SetItemIndex(den, at);
+  values.StoreValues();
+  ASSERT_TRUE(F("ePohrebText").Text.contains(QStringLiteral("5. prosince 2026")));
+  message.clear();
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(QStringLiteral("Datum pohřbu v části")) &&
+              message.contains(QStringLiteral("pohřeb před úmrtím")))
+      << message.toStdString();
+  Set("ePohrebDatum", QStringLiteral("12.12.2026"));
+  values.StoreValues();
+  message.clear();
+  EXPECT_TRUE(values.CheckStoringState(message)) << message.toStdString();
+}
+
+// A sample's sentences follow the values the user enters: the date and the
+// age written in its announcement change with the fields.
+TEST_F(NoticeValues, ASamplesSentencesFollowTheEnteredValues) {
+  EnsureGuiApplication(); // the sample's fonts
+  ASSERT_TRUE(drawer.LoadFromFile(QStringLiteral(KALENO_SOURCE_DIR "/data/Vzory/vzor04.kaleno")));
+  values.LoadStoredValues(drawer.FStoredVariables);
+  const QString before = F("eOznameni").Text;
+  // The sample sets the day apart from its month by a fixed blank; it stays.
+  ASSERT_TRUE(before.contains(QStringLiteral("dne 30.\u00a0listopadu 2026 ve věku 78 let")))
+      << before.toStdString();
+  Set("eDatNarozeni", QStringLiteral("3.4.1936"));
+  EXPECT_EQ(F("eVek").Text, "90");
+  Set("eDatUmrti", QStringLiteral("2.12.2026"));
+  QString expected = before;
+  expected.replace(QStringLiteral("30.\u00a0listopadu 2026 ve věku 78"),
+                   QStringLiteral("2.\u00a0prosince 2026 ve věku 90"));
+  EXPECT_EQ(F("eOznameni").Text, expected);
+  values.StoreValues();
+  EXPECT_EQ(V("UDAJE.OZNAMENI"), EscapeTextValue(expected));
+  // Typed in by hand, a sentence follows as well; its own words stay.
+  Set("eOznameni", QStringLiteral("Zemřel ve středu 2. prosince 2026 v nedožitých 91 letech."));
+  Set("eDatUmrti", QStringLiteral("5.12.2026"));
+  EXPECT_EQ(F("eOznameni").Text, "Zemřel v sobotu 5. prosince 2026 v nedožitých 91 letech.");
+  Set("eDatNarozeni", QStringLiteral("3.4.1937"));
+  EXPECT_EQ(F("eVek").Text, "89");
+  EXPECT_EQ(F("eOznameni").Text, "Zemřel v sobotu 5. prosince 2026 v nedožitých 90 letech.");
+
+  // A value the sentence did not write before cannot follow: the sentence
+  // is named with what it says.
+  Set("ePohrebDatum", QStringLiteral("9.12.2026"));
+  values.StoreValues();
+  QString message;
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(
+      QStringLiteral("Věta v části Poslední rozloučení: věta uvádí 7. prosince 2026, datum "
+                     "pohřbu je 9. prosince 2026")))
+      << message.toStdString();
+  Set("ePohrebDatum", QStringLiteral("7.12.2026"));
+  Set("eOznameni", QStringLiteral("Zemřel ve věku 80 let."));
+  values.StoreValues();
+  message.clear();
+  values.CheckStoringState(message);
+  EXPECT_FALSE(message.contains(QStringLiteral("datum pohřbu"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("věta uvádí věk 80 let, zadaný věk je 89")))
+      << message.toStdString();
+}
+
+// The poems are offered by the grammar of their texts: a man's ("rozdával",
+// "Odešel jsi", "ten"), a woman's ("Odešla jsi", "Maminko") or everyone's.
+TEST_F(NoticeValues, PoemsAreOfferedByTheirGrammaticalGender) {
+  const TLibraryEntry* entry = library.GetItems(QString::fromUtf16(kPoemEntryName));
+  ASSERT_TRUE(entry);
+  const QList<int> men = BuildPoemChoices(entry, true, {}).List.Keys;
+  const QList<int> women = BuildPoemChoices(entry, false, {}).List.Keys;
+  const struct {
+    int Key;
+    bool Man, Woman;
+  } cases[] = {
+      {2, true, false},  // Kdo celý život lásku rozdával, ten ...
+      {21, true, false}, // Kdo lásku rozséval, ten ...
+      {29, true, false}, // Kdo dobře žil, ten klidně spí.
+      {37, true, false}, // Kdo odchází s láskou, ten se vrací ...
+      {61, true, false}, // Odešel jsi tiše
+      {65, true, false}, // Byl jsi nám oporou
+      {67, false, true}, // Odešla jsi tiše
+      {71, false, true}, // Byla jsi nám oporou
+      {68, false, true}, // Maminko
+      {70, true, true},  // Ve tvé zahradě dál kvetou růže: no form of either
+      {10, true, true},  // "kdo miloval" speaks of those who mourn
+      {40, true, true},  // "Odešla jen tvá tvář": of the face
+      {1, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(men.contains(c.Key), c.Man) << c.Key;
+    EXPECT_EQ(women.contains(c.Key), c.Woman) << c.Key;
+  }
+}
+
+// The title follows the sex the name tells while the user has not given
+// one; a title the user gave (also by value code, as a batch does) stays;
+// a name that does not tell is named so that the user chooses.
+TEST_F(NoticeValues, TheTitleFollowsTheNameUntilTheUserGivesIt) {
+  TDrawObject* item = drawer.Add<TTextObject>(true);
+  item->PrimaryCaption = QStringLiteral("%UDAJE.TITUL% %UDAJE.JMENO%, s %UDAJE.JMENO.7PAD%");
+  const struct {
+    const char* Name;
+    const char* Title;
+    const char* Instrumental;
+  } cases[] = {
+      {"Eva Šťastná", "paní", "Evou Šťastnou"},    {"Věra Malá", "paní", "Věrou Malou"},
+      {"Josef Dvořák", "pan", "Josefem Dvořákem"}, {"Libuše Kopecká", "paní", "Libuší Kopeckou"},
+      {"Jiří Krejčí", "pan", "Jiřím Krejčím"},     {"Lucie Krejčí", "paní", "Lucií Krejčí"},
+  };
+  for (const auto& c : cases) {
+    Set("eJmeno", QString::fromUtf8(c.Name));
+    values.StoreValues();
+    EXPECT_EQ(F("eTitul").Text, QString::fromUtf8(c.Title)) << c.Name;
+    EXPECT_EQ(values.DeceasedSex(), F("eTitul").ItemIndex) << c.Name;
+    EXPECT_EQ(V("UDAJE.JMENO.7PAD"), QString::fromUtf8(c.Instrumental)) << c.Name;
+  }
+  QString message;
+  EXPECT_TRUE(values.CheckStoringState(message)) << message.toStdString();
+  // "Saša Krejčí" may be a man or a woman: the title stays and is asked for.
+  Set("eJmeno", QStringLiteral("Saša Krejčí"));
+  values.StoreValues();
+  EXPECT_EQ(F("eTitul").Text, "paní");
+  EXPECT_FALSE(values.CheckStoringState(message));
+  EXPECT_TRUE(message.contains(QStringLiteral("Titul v části Osobní údaje zemřel")) &&
+              message.contains(QStringLiteral("nelze poznat")))
+      << message.toStdString();
+  values.SetItemIndex(F("eTitul"), 0);
+  message.clear();
+  EXPECT_TRUE(values.CheckStoringState(message)) << message.toStdString();
+  // The user's title stays whatever name follows.
+  Set("eJmeno", QStringLiteral("Marie Nováková"));
+  EXPECT_EQ(F("eTitul").Text, "pan");
+  // Undo keeps it the user's.
+  const QByteArray state = values.ValuesState();
+  values.ClearValues();
+  Set("eJmeno", QStringLiteral("Eva Malá"));
+  EXPECT_EQ(F("eTitul").Text, "paní");
+  ASSERT_TRUE(values.RestoreValuesState(state));
+  Set("eJmeno", QStringLiteral("Věra Malá"));
+  EXPECT_EQ(F("eTitul").Text, "pan");
+
+  // Read from a document: a title the name gives anyway (a sample's) follows
+  // a new name; one the name would not give was the user's choice and stays.
+  for (const auto& [title, name, expected] :
+       {std::tuple("pan", "Josef Dvořák", "paní"), std::tuple("pan", "Marie Nováková", "pan"),
+        std::tuple("pan", "Saša Krejčí", "pan")}) {
+    TNoticeValues written;
+    written.SetText(*written.FindEditorByName(u"eTitul"), QString::fromUtf8(title),
+                    TTextSource::User);
+    written.SetText(*written.FindEditorByName(u"eJmeno"), QString::fromUtf8(name),
+                    TTextSource::User);
+    QStringList stored;
+    written.SaveStoredValues(stored);
+    values.LoadStoredValues(stored);
+    Set("eJmeno", QStringLiteral("Eva Malá"));
+    EXPECT_EQ(F("eTitul").Text, QString::fromUtf8(expected)) << name;
+  }
+
+  // Filled by value codes, as a batch does: a given "pan" stays, a missing
+  // title follows the name.
+  for (const auto& [title, name, expected] :
+       {std::tuple("pan", "Marie Nováková", "pan"), std::tuple("", "Eva Šťastná", "paní"),
+        std::tuple("paní", "Josef Dvořák", "paní")}) {
+    TKalenoDrawer batch;
+    QMap<QString, QString> input{{QStringLiteral("UDAJE.JMENO"), QString::fromUtf8(name)}};
+    if (*title) input.insert(QStringLiteral("UDAJE.TITUL"), QString::fromUtf8(title));
+    NoticeTextVariablesFromValues(input, batch, &library);
+    EXPECT_EQ(Var(batch, QStringLiteral("UDAJE.TITUL")), QString::fromUtf8(expected)) << name;
+  }
+}
+
 TEST_F(NoticeValues, ChoosingAPoemPutsItIntoTheNotice) {
   Set("eJmeno", QStringLiteral("Marie Nováková"));
   values.StoreValues();
@@ -632,22 +857,25 @@ TEST_F(NoticeValues, ChoosingAPoemPutsItIntoTheNotice) {
   values.StoreValues();
   EXPECT_EQ(V("BASEN.TEXT"), odesla);
 
-  // A search keeps the woman's poems only, and one that leaves a single poem chooses it.
+  // A search keeps the woman's poems only; one that leaves a single poem
+  // only narrows the list: choosing puts the poem in.
   Set("eBasenFilter", QStringLiteral("tise rozlouceni"));
   EXPECT_EQ(keys(), QList<int>({67}));
   Set("eBasenFilter", QStringLiteral("dohořela"));
   EXPECT_EQ(list.Caption, "Báseň (se slovy \"dohořela\", nalezeno 1)");
+  EXPECT_EQ(F("eBasen").Text, ChoiceTextToValue(odesla));
+  values.SetItemIndex(list, 1);
   EXPECT_TRUE(F("eBasen").Text.startsWith(QStringLiteral("Dohořela svíce, utichl čas,\r\n")));
   Set("eBasenFilter", QString());
   EXPECT_EQ(list.Caption, "Báseň");
   EXPECT_GT(list.Items.size(), 60);
 
   // The number typed before a comma.
-  Set("eBasenSel", QStringLiteral("29, "));
-  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+  Set("eBasenSel", QStringLiteral("16, "));
+  EXPECT_EQ(F("eBasen").Text, "Kde končí cesta, začíná vzpomínka.");
   // A value the program sets (a document, the command line) is not a choice.
   values.SetText(list, list.ItemsStored.at(1), TTextSource::Program);
-  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+  EXPECT_EQ(F("eBasen").Text, "Kde končí cesta, začíná vzpomínka.");
 
   // A document saved with a search shows its list narrowed when read back.
   QStringList stored;
@@ -656,7 +884,7 @@ TEST_F(NoticeValues, ChoosingAPoemPutsItIntoTheNotice) {
   Set("eBasenFilter", QString());
   values.LoadStoredValues(stored);
   EXPECT_EQ(keys(), QList<int>({28, 58, 70}));
-  EXPECT_EQ(F("eBasen").Text, "Kdo dobře žil, ten klidně spí.");
+  EXPECT_EQ(F("eBasen").Text, "Kde končí cesta, začíná vzpomínka.");
 }
 
 TEST_F(NoticeValues, RandomDataIsRepeatableAndFitsTheSex) {

@@ -1,6 +1,7 @@
 // The poem panel as a user meets it in a woman's notice: picking a poem from
-// the "Báseň" list or narrowing the list by its search puts the poem into the
-// notice and onto the canvas; her list offers no poem written for a man.
+// the "Báseň" list, also after narrowing it by its search, puts the poem into
+// the notice and onto the canvas; the search alone puts nothing in; her list
+// offers no poem written for a man.
 #include "ui_test_support.h"
 
 #include "document/kaleno_drawer.h"
@@ -26,7 +27,7 @@ QString Variable(const TfParteForm& aForm, const QString& aName) {
   return {};
 }
 
-TEST(PoemPanel, PickingOrSearchingPutsThePoemIntoTheNotice) {
+TEST(PoemPanel, PickingPutsThePoemInTheSearchOnlyNarrowsTheList) {
   TEditorSandbox box;
   auto form = ShowEditor(box, true);
   ASSERT_TRUE(form);
@@ -65,12 +66,17 @@ TEST(PoemPanel, PickingOrSearchingPutsThePoemIntoTheNotice) {
   EXPECT_TRUE(combo->DisplayText().startsWith(QStringLiteral("067 Odešla jsi tiše")))
       << combo->DisplayText().toStdString();
 
-  // A search that leaves one poem chooses it; its caption tells what was found.
+  // A search that leaves one poem only narrows the list; its caption tells
+  // what was found, and choosing the poem puts it in.
   TypeInto(*form, "eBasenFilter", QStringLiteral("skřivan"));
   form->processTimers();
-  EXPECT_EQ(poem->toPlainText(), "Nad polem stoupá skřivan k nebi,\ntak i tvá duše vzhůru letí.");
   EXPECT_EQ(list->findChild<QLabel*>()->text(), "Báseň (se slovy \"skřivan\", nalezeno 1)");
   EXPECT_EQ(int(combo->Items().size()), 2);
+  EXPECT_EQ(poem->toPlainText(),
+            "Odešla jsi tiše, bez rozloučení,\nzůstal jen smutek, který nic nezmění.");
+  combo->ChooseFromList(1);
+  form->processTimers();
+  EXPECT_EQ(poem->toPlainText(), "Nad polem stoupá skřivan k nebi,\ntak i tvá duše vzhůru letí.");
 
   // Enter in the search opens the list it narrowed.
   TypeInto(*form, "eBasenFilter", QStringLiteral("tiše"));

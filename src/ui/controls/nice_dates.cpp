@@ -82,8 +82,10 @@ std::optional<QDate> ParseNiceDate(QStringView aText, const QDateTime& aNow) {
   } else if (!ApplyDateWord(text, ref)) {
     return std::nullopt;
   }
-  const int day = std::clamp(PartNumber(parts, 0).value_or(ref.day()), 1, 31);
-  const int month = std::clamp(PartNumber(parts, 1).value_or(ref.month()), 1, 12);
+  // A day or month out of range is no date, as 31.4. is: it is never moved
+  // to the nearest day that exists.
+  const int day = PartNumber(parts, 0).value_or(ref.day());
+  const int month = PartNumber(parts, 1).value_or(ref.month());
   int year = PartNumber(parts, 2).value_or(ref.year());
   if (year >= 0 && year < 50)
     year += 2000;

@@ -14,7 +14,8 @@
 #include <optional>
 
 // The date the text stands for, or nothing when the text names no date or a
-// day that does not exist (31.4.). An empty or blank text gives nothing too.
+// day that does not exist (31.4., 0.1., 32.12., 15.13.). An empty or blank
+// text gives nothing too.
 std::optional<QDate> ParseNiceDate(QStringView aText, const QDateTime& aNow);
 // The time the text stands for; a text without numbers gives the time of aNow.
 // Nothing only for a blank text.

@@ -237,8 +237,12 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
         if (f.IsSingleLine() && f.IsList() && f.Items.size() <= 1) continue;
         bComplete = false;
         QString name = f.Caption.trimmed();
+        // A sentence (a sample's announcement that names other values than
+        // the entered ones) is named by its panel.
+        const bool sentence = IsComposedField(f);
+        if (sentence && name.isEmpty()) name = p.Caption.trimmed();
         while (name.endsWith(u':')) name.chop(1); // "doplňte: ..." has its colon
-        if (f.IsSingleLine() && !name.isEmpty() && !aMsg.contains(name))
+        if ((f.IsSingleLine() || sentence) && !name.isEmpty() && !aMsg.contains(name))
           aMsg += (aMsg.isEmpty() ? QString() : QStringLiteral(", ")) + name;
       }
     } catch (...) {
