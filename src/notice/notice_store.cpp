@@ -160,8 +160,13 @@ void TNoticeValues::LoadStoredValues(const QStringList& aStored) {
   const TValueField& titul = ByName(u"eTitul");
   const std::optional<TNameSex> named = NameSexFromName(ByName(u"eJmeno").Text);
   // Without a name (a design's default "pan") it follows the name to come.
+  // The title is compared by its word: the lists, and with them the title's
+  // chosen entry, may not be filled yet while a document is read.
+  const QString title = titul.Text.trimmed().toLower();
+  const bool titleWoman = title.startsWith(u"paní");
+  const bool titleMan = !titleWoman && (title == u"pan" || title.startsWith(u"pan "));
   fTitleGiven = IsNotBlank(titul.Text) && IsNotBlank(ByName(u"eJmeno").Text) &&
-                (!named || titul.ItemIndex != (*named == TNameSex::Female ? 1 : 0));
+                (!named || !(titleWoman || titleMan) || titleWoman != (*named == TNameSex::Female));
   // The texts read are what the user saved for this deceased, whatever the
   // lists show now: the refill for the document's sex must not switch them.
   fTextsSex = DeceasedSex();

@@ -901,6 +901,8 @@ TEST_F(DocumentCommands, AValueThatCannotBeReadIsNamedAndKeptAsItWas) {
 
 TEST_F(DocumentCommands, AGalleryCopyHoldsSampleValuesInPlaceOfEveryPersonsData) {
   TEditor editor(settings);
+  // The sample dates follow the clock; fixed, they cannot meet the notice's own.
+  editor.commands->SetNow(QDateTime(QDate(2027, 5, 20), QTime(9, 0)));
   editor.AddDesign();
   auto* own = editor.painter.Add<TTextObject>();
   own->PrimaryCaption = QStringLiteral("Navždy s námi, Libuše Horáková");
