@@ -152,8 +152,13 @@ QByteArray CompressToAsciiText(QByteArrayView aBytes) {
   const bool compressed = startsWith("\xFF\xD8\xFF") || startsWith("\x89PNG") ||
                           startsWith("GIF8") || startsWith("PK\x03\x04") ||
                           startsWith("\x1F\x8B") || (startsWith("RIFF") && startsWith("WEBP", 8));
-  return Encode<QByteArray, char>(Deflate(aBytes, compressed ? Z_NO_COMPRESSION : Z_BEST_SPEED),
-                                  true);
+  // Content that does not shrink in its first 64 KiB (a picture of another
+  // format, an archive) is stored whole rather than compressed for nothing.
+  constexpr qsizetype kTrial = 64 * 1024;
+  bool stored = compressed;
+  if (!stored && aBytes.size() > 2 * kTrial)
+    stored = Deflate(aBytes.first(kTrial)).size() > kTrial * 97 / 100;
+  return Encode<QByteArray, char>(Deflate(aBytes, stored ? Z_NO_COMPRESSION : Z_BEST_SPEED), true);
 }
 
 QString CompressToText(QIODevice* aStream, bool aKeepLines) {

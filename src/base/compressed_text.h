@@ -35,9 +35,9 @@ public:
 QString CompressToText(QIODevice* aStream, bool aKeepLines = true);
 QString CompressStringToText(QByteArrayView aBytes, bool aKeepLines = true);
 // The same text (lines kept) as ASCII bytes, made for sending: content that is
-// compressed already (JPEG, PNG, GIF, WebP, ZIP, gzip) is stored in the
-// compressed stream without another attempt to compress it, which every
-// reader of the text decodes alike.
+// compressed already (JPEG, PNG, GIF, WebP, ZIP, gzip, or anything whose first
+// 64 KiB do not shrink) is stored in the compressed stream without another
+// attempt to compress it, which every reader of the text decodes alike.
 QByteArray CompressToAsciiText(QByteArrayView aBytes);
 
 // Blank text: false and nothing written. Otherwise the decoded bytes are

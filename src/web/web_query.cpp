@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <cstring>
+
 namespace {
 
 qsizetype FindNameInList(const QStringList& aList, QStringView aName) {
@@ -38,6 +40,19 @@ qsizetype IndexOfNoCase(const QByteArray& aText, const QByteArray& aLower, qsize
   const qsizetype n = aText.size(), m = aLower.size();
   const char first = aLower[0];
   const char firstUpper = char(QChar::toUpper(uchar(first)));
+  if (first == firstUpper) {
+    // A delimiter begins with "--": jump between its first characters, which
+    // a body of Base64 or picture bytes holds seldom.
+    const char* data = aText.constData();
+    for (qsizetype i = aFrom; i + m <= n;) {
+      const void* hit = std::memchr(data + i, first, size_t(n - m + 1 - i));
+      if (!hit) return -1;
+      i = static_cast<const char*>(hit) - data;
+      if (qstrnicmp(data + i, aLower.constData(), m) == 0) return i;
+      ++i;
+    }
+    return -1;
+  }
   for (qsizetype i = aFrom; i + m <= n; ++i) {
     const char c = aText[i];
     if ((c == first || c == firstUpper) &&

@@ -58,8 +58,16 @@ TEST(CompressedText, AsciiTextStoresCompressedPicturesAndReadsLikeTheOther) {
     // Lines as the other text has them; only the compression may differ.
     EXPECT_EQ(ascii.split('\n').front().size(), 77); // 76 characters and CR
   }
-  // A picture is stored, not compressed again: its text is the size Base64 gives.
+  // A picture, or bytes that do not shrink, are stored, not compressed again:
+  // the text is the size Base64 gives.
   EXPECT_GT(CompressToAsciiText(jpeg).size(), jpeg.size() * 4 / 3);
+  QByteArray noise(300000, Qt::Uninitialized);
+  QRandomGenerator random(7);
+  for (char& c : noise) c = char(random.bounded(256));
+  const QByteArray storedNoise = CompressToAsciiText(noise);
+  EXPECT_EQ(Decode(QString::fromLatin1(storedNoise)), noise);
+  EXPECT_GT(storedNoise.size(), noise.size() * 4 / 3);
+  EXPECT_LT(storedNoise.size(), noise.size() * 4 / 3 + noise.size() / 20); // and line breaks
   EXPECT_EQ(QString::fromLatin1(CompressToAsciiText(text)), CompressStringToText(text, true));
 }
 
