@@ -3,8 +3,10 @@
 #include "ui_test_support.h"
 
 #include "notice/document_commands.h"
+#include "notice/notice_values.h"
 #include "ui/editor/parte_form.h"
 #include "ui/editor/process_steps.h"
+#include "ui/editor/value_field_widget.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -184,4 +186,33 @@ TEST(EditorSteps, UpdateBracketNestsAndLateRefreshWorksFromAnotherThread) {
   EXPECT_GE(refreshes, 1);
   EXPECT_FALSE(offThread);
   form.FormClose();
+}
+
+TEST(EditorSteps, AFuneralBeforeTheDeathKeepsItsStepFromBeingComplete) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(form->LoadFromFile(box.BundledSample("vzor04.kaleno"), false));
+  TNoticeValues& values = form->Values();
+  const auto set = [&](const char16_t* aName, const QString& aText) {
+    TValueField* f = values.FindEditorByName(aName);
+    ASSERT_TRUE(f);
+    values.SetText(*f, aText, TTextSource::User);
+  };
+  // The sample's own sentence gives way to one composed of the parts below.
+  set(u"ePohrebText", QString());
+  set(u"eDatUmrti", QStringLiteral("10.12.2026"));
+  set(u"ePohrebUvod", QStringLiteral("Poslední rozloučení se bude konat"));
+  // The date reaches the notice only through the chosen day of the ceremony.
+  const auto funeral = [&](const QString& aDate, const QString& aDay) {
+    set(u"ePohrebDatum", aDate);
+    set(u"ePohrebDenKonani", aDay);
+    form->processTimers();
+    form->UpdateProcessButtons();
+  };
+  funeral(QStringLiteral("12.12.2026"), QStringLiteral("v sobotu dne 12. prosince 2026"));
+  ASSERT_TRUE(form->StepComplete(50));
+  funeral(QStringLiteral("05.12.2026"), QStringLiteral("v sobotu dne 5. prosince 2026"));
+  EXPECT_TRUE(form->FieldWidget(u"ePohrebDatum")->Missing());
+  EXPECT_FALSE(form->StepComplete(50));
 }

@@ -229,7 +229,9 @@ bool TfParteForm::CheckProcessKategory(int aStep, QString& aMsg, bool& bComplete
           }
           continue;
         }
-        if (f.Code().isEmpty() || !fValues.FindItemForCode(f.Code())) {
+        // A field marked as missing counts even when the design shows it only
+        // through another text (a date inside the chosen day of the ceremony).
+        if (!w->Missing() && (f.Code().isEmpty() || !fValues.FindItemForCode(f.Code()))) {
           if (!CodeUsed(design, f.Code())) continue;
         }
         hasFields = true;
