@@ -3,6 +3,8 @@
 // age, the composed sentences, dynamic lists, and stored values in documents.
 #include "notice/notice_values.h"
 
+#include "base/date_utils.h"
+
 #include "document/kaleno_drawer.h"
 #include "document/text_object.h"
 #include "library/library_entry.h"
@@ -928,3 +930,24 @@ TEST(NoticeTextVariablesFromValues, FillsADrawerLikeTheEditor) {
 }
 
 } // namespace
+
+TEST(ReadFieldDate, ReadsTheWaysADateIsWrittenAndRefusesDaysThatDoNotExist) {
+  struct TCase {
+    const char* Text;
+    QDate Expected; // invalid: no date
+  } cases[] = {
+      {"03.03.1936", QDate(1936, 3, 3)},
+      {"3.3.1936", QDate(1936, 3, 3)},
+      {"3. 3. 1936", QDate(1936, 3, 3)},
+      {"3. března 1936", QDate(1936, 3, 3)},
+      {"11.\u00a0dubna 2023", QDate(2023, 4, 11)},
+      {"31. dubna 2023", QDate()},
+      {"32.12.2026", QDate()},
+      {"0.1.2026", QDate()},
+      {"3. brezna 1936", QDate()},
+  };
+  for (const TCase& c : cases) {
+    const double d = ReadFieldDate(QString::fromUtf8(c.Text));
+    EXPECT_EQ(d > 0 ? DayNumberToDate(d) : QDate(), c.Expected) << c.Text;
+  }
+}
