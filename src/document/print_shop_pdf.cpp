@@ -66,16 +66,16 @@ QString PrintShopCmykProfile() {
 
 QByteArray PrintShopPdf(const QByteArray& aPdf, const QString& aTitle) {
   const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
-  if (gs.isEmpty()) throw TPrintShopToolMissing("Ghostscript (gs) is not installed");
+  if (gs.isEmpty()) throw TPrintShopToolMissing("chybí program Ghostscript (gs)");
   const QString profile = PrintShopCmykProfile();
-  if (profile.isEmpty()) throw TPrintShopToolMissing("no CMYK profile of Ghostscript installed");
+  if (profile.isEmpty()) throw TPrintShopToolMissing("chybí profil CMYK programu Ghostscript");
   QTemporaryDir dir;
-  if (!dir.isValid()) throw std::runtime_error("cannot create a temporary folder");
+  if (!dir.isValid()) throw std::runtime_error("nelze vytvořit dočasnou složku");
   const auto write = [&dir](const char* aName, const QByteArray& aData) {
     const QString path = dir.filePath(QString::fromLatin1(aName));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(aData) != aData.size() || !file.flush())
-      throw std::runtime_error("cannot write a temporary file");
+      throw std::runtime_error("nelze zapsat dočasný soubor");
     return path;
   };
   const QString input = write("in.pdf", aPdf);
@@ -121,19 +121,21 @@ QByteArray PrintShopPdf(const QByteArray& aPdf, const QString& aTitle) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(gs, arguments);
-  if (!process.waitForStarted()) throw TPrintShopToolMissing("Ghostscript (gs) cannot be started");
+  if (!process.waitForStarted())
+    throw TPrintShopToolMissing("program Ghostscript (gs) nelze spustit");
   if (!process.waitForFinished(kConversionTimeoutMs)) {
     process.kill();
     process.waitForFinished();
-    throw std::runtime_error("Ghostscript did not finish the PDF/X conversion");
+    throw std::runtime_error("Ghostscript nedokončil převod do PDF/X");
   }
   const QByteArray messages = process.readAll().trimmed();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-    throw std::runtime_error("Ghostscript failed to convert to PDF/X: " +
+    throw std::runtime_error("Ghostscript nepřevedl PDF do PDF/X: " +
                              messages.left(500).toStdString());
   QFile result(output);
-  if (!result.open(QIODevice::ReadOnly)) throw std::runtime_error("Ghostscript wrote no PDF/X");
+  if (!result.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Ghostscript nezapsal žádné PDF/X");
   QByteArray pdf = result.readAll();
-  if (!pdf.startsWith("%PDF-")) throw std::runtime_error("Ghostscript wrote no PDF/X");
+  if (!pdf.startsWith("%PDF-")) throw std::runtime_error("Ghostscript nezapsal žádné PDF/X");
   return pdf;
 }

@@ -777,7 +777,7 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
   std::lock_guard pass(fPassLock);
   LoadKnown();
   if (!Examine(file)) {
-    if (aError) *aError = QStringLiteral("cannot read ") + aFileName;
+    if (aError) *aError = QStringLiteral("nelze přečíst „%1“").arg(aFileName);
     return false;
   }
   // Every version of the file goes: its present content, what this
@@ -800,13 +800,13 @@ bool TCloudSync::DeleteFile(const QString& aFileName, QString* aError,
     if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, name, "!", aError)) return false;
   if (aMoveAway) {
     if (!aMoveAway(file.FileName) || QFileInfo::exists(file.FileName)) {
-      if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
+      if (aError) *aError = QStringLiteral("nelze přesunout „%1“").arg(aFileName);
       return false;
     }
   } else {
     const QString aside = AsideName(file.FileName);
     if (!QFile::rename(file.FileName, aside)) {
-      if (aError) *aError = QStringLiteral("cannot move ") + aFileName;
+      if (aError) *aError = QStringLiteral("nelze přesunout „%1“").arg(aFileName);
       return false;
     }
     Log(QStringLiteral("Moving file %1 to %2").arg(file.FileName, aside));

@@ -111,7 +111,8 @@ QByteArray SignRelease(const QByteArray& aData, const QString& aKeyFile, QString
     return QByteArray();
   };
   QFile file(aKeyFile);
-  if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read ") + aKeyFile);
+  if (!file.open(QIODevice::ReadOnly))
+    return fail(QStringLiteral("nelze přečíst „%1“").arg(aKeyFile));
   const QByteArray pem = file.read(64 * 1024);
   std::unique_ptr<BIO, TBioDeleter> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
   const TPkey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
@@ -153,20 +154,21 @@ bool EnsureSigningKey(const QString& aKeyFile, QString* aError) {
   std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
       EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
   if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &made) != 1)
-    return fail(QStringLiteral("cannot make a key"));
+    return fail(QStringLiteral("klíč nelze vytvořit"));
   const TPkey key(made);
   std::unique_ptr<BIO, TBioDeleter> bio(BIO_new(BIO_s_mem()));
   if (!bio ||
       PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
-    return fail(QStringLiteral("cannot write a key"));
+    return fail(QStringLiteral("klíč nelze zapsat"));
   char* data = nullptr;
   const long length = BIO_get_mem_data(bio.get(), &data);
   QDir().mkpath(QFileInfo(aKeyFile).absolutePath());
   QSaveFile file(aKeyFile);
-  if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write ") + aKeyFile);
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(QStringLiteral("nelze zapsat „%1“").arg(aKeyFile));
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   file.write(data, length);
-  return file.commit() || fail(QStringLiteral("cannot write ") + aKeyFile);
+  return file.commit() || fail(QStringLiteral("nelze zapsat „%1“").arg(aKeyFile));
 }
 
 QByteArray SigningPublicKey(const QString& aKeyFile) {

@@ -1,6 +1,8 @@
 // kaleno-cli entry: picks the command, runs it, maps failures to exit codes.
 #include "cli.h"
 
+#include "document/print_shop_pdf.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -141,6 +143,12 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "kaleno-cli %s: %s\npoužití: kaleno-cli %s\n", c.name, e.what(),
                    c.usage);
       return 2;
+    } catch (const TPrintShopToolMissing& e) {
+      std::fprintf(stderr,
+                   "kaleno-cli %s: PDF pro tiskárnu nelze vytvořit: %s; nainstalujte balíček "
+                   "„ghostscript“\n",
+                   c.name, e.what());
+      return 1;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kaleno-cli %s: %s\n", c.name, e.what());
       return 1;
