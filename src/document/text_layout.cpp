@@ -6,6 +6,7 @@
 #include "base/text_utils.h"
 #include "document/font.h"
 #include "document/font_resolve.h"
+#include "document/text_values.h"
 #include "graphics/bitmap32.h"
 #include "graphics/font_device.h"
 
@@ -209,12 +210,11 @@ bool StartsWithYear(QStringView s) {
 }
 
 bool IsMonthName(QStringView s) {
-  static constexpr std::u16string_view months[] = {
-      u"ledna",    u"února", u"března", u"dubna",    u"května",    u"června",
-      u"července", u"srpna", u"září",   u"října",    u"listopadu", u"prosince",
-      u"leden",    u"únor",  u"březen", u"duben",    u"květen",    u"červen",
-      u"červenec", u"srpen", u"říjen",  u"listopad", u"prosinec"};
-  for (const std::u16string_view month : months)
+  if (MonthFromGenitive(s) != 0) return true;
+  static constexpr std::u16string_view nominative[] = {
+      u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
+      u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
+  for (const std::u16string_view month : nominative)
     if (s.compare(QStringView(month), Qt::CaseInsensitive) == 0) return true;
   return false;
 }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <string_view>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -184,12 +185,21 @@ QString EqualizeTextValue(const QStringList& aTextVariables, QStringView aText) 
   return result;
 }
 
+namespace {
+constexpr std::u16string_view kMonthsGenitive[] = {u"ledna",  u"února",  u"března",    u"dubna",
+                                                   u"května", u"června", u"července",  u"srpna",
+                                                   u"září",   u"října",  u"listopadu", u"prosince"};
+} // namespace
+
 QString MonthNameGenitive(double d) {
-  static const char16_t* const kMonths[] = {u"ledna",  u"února",  u"března",    u"dubna",
-                                            u"května", u"června", u"července",  u"srpna",
-                                            u"září",   u"října",  u"listopadu", u"prosince"};
   const QDate date = DayNumberToDate(d);
-  return date.isValid() ? QString::fromUtf16(kMonths[date.month() - 1]) : QString();
+  return date.isValid() ? QStringView(kMonthsGenitive[date.month() - 1]).toString() : QString();
+}
+
+int MonthFromGenitive(QStringView aWord) {
+  for (int i = 0; i < 12; ++i)
+    if (aWord.compare(QStringView(kMonthsGenitive[i]), Qt::CaseInsensitive) == 0) return i + 1;
+  return 0;
 }
 
 QString WeekdayWithPreposition(double d) {

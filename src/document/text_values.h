@@ -28,6 +28,8 @@ QString EqualizeTextValue(const QStringList& aTextVariables, QStringView aText);
 
 // "ledna" ... "prosince" for the month of the day number d; empty for an invalid one.
 QString MonthNameGenitive(double d);
+// 1 ... 12 for "ledna" ... "prosince" in any letter case; 0 for another word.
+int MonthFromGenitive(QStringView aWord);
 // "v pondělí" ... "v neděli" for the weekday of d; empty for an invalid one.
 QString WeekdayWithPreposition(double d);
 // "11. dubna 2023"; empty for an invalid day number.

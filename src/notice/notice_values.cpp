@@ -179,16 +179,10 @@ double ReadFieldDate(QStringView aText) {
       QStringLiteral("^(\\d{1,2})\\.[\\s\\x{00A0}]*(\\p{L}+)[\\s\\x{00A0}]+(\\d{4})$"),
       QRegularExpression::UseUnicodePropertiesOption);
   if (const QRegularExpressionMatch m = kInWords.match(text); m.hasMatch()) {
-    static const char16_t* const kMonths[] = {u"ledna",  u"února",  u"března",    u"dubna",
-                                              u"května", u"června", u"července",  u"srpna",
-                                              u"září",   u"října",  u"listopadu", u"prosince"};
-    const QString month = m.captured(2).toLower();
-    for (int i = 0; i < 12; ++i)
-      if (month == QStringView(kMonths[i])) {
-        const QDate date(m.captured(3).toInt(), i + 1, m.captured(1).toInt());
-        return date.isValid() ? DateToDayNumber(date) : 0;
-      }
-    return 0;
+    const int month = MonthFromGenitive(m.captured(2));
+    if (month == 0) return 0;
+    const QDate date(m.captured(3).toInt(), month, m.captured(1).toInt());
+    return date.isValid() ? DateToDayNumber(date) : 0;
   }
   const double d = ReadDateTimeFlexible(text, std::nan(""));
   return std::isnan(d) || d <= 0 ? 0 : DayNumberInt(d);
