@@ -5,7 +5,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -35,42 +37,60 @@ QByteArray Deflate(QByteArrayView aBytes, int aLevel = Z_BEST_SPEED) {
 }
 
 // Base64 written straight into the text (UTF-16 or ASCII), with CR LF after
-// every 76 characters when aKeepLines is set.
+// every 76 characters when aKeepLines is set. Whole lines (57 bytes in, 76
+// characters out) are written without a per-character check: pictures of
+// several megabytes pass through here on every upload.
 template <class TText, class TChar> TText Encode(const QByteArray& aCompressed, bool aKeepLines) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr qsizetype kLineBytes = kLineLength / 4 * 3;
   const auto* in = reinterpret_cast<const unsigned char*>(aCompressed.constData());
   const qsizetype size = aCompressed.size();
   const qsizetype chars = (size + 2) / 3 * 4;
   const qsizetype breaks = aKeepLines && chars > 0 ? (chars - 1) / kLineLength : 0;
   TText text(chars + 2 * breaks, Qt::Uninitialized);
   TChar* out = reinterpret_cast<TChar*>(text.data());
-  int column = 0;
-  auto put = [&](TChar c) {
-    if (aKeepLines && column == kLineLength) {
-      *out++ = TChar('\r');
-      *out++ = TChar('\n');
-      column = 0;
-    }
-    *out++ = c;
-    ++column;
+  const auto putTriple = [&](const unsigned char* p) {
+    const unsigned v = unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2];
+    out[0] = TChar(kAlphabet[v >> 18]);
+    out[1] = TChar(kAlphabet[(v >> 12) & 63]);
+    out[2] = TChar(kAlphabet[(v >> 6) & 63]);
+    out[3] = TChar(kAlphabet[v & 63]);
+    out += 4;
   };
   qsizetype at = 0;
-  for (; at + 3 <= size; at += 3) {
-    const unsigned v = unsigned(in[at]) << 16 | unsigned(in[at + 1]) << 8 | in[at + 2];
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(kAlphabet[(v >> 6) & 63]);
-    put(kAlphabet[v & 63]);
+  const qsizetype whole = size / 3 * 3;
+  if (aKeepLines) {
+    // Every full line but the text's last one ends with CR LF.
+    for (; at + kLineBytes < size; at += kLineBytes) {
+      for (qsizetype i = 0; i < kLineBytes; i += 3) putTriple(in + at + i);
+      *out++ = TChar('\r');
+      *out++ = TChar('\n');
+    }
   }
+  for (; at < whole; at += 3) putTriple(in + at);
   if (const qsizetype rest = size - at; rest > 0) {
     const unsigned v = unsigned(in[at]) << 16 | (rest > 1 ? unsigned(in[at + 1]) << 8 : 0u);
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(rest > 1 ? kAlphabet[(v >> 6) & 63] : TChar('='));
-    put(TChar('='));
+    *out++ = TChar(kAlphabet[v >> 18]);
+    *out++ = TChar(kAlphabet[(v >> 12) & 63]);
+    *out++ = rest > 1 ? TChar(kAlphabet[(v >> 6) & 63]) : TChar('=');
+    *out++ = TChar('=');
   }
   return text;
+}
+
+// Whether the bytes look like the output of a compressor: their byte
+// frequencies leave deflate less than 3 % to gain (8 bits less 3 % is 7.76
+// bits of information per byte). Counting costs a fraction of a trial
+// compression of the same bytes.
+bool LooksIncompressible(QByteArrayView aBytes) {
+  std::array<quint32, 256> counts{};
+  for (const char c : aBytes) ++counts[quint8(c)];
+  double bits = 0;
+  const double n = double(aBytes.size());
+  for (const quint32 count : counts)
+    if (count) bits -= count * std::log2(count / n);
+  return bits / n > 7.76;
 }
 
 bool IsBlank(QStringView aText) {
@@ -152,12 +172,11 @@ QByteArray CompressToAsciiText(QByteArrayView aBytes) {
   const bool compressed = startsWith("\xFF\xD8\xFF") || startsWith("\x89PNG") ||
                           startsWith("GIF8") || startsWith("PK\x03\x04") ||
                           startsWith("\x1F\x8B") || (startsWith("RIFF") && startsWith("WEBP", 8));
-  // Content that does not shrink in its first 64 KiB (a picture of another
-  // format, an archive) is stored whole rather than compressed for nothing.
+  // Content whose first 64 KiB would not shrink (a picture of another format,
+  // an archive) is stored whole rather than compressed for nothing.
   constexpr qsizetype kTrial = 64 * 1024;
-  bool stored = compressed;
-  if (!stored && aBytes.size() > 2 * kTrial)
-    stored = Deflate(aBytes.first(kTrial)).size() > kTrial * 97 / 100;
+  const bool stored =
+      compressed || (aBytes.size() > 2 * kTrial && LooksIncompressible(aBytes.first(kTrial)));
   return Encode<QByteArray, char>(Deflate(aBytes, stored ? Z_NO_COMPRESSION : Z_BEST_SPEED), true);
 }
 

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <future>
 
 namespace {
 
@@ -722,21 +723,31 @@ TCloudSyncReport TCloudSync::RunPass() {
         }
       }
     }
-    for (const TCloudFile& file : queue) {
+    // The next file is read, checked and packed while the current one is on
+    // its way, so the service never waits for this side between two files.
+    const auto prepare = [this](const TCloudFile& aFile) -> QByteArray {
+      QFile source(aFile.FileName);
+      const QByteArray bytes =
+          source.open(QIODevice::ReadOnly) ? source.read(aFile.Size + 1) : QByteArray();
+      // Changed since it was examined: sent under its new hash next time.
+      if (bytes.size() != aFile.Size || CloudFileHash(bytes, CloudSentName(aFile)) != aFile.Hash)
+        return {};
+      return CloudFileText(aFile, aFile.Size, CloudPackedText(bytes), fOptions.Office);
+    };
+    std::future<QByteArray> next;
+    if (!queue.isEmpty()) next = std::async(std::launch::async, prepare, queue.front());
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+      const TCloudFile& file = queue[i];
       if (fOptions.Http.Cancelled && fOptions.Http.Cancelled()) break;
       const QString shown = QFileInfo(file.FileName).fileName();
       Progress(QStringLiteral("Příprava souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
-      QFile source(file.FileName);
-      const QByteArray bytes =
-          source.open(QIODevice::ReadOnly) ? source.read(file.Size + 1) : QByteArray();
-      // Changed since it was examined: sent under its new hash next time.
-      if (bytes.size() != file.Size || CloudFileHash(bytes, CloudSentName(file)) != file.Hash)
-        continue;
+      const QByteArray text = next.get();
+      if (i + 1 < queue.size()) next = std::async(std::launch::async, prepare, queue[i + 1]);
+      if (text.isEmpty()) continue;
       Progress(QStringLiteral("Nahrávání souboru: %1 (%2 B)").arg(shown, SpacedNumber(file.Size)));
       Pause();
       QString writeError;
-      if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(),
-                          CloudFileText(file, file.Size, CloudPackedText(bytes), fOptions.Office),
+      if (!WriteCloudText(fClient, fOptions.Base, fOptions.Code, file.CloudName(), text,
                           &writeError)) {
         report.Failed << file.FileName;
         Log(QStringLiteral("upload of %1 failed: %2").arg(file.FileName, writeError));

@@ -69,6 +69,18 @@ TEST(CompressedText, AsciiTextStoresCompressedPicturesAndReadsLikeTheOther) {
   EXPECT_GT(storedNoise.size(), noise.size() * 4 / 3);
   EXPECT_LT(storedNoise.size(), noise.size() * 4 / 3 + noise.size() / 20); // and line breaks
   EXPECT_EQ(QString::fromLatin1(CompressToAsciiText(text)), CompressStringToText(text, true));
+  // Stored text of every length modulo a line (57 bytes): full lines end with
+  // CR LF, the last one never.
+  for (qsizetype size = 0; size < 60; ++size) {
+    SCOPED_TRACE(size);
+    const QByteArray stored = jpeg.left(1000 + size);
+    const QByteArray ascii = CompressToAsciiText(stored);
+    EXPECT_EQ(Decode(QString::fromLatin1(ascii)), stored);
+    EXPECT_FALSE(ascii.endsWith('\n'));
+    const QList<QByteArray> lines = ascii.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 77);
+    EXPECT_LE(lines.back().size(), 76);
+  }
 }
 
 TEST(CompressedText, StreamsAreReadFromStartAndWrittenAtPosition) {
