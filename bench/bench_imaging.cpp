@@ -2,11 +2,16 @@
 // lightness/saturation filter on a 4000 x 3000 picture (compared with vips and
 // convert by bench/image_filters_vs_vips.sh), the overlay of every filter at
 // once on a 1600 x 1200 preview (refreshed while a slider moves) and on the
-// full picture, and the undo of a baked filter step.
+// full picture, the undo of a baked filter step, and on the 4000 x 3000
+// picture the removal of a scratch and of a spot and "Oříznout na obličej".
 #include "graphics/bitmap32.h"
+#include "imaging/face_crop.h"
 #include "imaging/image_filters.h"
 #include "imaging/img_document.h"
 #include "imaging/img_view_buffer.h"
+#include "imaging/photo_opencv.h"
+
+#include "../tests/support/drawn_face.h"
 
 #include <benchmark/benchmark.h>
 
@@ -246,5 +251,67 @@ BENCHMARK(BM_PhotoCorrection12M)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// A repair stroke 9 pixels wide across the whole 12-megapixel photograph
+// (about 3600 pixels long), filled from its surroundings when let go: the
+// undo copy and the fill, as the editor runs them.
+void BM_RepairScratch12M(benchmark::State& state) {
+  TBitmap32 picture(Photo12M());
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.UndoHistory().Clear();
+    state.ResumeTiming();
+    for (int i = 0; i <= 1500; ++i) doc.MarkRepair(QPointF(500 + 2 * i, 500 + 1.3 * i), 4);
+    QString error;
+    if (!doc.RepairMarked(&error)) state.SkipWithError(error.toStdString().c_str());
+  }
+}
+BENCHMARK(BM_RepairScratch12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A selected spot of 120 x 90 pixels (an ellipse) filled from its surroundings.
+void BM_RepairSpot12M(benchmark::State& state) {
+  TBitmap32 picture(Photo12M());
+  TImgDocument doc(false);
+  doc.SetSource(&picture);
+  doc.Selection().SetEllipse(QPointF(1800, 1400), QPointF(1920, 1490), false, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.UndoHistory().Clear();
+    state.ResumeTiming();
+    QString error;
+    if (!doc.RepairSelection(&error)) state.SkipWithError(error.toStdString().c_str());
+  }
+}
+BENCHMARK(BM_RepairSpot12M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Oříznout na obličej" on the photograph with a group of three faces about
+// 500 pixels wide: finding them (at reduced size) and cropping round one at
+// full resolution, which the crop's undo step copies whole.
+void BM_CropToFace12M(benchmark::State& state) {
+  TBitmap32 group(Photo12M());
+  {
+    QPainter p(&group.Image());
+    for (const double x : {1000.0, 2000.0, 3000.0}) DrawFace(p, QPointF(x, 1300), 500);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    TBitmap32 picture(group);
+    TImgDocument doc(false);
+    doc.SetSource(&picture);
+    state.ResumeTiming();
+    QString error;
+    const std::vector<QRect> faces = DetectFaces(picture, &error);
+    if (faces.size() != 3) {
+      state.SkipWithError("the three faces were not found");
+      break;
+    }
+    if (state.range(0)) doc.CropToFace(faces[0], kPortraitAspect);
+    benchmark::DoNotOptimize(picture.Bits());
+  }
+}
+// 0: finding the faces only, 1: finding them and cropping.
+BENCHMARK(BM_CropToFace12M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

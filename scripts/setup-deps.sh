@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
   # Czech spell checking
   libhunspell-dev hunspell-cs
+  # the image editor's scratch removal and face finding (OpenCV and its face cascades)
+  libopencv-dev opencv-data
   # codecs, compression, TLS, HTTP client
   libturbojpeg0-dev libjpeg62-turbo-dev libqrencode-dev libpng-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   # the Debian package (make package: cpack's library dependencies)

@@ -6,6 +6,8 @@
 #include "graphics/picture_io.h"
 #include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
+#include "imaging/face_crop.h"
+#include "imaging/photo_opencv.h"
 
 #include <QFileInfo>
 
@@ -28,6 +30,7 @@ void TImgDocument::ResetForNewPicture(bool bKeepUndo) {
   fSelection.Clear();
   Filters.Reset();
   fFloating.reset();
+  fRepairMarks.clear();
   fStrokeStored = false;
   fDrawingsAtRest = fDrawings.CreateCopy();
   if (fSource) {
@@ -405,6 +408,98 @@ bool TImgDocument::CropToSelection() {
   cropped.DrawTo(*fSource, 0, 0);
   ResetForNewPicture(true);
   return true;
+}
+
+void TImgDocument::MarkRepair(QPointF aCentre, int aSize) {
+  if (!HasPicture()) return;
+  fRepairMarks.push_back({aCentre, std::max(1, aSize)});
+}
+
+QRect TImgDocument::RepairMarksBounds() const {
+  QRect bounds;
+  for (const TRepairMark& m : fRepairMarks) bounds = bounds.united(BrushRect(m.Centre, m.Size));
+  return bounds;
+}
+
+void TImgDocument::ForEachRepairMark(const std::function<void(QPointF, int)>& aDraw) const {
+  for (const TRepairMark& m : fRepairMarks) aDraw(m.Centre, m.Size);
+}
+
+bool TImgDocument::Repair(const TBitmap32& aMask, QPoint aMaskAt, qint64 aMarked, QString* aError) {
+  if (aMarked <= 0) {
+    if (aError) *aError = QStringLiteral("Není označeno nic k opravě.");
+    return false;
+  }
+  if (aMarked > kMaxRepairPixels) {
+    if (aError)
+      *aError = QStringLiteral("Z okolí lze vyplnit jen menší místo (škrábance, skvrny), "
+                               "nejvýše %1 bodů; označeno je %2. Opravte jej po částech.")
+                    .arg(kMaxRepairPixels)
+                    .arg(aMarked);
+    return false;
+  }
+  StorePictureUndo();
+  InpaintMasked(Current(), aMask, aMaskAt, 5);
+  return true;
+}
+
+bool TImgDocument::RepairMarked(QString* aError) {
+  const QRect bounds = RepairMarksBounds().intersected(Current().BoundsRect());
+  if (!HasPicture() || bounds.isEmpty()) {
+    fRepairMarks.clear();
+    return Repair(TBitmap32(), {}, 0, aError);
+  }
+  const TBitmap32* selection = !SelectionMode && fSelection.Exists() ? SelectionMask() : nullptr;
+  if (selection && selection->Size() != Current().Size()) selection = nullptr;
+  TBitmap32 mask(bounds.width(), bounds.height());
+  mask.Clear(clTransparentWhite32);
+  for (const TRepairMark& m : fRepairMarks) {
+    // The pixels a round brush of that size covers at all.
+    const double radius = std::max(0.5, double(m.Size));
+    const double cx = std::floor(m.Centre.x()) + 0.5, cy = std::floor(m.Centre.y()) + 0.5;
+    const QRect r = BrushRect(m.Centre, m.Size).intersected(bounds);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) < radius + 0.5)
+          mask.SetPixel(x - bounds.left(), y - bounds.top(), clWhite32);
+  }
+  fRepairMarks.clear();
+  qint64 marked = 0;
+  for (int y = 0; y < mask.Height(); ++y) {
+    TColor32* row = mask.ScanLine(y);
+    for (int x = 0; x < mask.Width(); ++x) {
+      if (!AlphaComponent(row[x])) continue;
+      if (selection) {
+        const TColor32 s = selection->Pixel(x + bounds.left(), y + bounds.top());
+        row[x] = SetAlpha(row[x], uint8_t(AlphaComponent(s)));
+        if (!AlphaComponent(s)) continue;
+      }
+      ++marked;
+    }
+  }
+  return Repair(mask, bounds.topLeft(), marked, aError);
+}
+
+bool TImgDocument::RepairSelection(QString* aError) {
+  const TBitmap32* mask = SelectionMask();
+  if (!mask || mask->Size() != Current().Size()) {
+    if (aError) *aError = QStringLiteral("Vyberte místo, které se má vyplnit z okolí.");
+    return false;
+  }
+  const QRect area = fSelection.BoundsRect().intersected(Current().BoundsRect());
+  qint64 marked = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      marked += AlphaComponent(mask->Pixel(x, y)) > 0;
+  return Repair(*mask, {}, marked, aError);
+}
+
+bool TImgDocument::CropToFace(const QRect& aFace, double aAspect) {
+  if (!HasPicture()) return false;
+  const QRect cut = PortraitCropRect(aFace, fSource->Size(), aAspect);
+  if (cut.isEmpty()) return false;
+  fSelection.SetRectangle(cut.topLeft(), cut.bottomRight() + QPointF(1, 1), false);
+  return CropToSelection();
 }
 
 TImgFilterInput TImgDocument::FilterInput() const {

@@ -21,6 +21,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,29 @@ public:
   // One undo step, which brings all of that back; earlier steps stay.
   bool CropToSelection();
 
+  // --- scratches, spots and faces ------------------------------------------
+  // A repair stroke marks round spots (half-width aSize, clipped by the
+  // selection like a brush) on the current bitmap; the picture changes only
+  // when RepairMarked fills them.
+  void MarkRepair(QPointF aCentre, int aSize);
+  bool HasRepairMarks() const { return !fRepairMarks.empty(); }
+  // The marks as outlines for the display (picture pixels).
+  QRect RepairMarksBounds() const;
+  void ForEachRepairMark(const std::function<void(QPointF, int)>& aDraw) const;
+  void DropRepairMarks() { fRepairMarks.clear(); }
+  // Fill the marked pixels (RepairMarked, the marks go) or the selection
+  // (RepairSelection) of the current bitmap from their surroundings: one undo
+  // step. False, with a Czech reason in aError, when nothing is marked or
+  // selected or the area is larger than kMaxRepairPixels.
+  static constexpr qint64 kMaxRepairPixels = 2'000'000;
+  bool RepairMarked(QString* aError = nullptr);
+  bool RepairSelection(QString* aError = nullptr);
+  // "Oříznout na obličej": the selection becomes the portrait cut round aFace
+  // (PortraitCropRect with aAspect) and the picture is cropped to it at full
+  // resolution, one undo step; its undo brings the picture back with the cut
+  // selected, to be adjusted and cropped again.
+  bool CropToFace(const QRect& aFace, double aAspect);
+
   // --- filters -----------------------------------------------------------
   TImgFilterValues Filters;
   TImgFilterInput FilterInput() const;
@@ -204,6 +228,12 @@ private:
   std::unique_ptr<TBitmap32> fFloating;
   TImgUndoHistory fUndo;
   bool fStrokeStored = false;
+  struct TRepairMark {
+    QPointF Centre;
+    int Size;
+  };
+  std::vector<TRepairMark> fRepairMarks;
+  bool Repair(const TBitmap32& aMask, QPoint aMaskAt, qint64 aMarked, QString* aError);
   // The lines at the last rest (after the last stored step, undo or reset).
   std::shared_ptr<const TDrawings> fDrawingsAtRest;
 };

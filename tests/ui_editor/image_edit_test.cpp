@@ -571,3 +571,67 @@ TEST(ImageEdit, ToolBarButtonsNeverOverlapTheAlphaSlider) {
 }
 
 } // namespace
+
+namespace {
+
+// A gradient with a black scratch along y = 30 from x = 10 to 70.
+TBitmap32 ScratchedGradient() {
+  TBitmap32 picture(80, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) picture.SetPixel(x, y, Color32(60 + 2 * x, 40 + 3 * y, 90));
+  picture.FillRect(QRect(10, 29, 61, 3), clBlack32);
+  return picture;
+}
+
+bool Healed(const TBitmap32& aPicture) {
+  for (int x = 10; x <= 70; ++x) {
+    const TColor32 c = aPicture.Pixel(x, 30);
+    if (std::abs(int((c >> 16) & 0xFF) - (60 + 2 * x)) > 12 ||
+        std::abs(int((c >> 8) & 0xFF) - 130) > 12)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+// The repair brush marks a scratch while it is dragged and, let go, fills the
+// marks from the surroundings as one undo step; a selected spot is filled by
+// the menu's "Vyplnit výběr z okolí".
+TEST(ImageEdit, ScratchIsPaintedOverAndFilledFromItsSurroundings) {
+  TestApp();
+  TBitmap32 picture = ScratchedGradient();
+  TfImgEditor editor(nullptr);
+  editor.resize(1000, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.SetScaling(1);
+  auto* repair = editor.findChild<QToolButton*>(QStringLiteral("bRepairSmall"));
+  ASSERT_NE(repair, nullptr);
+  repair->click();
+  ASSERT_EQ(editor.Tool(), TfImgEditor::itRepair);
+  auto* box = editor.findChild<QScrollArea*>(QStringLiteral("sbPicture"))->widget();
+  const int before = editor.Document().UndoHistory().Count();
+  QTest::mousePress(box, Qt::LeftButton, {}, QPoint(9, 30));
+  for (int x = 12; x <= 72; x += 6) {
+    const QPointF at(x, 30);
+    QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+  }
+  EXPECT_EQ(picture.Pixel(40, 30), clBlack32) << "nothing is filled while the stroke goes on";
+  EXPECT_TRUE(editor.Document().HasRepairMarks());
+  QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(72, 30));
+  EXPECT_TRUE(Healed(picture));
+  EXPECT_EQ(editor.Document().UndoHistory().Count(), before + 1);
+  editor.Undo();
+  EXPECT_EQ(picture.Pixel(40, 30), clBlack32);
+
+  editor.Document().Selection().SetRectangle(QPointF(8, 26), QPointF(73, 34), false);
+  QAction* fill = nullptr;
+  for (QAction* a : editor.findChildren<QAction*>())
+    if (a->text().startsWith(QStringLiteral("Vyplnit výběr z okolí"))) fill = a;
+  ASSERT_NE(fill, nullptr);
+  fill->trigger();
+  EXPECT_TRUE(Healed(picture));
+}

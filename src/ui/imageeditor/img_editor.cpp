@@ -89,6 +89,18 @@ void TImgPaintBox::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Qt::black, 1, Qt::DashLine));
     p.drawRect(QRectF(r.x() * z, r.y() * z, r.width() * z, r.height() * z));
   }
+  if (doc.HasRepairMarks()) {
+    // What a repair stroke has marked so far, until it is let go and filled.
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 0, 0, 110));
+    doc.ForEachRepairMark([&](QPointF aCentre, int aSize) {
+      const QPointF c(std::floor(aCentre.x()) + 0.5, std::floor(aCentre.y()) + 0.5);
+      const double r = std::max(0.5, double(aSize)) + 0.5;
+      p.drawEllipse(c * z, r * z, r * z);
+    });
+    p.restore();
+  }
   if (doc.Selection().Exists()) {
     p.setRenderHint(QPainter::Antialiasing);
     for (const QList<QPointF>& outline : doc.Selection().SubOutlines()) {
@@ -379,6 +391,8 @@ void TfImgEditor::BuildMenu() {
     UpdateButtons();
     InvalidatePicture();
   });
+  AddAction(act, QStringLiteral("Vyplnit výběr z okolí (skvrna, škrábanec)"),
+            QKeySequence(Qt::CTRL | Qt::Key_U), [this] { RepairSelection(); });
   auto whole = [this](std::function<void()> aWork) {
     return [this, aWork] {
       aWork();
@@ -547,16 +561,24 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
       {"◘", "Vyplnit barvou", "bFilling", itFilling, 4},
       {"ʄ", "Získat barvu z obrazovky", "bPicker", itPicker, 1},
       {"ﬥ", "Kreslení čáry", "bDrawingLine", itLine, 1},
+      {"✚", "Odstranit škrábance a skvrny: přetřete je, vyplní se z okolí", "bRepairSmall",
+       itRepair, 3},
+      {"✚", "Odstranit škrábance a skvrny: přetřete je, vyplní se z okolí", "bRepairMiddle",
+       itRepair, 6},
+      {"✚", "Odstranit škrábance a skvrny: přetřete je, vyplní se z okolí", "bRepairLarge",
+       itRepair, 12},
   };
   for (const TSized& s : brushes) {
     // The square and "Vrátit originál" brushes and the line tool are the
     // further brushes of the second bar.
-    target = s.Tool == itSquare || s.Tool == itClear || s.Tool == itLine ? aBar2 : aBar;
+    target = s.Tool == itSquare || s.Tool == itClear || s.Tool == itLine || s.Tool == itRepair
+                 ? aBar2
+                 : aBar;
     QToolButton* b = tool(
         QString::fromUtf8(s.Glyph), QString::fromUtf8(s.Hint), s.Name,
         [this, t = s.Tool, size = s.Size] { SetTool(t, size); }, true);
     QFont f = b->font();
-    if (s.Tool == itCircle || s.Tool == itSquare || s.Tool == itClear)
+    if (s.Tool == itCircle || s.Tool == itSquare || s.Tool == itClear || s.Tool == itRepair)
       f.setPointSizeF(f.pointSizeF() * (0.7 + std::min(s.Size, 12) / 12.0 * 0.6));
     b->setFont(f);
   }
@@ -1059,6 +1081,30 @@ void TfImgEditor::CropToSelection() {
   AfterWholeChange();
   SetScaling(1.0);
   ZoomFit();
+}
+
+void TfImgEditor::RepairMarked() {
+  if (!fDoc.HasRepairMarks()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString error;
+  const bool done = fDoc.RepairMarked(&error);
+  QApplication::restoreOverrideCursor();
+  if (done)
+    RefreshAfterEdit();
+  else
+    ShowWarning(error);
+  InvalidatePicture();
+}
+
+void TfImgEditor::RepairSelection() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString error;
+  const bool done = fDoc.RepairSelection(&error);
+  QApplication::restoreOverrideCursor();
+  if (done)
+    RefreshAfterEdit();
+  else
+    ShowWarning(error);
 }
 
 void TfImgEditor::AfterWholeChange() {

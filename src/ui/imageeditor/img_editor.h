@@ -106,6 +106,7 @@ public:
     itFilling,
     itPicker,
     itLine,
+    itRepair, // marks a scratch; let go, the marks are filled from their surroundings
   };
 
   explicit TfImgEditor(QWidget* aParent);
@@ -217,6 +218,9 @@ private:
   void Copy(bool bCut);
   void CutOut(bool bClearBase);
   void CropToSelection();
+  // Fills the repair stroke's marks or the selection from their surroundings.
+  void RepairMarked();
+  void RepairSelection();
   void RequestLayer(int aCode, const QString& aCaption = {});
   void PlaceFloating();
   QRect FloatingRect() const;

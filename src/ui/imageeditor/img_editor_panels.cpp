@@ -321,6 +321,8 @@ void TfImgEditor::BuildActionPanel() {
          RefreshAfterEdit();
        }},
       {"Oříznout", "Oříznout obrázek na výběr", [this] { CropToSelection(); }},
+      {"Z okolí", "Vyplnit výběr z okolí (odstranit skvrnu nebo škrábanec)",
+       [this] { RepairSelection(); }},
       {"Do okna", "Zkopírovat výběr do okna", [this] { CopyToWindow(); }},
       {"Zrušit", "Zrušit výběr",
        [this] {

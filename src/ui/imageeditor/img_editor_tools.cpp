@@ -76,6 +76,7 @@ void TfImgEditor::ResetToolState() {
   fPolygonMode = false;
   fCreatingDrawing = nullptr;
   fDoc.EndStroke();
+  fDoc.DropRepairMarks();
 }
 
 void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::KeyboardModifiers aMods) {
@@ -316,11 +317,19 @@ void TfImgEditor::Stamp(QPointF aPos, Qt::KeyboardModifiers aMods, bool bFirst) 
     case itClear:
       fDoc.StampOriginal(at, size);
       break;
+    case itRepair:
+      fDoc.MarkRepair(at, size);
+      break;
     default:
       break;
     }
   }
   fDoc.BrushAlpha = alpha;
+  // The repair marks are drawn over the display; the picture is as it was.
+  if (fTool == itRepair) {
+    InvalidatePicture();
+    return;
+  }
   // Only the stamped part of the display is made anew.
   fView.InvalidateRect(touched);
   fComposedValid = false;
@@ -361,6 +370,7 @@ void TfImgEditor::PointerUp(QPointF aPos, Qt::MouseButton aButton) {
   fMovingPoint = -1;
   fMovingSelection = false;
   fDoc.EndStroke();
+  if (fTool == itRepair) RepairMarked();
   fLastAction.restart();
   UpdateButtons();
   tmrActions.start();
