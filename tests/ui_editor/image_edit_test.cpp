@@ -4,6 +4,7 @@
 // closing it with unsaved edits asks.
 #include "ui_test_support.h"
 
+#include "../support/drawn_face.h"
 #include "../support/oversized_png.h"
 
 #include "base/data_folders.h"
@@ -634,4 +635,58 @@ TEST(ImageEdit, ScratchIsPaintedOverAndFilledFromItsSurroundings) {
   ASSERT_NE(fill, nullptr);
   fill->trigger();
   EXPECT_TRUE(Healed(picture));
+}
+
+// "Oříznout na obličej": a group of three faces shows them to choose from; a
+// click beside them keeps the choice open, a click on one crops round it to
+// the frame's proportions at full resolution, and the undo brings the whole
+// picture back with the cut selected.
+TEST(ImageEdit, GroupPictureIsCroppedToTheFaceClicked) {
+  TestApp();
+  QImage image(1200, 600, QImage::Format_ARGB32);
+  image.fill(QColor(110, 110, 110));
+  {
+    QPainter p(&image);
+    for (const double x : {200.0, 600.0, 1000.0}) DrawFace(p, QPointF(x, 300), 160);
+  }
+  TBitmap32 picture;
+  picture.AssignImage(image);
+  TfImgEditor editor(nullptr);
+  editor.resize(1000, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.SetFrameAspect(0.5);
+  auto* button = editor.findChild<QToolButton*>(QStringLiteral("bFaceCrop"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_EQ(editor.FacesToChoose().size(), 3u);
+  EXPECT_EQ(picture.Width(), 1200) << "nothing is cropped before the choice";
+  EXPECT_FALSE(editor.ChooseFace(QPointF(400, 50)));
+  ASSERT_EQ(editor.FacesToChoose().size(), 3u);
+  ASSERT_TRUE(editor.ChooseFace(QPointF(1000, 300)));
+  EXPECT_TRUE(editor.FacesToChoose().empty());
+  EXPECT_NEAR(double(picture.Width()) / picture.Height(), 0.5, 0.01);
+  // The face drawn at x = 1000 is in the middle of the cut (its skin there).
+  EXPECT_EQ(picture.Pixel(picture.Width() / 2, picture.Height() * 42 / 100 + 10),
+            Color32(225, 190, 165));
+  editor.Undo();
+  EXPECT_EQ(picture.Width(), 1200);
+  EXPECT_TRUE(editor.Document().Selection().BoundsRect().contains(1000, 300));
+}
+
+// A picture without a face says so in Czech and stays as it was.
+TEST(ImageEdit, PictureWithoutAFaceIsNotCropped) {
+  TestApp();
+  TBitmap32 picture(300, 200);
+  picture.Clear(Color32(90, 140, 200));
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  QString warned;
+  const TMessageHandlers saved =
+      SetMessageHandlers({.Warning = [&](const QString& aText) { warned = aText; }});
+  EXPECT_FALSE(editor.CropToFace());
+  SetMessageHandlers(saved);
+  EXPECT_TRUE(warned.contains(QStringLiteral("obličej"))) << warned.toStdString();
+  EXPECT_EQ(picture.Width(), 300);
 }

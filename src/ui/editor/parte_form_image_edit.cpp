@@ -94,7 +94,9 @@ bool TfParteForm::EditItemImage() {
   }
   // The picture is already read: the editor takes the pixels, not the file again.
   file.clear();
-  if (!TfImgEditor::EditImage(picture, file, this)) return false;
+  // "Oříznout na obličej" cuts to the proportions of this item.
+  const double aspect = item->Width > 0 && item->Height > 0 ? item->Width / item->Height : 0;
+  if (!TfImgEditor::EditImage(picture, file, this, aspect)) return false;
   // Kept with the pictures (the data folder when there is no pictures folder).
   QString folder = fSettings.ePathImages.trimmed();
   if (folder.isEmpty() || !QDir().mkpath(folder)) folder = DataFolder();

@@ -5,6 +5,8 @@
 #include "graphics/picture_io.h"
 #include "graphics/picture_reduce.h"
 #include "graphics/png_io.h"
+#include "imaging/face_crop.h"
+#include "imaging/photo_opencv.h"
 #include "ui/controls/nice_slider.h"
 #include "ui/imageeditor/control_panel.h"
 #include "ui/imageeditor/layers_window.h"
@@ -101,6 +103,24 @@ void TImgPaintBox::paintEvent(QPaintEvent*) {
     });
     p.restore();
   }
+  if (!fEditor.fFaces.empty()) {
+    // The faces to choose from, numbered.
+    p.save();
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    for (size_t i = 0; i < fEditor.fFaces.size(); ++i) {
+      const QRect& r = fEditor.fFaces[i];
+      const QRectF shown(r.x() * z, r.y() * z, r.width() * z, r.height() * z);
+      p.setPen(QPen(Qt::white, 3));
+      p.drawRect(shown);
+      p.setPen(QPen(QColor(220, 0, 0), 1.5));
+      p.drawRect(shown);
+      p.drawText(shown.topLeft() + QPointF(4, p.fontMetrics().ascent() + 2),
+                 QString::number(i + 1));
+    }
+    p.restore();
+  }
   if (doc.Selection().Exists()) {
     p.setRenderHint(QPainter::Antialiasing);
     for (const QList<QPointF>& outline : doc.Selection().SubOutlines()) {
@@ -170,7 +190,7 @@ void TImgPaintBox::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
-TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent) {
+TfImgEditor::TfImgEditor(QWidget* aParent) : QDialog(aParent), fFrameAspect(kPortraitAspect) {
   setObjectName(QStringLiteral("fImgEditor"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setAcceptDrops(true);
@@ -391,6 +411,8 @@ void TfImgEditor::BuildMenu() {
     UpdateButtons();
     InvalidatePicture();
   });
+  AddAction(act, QStringLiteral("Oříznout na obličej"), QKeySequence(Qt::CTRL | Qt::Key_F),
+            [this] { CropToFace(); });
   AddAction(act, QStringLiteral("Vyplnit výběr z okolí (skvrna, škrábanec)"),
             QKeySequence(Qt::CTRL | Qt::Key_U), [this] { RepairSelection(); });
   auto whole = [this](std::function<void()> aWork) {
@@ -582,6 +604,10 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
       f.setPointSizeF(f.pointSizeF() * (0.7 + std::min(s.Size, 12) / 12.0 * 0.6));
     b->setFont(f);
   }
+  target = aBar2;
+  tool(QStringLiteral("Obličej"),
+       QStringLiteral("Oříznout na obličej: najde obličeje a ořízne na poměr rámečku"), "bFaceCrop",
+       [this] { CropToFace(); });
   aBar2->addStretch(1);
   target = aBar;
   bColor = tool(QStringLiteral("barva"), QStringLiteral("Barva štětce"), "bColor",
@@ -1083,6 +1109,53 @@ void TfImgEditor::CropToSelection() {
   ZoomFit();
 }
 
+void TfImgEditor::SetFrameAspect(double aAspect) {
+  fFrameAspect = aAspect > 0.05 && aAspect < 20 ? aAspect : kPortraitAspect;
+}
+
+bool TfImgEditor::CropToFace() {
+  if (!fDoc.HasPicture()) return false;
+  ResetToolState();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QString error;
+  std::vector<QRect> faces = DetectFaces(fDoc.Source(), &error);
+  QApplication::restoreOverrideCursor();
+  if (!error.isEmpty()) {
+    ShowWarning(error);
+    return false;
+  }
+  if (faces.empty()) {
+    ShowWarning(QStringLiteral("Na obrázku se nepodařilo najít obličej. Vyberte oblast "
+                               "obdélníkem a použijte „Oříznout“."));
+    return false;
+  }
+  fFaces = std::move(faces);
+  if (fFaces.size() == 1) return ChooseFace(QRectF(fFaces.front()).center());
+  ShowInfo(QStringLiteral("Obličejů je %1: klikněte na ten, na který se má oříznout")
+               .arg(fFaces.size()));
+  tmrInfo.stop(); // stays until the choice is made
+  InvalidatePicture();
+  return false;
+}
+
+bool TfImgEditor::ChooseFace(QPointF aPos) {
+  const int chosen = FaceAt(fFaces, aPos);
+  if (chosen < 0) {
+    if (!fFaces.empty()) ShowInfo(QStringLiteral("Klikněte do rámečku obličeje"));
+    return false;
+  }
+  const std::vector<QRect> faces = std::move(fFaces);
+  fFaces.clear();
+  StorePendingLineUndo();
+  fCreatingDrawing = nullptr;
+  if (!fDoc.CropToFace(faces[size_t(chosen)], fFrameAspect)) return false;
+  AfterWholeChange();
+  SetScaling(1.0);
+  ZoomFit();
+  ShowInfo(QStringLiteral("Oříznuto na obličej; krok zpět vrátí celý obrázek s výřezem k úpravě"));
+  return true;
+}
+
 void TfImgEditor::RepairMarked() {
   if (!fDoc.HasRepairMarks()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1192,10 +1265,12 @@ void TfImgEditor::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-bool TfImgEditor::EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent) {
+bool TfImgEditor::EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent,
+                            double aFrameAspect) {
   const QString name = aFileName.trimmed();
   if (!name.isEmpty() && !QFileInfo(name).isFile()) return false;
   TfImgEditor editor(aParent);
+  editor.SetFrameAspect(aFrameAspect);
   if (!name.isEmpty()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TBitmap32 loaded;

@@ -7,6 +7,10 @@
 // A picture file with more pixels than the program takes is named so and
 // offered reduced to the largest size it takes (the file stays as it was).
 //
+// "Oříznout na obličej" finds the faces of the picture and crops round one to
+// the proportions of the frame the picture is for (3 : 4 unless the caller
+// names them); with several faces the user clicks the one to keep.
+//
 // Entry points: EditImage edits a bitmap in place and returns true when the user
 // closed with "Uložit"; EditImageFile edits a picture file as the program's only
 // window; CreateNewImage asks for a size, edits a new white picture and writes it
@@ -30,6 +34,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class TfImgView;
 class QAction;
@@ -112,7 +117,9 @@ public:
   explicit TfImgEditor(QWidget* aParent);
   ~TfImgEditor() override;
 
-  static bool EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent);
+  // aFrameAspect: width / height of the frame the picture fills (0: 3 : 4).
+  static bool EditImage(TBitmap32& aBitmap, QString& aFileName, QWidget* aParent,
+                        double aFrameAspect = 0);
   static bool EditImageFile(const QString& aFileName);
   static bool CreateNewImage(QWidget* aParent);
 
@@ -152,6 +159,14 @@ public:
   // largest size it takes once the user agrees; false (and a message unless
   // the user said no) otherwise, also for a file that is not too large.
   bool ReadReducedPicture(const QString& aFileName, TBitmap32& aPicture);
+  // "Oříznout na obličej": crops round the only face found, or shows the
+  // faces to choose from (FacesToChoose) when there are several. False when
+  // nothing was cropped (no face: a message says so).
+  bool CropToFace();
+  const std::vector<QRect>& FacesToChoose() const { return fFaces; }
+  // Crops round the face shown at aPos (picture pixels); false when none is.
+  bool ChooseFace(QPointF aPos);
+  void SetFrameAspect(double aAspect);
   TfLayers* LayersWindow(bool bShow);
   TfControlPanel* ControlPanel(bool bShow);
   // Pastes a picture file as the floating picture centred on aAt (picture
@@ -312,4 +327,6 @@ private:
   int fBlink = 0;
   bool fPlaced = false;
   QString fPbxInfoText;
+  std::vector<QRect> fFaces; // found faces waiting for the user's choice
+  double fFrameAspect;
 };

@@ -77,11 +77,25 @@ void TfImgEditor::ResetToolState() {
   fCreatingDrawing = nullptr;
   fDoc.EndStroke();
   fDoc.DropRepairMarks();
+  if (!fFaces.empty()) {
+    fFaces.clear();
+    fPbxInfoText.clear();
+  }
 }
 
 void TfImgEditor::PointerDown(QPointF aPos, Qt::MouseButton aButton, Qt::KeyboardModifiers aMods) {
   if (!fDoc.HasPicture()) return;
   fMouse = aPos;
+  if (!fFaces.empty()) {
+    // Choosing among the faces found: a left click picks one, a right click
+    // gives the choice up.
+    if (aButton == Qt::LeftButton)
+      ChooseFace(aPos);
+    else
+      ResetToolState();
+    InvalidatePicture();
+    return;
+  }
   if (aButton == Qt::RightButton) {
     if (fDoc.Floating()) {
       if (!FloatingRect().contains(aPos.toPoint()) || fFloatCropped) {
