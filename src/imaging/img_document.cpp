@@ -390,18 +390,31 @@ QRect TImgDocument::CutToFloating() {
 }
 
 bool TImgDocument::CropToSelection() {
-  const TBitmap32* mask = SelectionMask();
-  if (!mask) return false;
+  if (!fSelection.Exists() || !HasPicture()) return false;
+  // A rectangle on whole pixels takes every pixel of its bounds: no mask needed.
+  const bool wholePixels =
+      fSelection.Type() == pstRectangle &&
+      std::all_of(fSelection.Points().begin(), fSelection.Points().end(), [](QPointF p) {
+        return p.x() == std::floor(p.x()) && p.y() == std::floor(p.y());
+      });
+  const TBitmap32* mask = wholePixels ? nullptr : SelectionMask();
+  if (!wholePixels && !mask) return false;
   const QRect area = fSelection.BoundsRect().intersected(fSource->BoundsRect());
   if (area.isEmpty()) return false;
   TBitmap32 whole;
   Compose(whole, true);
   TBitmap32 cropped(area.width(), area.height());
-  for (int y = 0; y < area.height(); ++y)
+  for (int y = 0; y < area.height(); ++y) {
+    const int sy = area.top() + y;
+    if (!mask) {
+      std::copy_n(whole.PixelPtr(area.left(), sy), area.width(), cropped.ScanLine(y));
+      continue;
+    }
     for (int x = 0; x < area.width(); ++x) {
-      const int sx = area.left() + x, sy = area.top() + y;
+      const int sx = area.left() + x;
       cropped.SetPixel(x, y, AlphaComponent(mask->Pixel(sx, sy)) ? whole.Pixel(sx, sy) : clWhite32);
     }
+  }
   fUndo.Store(TakeWholeState());
   fSource->SetSize(area.width(), area.height());
   cropped.SetDrawMode(dmOpaque);
