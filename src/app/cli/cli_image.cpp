@@ -4,9 +4,11 @@
 // Applies the image editor's filters to a picture as its "APLIKOVAT" does: one
 // option per filter slider, in the slider's range (-255 ... 255, --colourfulness
 // -100 ... 100, 0 = off). --select restricts them to a rectangle as a rectangular
-// selection would; --color is the current colour of the colour wash and the frame
-// (white unless given, as in the editor at start, at full strength). The picture
-// is read like every picture (bounded size); the output is written atomically.
+// selection would. The photograph's corrections are --brightness ("Světlejší /
+// tmavší"), --contrast, --auto-level ("Automaticky vyrovnat") and --soft-blur
+// ("Rozostření", negative values sharpen); --color is the current colour of the colour wash and the
+// frame (white unless given, as in the editor at start, at full strength). The picture is read like
+// every picture (bounded size); the output is written atomically.
 #include "app/cli/arg_reader.h"
 #include "app/cli/cli.h"
 #include "app/cli/messages.h"
@@ -43,6 +45,10 @@ const TFilterOption kFilterOptions[] = {
     {"--palette", &TImgFilterValues::Paleta, 255},
     {"--saturation", &TImgFilterValues::Sytost, 255},
     {"--original", &TImgFilterValues::Original, 255},
+    {"--brightness", &TImgFilterValues::Brightness, 255},
+    {"--contrast", &TImgFilterValues::Contrast, 255},
+    {"--auto-level", &TImgFilterValues::AutoLevel, 255},
+    {"--soft-blur", &TImgFilterValues::SoftBlur, 255},
 };
 
 } // namespace

@@ -85,8 +85,8 @@ const cli::Command kCommands[] = {
     {"image",
      "image IN --out OUT.png|OUT.jpg [--fill-color V] [--frame V] [--vignette V] "
      "[--pixel-vignette V] [--sphere-vignette V] [--blur V] [--smooth V] [--colourfulness V] "
-     "[--palette V] [--saturation V] [--original V] [--select X,Y,W,H] [--color RRGGBB] "
-     "[--quality Q]",
+     "[--palette V] [--saturation V] [--original V] [--brightness V] [--contrast V] "
+     "[--auto-level V] [--soft-blur V] [--select X,Y,W,H] [--color RRGGBB] [--quality Q]",
      cli::RunImage},
     {"serve", "serve [--config webserver.ini] [--root DIR] [--http PORTS] [--document FILE.kaleno]",
      cli::RunServe},
