@@ -2,6 +2,7 @@
 // and the font styles page, driven through the form's own actions.
 #include "ui_test_support.h"
 
+#include "base/data_folders.h"
 #include "document/image_object.h"
 #include "document/item_arrangement.h"
 #include "document/kaleno_drawer.h"
@@ -280,8 +281,14 @@ TEST(CanvasMenu, PastedPictureBecomesAPictureItemOfItsOwnProportions) {
   EXPECT_EQ(item->X, 200);
   EXPECT_EQ(item->Width, 1000);
   EXPECT_EQ(item->Height, 750);
-  EXPECT_TRUE(QFileInfo(item->ImageName).isFile());
   EXPECT_TRUE(item->ImageName.endsWith(QStringLiteral("_ClipBoard.png")));
+  // Its file lies with the pictures, found by its name, not in the data
+  // folder's root.
+  const QString file = form->PictureFiles().GetImageFileName(item->ImageName);
+  EXPECT_TRUE(QFileInfo(file).isFile()) << item->ImageName.toStdString();
+  EXPECT_EQ(QFileInfo(file).absolutePath(),
+            QFileInfo(form->PictureFiles().GetImageSourcePath() + u'/').absolutePath());
+  EXPECT_FALSE(QFileInfo::exists(DataFolder() + QFileInfo(file).fileName()));
 
   // A second picture within the same second keeps its own file.
   Trigger(*form, "miClipPaste");

@@ -86,7 +86,7 @@ TEST(ImageEdit, EditedPictureGoesBackIntoTheNotice) {
   EXPECT_TRUE(item->ImageName.contains(QStringLiteral("EDIT")));
   TBitmap32 edited, before;
   ASSERT_TRUE(LoadPNG(form->PictureFiles().GetImageFileName(item->ImageName), edited));
-  ASSERT_TRUE(LoadPNG(original, before));
+  ASSERT_TRUE(LoadPNG(form->PictureFiles().GetImageFileName(original), before));
   EXPECT_EQ(edited.Pixel(5, 5), Color32(128, 128, 128));
   EXPECT_EQ(before.Pixel(5, 5), clRed32);
 

@@ -1,7 +1,8 @@
 // TfParteForm: the clipboard of the canvas. Items travel as the text of a
 // "RuzozaClipboard" XML tree (document/clipboard_copy.h), so they paste into
 // this editor, another editor window or another running copy of the program;
-// a picture on the clipboard becomes a new picture item.
+// a picture on the clipboard becomes a new picture item, its file kept in the
+// pictures folder.
 //
 // Clipboard failures are only logged: a copy that cannot be placed, or a
 // paste of something else, changes nothing.
@@ -19,6 +20,7 @@
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,13 +37,14 @@ void PutText(const QString& aText) {
   }
 }
 
-// "<data folder>EDIT<yyyymmddhhnnss>_ClipBoard.png"; a second picture pasted
+// "EDIT<yyyymmddhhnnss>_ClipBoard.png" in aFolder; a second picture pasted
 // within the same second gets its own name instead of replacing the first.
-QString ClipboardPictureName() {
+QString ClipboardPictureName(const QString& aFolder) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-  QString name = QStringLiteral("%1EDIT%2_ClipBoard.png").arg(DataFolder(), stamp);
+  const QDir folder(aFolder);
+  QString name = folder.filePath(QStringLiteral("EDIT%1_ClipBoard.png").arg(stamp));
   for (int i = 2; QFileInfo::exists(name); ++i)
-    name = QStringLiteral("%1EDIT%2-%3_ClipBoard.png").arg(DataFolder(), stamp).arg(i);
+    name = folder.filePath(QStringLiteral("EDIT%1-%2_ClipBoard.png").arg(stamp).arg(i));
   return name;
 }
 
@@ -99,7 +102,11 @@ TDrawObject* TfParteForm::PastePicture(const QImage& aImage) {
   try {
     TBitmap32 picture;
     picture.AssignImage(aImage);
-    const QString file = ClipboardPictureName();
+    // Kept with the pictures, as an edited picture is (the data folder when
+    // there is no pictures folder).
+    QString folder = fSettings.ePathImages.trimmed();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) folder = DataFolder();
+    const QString file = ClipboardPictureName(folder);
     if (!SavePNG(file, picture, true)) {
       DebugLog(u"ParteForm.PastePicture", QStringLiteral("cannot write ") + file);
       return nullptr;
@@ -111,7 +118,11 @@ TDrawObject* TfParteForm::PastePicture(const QImage& aImage) {
     item->DoInvalidate(true);
     // 1000 units wide, as high as the picture's own proportions ask.
     item->SetBounds(200, 200, 1000, Rnd(1000.0 * aImage.height() / aImage.width()));
-    item->ImageName = file;
+    // Found by its name among the pictures from now on.
+    UpdateImageCache();
+    const bool found =
+        QFileInfo(fPictureFiles.GetImageFileName(QFileInfo(file).fileName())) == QFileInfo(file);
+    item->ImageName = found ? QFileInfo(file).fileName() : file;
     item->DoInvalidate(true);
     CanvasChanged();
     return item;
