@@ -212,6 +212,29 @@ TEST(NiceSlider, StepsOfKeysAndClamping) {
   EXPECT_EQ(s.Value(), -255);
 }
 
+// A right click resets the slider: to 0, to the owner's value, or into the
+// range when 0 lies outside it; other buttons leave it.
+TEST(NiceSlider, RightClickResetsIt) {
+  EnsureTestApp();
+  struct TCase {
+    double Minimal, Maximal, Reset, Expected;
+  } cases[] = {{-255, 255, 0, 0}, {1, 255, 20, 20}, {1, 255, 0, 1}};
+  for (const TCase& c : cases) {
+    TNiceSlider s;
+    s.resize(s.sizeHint());
+    s.SetRange(c.Minimal, c.Maximal);
+    s.ResetValue = c.Reset;
+    s.SetValue(100);
+    int changes = 0;
+    s.OnChange = [&] { ++changes; };
+    QTest::mouseClick(&s, Qt::MiddleButton, {}, QPoint(5, s.height() - 5));
+    EXPECT_EQ(s.Value(), 100);
+    QTest::mouseClick(&s, Qt::RightButton, {}, QPoint(5, s.height() - 5));
+    EXPECT_EQ(s.Value(), c.Expected) << c.Minimal << " " << c.Reset;
+    EXPECT_EQ(changes, 1);
+  }
+}
+
 TEST(NiceSlider, TheHandleStaysOutOfTheCaptionAboveAHorizontalTrack) {
   EnsureTestApp();
   TNiceSlider s;

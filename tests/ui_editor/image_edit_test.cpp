@@ -690,3 +690,25 @@ TEST(ImageEdit, PictureWithoutAFaceIsNotCropped) {
   EXPECT_TRUE(warned.contains(QStringLiteral("obličej"))) << warned.toStdString();
   EXPECT_EQ(picture.Width(), 300);
 }
+
+// A right click on a filter slider takes its filter back to 0, on the brush's
+// "Sytost barvy - průhlednosti" back to the 20 it starts with.
+TEST(ImageEdit, RightClickResetsTheSliders) {
+  TestApp();
+  TBitmap32 picture(30, 20);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  TNiceSlider* brightness = editor.FilterSlider(11);
+  brightness->SetValue(120);
+  ASSERT_EQ(editor.Document().Filters.Brightness, 120);
+  QTest::mouseClick(brightness, Qt::RightButton, {}, QPoint(5, brightness->height() - 5));
+  EXPECT_EQ(editor.Document().Filters.Brightness, 0);
+  auto* alpha = editor.findChild<TNiceSlider*>(QStringLiteral("nsAlpha"));
+  ASSERT_NE(alpha, nullptr);
+  alpha->SetValue(200);
+  ASSERT_EQ(editor.Document().BrushAlpha, 200);
+  QTest::mouseClick(alpha, Qt::RightButton, {}, QPoint(5, alpha->height() - 5));
+  EXPECT_EQ(editor.Document().BrushAlpha, 20);
+}

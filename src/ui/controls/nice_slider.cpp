@@ -157,6 +157,10 @@ int TNiceSlider::TextBand() const {
 
 void TNiceSlider::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
+  if (e->button() == Qt::RightButton) {
+    SetValue(ResetValue);
+    return;
+  }
   if (e->button() != Qt::LeftButton) return;
   if (HandleRect().contains(e->position().toPoint())) {
     fDragging = true;

@@ -13,6 +13,7 @@
 //   Left/Up decrease and Right/Down increase (reversed from bottom to top).
 // - A double click jumps to the place and snaps to the nearest of the Steps + 1
 //   marks, unless the owner set OnDoubleClick.
+// - A right click resets it to ResetValue (clamped into the range).
 // - A horizontal slider's caption and value stand in a band above the track
 //   and handle, so that neither covers the text.
 #pragma once
@@ -56,7 +57,8 @@ public:
   double SelStart = 0;
   double SelEnd = 0;
   QString Caption;
-  int Decimals = 0; // of the value text
+  int Decimals = 0;      // of the value text
+  double ResetValue = 0; // what a right click sets
 
   std::function<void()> OnChange;
   // When set, a double click goes here instead of snapping.

@@ -19,6 +19,7 @@ TfControlPanel::TfControlPanel(QWidget* aParent) : QDialog(aParent, Qt::Tool) {
     s->SetRange(0, aMax);
     s->SetMinStep(1);
     s->SetValue(aValue);
+    s->ResetValue = aValue;
     s->setMinimumWidth(220);
     s->OnChange = [this] {
       if (OnChange) OnChange();

@@ -619,6 +619,7 @@ void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
   nsAlpha->SetSteps(25);
   nsAlpha->SetMinStep(1);
   nsAlpha->SetValue(20);
+  nsAlpha->ResetValue = 20;
   // Room for the caption with the widest value, so it never reaches the
   // buttons beside the slider.
   nsAlpha->setMinimumWidth(

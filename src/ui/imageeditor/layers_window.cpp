@@ -38,6 +38,7 @@ TfLayers::TfLayers(QWidget* aParent, TImgDocument& aDocument)
   nsAlpha = new TNiceSlider(this);
   nsAlpha->setObjectName(QStringLiteral("nsAlpha"));
   nsAlpha->SetRange(0, 255);
+  nsAlpha->ResetValue = 255;
   nsAlpha->SetSteps(10);
   nsAlpha->SetMinStep(1);
   nsAlpha->OnChange = [this] {
