@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,38 @@ TEST(FileManager, FindsDeletesAndRestoresASavedNoticeWithItsFiles) {
   EXPECT_EQ(explorer.CurrentFile(), notice);
   EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
   EXPECT_FALSE(restore->isEnabled());
+}
+
+// The sorted column's arrow points up while the names go up, down once the
+// order is turned; a letter typed in the grid goes on in the search box.
+TEST(FileManager, SortArrowFollowsTheOrderAndTypingSearches) {
+  TEditorSandbox box;
+  const QString folder = box.Root() + QStringLiteral("Parte/");
+  Touch(folder + QStringLiteral("alfa.kaleno"));
+  Touch(folder + QStringLiteral("beta.kaleno"));
+  TfKalenoExplorer explorer(WorkingFolders({}, {}, {}, {}, folder));
+  explorer.show();
+  explorer.ShowFolderRow(4);
+  QTableWidget* grid = explorer.FilesGrid();
+  auto head = [&] { return grid->horizontalHeaderItem(0)->text(); };
+  ASSERT_EQ(explorer.Rows().size(), 2u);
+  EXPECT_TRUE(explorer.Rows()[0].Relative.startsWith(QStringLiteral("alfa")));
+  EXPECT_TRUE(head().endsWith(QStringLiteral("▲"))) << head().toStdString();
+  explorer.SortBy(TFileSort::Name);
+  EXPECT_TRUE(explorer.Rows()[0].Relative.startsWith(QStringLiteral("beta")));
+  EXPECT_TRUE(head().endsWith(QStringLiteral("▼"))) << head().toStdString();
+
+  auto* search = explorer.findChild<QLineEdit*>(QStringLiteral("eSearch"));
+  ASSERT_TRUE(search);
+  grid->setFocus();
+  QTest::keyClicks(grid, QStringLiteral("bet"));
+  EXPECT_EQ(search->text(), QStringLiteral("bet"));
+  ASSERT_EQ(explorer.Rows().size(), 1u);
+  EXPECT_TRUE(explorer.Rows()[0].Relative.startsWith(QStringLiteral("beta")));
+  // Keys of the grid itself stay with it.
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(search->text(), QStringLiteral("bet"));
 }
 
 TEST(FileManager, ArchiveCountsTheFoldersItEmpties) {

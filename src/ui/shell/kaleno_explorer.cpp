@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -167,6 +168,7 @@ void TfKalenoExplorer::BuildForm() {
   gridFiles->setHorizontalHeaderLabels({QStringLiteral("Jméno souboru"), QStringLiteral("Velikost"),
                                         QStringLiteral("Datum"), QStringLiteral("Int")});
   gridFiles->verticalHeader()->hide();
+  gridFiles->installEventFilter(this);
   gridFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
   gridFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridFiles->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -247,6 +249,20 @@ void TfKalenoExplorer::BuildForm() {
 }
 
 bool TfKalenoExplorer::eventFilter(QObject* aWatched, QEvent* aEvent) {
+  if (aEvent->type() == QEvent::KeyPress && aWatched == gridFiles) {
+    // A typed letter searches: it goes on in the search box, which takes the
+    // keyboard (the grid's own keys, arrows, Enter and shortcuts, stay).
+    const auto* key = static_cast<QKeyEvent*>(aEvent);
+    const QString text = key->text();
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+      eSearch->setFocus(Qt::ShortcutFocusReason);
+      eSearch->deselect();
+      eSearch->end(false);
+      eSearch->insert(text);
+      return true;
+    }
+  }
   if (aEvent->type() == QEvent::MouseButtonRelease) {
     if (aWatched == lbCurrentFileName) {
       OpenCurrentFile();
@@ -327,7 +343,7 @@ void TfKalenoExplorer::BuildFileList() {
   for (int c = 0; c < heads.size(); ++c)
     gridFiles->setHorizontalHeaderItem(
         c, new QTableWidgetItem(
-               heads[c] + (c == sortCol ? (fSortWay ? QStringLiteral("  ▲") : QStringLiteral("  ▼"))
+               heads[c] + (c == sortCol ? (fSortWay ? QStringLiteral("  ▼") : QStringLiteral("  ▲"))
                                         : QString())));
   const QSignalBlocker block(gridFiles);
   gridFiles->setRowCount(int(std::max<size_t>(1, fRows.size())));

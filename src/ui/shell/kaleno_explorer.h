@@ -17,6 +17,8 @@
 //   told.
 // - A document opens in a new instance of the program started with an
 //   argument list; other files open in the desktop's application.
+// - The sorted column's head shows "▲" for ascending, "▼" for descending.
+// - Typing a letter in the files' grid goes on in the search box.
 // - The "Int" column asks the cloud link (TCloudStatus) for each file; a
 //   file the storage area holds is deleted there before it leaves the folder.
 #pragma once
