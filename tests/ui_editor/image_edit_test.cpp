@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -711,4 +712,30 @@ TEST(ImageEdit, RightClickResetsTheSliders) {
   ASSERT_EQ(editor.Document().BrushAlpha, 200);
   QTest::mouseClick(alpha, Qt::RightButton, {}, QPoint(5, alpha->height() - 5));
   EXPECT_EQ(editor.Document().BrushAlpha, 20);
+}
+
+// The menu's five "Sytost štětce" items set the brush's strength.
+TEST(ImageEdit, BrushStrengthPresetsSetTheSlider) {
+  TestApp();
+  TBitmap32 picture(30, 20);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.show();
+  editor.SetSource(&picture);
+  auto* menu = editor.findChild<QMenu*>(QStringLiteral("popMenu"));
+  ASSERT_NE(menu, nullptr);
+  const std::pair<const char*, int> presets[] = {{"Sytost štětce 1 %", 1},
+                                                 {"Sytost štětce 10 %", 25},
+                                                 {"Sytost štětce 33 %", 85},
+                                                 {"Sytost štětce 75 %", 190},
+                                                 {"Sytost štětce 100 %", 255}};
+  for (const auto& [caption, value] : presets) {
+    QAction* preset = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QString::fromUtf8(caption)) preset = a;
+    ASSERT_NE(preset, nullptr) << caption;
+    preset->trigger();
+    EXPECT_EQ(editor.Document().BrushAlpha, value) << caption;
+    EXPECT_EQ(editor.findChild<TNiceSlider*>(QStringLiteral("nsAlpha"))->Value(), value);
+  }
 }

@@ -507,6 +507,14 @@ void TfImgEditor::BuildMenu() {
     else
       LayersWindow(true);
   });
+
+  // The brush's strength at a glance: "Sytost barvy - průhlednosti" set to
+  // the share of 255 the item names.
+  popMenu->addSeparator();
+  const std::pair<int, int> strengths[] = {{1, 1}, {10, 25}, {33, 85}, {75, 190}, {100, 255}};
+  for (const auto& [percent, value] : strengths)
+    AddAction(popMenu, QStringLiteral("Sytost štětce %1 %").arg(percent), {},
+              [this, value] { nsAlpha->SetValue(value); });
 }
 
 void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
