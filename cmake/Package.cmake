@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads the X11/Wayland platform plug-ins and the image format plug-ins at
 # run time, the fonts the designs name come from Liberation; dpkg-shlibdeps
 # cannot see either, nor the Czech dictionary of the spell check, nor
-# Ghostscript, which makes the print shop's PDF/X.
+# Ghostscript, which makes the print shop's PDF/X, nor the face cascades of
+# "Oříznout na obličej".
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-liberation2, fontconfig, hunspell-cs, ghostscript")
+    "qt6-qpa-plugins, fonts-liberation2, fontconfig, hunspell-cs, ghostscript, opencv-data")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

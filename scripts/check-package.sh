@@ -46,7 +46,7 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libqt6core6 libqt6widgets6 libcurl4 libturbojpeg0 qt6-qpa-plugins ghostscript; do
+for lib in libqt6core6 libqt6widgets6 libcurl4 libturbojpeg0 qt6-qpa-plugins ghostscript opencv-data libopencv-photo; do
   grep -q "$lib" <<<"$depends" || { echo "the package does not depend on $lib"; exit 1; }
 done
 
