@@ -662,6 +662,9 @@ TEST(ImageEdit, GroupPictureIsCroppedToTheFaceClicked) {
   button->click();
   ASSERT_EQ(editor.FacesToChoose().size(), 3u);
   EXPECT_EQ(picture.Width(), 1200) << "nothing is cropped before the choice";
+  // Numbered as they stand, left to right.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(editor.FacesToChoose()[size_t(i)].center().x(), 200 + 400 * i, 40);
   EXPECT_FALSE(editor.ChooseFace(QPointF(400, 50)));
   ASSERT_EQ(editor.FacesToChoose().size(), 3u);
   ASSERT_TRUE(editor.ChooseFace(QPointF(1000, 300)));
@@ -737,5 +740,34 @@ TEST(ImageEdit, BrushStrengthPresetsSetTheSlider) {
     preset->trigger();
     EXPECT_EQ(editor.Document().BrushAlpha, value) << caption;
     EXPECT_EQ(editor.findChild<TNiceSlider*>(QStringLiteral("nsAlpha"))->Value(), value);
+  }
+}
+
+// The floating panel under a selection shows each caption whole.
+TEST(ImageEdit, SelectionActionsShowTheirCaptionsWhole) {
+  TestApp();
+  TBitmap32 picture(400, 300);
+  picture.Clear(clWhite32);
+  TfImgEditor editor(nullptr);
+  editor.resize(1000, 700);
+  editor.show();
+  editor.SetSource(&picture);
+  editor.SetScaling(1);
+  auto* box = editor.findChild<QScrollArea*>(QStringLiteral("sbPicture"))->widget();
+  QTest::mousePress(box, Qt::LeftButton, {}, QPoint(20, 20));
+  const QPointF to(120, 90);
+  QMouseEvent move(QEvent::MouseMove, to, box->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(box, &move);
+  QTest::mouseRelease(box, Qt::LeftButton, {}, to.toPoint());
+  auto* actions = editor.findChild<TNiceButtonsPanel*>(QStringLiteral("fActions"));
+  ASSERT_NE(actions, nullptr);
+  QTRY_VERIFY(actions->isVisible());
+  ASSERT_EQ(actions->Count(), 8);
+  for (int i = 0; i < actions->Count(); ++i) {
+    PNButton b = actions->GetButtonByIndex(i);
+    const QString caption = actions->CaptionOf(b);
+    EXPECT_GE(b->Rect.width(), actions->fontMetrics().horizontalAdvance(caption) + 6)
+        << caption.toStdString();
   }
 }

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -1138,8 +1139,12 @@ bool TfImgEditor::CropToFace() {
                                "obdélníkem a použijte „Oříznout“."));
     return false;
   }
+  // Numbered as they stand, left to right.
+  std::sort(faces.begin(), faces.end(),
+            [](const QRect& a, const QRect& b) { return a.center().x() < b.center().x(); });
   fFaces = std::move(faces);
   if (fFaces.size() == 1) return ChooseFace(QRectF(fFaces.front()).center());
+  tmrActions.start();
   ShowInfo(QStringLiteral("Obličejů je %1: klikněte na ten, na který se má oříznout")
                .arg(fFaces.size()));
   tmrInfo.stop(); // stays until the choice is made

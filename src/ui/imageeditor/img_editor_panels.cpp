@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -341,10 +342,12 @@ void TfImgEditor::BuildActionPanel() {
     data->Hint = QString::fromUtf8(a.Hint);
   }
   fActions->EndUpdate();
-  int width = 0;
+  // The columns are equally wide: each as the widest caption needs.
+  int widest = 0;
   for (const TAction& a : actions)
-    width += fActions->fontMetrics().horizontalAdvance(QString::fromUtf8(a.Caption)) + 14;
-  fActions->resize(width, 30);
+    widest =
+        std::max(widest, fActions->fontMetrics().horizontalAdvance(QString::fromUtf8(a.Caption)));
+  fActions->resize(int(std::size(actions)) * (widest + 14), 30);
   fActions->hide();
   tmrActions.setSingleShot(true);
   tmrActions.setInterval(40);
@@ -362,7 +365,7 @@ void TfImgEditor::UpdateActionPanel() {
   // With the selection tools only: over a brush stroke or a line it would be in
   // the way.
   const bool show = fDoc.HasPicture() && fDoc.SelectionMode && fDoc.Selection().Exists() &&
-                    !fDown && !fPolygonMode && !fDoc.Floating();
+                    !fDown && !fPolygonMode && !fDoc.Floating() && fFaces.empty();
   if (!show) {
     fActions->hide();
     return;
