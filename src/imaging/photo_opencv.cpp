@@ -31,9 +31,9 @@ QRect InpaintMasked(TBitmap32& aPicture, const TBitmap32& aMask, QPoint aMaskAt,
   int left = over.right() + 1, right = over.left() - 1, top = over.bottom() + 1,
       bottom = over.top() - 1;
   for (int y = over.top(); y <= over.bottom(); ++y) {
-    const TColor32* m = aMask.ScanLine(y - aMaskAt.y()) - aMaskAt.x();
+    const TColor32* m = aMask.ScanLine(y - aMaskAt.y());
     for (int x = over.left(); x <= over.right(); ++x)
-      if (m[x] >> 24) {
+      if (m[x - aMaskAt.x()] >> 24) {
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
       }
@@ -49,21 +49,22 @@ QRect InpaintMasked(TBitmap32& aPicture, const TBitmap32& aMask, QPoint aMaskAt,
   cv::cvtColor(BgraView(aPicture, work), bgr, cv::COLOR_BGRA2BGR);
   cv::Mat mask(work.height(), work.width(), CV_8UC1, cv::Scalar(0));
   for (int y = marked.top(); y <= marked.bottom(); ++y) {
-    const TColor32* m = aMask.ScanLine(y - aMaskAt.y()) - aMaskAt.x();
-    uint8_t* row = mask.ptr<uint8_t>(y - work.top()) - work.left();
+    const TColor32* m = aMask.ScanLine(y - aMaskAt.y());
+    uint8_t* row = mask.ptr<uint8_t>(y - work.top());
     for (int x = marked.left(); x <= marked.right(); ++x)
-      if (m[x] >> 24) row[x] = 255;
+      if (m[x - aMaskAt.x()] >> 24) row[x - work.left()] = 255;
   }
   cv::Mat filled;
   cv::inpaint(bgr, mask, filled, radius, cv::INPAINT_TELEA);
   for (int y = marked.top(); y <= marked.bottom(); ++y) {
-    const TColor32* m = aMask.ScanLine(y - aMaskAt.y()) - aMaskAt.x();
-    const uint8_t* f = filled.ptr<uint8_t>(y - work.top()) - 3 * work.left();
+    const TColor32* m = aMask.ScanLine(y - aMaskAt.y());
+    const uint8_t* f = filled.ptr<uint8_t>(y - work.top());
     TColor32* p = aPicture.ScanLine(y);
     for (int x = marked.left(); x <= marked.right(); ++x) {
-      const uint32_t w = m[x] >> 24;
+      const uint32_t w = m[x - aMaskAt.x()] >> 24;
       if (!w) continue;
-      const uint32_t b = f[3 * x], g = f[3 * x + 1], r = f[3 * x + 2];
+      const int at = 3 * (x - work.left());
+      const uint32_t b = f[at], g = f[at + 1], r = f[at + 2];
       const TColor32 old = p[x];
       if (w >= 255)
         p[x] = (old & 0xFF000000u) | r << 16 | g << 8 | b;
