@@ -76,6 +76,10 @@ bool NumberTakesVe(QStringView aValue) {
   return n == 2 || n == 3 || n == 4 || n == 12 || n == 13 || n == 14;
 }
 
+bool IsSpaceOrNbsp(QChar c) {
+  return c == u' ' || c == QChar(0x00A0);
+}
+
 // A preposition "v" or "ve" written just before the placeholder takes the
 // form the number in aValue asks for; values that start with no number leave
 // the text as written.
@@ -83,18 +87,32 @@ void FitPrepositionBefore(QString& aText, const QString& aPlaceholder, const QSt
   const QString value = TrimBlanks(aValue).toString();
   if (value.isEmpty() || !value.front().isDigit()) return;
   const bool ve = NumberTakesVe(value);
-  const QRegularExpression before(
-      QStringLiteral("(?<![\\p{L}\\p{N}])([vV])([eE]?)([ \\x{00A0}])(?=%1)")
-          .arg(QRegularExpression::escape(aPlaceholder)),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  const auto isV = [](QChar c) { return c == u'v' || c == u'V'; };
+  const auto isE = [](QChar c) { return c == u'e' || c == u'E'; };
+  // The preposition is a word of its own: nothing of a word just before it.
+  const auto wordStart = [&aText](qsizetype i) {
+    return i == 0 || !aText[i - 1].isLetterOrNumber();
+  };
   for (qsizetype from = 0;;) {
-    const QRegularExpressionMatch m = before.match(aText, from);
-    if (!m.hasMatch()) break;
-    const QString v = m.captured(1);
-    const QString e = ve ? (v == u"V" && m.captured(2) == u"E" ? u"E"_s : u"e"_s) : QString();
-    const QString fitted = v + e + m.captured(3);
-    aText.replace(m.capturedStart(), m.capturedLength(), fitted);
-    from = m.capturedStart() + fitted.size() + aPlaceholder.size();
+    const qsizetype at = aText.indexOf(aPlaceholder, from, Qt::CaseInsensitive);
+    if (at < 0) break;
+    qsizetype start = -1;
+    if (at - 2 >= from && IsSpaceOrNbsp(aText[at - 1])) {
+      if (isV(aText[at - 2]) && wordStart(at - 2))
+        start = at - 2; // "v "
+      else if (at - 3 >= from && isE(aText[at - 2]) && isV(aText[at - 3]) && wordStart(at - 3))
+        start = at - 3; // "ve "
+    }
+    if (start < 0) {
+      from = at + 1;
+      continue;
+    }
+    const QChar v = aText[start];
+    const bool capitalE = start == at - 3 && aText[start + 1] == u'E';
+    const QString e = ve ? (v == u'V' && capitalE ? u"E"_s : u"e"_s) : QString();
+    const QString fitted = v + e + aText[at - 1];
+    aText.replace(start, at - start, fitted);
+    from = start + fitted.size() + aPlaceholder.size();
   }
 }
 
@@ -113,18 +131,26 @@ bool AtLineEdge(const QString& aText, qsizetype aPos) {
 // value prints nothing goes with it, with the blanks that set it apart: a
 // line whose dates are missing prints nothing of them, never "*  †".
 void DropSignBeforeEmpty(QString& aText, const QString& aPlaceholder) {
-  const QRegularExpression re(
-      QStringLiteral("([ \\x{00A0}]*)[*\\x{2020}\\x{271D}][ \\x{00A0}]*%1([ \\x{00A0}]*)")
-          .arg(QRegularExpression::escape(aPlaceholder)),
-      QRegularExpression::CaseInsensitiveOption);
+  const auto isSign = [](QChar c) { return c == u'*' || c == QChar(0x2020) || c == QChar(0x271D); };
   for (qsizetype from = 0;;) {
-    const QRegularExpressionMatch m = re.match(aText, from);
-    if (!m.hasMatch()) break;
-    const qsizetype start = m.capturedStart(), end = m.capturedEnd();
+    const qsizetype at = aText.indexOf(aPlaceholder, from, Qt::CaseInsensitive);
+    if (at < 0) break;
+    qsizetype sign = at;
+    while (sign > from && IsSpaceOrNbsp(aText[sign - 1])) --sign;
+    if (sign <= from || !isSign(aText[sign - 1])) {
+      from = at + 1;
+      continue;
+    }
+    --sign;
+    qsizetype start = sign;
+    while (start > from && IsSpaceOrNbsp(aText[start - 1])) --start;
+    const qsizetype placeholderEnd = at + aPlaceholder.size();
+    qsizetype end = placeholderEnd;
+    while (end < aText.size() && IsSpaceOrNbsp(aText[end])) ++end;
     const bool edge = AtLineEdge(aText, start) || end >= aText.size() || aText[end] == u'\r' ||
                       aText[end] == u'\n';
-    const QString kept =
-        !edge && !m.captured(1).isEmpty() && !m.captured(2).isEmpty() ? u" "_s : QString();
+    // Blanks on both sides part two other things: one blank stays between them.
+    const QString kept = !edge && start < sign && end > placeholderEnd ? u" "_s : QString();
     aText.replace(start, end - start, kept);
     from = start + kept.size();
   }

@@ -10,6 +10,9 @@
 
 #include <hunspell.hxx>
 
+#include <chrono>
+#include <utility>
+
 namespace {
 
 bool IsWordChar(QChar c) {
@@ -69,14 +72,25 @@ std::vector<TSpellSpan> CheckedWords(QStringView aText) {
   return words;
 }
 
-TSpellChecker::TSpellChecker(const QString& aUserWordsFile, const QString& aDictionaryFolder)
-    : fUserWordsFile(aUserWordsFile) {
+namespace {
+
+// The .aff and .dic files of the Czech dictionary; empty when either is missing.
+std::pair<QString, QString> DictionaryFiles(const QString& aDictionaryFolder) {
   QString folder = aDictionaryFolder;
   if (folder.isEmpty()) folder = qEnvironmentVariable("KALENO_DICTIONARY_DIR");
   if (folder.isEmpty()) folder = QStringLiteral("/usr/share/hunspell");
   const QString aff = QDir(folder).filePath(QStringLiteral("cs_CZ.aff"));
   const QString dic = QDir(folder).filePath(QStringLiteral("cs_CZ.dic"));
-  if (QFileInfo(aff).isFile() && QFileInfo(dic).isFile())
+  if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile()) return {};
+  return {aff, dic};
+}
+
+} // namespace
+
+TSpellChecker::TSpellChecker(const QString& aUserWordsFile, const QString& aDictionaryFolder)
+    : fUserWordsFile(aUserWordsFile) {
+  const auto [aff, dic] = DictionaryFiles(aDictionaryFolder);
+  if (!aff.isEmpty())
     fHunspell = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
                                            QFile::encodeName(dic).constData());
   if (!fHunspell || fUserWordsFile.isEmpty()) return;
@@ -91,6 +105,31 @@ TSpellChecker::TSpellChecker(const QString& aUserWordsFile, const QString& aDict
 }
 
 TSpellChecker::~TSpellChecker() = default;
+
+TLateSpellChecker::TLateSpellChecker(const QString& aUserWordsFile,
+                                     const QString& aDictionaryFolder)
+    : fExpected(!DictionaryFiles(aDictionaryFolder).first.isEmpty()) {
+  if (fExpected)
+    fReading = std::async(std::launch::async, [aUserWordsFile, aDictionaryFolder] {
+      return std::make_unique<TSpellChecker>(aUserWordsFile, aDictionaryFolder);
+    });
+}
+
+TLateSpellChecker::~TLateSpellChecker() {
+  if (fReading.valid()) fReading.wait();
+}
+
+bool TLateSpellChecker::Settled() {
+  if (fReading.valid() && fReading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    fChecker = fReading.get();
+  return !fReading.valid();
+}
+
+TSpellChecker* TLateSpellChecker::Get(bool aWait) {
+  if (aWait && fReading.valid()) fChecker = fReading.get();
+  Settled();
+  return fChecker && fChecker->Ready() ? fChecker.get() : nullptr;
+}
 
 bool TSpellChecker::IsCorrect(QStringView aWord) const {
   if (!fHunspell) return true;

@@ -12,7 +12,9 @@
 // "nám.") and the parts of web and e-mail addresses are not checked. The deceased's and the
 // survivors' names are not checked either: IsNameField tells the fields that hold names.
 //
-// The checker is used from the window's thread only.
+// The checker is used from the window's thread only. TLateSpellChecker reads
+// the dictionary on a thread of its own, so that a window does not wait for
+// it (the Czech dictionary takes a few hundred milliseconds to read).
 #pragma once
 
 #include <QSet>
@@ -20,6 +22,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -53,6 +56,29 @@ private:
   std::unique_ptr<Hunspell> fHunspell;
   QString fUserWordsFile;
   QSet<QString> fUserWords;
+};
+
+class TLateSpellChecker {
+public:
+  // As TSpellChecker's; the reading starts at once when a dictionary is there.
+  explicit TLateSpellChecker(const QString& aUserWordsFile = {},
+                             const QString& aDictionaryFolder = {});
+  ~TLateSpellChecker(); // waits for a reading still under way
+  TLateSpellChecker(const TLateSpellChecker&) = delete;
+  TLateSpellChecker& operator=(const TLateSpellChecker&) = delete;
+
+  // Whether a dictionary was found to be read (known without reading it).
+  bool Expected() const { return fExpected; }
+  // Whether the reading has ended (at once when nothing is Expected).
+  bool Settled();
+  // The checker when its dictionary has been read and works; null before
+  // that and without one. aWait: waits for the reading to end.
+  TSpellChecker* Get(bool aWait = false);
+
+private:
+  bool fExpected = false;
+  std::future<std::unique_ptr<TSpellChecker>> fReading;
+  std::unique_ptr<TSpellChecker> fChecker;
 };
 
 // The words a checker would look at in aText (see above).

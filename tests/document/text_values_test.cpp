@@ -60,9 +60,11 @@ TEST(TextValues, PrepositionBeforeANumberFitsItsSound) {
       {u"300", u"v %CAS%", u"ve 300"},
       {u"1300", u"v %CAS%", u"v 1300"},
       {u"3000", u"v %CAS%", u"ve 3000"},
-      {u"13:30", u"od %CAS% hodin", u"od 13:30 hodin"}, // other words stay
-      {u"13:30", u"nov %CAS%", u"nov 13:30"},           // "v" ending a word
-      {u"kapli", u"v %CAS%", u"v kapli"},               // no number: as written
+      {u"13:30", u"od %CAS% hodin", u"od 13:30 hodin"},         // other words stay
+      {u"13:30", u"nov %CAS%", u"nov 13:30"},                   // "v" ending a word
+      {u"13:30", u"5v %CAS%", u"5v 13:30"},                     // or a number
+      {u"13:30", u"v %cas% a v %Cas%", u"ve 13:30 a ve 13:30"}, // any case, each place
+      {u"kapli", u"v %CAS%", u"v kapli"},                       // no number: as written
   };
   for (const auto& c : cases)
     EXPECT_EQ(EqualizeTextValue({u"CAS="_qs + QString::fromUtf16(c.time)}, c.text),

@@ -69,6 +69,24 @@ TEST_F(SpellCheck, TheUsersWordsAreKept) {
   EXPECT_FALSE(again.IsCorrect(u"Klidovaa"));
 }
 
+TEST_F(SpellCheck, ADictionaryReadLaterChecksAsTheOneReadAtOnceAndKeepsTheUsersWords) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("slovnik.txt"));
+  {
+    QFile words(file);
+    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+    words.write("Klidova\n");
+  }
+  TLateSpellChecker late(file);
+  ASSERT_TRUE(late.Expected());
+  TSpellChecker* checker = late.Get(true);
+  ASSERT_NE(checker, nullptr);
+  EXPECT_TRUE(late.Settled());
+  const QString text = QStringLiteral("oznamujeme všem přátelúm, Klidova");
+  EXPECT_EQ(Words(text, checker->Misspelled(text)), QStringList{"přátelúm"});
+  EXPECT_EQ(late.Get(), checker);
+}
+
 TEST(SpellCheckNames, NamesOfPeopleAreTheNameFields) {
   QStringList names;
   for (const TValueFieldDef& def : ValueFieldDefs())
@@ -84,6 +102,10 @@ TEST(SpellCheckMissing, WithoutADictionaryNothingIsWrong) {
   const TSpellChecker checker({}, empty.path());
   EXPECT_FALSE(checker.Ready());
   EXPECT_TRUE(checker.Misspelled(u"pohreb zármutkuu").empty());
+  TLateSpellChecker late({}, empty.path());
+  EXPECT_FALSE(late.Expected());
+  EXPECT_TRUE(late.Settled());
+  EXPECT_EQ(late.Get(true), nullptr);
 }
 
 } // namespace

@@ -65,6 +65,7 @@ class TSpellMenuFilter : public QObject {
 public:
   TSpellMenuFilter(QWidget* aBox, TSpellHooks aHooks)
       : QObject(aBox), fBox(aBox), fHooks(std::move(aHooks)) {}
+  const TSpellHooks& Hooks() const { return fHooks; }
 
 protected:
   bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
@@ -158,4 +159,17 @@ void EnableSpellMarks(QPlainTextEdit* aBox, const TSpellHooks& aHooks) {
   if (!aBox || !aHooks) return;
   new TSpellHighlighter(aBox->document(), aHooks);
   aBox->viewport()->installEventFilter(new TSpellMenuFilter(aBox, aHooks));
+}
+
+void RemarkSpelling(QWidget* aBox) {
+  // The marking objects have no meta-object of their own: found by their C++ type.
+  if (auto* line = qobject_cast<QLineEdit*>(aBox)) {
+    for (QObject* child : line->children())
+      if (const auto* filter = dynamic_cast<const TSpellMenuFilter*>(child))
+        return MarkLine(line, filter->Hooks());
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(aBox)) {
+    for (QObject* child : memo->document()->children())
+      if (auto* highlighter = dynamic_cast<TSpellHighlighter*>(child))
+        return highlighter->rehighlight();
+  }
 }

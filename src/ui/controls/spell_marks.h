@@ -21,6 +21,7 @@
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QWidget;
 
 struct TSpellHooks {
   // Start and length of each misspelled word of the text.
@@ -32,6 +33,9 @@ struct TSpellHooks {
 
 void EnableSpellMarks(QLineEdit* aBox, const TSpellHooks& aHooks);
 void EnableSpellMarks(QPlainTextEdit* aBox, const TSpellHooks& aHooks);
+// Marks the text of a box given hooks by EnableSpellMarks again, for hooks
+// that have come to know more (a dictionary read later); nothing for another box.
+void RemarkSpelling(QWidget* aBox);
 
 // Puts the proposals for the misspelled word at aPosition of aText at the top
 // of aMenu ("Přidat do slovníku" last); aReplace puts a proposal in place of

@@ -487,22 +487,38 @@ void TfParteForm::CreateDataPanels() {
     panel.Order = int(p);
     fPanels.push_back(panel);
   }
-  fSpelling = std::make_unique<TSpellChecker>(UserWordsFileName());
+  // The dictionary is read while the window comes up; the fields are marked
+  // as soon as it is there.
+  fSpelling = std::make_unique<TLateSpellChecker>(UserWordsFileName());
   TSpellHooks spelling;
-  if (fSpelling->Ready()) {
-    TSpellChecker* checker = fSpelling.get();
-    spelling.Misspelled = [checker](QStringView aText) {
+  if (fSpelling->Expected()) {
+    TLateSpellChecker* late = fSpelling.get();
+    spelling.Misspelled = [late](QStringView aText) {
       QList<QPair<qsizetype, qsizetype>> spans;
-      for (const TSpellSpan& s : checker->Misspelled(aText)) spans.append({s.Start, s.Length});
+      if (TSpellChecker* checker = late->Get())
+        for (const TSpellSpan& s : checker->Misspelled(aText)) spans.append({s.Start, s.Length});
       return spans;
     };
-    spelling.Suggest = [checker](const QString& aWord) { return checker->Suggestions(aWord); };
-    spelling.Learn = [this, checker](const QString& aWord) {
-      if (!checker->AddWord(aWord))
+    spelling.Suggest = [late](const QString& aWord) {
+      TSpellChecker* checker = late->Get();
+      return checker ? checker->Suggestions(aWord) : QStringList();
+    };
+    spelling.Learn = [this, late](const QString& aWord) {
+      TSpellChecker* checker = late->Get(true);
+      if (!checker || !checker->AddWord(aWord))
         EditorWarning(QStringLiteral("Slovo se nepodařilo uložit do slovníku."));
       // Every field shows the word as right from now on.
       for (TValueFieldWidget* f : fBoxDesignControls) f->update();
     };
+    auto* wait = new QTimer(this);
+    wait->setInterval(40);
+    connect(wait, &QTimer::timeout, this, [this, wait] {
+      if (!fSpelling->Settled()) return;
+      wait->deleteLater();
+      if (fSpelling->Get())
+        for (TValueFieldWidget* f : fBoxDesignControls) f->RemarkSpelling();
+    });
+    wait->start();
   }
   QWidget* declinedRow = nullptr; // the name's other cases side by side under it
   for (int i = 0; i < int(defs.size()); ++i) {

@@ -60,7 +60,7 @@ class QToolButton;
 class QVBoxLayout;
 class TBitmap32;
 struct TPdfOutput;
-class TSpellChecker;
+class TLateSpellChecker;
 class TDocumentCommands;
 class TFastEditPanel;
 class TItemEditPanel;
@@ -604,7 +604,7 @@ private:
   QString fRootPath;
   std::unique_ptr<TParteLibrary> fLibrary;
   // The Czech spell check of the typed values (names are not checked).
-  std::unique_ptr<TSpellChecker> fSpelling;
+  std::unique_ptr<TLateSpellChecker> fSpelling;
   TTranslator fTranslator;
   TNoticeSettings fSettings;
   TAlterPaths fAlterPaths;

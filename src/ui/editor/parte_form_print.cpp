@@ -33,7 +33,9 @@
 #include <algorithm>
 
 QString TfParteForm::MisspelledValuesText() const {
-  if (!fSpelling || !fSpelling->Ready()) return {};
+  // Asked before printing: worth the wait for a dictionary still being read.
+  TSpellChecker* checker = fSpelling ? fSpelling->Get(true) : nullptr;
+  if (!checker) return {};
   QStringList lines;
   for (const TValueField& field : fValues.Fields()) {
     if (!field.Visible || IsNameField(*field.Def)) continue;
@@ -42,7 +44,7 @@ QString TfParteForm::MisspelledValuesText() const {
         kind != TValueKind::CheckList)
       continue;
     QStringList words;
-    for (const TSpellSpan& s : fSpelling->Misspelled(field.Text)) {
+    for (const TSpellSpan& s : checker->Misspelled(field.Text)) {
       const QString word = field.Text.mid(s.Start, s.Length);
       if (!words.contains(word)) words << word;
     }

@@ -44,6 +44,11 @@ void TValueFieldWidget::EnableSpellCheck(const TSpellHooks& aHooks) {
   }
 }
 
+void TValueFieldWidget::RemarkSpelling() {
+  if (fLines) ::RemarkSpelling(fLines->MemoBox());
+  if (fCombo || fLine) ::RemarkSpelling((fCombo ? fCombo : fLine)->LineBox());
+}
+
 TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QWidget* aParent)
     : QWidget(aParent), fValues(aValues), fIndex(aFieldIndex) {
   const TValueField& field = Field();

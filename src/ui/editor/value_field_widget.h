@@ -54,6 +54,8 @@ public:
   // Red underlines under misspelled words while typing, proposals on the
   // context menu; only fields of words (not dates, times, numbers, pictures).
   void EnableSpellCheck(const TSpellHooks& aHooks);
+  // Marks the misspelled words again (the dictionary has been read since).
+  void RemarkSpelling();
   // A button beside a picture field ("hledat", "ze souboru"); null for other kinds.
   QToolButton* AddSideButton(const QString& aCaption, const QString& aHint);
 
