@@ -5,9 +5,11 @@
 #   make install  install the programs, the bundled content, the .desktop file and
 #               the .kaleno MIME type (PREFIX, default /usr/local)
 #   make bench  build and run the benchmarks (Release)
-#   make asan   build and test with AddressSanitizer + UBSan
+#   make asan   build with clang, AddressSanitizer + UBSan; run the tests, then every
+#               fuzz target for FUZZ_SECONDS
 #   make tsan   build and test with ThreadSanitizer
-#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#   make fuzz   build only the libFuzzer targets (in the asan tree) and run each for
+#               FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
 # Let ccache share results between checkouts in different folders.
@@ -51,12 +53,17 @@ bench: build-bench/build.ninja
 	  echo "== $$b"; "$$b" --benchmark_min_time=0.2 || exit 1; \
 	done
 
+# clang, so that what only clang refuses is caught here; the fuzz targets are built in
+# the same tree (every object already carries their coverage hooks) and run after the
+# tests for FUZZ_SECONDS each on their seeds.
 build-asan/build.ninja:
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKALENO_SANITIZE=address,undefined
+	CC=clang CXX=clang++ cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKALENO_SANITIZE=address,undefined -DKALENO_BUILD_FUZZ=ON
 
 asan: build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	scripts/run-fuzzers.sh build-asan $(FUZZ_SECONDS)
 
 build-tsan/build.ninja:
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALENO_SANITIZE=thread
@@ -65,16 +72,13 @@ tsan: build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS)
 
-build-fuzz/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKALENO_BUILD_TESTS=OFF -DKALENO_BUILD_FUZZ=ON -DKALENO_SANITIZE=address,undefined
-
-fuzz: build-fuzz/build.ninja
-	cmake --build build-fuzz -j $(JOBS) --target kaleno_fuzzers
-	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+# The fuzz targets live in the sanitizer build (see asan above).
+fuzz: build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS) --target kaleno_fuzzers
+	scripts/run-fuzzers.sh build-asan $(FUZZ_SECONDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-bench build-asan build-tsan build-fuzz
+	rm -rf build build-bench build-asan build-tsan
