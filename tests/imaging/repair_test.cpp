@@ -112,4 +112,17 @@ TEST_F(TRepairFixture, NothingMarkedOrTooMuchIsRefusedInCzechWithoutAStep) {
   EXPECT_EQ(doc.UndoHistory().Count(), 0);
 }
 
+TEST(RepairLongStroke, AThinStrokeAcrossALargePictureCountsOnlyItsOwnPixels) {
+  // The stroke's bounds hold 3 million pixels, more than a fill may take; the
+  // stroke itself a few thousand.
+  TBitmap32 picture(2000, 1500);
+  picture.Clear(clWhite32);
+  TImgDocument doc{false};
+  doc.SetSource(&picture);
+  for (int x = 0; x < 2000; x += 2) doc.MarkRepair(QPointF(x, x * 0.75), 1);
+  doc.EndStroke();
+  QString error;
+  EXPECT_TRUE(doc.RepairMarked(&error)) << error.toStdString();
+}
+
 } // namespace
