@@ -45,8 +45,12 @@ void TValueFieldWidget::EnableSpellCheck(const TSpellHooks& aHooks) {
 }
 
 void TValueFieldWidget::RemarkSpelling() {
+  // Marking formats the text again, which the boxes report as a change of it;
+  // the user changed nothing.
+  ++fUpdating;
   if (fLines) ::RemarkSpelling(fLines->MemoBox());
   if (fCombo || fLine) ::RemarkSpelling((fCombo ? fCombo : fLine)->LineBox());
+  --fUpdating;
 }
 
 TValueFieldWidget::TValueFieldWidget(TNoticeValues& aValues, int aFieldIndex, QWidget* aParent)
