@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -76,12 +77,37 @@ bool NumberTakesVe(QStringView aValue) {
   return n == 2 || n == 3 || n == 4 || n == 12 || n == 13 || n == 14;
 }
 
+bool IsAscii(QStringView aText) {
+  for (QChar c : aText)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+bool IsSpaceOrNbsp(QChar c) {
+  return c == u' ' || c == QChar(0x00A0);
+}
+
+// Whether "v " or "ve " may stand just before the placeholder somewhere: a
+// plain search that spares compiling the exact pattern for most texts. A
+// placeholder that is not plain ASCII is always left to the pattern.
+bool MayFollowPreposition(const QString& aText, const QString& aPlaceholder) {
+  if (!IsAscii(aPlaceholder)) return true;
+  for (qsizetype at = aText.indexOf(aPlaceholder, 0, Qt::CaseInsensitive); at >= 0;
+       at = aText.indexOf(aPlaceholder, at + 1, Qt::CaseInsensitive)) {
+    if (at < 2 || !IsSpaceOrNbsp(aText[at - 1])) continue;
+    const QChar c = aText[at - 2].toLower();
+    if (c == u'v' || (c == u'e' && at >= 3 && aText[at - 3].toLower() == u'v')) return true;
+  }
+  return false;
+}
+
 // A preposition "v" or "ve" written just before the placeholder takes the
 // form the number in aValue asks for; values that start with no number leave
 // the text as written.
 void FitPrepositionBefore(QString& aText, const QString& aPlaceholder, const QString& aValue) {
   const QString value = TrimBlanks(aValue).toString();
   if (value.isEmpty() || !value.front().isDigit()) return;
+  if (!MayFollowPreposition(aText, aPlaceholder)) return;
   const bool ve = NumberTakesVe(value);
   const QRegularExpression before(
       QStringLiteral("(?<![\\p{L}\\p{N}])([vV])([eE]?)([ \\x{00A0}])(?=%1)")
@@ -113,6 +139,8 @@ bool AtLineEdge(const QString& aText, qsizetype aPos) {
 // value prints nothing goes with it, with the blanks that set it apart: a
 // line whose dates are missing prints nothing of them, never "*  †".
 void DropSignBeforeEmpty(QString& aText, const QString& aPlaceholder) {
+  if (!aText.contains(u'*') && !aText.contains(QChar(0x2020)) && !aText.contains(QChar(0x271D)))
+    return;
   const QRegularExpression re(
       QStringLiteral("([ \\x{00A0}]*)[*\\x{2020}\\x{271D}][ \\x{00A0}]*%1([ \\x{00A0}]*)")
           .arg(QRegularExpression::escape(aPlaceholder)),
@@ -130,6 +158,44 @@ void DropSignBeforeEmpty(QString& aText, const QString& aPlaceholder) {
   }
 }
 
+// The texts between any two '%' of a text: every name it can hold as a
+// placeholder. A text of very many '%' is not indexed (Complete() false).
+class TPlaceholderNames {
+public:
+  explicit TPlaceholderNames(const QString& aText) { Index(aText); }
+  void Index(const QString& aText) {
+    fNames.clear();
+    fComplete = true;
+    std::vector<qsizetype> marks;
+    for (qsizetype i = aText.indexOf(u'%'); i >= 0; i = aText.indexOf(u'%', i + 1)) {
+      if (marks.size() == kMaxMarks) {
+        fComplete = false;
+        return;
+      }
+      marks.push_back(i);
+    }
+    for (size_t a = 0; a < marks.size(); ++a)
+      for (size_t b = a + 1; b < marks.size(); ++b)
+        fNames.push_back(QStringView(aText).sliced(marks[a] + 1, marks[b] - marks[a] - 1));
+  }
+  // False only when no placeholder of aName can be in the text. A name of
+  // plain ASCII letters compares as the placeholder search does (its upper
+  // case folds back to it); any other name is left to that search.
+  bool MayHold(QStringView aName) const {
+    if (!fComplete) return true;
+    for (QChar c : aName)
+      if (c.unicode() >= 0x80) return true;
+    for (QStringView n : fNames)
+      if (n.size() == aName.size() && n.compare(aName, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+
+private:
+  static constexpr size_t kMaxMarks = 64;
+  std::vector<QStringView> fNames;
+  bool fComplete = true;
+};
+
 // One round of evaluation. Returns false when the text would grow past the
 // limit; aResult is then unusable.
 bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype aLimit,
@@ -138,11 +204,15 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
   if (!aResult.contains(u'%')) return true;
 
   const QStringList tokens = PlaceholderTokens(aResult);
+  // A text names a few of the many variables: the others are passed over
+  // without building their placeholders.
+  TPlaceholderNames names(aResult);
   for (const QString& line : aVariables) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
-    const QString name = TrimBlanks(QStringView(line).first(eq)).toString();
-    if (name.isEmpty()) continue;
+    const QStringView nameView = TrimBlanks(QStringView(line).first(eq));
+    if (nameView.isEmpty() || !names.MayHold(nameView)) continue;
+    const QString name = nameView.toString();
     const QString placeholder = u'%' + name.toUpper() + u'%';
     if (!aResult.contains(placeholder, Qt::CaseInsensitive)) continue;
     QString value = line.sliced(eq + 1);
@@ -153,6 +223,7 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
     if (PrintsNothing(value)) DropSignBeforeEmpty(aResult, placeholder);
     FitPrepositionBefore(aResult, placeholder, value);
     if (!ReplaceWithin(aResult, placeholder, value, aLimit)) return false;
+    names.Index(aResult);
   }
   // Unresolved placeholders become tabs, which go at the very end.
   for (const QString& token : tokens) {

@@ -9,6 +9,7 @@
 #include "base/settings_store.h"
 #include "catalog/kaleno_katalog.h"
 #include "document/kaleno_drawer.h"
+#include "document/vector_output.h"
 #include "graphics/bitmap32.h"
 #include "notice/katalog_page_values.h"
 #include "ui/catalog/katalog_preview_grid.h"
@@ -400,6 +401,7 @@ bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
   progress.setMinimumDuration(500);
   QPainter painter;
   if (!painter.begin(&aPrinter)) return false;
+  TVectorOutputCache cache;
   for (size_t i = 0; i < sheets.size(); ++i) {
     if (i > 0) aPrinter.newPage();
     const TKatalogSheet& sheet = sheets[i];
@@ -418,7 +420,7 @@ bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
                       (area.height() - units.height() * scale) / 2);
     painter.scale(scale, scale);
     try {
-      DrawKatalogSheet(job, sheet, painter);
+      DrawKatalogSheet(job, sheet, painter, &cache);
     } catch (...) {
       DebugLogCurrentException(u"KatalogPrint.Print.EXCEPTION");
     }
