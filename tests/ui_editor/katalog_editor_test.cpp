@@ -620,3 +620,33 @@ TEST(KatalogEditor, PrintingTheCatalogueHasItsOwnShortcut) {
 }
 
 } // namespace
+
+namespace {
+
+// On a wide screen the top bar names the catalogue and its page whole; it was
+// cut to 240 pixels with half the bar empty.
+TEST(KatalogEditor, AWideScreenShowsTheWholeNameOfTheCatalogueAndPage) {
+  TEditorSandbox box;
+  TfParteForm form(nullptr, box.Root());
+  form.resize(1920, 1030);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TKatalogEditor& ke = *form.KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  ke.Katalog()->SetCaption(QStringLiteral("Katalog vzorů (prosinec)"));
+  ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(1), Bundled(14)}));
+  ke.ChooseTab(2);
+  QTest::qWait(20);
+  auto* label = form.findChild<QLabel*>(QStringLiteral("lbCurrentFileName"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), label->toolTip());
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("2. stránka: vzor14")))
+      << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  const QWidget* exit = form.CommandButton(u"bExit");
+  ASSERT_TRUE(exit);
+  EXPECT_LE(exit->mapTo(&form, QPoint(exit->width(), 0)).x(), form.width());
+  form.FormClose();
+}
+
+} // namespace
