@@ -206,8 +206,8 @@ void LoadKatalogPage(TKalenoDrawer& aDrawer, const TKalenoKatalogPage& aPage,
   LoadKatalogPageData(aDrawer, aPage.PageData(), aPage.GetPageNumber(), aMirror);
 }
 
-void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,
-                      QPainter& aPainter) {
+void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet, QPainter& aPainter,
+                      TVectorOutputCache* aCache) {
   if (!aJob.Katalog) throw std::runtime_error("no catalogue to print");
   for (const TKatalogSheet::TSlot& slot : aSheet.Slots) {
     if (slot.Index <= 0 || slot.Index > int(aJob.Pages.size())) continue;
@@ -221,7 +221,7 @@ void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,
     aPainter.save();
     aPainter.setTransform(KatalogPagePlacement(QSizeF(w, h), slot.Rect), true);
     aPainter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
-    DrawDocumentVector(drawer, aPainter);
+    DrawDocumentVector(drawer, aPainter, 0, 0, false, aCache);
     aPainter.restore();
   }
 }
@@ -241,11 +241,12 @@ QByteArray RenderKatalogPdf(const TKatalogPrintJob& aJob, const QString& aTitle,
     QPainter painter;
     if (!painter.begin(writer.get())) throw std::runtime_error("cannot start the PDF output");
     const double shift = PdfTopShift(*writer, exact);
+    TVectorOutputCache cache;
     for (size_t i = 0; i < sheets.size(); ++i) {
       if (i > 0 && !writer->newPage()) throw std::runtime_error("cannot add a PDF page");
       painter.save();
       painter.translate(0, shift);
-      DrawKatalogSheet(aJob, sheets[i], painter);
+      DrawKatalogSheet(aJob, sheets[i], painter, &cache);
       painter.restore();
       if (aProgress) aProgress(int(i) + 1, int(sheets.size()));
     }

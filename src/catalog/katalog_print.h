@@ -37,6 +37,7 @@
 #include <vector>
 
 class QPainter;
+class TVectorOutputCache;
 class TKalenoKatalog;
 class TKalenoKatalogPage;
 class TKalenoDrawer;
@@ -119,9 +120,10 @@ struct TKatalogPrintJob {
 };
 
 // Draws one sheet: aPainter's coordinates must be document units of the sheet
-// (0..paper width x 10, 0..paper height x 10).
-void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet,
-                      QPainter& aPainter);
+// (0..paper width x 10, 0..paper height x 10). The sheets of one output share
+// aCache (see vector_output.h) when it is given.
+void DrawKatalogSheet(const TKatalogPrintJob& aJob, const TKatalogSheet& aSheet, QPainter& aPainter,
+                      TVectorOutputCache* aCache = nullptr);
 
 // The whole job as a PDF file's bytes, one PDF page per sheet side. aProgress
 // (optional) hears the number of sides done and their count.

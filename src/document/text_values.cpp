@@ -3,11 +3,10 @@
 #include "base/date_utils.h"
 #include "base/text_utils.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +155,48 @@ void DropSignBeforeEmpty(QString& aText, const QString& aPlaceholder) {
   }
 }
 
+// The texts between any two '%' of a text: every name it can hold as a
+// placeholder. A text of very many '%' is not indexed (Complete() false).
+class TPlaceholderNames {
+public:
+  explicit TPlaceholderNames(const QString& aText) { Index(aText); }
+  // Indexes aText anew (after a change of it). The names are views of a copy
+  // of aText, which stays as it is while the text itself changes.
+  void Index(const QString& aText) {
+    fText = aText;
+    fNames.clear();
+    fComplete = true;
+    std::vector<qsizetype> marks;
+    for (qsizetype i = fText.indexOf(u'%'); i >= 0; i = fText.indexOf(u'%', i + 1)) {
+      if (marks.size() == kMaxMarks) {
+        fComplete = false;
+        return;
+      }
+      marks.push_back(i);
+    }
+    for (size_t a = 0; a < marks.size(); ++a)
+      for (size_t b = a + 1; b < marks.size(); ++b)
+        fNames.push_back(QStringView(fText).sliced(marks[a] + 1, marks[b] - marks[a] - 1));
+  }
+  // False only when no placeholder of aName can be in the text. A name of
+  // plain ASCII letters compares as the placeholder search does (its upper
+  // case folds back to it); any other name is left to that search.
+  bool MayHold(QStringView aName) const {
+    if (!fComplete) return true;
+    for (QChar c : aName)
+      if (c.unicode() >= 0x80) return true;
+    for (QStringView n : fNames)
+      if (n.size() == aName.size() && n.compare(aName, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  }
+
+private:
+  static constexpr size_t kMaxMarks = 64;
+  QString fText;
+  std::vector<QStringView> fNames;
+  bool fComplete = true;
+};
+
 // One round of evaluation. Returns false when the text would grow past the
 // limit; aResult is then unusable.
 bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype aLimit,
@@ -164,11 +205,15 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
   if (!aResult.contains(u'%')) return true;
 
   const QStringList tokens = PlaceholderTokens(aResult);
+  // A text names a few of the many variables: the others are passed over
+  // without building their placeholders.
+  TPlaceholderNames names(aResult);
   for (const QString& line : aVariables) {
     const qsizetype eq = line.indexOf(u'=');
     if (eq <= 0) continue;
-    const QString name = TrimBlanks(QStringView(line).first(eq)).toString();
-    if (name.isEmpty()) continue;
+    const QStringView nameView = TrimBlanks(QStringView(line).first(eq));
+    if (nameView.isEmpty() || !names.MayHold(nameView)) continue;
+    const QString name = nameView.toString();
     const QString placeholder = u'%' + name.toUpper() + u'%';
     if (!aResult.contains(placeholder, Qt::CaseInsensitive)) continue;
     QString value = line.sliced(eq + 1);
@@ -179,6 +224,7 @@ bool EvaluateOnce(const QStringList& aVariables, const QString& aText, qsizetype
     if (PrintsNothing(value)) DropSignBeforeEmpty(aResult, placeholder);
     FitPrepositionBefore(aResult, placeholder, value);
     if (!ReplaceWithin(aResult, placeholder, value, aLimit)) return false;
+    names.Index(aResult);
   }
   // Unresolved placeholders become tabs, which go at the very end.
   for (const QString& token : tokens) {

@@ -17,6 +17,7 @@
 #include "graphics/gr32_utils.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -90,12 +92,55 @@ QImage WithoutTransparency(const QImage& aImage, double aOpacity) {
   return OpaqueIfPossible(std::move(argb));
 }
 
+} // namespace
+
+struct TVectorOutputCache::TData {
+  // The scratch sheets (on black, on white) of prepared pictures: a sheet of
+  // the notice is tens of megabytes, which a fresh allocation faults in anew.
+  QImage Sheets[2];
+  // Pictures handed to the painter, by a hash of their pixels.
+  QHash<size_t, QImage> Drawn;
+  qsizetype DrawnBytes = 0;
+
+  static constexpr qsizetype kMaxDrawnBytes = qsizetype(256) << 20;
+
+  // aImage, or the image of the same pixels handed over before.
+  QImage Shared(const QImage& aImage) {
+    const qsizetype bytes = aImage.sizeInBytes();
+    const size_t key = qHashMulti(0, aImage.width(), aImage.height(), int(aImage.format()),
+                                  qHashBits(aImage.constBits(), size_t(bytes)));
+    const auto found = Drawn.constFind(key);
+    if (found != Drawn.cend()) {
+      const QImage& earlier = *found;
+      if (earlier.size() == aImage.size() && earlier.format() == aImage.format() &&
+          earlier.bytesPerLine() == aImage.bytesPerLine() &&
+          std::memcmp(earlier.constBits(), aImage.constBits(), size_t(bytes)) == 0)
+        return earlier;
+      return aImage;
+    }
+    if (bytes > kMaxDrawnBytes) return aImage;
+    if (DrawnBytes + bytes > kMaxDrawnBytes) {
+      Drawn.clear();
+      DrawnBytes = 0;
+    }
+    Drawn.insert(key, aImage);
+    DrawnBytes += bytes;
+    return aImage;
+  }
+};
+
+TVectorOutputCache::TVectorOutputCache() : fData(std::make_unique<TData>()) {}
+TVectorOutputCache::~TVectorOutputCache() = default;
+
+namespace {
+
 class TVectorPainter {
 public:
   TVectorPainter(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
-                 int aMaxPictureDpi, bool bOpaque)
-      : fDrawer(aDrawer), fPainter(aPainter), fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed),
-        fMaxPictureDpi(aMaxPictureDpi), fOpaque(bOpaque) {
+                 int aMaxPictureDpi, bool bOpaque, TVectorOutputCache& aCache)
+      : fDrawer(aDrawer), fPainter(aPainter), fCache(aCache.Data()),
+        fClip(ShapeClip(aDrawer, aBleed)), fBleed(aBleed), fMaxPictureDpi(aMaxPictureDpi),
+        fOpaque(bOpaque) {
     // The layout measures fonts at 96 pixels per inch in document units. The
     // device turns points into its own pixels before the painter's transform
     // applies, and that transform already maps units to device pixels, so only
@@ -130,6 +175,7 @@ public:
 private:
   TCustomRuzozaDrawer& fDrawer;
   QPainter& fPainter;
+  TVectorOutputCache::TData& fCache;
   QRect fClip;
   double fBleed = 0; // document units
   int fMaxPictureDpi = 0;
@@ -202,12 +248,12 @@ private:
         QImage reduced = aImage.scaled(most.boundedTo(aImage.size()), Qt::IgnoreAspectRatio,
                                        Qt::SmoothTransformation);
         // An opaque picture without its alpha channel may be stored as JPEG.
-        fPainter.drawImage(aTarget, OpaqueIfPossible(std::move(reduced)));
+        fPainter.drawImage(aTarget, fCache.Shared(OpaqueIfPossible(std::move(reduced))));
         fPainter.restore();
         return;
       }
     }
-    fPainter.drawImage(aTarget, aImage);
+    fPainter.drawImage(aTarget, fCache.Shared(aImage));
     fPainter.restore();
   }
 
@@ -255,17 +301,28 @@ private:
     const QRect sheet(0, 0, fDrawer.InnerWidth(), fDrawer.InnerHeight());
     if (sheet.isEmpty() || sheet.width() > MaxBitmap32Side || sheet.height() > MaxBitmap32Side)
       return;
-    auto drawOn = [&](TColor32 aBackground) {
-      TBitmap32 layer(sheet.width(), sheet.height());
-      layer.Clear(aBackground);
-      layer.SetCombineMode(cmMerge);
-      picture->DrawTo(layer);
-      return layer;
+    // The scratch sheets go back to the cache however the drawing ends.
+    TBitmap32 onBlack, onWhite;
+    const auto giveBack = qScopeGuard([&] {
+      if (!onBlack.Empty()) fCache.Sheets[0] = std::move(onBlack.Image());
+      if (!onWhite.Empty()) fCache.Sheets[1] = std::move(onWhite.Image());
+    });
+    auto drawOn = [&](TBitmap32& aLayer, QImage& aScratch, TColor32 aBackground) {
+      if (aScratch.size() == sheet.size()) {
+        aLayer.Image() = std::move(aScratch);
+        aLayer.ResetClipRect();
+      } else {
+        aScratch = QImage();
+        aLayer.SetSize(sheet.width(), sheet.height());
+      }
+      aLayer.Clear(aBackground);
+      aLayer.SetCombineMode(cmMerge);
+      picture->DrawTo(aLayer);
     };
-    const TBitmap32 onBlack = drawOn(clBlack32);
+    drawOn(onBlack, fCache.Sheets[0], clBlack32);
     const QRect covered = picture->_LastDrawRect.intersected(sheet);
     if (covered.isEmpty()) return;
-    const TBitmap32 onWhite = drawOn(clWhite32);
+    drawOn(onWhite, fCache.Sheets[1], clWhite32);
     QImage image(covered.size(), QImage::Format_ARGB32);
     for (int y = 0; y < covered.height(); ++y) {
       auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -527,7 +584,9 @@ private:
 } // namespace
 
 void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed,
-                        int aMaxPictureDpi, bool bOpaque) {
+                        int aMaxPictureDpi, bool bOpaque, TVectorOutputCache* aCache) {
   const TOutputState state(aDrawer);
-  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed), aMaxPictureDpi, bOpaque).Draw();
+  std::unique_ptr<TVectorOutputCache> own;
+  if (!aCache) aCache = (own = std::make_unique<TVectorOutputCache>()).get();
+  TVectorPainter(aDrawer, aPainter, std::max(0.0, aBleed), aMaxPictureDpi, bOpaque, *aCache).Draw();
 }

@@ -20,8 +20,30 @@
 // be off (the focused object is otherwise drawn highlighted, as on screen).
 #pragma once
 
+#include <memory>
+
 class QPainter;
 class TCustomRuzozaDrawer;
+
+// What several vector draws onto one painter may share (the sheets of a
+// catalogue, the pages of one output): the scratch sheets tinted, mirrored or
+// turned pictures are prepared on, and the pictures already handed to the
+// painter, so that a picture drawn again with the same pixels is the same
+// image to it (a PDF writer then stores it once). Kept pictures are bounded
+// in memory; the output is the same with or without a cache.
+class TVectorOutputCache {
+public:
+  TVectorOutputCache();
+  ~TVectorOutputCache();
+  TVectorOutputCache(const TVectorOutputCache&) = delete;
+  TVectorOutputCache& operator=(const TVectorOutputCache&) = delete;
+
+  struct TData;
+  TData& Data() { return *fData; }
+
+private:
+  std::unique_ptr<TData> fData;
+};
 
 // aBleed (document units) draws the notice on beyond the sheet's edges for a
 // print shop (see pdf_export.h): pictures and filled rectangles touching an
@@ -33,5 +55,7 @@ class TCustomRuzozaDrawer;
 // bOpaque draws without transparency, as a print shop's PDF/X-1a must be:
 // a picture's opacity is mixed with the white of the paper and its alpha
 // channel becomes a sharp mask (cut at half), so nothing needs flattening.
+// aCache, when given, is shared with the other draws onto the same painter.
 void DrawDocumentVector(TCustomRuzozaDrawer& aDrawer, QPainter& aPainter, double aBleed = 0,
-                        int aMaxPictureDpi = 0, bool bOpaque = false);
+                        int aMaxPictureDpi = 0, bool bOpaque = false,
+                        TVectorOutputCache* aCache = nullptr);

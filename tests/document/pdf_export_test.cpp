@@ -5,15 +5,20 @@
 #include "../support/param_names.h"
 #include "../support/poppler_tool.h"
 #include "document/frame.h"
+#include "document/image_object.h"
 #include "document/pdf_export.h"
+#include "document/vector_output.h"
 #include "render_test_support.h"
 
 #include "graphics/bitmap32.h"
 #include "graphics/png_io.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -104,6 +109,66 @@ TEST_F(PdfExportTest, PicturesKeepTheirPixelsWithoutJpegLoss) {
     EXPECT_LE(worst, 1);
   }
   EXPECT_TRUE(found);
+}
+
+// The pages of one output share a cache (vector_output.h): a picture drawn
+// again with the same pixels is stored once, and a page drawn after another
+// on the reused scratch sheets looks as it does drawn alone.
+TEST_F(PdfExportTest, PagesSharingACacheStoreAPictureOnceAndLookAsDrawnAlone) {
+  auto drawer = LoadNotice(QStringLiteral("notice.kaleno"));
+  TImageObject* turned = nullptr;
+  for (TDrawObject* item : drawer->DrawList())
+    if (auto* picture = dynamic_cast<TImageObject*>(item); picture && !turned) turned = picture;
+  ASSERT_NE(turned, nullptr);
+  // Turned, the picture is prepared on the scratch sheets.
+  turned->Angle = 20;
+  const int x = turned->X;
+  const auto draw = [&](QPainter& aPainter, int aShift, TVectorOutputCache* aCache) {
+    turned->X = x + aShift;
+    DrawDocumentVector(*drawer, aPainter, 0, 0, false, aCache);
+  };
+  // aShifts: where the turned picture stands on each page.
+  const auto pdf = [&](const std::vector<int>& aShifts, bool bShared) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const QSizeF paper(drawer->InnerWidth() / 10.0, drawer->InnerHeight() / 10.0);
+    const auto writer = OpenPdfWriter(buffer, QStringLiteral("sdílení"), paper);
+    QPainter painter(writer.get());
+    painter.translate(0, PdfTopShift(*writer, paper * (72.0 / 25.4)));
+    TVectorOutputCache cache;
+    for (size_t i = 0; i < aShifts.size(); ++i) {
+      if (i > 0) writer->newPage();
+      draw(painter, aShifts[i], bShared ? &cache : nullptr);
+    }
+    painter.end();
+    return bytes;
+  };
+  const auto images = [](const QByteArray& aPdf) { return aPdf.count("/Subtype /Image"); };
+  const QByteArray one = pdf({0}, true);
+  ASSERT_GT(images(one), 0);
+  EXPECT_EQ(images(pdf({0, 0, 0}, true)), images(one));
+  EXPECT_EQ(images(pdf({0, 0, 0}, false)), 3 * images(one));
+
+  // The second page, after the first on the same cache, and alone.
+  const auto rasterPage = [&](const QByteArray& aPdf, int aPage, const QString& aName) {
+    const QString file = File(aName + QStringLiteral(".pdf"));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(aPdf);
+    out.close();
+    const QString page = QString::number(aPage);
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), page,
+             QStringLiteral("-l"), page, QStringLiteral("-singlefile"), QStringLiteral("-png"),
+             file, File(aName)});
+    return QImage(File(aName + QStringLiteral(".png")));
+  };
+  const QImage after = rasterPage(pdf({-400, 300}, true), 2, QStringLiteral("after"));
+  const QImage alone = rasterPage(pdf({300}, false), 1, QStringLiteral("alone"));
+  ASSERT_FALSE(alone.isNull());
+  EXPECT_EQ(after.convertToFormat(QImage::Format_RGB32),
+            alone.convertToFormat(QImage::Format_RGB32));
 }
 
 // A frame line of many outlines is one band of the item's colour in the picture

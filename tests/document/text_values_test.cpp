@@ -42,6 +42,32 @@ TEST(TextValues, EqualizeTextValue) {
   EXPECT_EQ(EqualizeTextValue({u"noequals"_qs, u"=x"_qs}, u"(%NOEQUALS%)"), u"()");
 }
 
+// Names are found in any case, with letters beyond ASCII, blanks around them,
+// a value naming a later variable, and in texts of very many per cent signs.
+TEST(TextValues, PlaceholdersAreFoundWhateverTheirNamesAndTexts) {
+  const QStringList vars{u"DATUM.ÚMRTÍ=1. ledna 2024"_qs,
+                         u" MEZERA =m"_qs,
+                         u"PRVNI=[%DRUHY%]"_qs,
+                         u"DRUHY=2"_qs,
+                         u"ŠKOLA=ZŠ"_qs,
+                         u"a%b=divné"_qs};
+  const QString manyPercents = QStringLiteral("5 % ").repeated(70);
+  struct {
+    QString text, expected;
+  } cases[] = {
+      {u"%datum.úmrtí%"_qs, u"1. ledna 2024"_qs},
+      {u"%Datum.Úmrtí%"_qs, u"1. ledna 2024"_qs},
+      {u"x%mezera%y"_qs, u"xmy"_qs},
+      {u"%prvni%"_qs, u"[2]"_qs},
+      {u"%škola% %ŠKOLA%"_qs, u"ZŠ ZŠ"_qs},
+      {u"%A%B%"_qs, u"divné"_qs},
+      {manyPercents + u"%MEZERA%"_qs, manyPercents + u"m"_qs},
+      {u"dne %datum.úmrtí% v %mezera%"_qs, u"dne 1. ledna 2024 v m"_qs},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EqualizeTextValue(vars, c.text), c.expected) << c.text.left(60).toStdString();
+}
+
 TEST(TextValues, PrepositionBeforeANumberFitsItsSound) {
   struct {
     const char16_t* time;

@@ -5,18 +5,24 @@
 
 #include "../support/poppler_tool.h"
 #include "catalog/kaleno_katalog.h"
+#include "library/parte_library.h"
 #include "ui/controls/nice_cells.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +213,63 @@ TEST_F(KatalogPrintDialogTest, LandscapePagePreviewIsTurnedAsPrinted) {
     const QSize size = dialog.PreviewSize(page);
     EXPECT_GT(size.height(), size.width()) << page;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The left panel folds to its narrow strip and back, and the previews take
+// the room it leaves; its texts come through the library's "Tisk.*" keys.
+TEST_F(KatalogPrintDialogTest, LeftPanelFoldsAndTextsComeThroughTheLibrary) {
+  TParteLibrary library;
+  library.SetTranslation(QStringLiteral("Tisk.Vytisknout"), QStringLiteral("Tisknout"));
+  library.SetTranslation(QStringLiteral("Tisk.Zpusob.A4"), QStringLiteral("A4 jedna na list"));
+  TfKatalogPrint dialog(fKatalog, {}, &library);
+  dialog.resize(1100, 700);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(dialog.PrintButton()->text(), QStringLiteral("Tisknout"));
+  EXPECT_EQ(dialog.ModeBox()->itemText(0), QStringLiteral("A4 jedna na list"));
+  // Keys the library lacked are recorded with their Czech text.
+  EXPECT_EQ(library.GetDefTranslation(QStringLiteral("Tisk.Zpusob.SesitaBrozura")),
+            QStringLiteral("Sešitá brožura (listy vložené do sebe)"));
+
+  EXPECT_EQ(dialog.Panel()->width(), TfKatalogPrint::kPanelWidth);
+  // Every mode's name shows whole in its box (a booklet's was cut in the
+  // middle of a word); the note under it tells the chosen mode in full.
+  QComboBox* modes = dialog.ModeBox();
+  const QFontMetrics metrics(modes->font());
+  for (int i = 0; i < modes->count(); ++i) {
+    modes->setCurrentIndex(i);
+    QStyleOptionComboBox option;
+    option.initFrom(modes);
+    const QRect text = modes->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, modes);
+    EXPECT_LE(metrics.horizontalAdvance(modes->currentText()), text.width())
+        << modes->currentText().toStdString();
+    EXPECT_FALSE(dialog.ModeNote()->text().isEmpty());
+    EXPECT_EQ(dialog.ModeNote()->text(), modes->itemData(i, Qt::ToolTipRole).toString());
+  }
+  EXPECT_TRUE(dialog.ModeNote()->text().contains(QStringLiteral("sešijí uprostřed")));
+  EXPECT_TRUE(dialog.ModeNote()->isVisible());
+  const int wide = dialog.Cells()->width();
+  auto* toggle = dialog.findChild<QToolButton*>(QStringLiteral("bTiskPanel"));
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->toolTip().isEmpty());
+  toggle->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.PanelCollapsed());
+  EXPECT_EQ(dialog.Panel()->width(), TfKatalogPrint::kCollapsedPanelWidth);
+  EXPECT_FALSE(dialog.PagesEdit()->isVisible());
+  EXPECT_TRUE(toggle->isVisible());
+  EXPECT_GE(dialog.Cells()->width(), wide + 300);
+  toggle->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog.PanelCollapsed());
+  EXPECT_EQ(dialog.Panel()->width(), TfKatalogPrint::kPanelWidth);
+  EXPECT_TRUE(dialog.PagesEdit()->isVisible());
+  dialog.reject();
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "notice/recent_files.h"
 #include "notice/saved_notices.h"
 #include "ui/catalog/katalog_gen_dialog.h"
+#include "ui/catalog/katalog_print_dialog.h"
 #include "ui/controls/nice_buttons_panel.h"
+#include "ui/controls/nice_label.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/katalog_editor.h"
 #include "ui/editor/parte_form.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -521,6 +524,129 @@ TEST(KatalogEditor, GeneratingWithoutACatalogueMakesANewOne) {
   EXPECT_EQ(ke.Katalog()->Caption(), QStringLiteral("Katalog básní"));
   EXPECT_TRUE(ke.Unsaved());
   form->FormClose();
+}
+
+} // namespace
+
+namespace {
+
+// "Převzít design" in a catalogue offers the other pages; the page being
+// edited takes the chosen page's design and keeps its own data. The click on
+// "Obsah katalogu" opens the catalogue's preview before printing.
+TEST(KatalogEditor, OtherPagesLendTheirDesignAndTheContentsLabelPreviews) {
+  TEditorSandbox box;
+  const QString file = box.Root() + QStringLiteral("vzory.katalog");
+  WriteKatalog(file);
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  TKatalogEditor& ke = *form->KatalogEditor();
+  ASSERT_TRUE(ke.OpenKatalog(file));
+  ke.ChooseTab(1);
+  ASSERT_EQ(ke.CurrentPageNumber(), 1);
+  auto* menu = form->findChild<QMenu*>(QStringLiteral("popDesign"));
+  ASSERT_TRUE(menu);
+  const auto pageItems = [&] {
+    Q_EMIT menu->aboutToShow();
+    QStringList items;
+    for (QAction* a : menu->actions())
+      if (a->objectName() == QStringLiteral("miDesignFromPage") && !a->isSeparator())
+        items << a->text();
+    return items;
+  };
+  EXPECT_EQ(pageItems(), (QStringList{u"2. strana"_qs, u"3. strana"_qs}));
+  EXPECT_EQ(pageItems().size(), 2) << "the items are not added twice";
+
+  const QString name = form->Values().FindEditByCode(u"UDAJE.JMENO")->Text;
+  const int ownItems = form->Painter()->DrawList().Count();
+  const int thirdItems = ReadDocument(ke.Katalog()->PageNumber(3)->PageData())->DrawList().Count();
+  ASSERT_NE(ownItems, thirdItems);
+  for (QAction* a : menu->actions())
+    if (a->text() == QStringLiteral("3. strana")) a->trigger();
+  form->processTimers();
+  EXPECT_EQ(form->Painter()->DrawList().Count(), thirdItems);
+  EXPECT_EQ(form->Values().FindEditByCode(u"UDAJE.JMENO")->Text, name);
+  EXPECT_EQ(ke.CurrentPageNumber(), 1);
+  EXPECT_FALSE(ke.TakeOverPageDesign(1)) << "a page does not take its own design";
+
+  // On the settings tab there is no page to take a design.
+  ke.ChooseTab(TKatalogEditor::kSettingsTabId);
+  EXPECT_TRUE(pageItems().isEmpty());
+
+  TNiceLabel* contents = nullptr;
+  for (TNiceLabel* l : ke.Panel()->findChildren<TNiceLabel*>())
+    if (l->Caption() == QStringLiteral("Obsah katalogu")) contents = l;
+  ASSERT_TRUE(contents);
+  ASSERT_TRUE(contents->isVisible());
+  bool previewed = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfKatalogPrint*>(QApplication::activeModalWidget());
+    previewed = dialog != nullptr;
+    if (dialog) dialog->reject();
+  });
+  QTest::mouseClick(contents, Qt::LeftButton, {}, contents->rect().center());
+  EXPECT_TRUE(previewed);
+  form->FormClose();
+}
+
+// "Vytisknout katalog" has Ctrl+Shift+P, and no two commands of the window's
+// menus share a shortcut (the picture export that had it moved to Ctrl+Shift+J).
+TEST(KatalogEditor, PrintingTheCatalogueHasItsOwnShortcut) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  QMenu katalog;
+  form->KatalogEditor()->FillMenu(&katalog);
+  auto* print = katalog.findChild<QAction*>(QStringLiteral("miPrintKatalog"));
+  ASSERT_TRUE(print);
+  EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  auto* toJpeg = form->MainPopup()->findChild<QAction*>(QStringLiteral("miPrintToJpeg"));
+  ASSERT_TRUE(toJpeg);
+  EXPECT_EQ(toJpeg->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J));
+
+  QHash<QKeySequence, QString> owners;
+  std::function<void(QMenu*)> collect = [&](QMenu* aMenu) {
+    for (QAction* a : aMenu->actions()) {
+      if (a->menu()) collect(a->menu());
+      if (a->shortcut().isEmpty()) continue;
+      const QString owner = owners.value(a->shortcut());
+      EXPECT_TRUE(owner.isEmpty() || owner == a->text())
+          << a->shortcut().toString().toStdString() << ": " << owner.toStdString() << " / "
+          << a->text().toStdString();
+      owners.insert(a->shortcut(), a->text());
+    }
+  };
+  for (QMenu* m : {&katalog, form->MainPopup(), form->PaperPopup()}) collect(m);
+  form->FormClose();
+}
+
+} // namespace
+
+namespace {
+
+// On a wide screen the top bar names the catalogue and its page whole; it was
+// cut to 240 pixels with half the bar empty.
+TEST(KatalogEditor, AWideScreenShowsTheWholeNameOfTheCatalogueAndPage) {
+  TEditorSandbox box;
+  TfParteForm form(nullptr, box.Root());
+  form.resize(1920, 1030);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TKatalogEditor& ke = *form.KatalogEditor();
+  ASSERT_TRUE(ke.NewKatalog());
+  ke.Katalog()->SetCaption(QStringLiteral("Katalog vzorů (prosinec)"));
+  ASSERT_TRUE(ke.AddPagesFromFiles({Bundled(1), Bundled(14)}));
+  ke.ChooseTab(2);
+  QTest::qWait(20);
+  auto* label = form.findChild<QLabel*>(QStringLiteral("lbCurrentFileName"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), label->toolTip());
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("2. stránka: vzor14")))
+      << label->text().toStdString();
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+  const QWidget* exit = form.CommandButton(u"bExit");
+  ASSERT_TRUE(exit);
+  EXPECT_LE(exit->mapTo(&form, QPoint(exit->width(), 0)).x(), form.width());
+  form.FormClose();
 }
 
 } // namespace

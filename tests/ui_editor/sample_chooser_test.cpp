@@ -2,6 +2,7 @@
 // their sheets, the chosen one given back, and both buttons going through it.
 #include "ui_test_support.h"
 
+#include "notice/document_commands.h"
 #include "notice/notice_thumbnails.h"
 #include "ui/editor/editor_dialogs.h"
 #include "ui/editor/parte_form.h"
@@ -100,6 +101,8 @@ TEST(SampleChooser, BothTopBarButtonsChooseFromTheSamples) {
     return box.Sample();
   };
   const QString samples = QDir(box.Root() + QStringLiteral("Vzory")).absolutePath();
+  // The new notice is made, as the main window does at the start.
+  form->Commands().SetNewKalenoPending(false);
   form->findChild<QAbstractButton*>(QStringLiteral("bBrowse"))->click();
   form->processTimers();
   EXPECT_EQ(form->Commands().FileName(), box.Sample());
@@ -108,5 +111,32 @@ TEST(SampleChooser, BothTopBarButtonsChooseFromTheSamples) {
   ASSERT_EQ(asked.size(), 2);
   EXPECT_EQ(asked[0], QStringLiteral("Ze vzoru|") + samples);
   EXPECT_EQ(asked[1], QStringLiteral("Převzít design|") + samples);
+  form->FormClose();
+}
+
+// While the program is still making its new notice, "Ze vzoru" does nothing:
+// a sample chosen then would be mixed into the notice being made.
+TEST(SampleChooser, ZeVzoruWaitsUntilTheNewNoticeIsMade) {
+  TEditorSandbox box;
+  auto form = ShowEditor(box);
+  ASSERT_TRUE(form);
+  int asked = 0;
+  EditorDialogs().ChooseSample = [&](QWidget*, const QString&, const QString&, const QString&,
+                                     const TThumbnailPictures&) {
+    ++asked;
+    return box.Sample();
+  };
+  auto* browse = form->findChild<QAbstractButton*>(QStringLiteral("bBrowse"));
+  ASSERT_TRUE(browse);
+  form->Commands().SetNewKalenoPending(true);
+  browse->click();
+  form->processTimers();
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(form->Commands().FileName().isEmpty());
+  form->Commands().SetNewKalenoPending(false);
+  browse->click();
+  form->processTimers();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(form->Commands().FileName(), box.Sample());
   form->FormClose();
 }

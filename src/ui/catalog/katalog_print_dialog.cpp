@@ -9,7 +9,9 @@
 #include "base/settings_store.h"
 #include "catalog/kaleno_katalog.h"
 #include "document/kaleno_drawer.h"
+#include "document/vector_output.h"
 #include "graphics/bitmap32.h"
+#include "library/parte_library.h"
 #include "notice/katalog_page_values.h"
 #include "ui/catalog/katalog_preview_grid.h"
 #include "ui/controls/nice_cells.h"
@@ -29,6 +31,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,17 +54,27 @@ TRemembered& Remembered() {
   return r;
 }
 
+// The names fit the left panel's box; the note under it tells the chosen
+// mode in full.
 const struct {
   TKatalogPrintMode Mode;
+  const char* Key;
   const char* Text;
+  const char* Note;
 } kModes[] = {
-    {TKatalogPrintMode::A4, "Klasický tisk (A4)"},
-    {TKatalogPrintMode::A5, "Tisk na poloviční rozměr (A5)"},
-    {TKatalogPrintMode::A3, "Tisk na dvojnásobný rozměr (A3)"},
-    {TKatalogPrintMode::Booklet,
-     "Brožura z jednotlivě přeložených listů (A4 na šířku, pořadí 4,1 2,3 / 8,5 6,7)"},
-    {TKatalogPrintMode::StapledBooklet,
-     "Sešitá brožura (listy vložené do sebe a sešité uprostřed, A4 na šířku)"},
+    {TKatalogPrintMode::A4, "Tisk.Zpusob.A4", "Klasický tisk (A4)",
+     "Každá stránka na vlastní list A4."},
+    {TKatalogPrintMode::A5, "Tisk.Zpusob.A5", "Tisk na poloviční rozměr (A5)",
+     "Každá stránka zmenšená na vlastní list A5."},
+    {TKatalogPrintMode::A3, "Tisk.Zpusob.A3", "Tisk na dvojnásobný rozměr (A3)",
+     "Každá stránka zvětšená na vlastní list A3."},
+    {TKatalogPrintMode::Booklet, "Tisk.Zpusob.Brozura", "Brožura z jednotlivě přeložených listů",
+     "A4 na šířku, pořadí 4,1 2,3 / 8,5 6,7: každý list se přeloží zvlášť a listy se skládají "
+     "za sebe."},
+    {TKatalogPrintMode::StapledBooklet, "Tisk.Zpusob.SesitaBrozura",
+     "Sešitá brožura (listy vložené do sebe)",
+     "A4 na šířku: vytištěné listy se vloží do sebe (první navrch), přeloží a sešijí uprostřed. "
+     "Poslední stránka je na zadní straně obálky, prázdné stránky před ní."},
 };
 
 // The mode and the PDF file printed to last are kept in the settings, so
@@ -70,8 +83,12 @@ const QString kSettingsSection = QStringLiteral("KatalogPrint");
 const QString kModeValue = QStringLiteral("Mode");
 const QString kOutputValue = QStringLiteral("OutputFile");
 
-const char* const kMirrors[] = {"Žádné převracení", "Převracet jen vrstvu pro Rámečky",
-                                "Převracet všechny vrstvy"};
+const struct {
+  const char* Key;
+  const char* Text;
+} kMirrors[] = {{"Tisk.Prevraceni.Zadne", "Žádné převracení"},
+                {"Tisk.Prevraceni.Ramecky", "Převracet jen vrstvu pro Rámečky"},
+                {"Tisk.Prevraceni.Vse", "Převracet všechny vrstvy"}};
 
 QString PagesNoun(int aCount) {
   return aCount == 1 ? QStringLiteral("stránky") : QStringLiteral("stránek");
@@ -83,7 +100,7 @@ TfKatalogPrint::TfKatalogPrint(TKalenoKatalog& aKatalog, TThumbnailPictures aPic
                                TParteLibrary* aLibrary, QWidget* aParent)
     : QDialog(aParent), fKatalog(aKatalog), fPictures(std::move(aPictures)), fLibrary(aLibrary) {
   setObjectName(QStringLiteral("fKatalogPrint"));
-  setWindowTitle(QStringLiteral("Tisk katalogu"));
+  setWindowTitle(T(QStringLiteral("Tisk.Caption"), QStringLiteral("Tisk katalogu")));
   fPages = CopyKatalogPages(fKatalog);
   for (size_t i = 0; i < fPages.size(); ++i) fPageIndex[fPages[i].Number] = i;
   QString folder;
@@ -107,13 +124,55 @@ TfKatalogPrint::~TfKatalogPrint() {
   StopPreviews();
 }
 
+QString TfKatalogPrint::T(const char* aKey, const char* aDefault) const {
+  return T(QString::fromLatin1(aKey), QString::fromUtf8(aDefault));
+}
+
+QString TfKatalogPrint::T(const QString& aKey, const QString& aDefault) const {
+  if (!fLibrary) return aDefault;
+  try {
+    return fLibrary->RegisterAndTranslate(aKey, aDefault);
+  } catch (...) {
+    return aDefault;
+  }
+}
+
+bool TfKatalogPrint::PanelCollapsed() const {
+  return fPanel && fPanel->width() == kCollapsedPanelWidth;
+}
+
+void TfKatalogPrint::SetPanelCollapsed(bool bCollapsed) {
+  fPanelContent->setVisible(!bCollapsed);
+  fPanel->setFixedWidth(bCollapsed ? kCollapsedPanelWidth : kPanelWidth);
+  bPanel->setArrowType(bCollapsed ? Qt::RightArrow : Qt::LeftArrow);
+  fLayoutTimer.start();
+}
+
 void TfKatalogPrint::BuildForm() {
   auto* root = new QVBoxLayout(this);
   auto* body = new QHBoxLayout();
   root->addLayout(body, 1);
 
-  auto* left = new QWidget(this);
-  left->setFixedWidth(350);
+  // The left panel folds to a narrow strip, leaving its room to the previews.
+  fPanel = new QWidget(this);
+  fPanel->setObjectName(QStringLiteral("panTiskLeft"));
+  fPanel->setFixedWidth(kPanelWidth);
+  auto* panelRow = new QHBoxLayout(fPanel);
+  panelRow->setContentsMargins(0, 0, 0, 0);
+  panelRow->setSpacing(0);
+  fPanelContent = new QWidget(fPanel);
+  bPanel = new QToolButton(fPanel);
+  bPanel->setObjectName(QStringLiteral("bTiskPanel"));
+  bPanel->setArrowType(Qt::LeftArrow);
+  bPanel->setAutoRaise(true);
+  bPanel->setFixedWidth(kCollapsedPanelWidth);
+  bPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  bPanel->setToolTip(
+      T("Tisk.Panel.Hint", "Skryje nebo zobrazí nastavení tisku; náhledy dostanou více místa"));
+  connect(bPanel, &QToolButton::clicked, this, [this] { SetPanelCollapsed(!PanelCollapsed()); });
+  panelRow->addWidget(fPanelContent, 1);
+  panelRow->addWidget(bPanel);
+  QWidget* left = fPanelContent;
   auto* col = new QVBoxLayout(left);
   col->setContentsMargins(0, 0, 0, 0);
   lbTitle = new TNiceLabel(left);
@@ -122,41 +181,56 @@ void TfKatalogPrint::BuildForm() {
   col->addWidget(lbTitle);
 
   const int pageCount = int(fPages.size());
-  col->addWidget(new QLabel(QStringLiteral("Seznam stránek k tisku"), left));
+  col->addWidget(new QLabel(T("Tisk.Stranky", "Seznam stránek k tisku"), left));
   ePages = new QLineEdit(left);
   ePages->setObjectName(QStringLiteral("ePages"));
   if (pageCount > 0) {
     ePages->setText(DefaultPageSelectionText(pageCount));
     ePages->setPlaceholderText(QStringLiteral("vše / 1 - %1").arg(pageCount));
-    ePages->setToolTip(QStringLiteral("Čísla stránek oddělená čárkou, rozsah s pomlčkou (např. "
-                                      "1, 3, 5 - 8). Prázdné pole tiskne vše."));
+    ePages->setToolTip(T("Tisk.Stranky.Hint",
+                         "Čísla stránek oddělená čárkou, rozsah s pomlčkou (např. "
+                         "1, 3, 5 - 8). Prázdné pole tiskne vše."));
   } else {
-    ePages->setPlaceholderText(QStringLiteral("nejsou stránky"));
+    ePages->setPlaceholderText(T("Tisk.Stranky.Zadne", "nejsou stránky"));
     ePages->setEnabled(false);
   }
   col->addWidget(ePages);
 
-  col->addWidget(new QLabel(QStringLiteral("Způsob tisku"), left));
+  col->addWidget(new QLabel(T("Tisk.Zpusob", "Způsob tisku"), left));
   cbMode = new QComboBox(left);
   cbMode->setObjectName(QStringLiteral("cbMode"));
   const std::optional<TKatalogPrintMode> remembered = KatalogPrintModeFromValue(
       TSettingsStore().ReadString(kSettingsSection, kModeValue, QString()));
   for (const auto& m : kModes) {
-    cbMode->addItem(QString::fromUtf8(m.Text), KatalogPrintModeValue(m.Mode));
+    cbMode->addItem(T(m.Key, m.Text), KatalogPrintModeValue(m.Mode));
+    cbMode->setItemData(
+        cbMode->count() - 1,
+        T(QString::fromLatin1(m.Key) + QStringLiteral(".Hint"), QString::fromUtf8(m.Note)),
+        Qt::ToolTipRole);
     if (remembered == m.Mode) cbMode->setCurrentIndex(cbMode->count() - 1);
   }
-  cbMode->setToolTip(QStringLiteral(
-      "Sešitá brožura: vytištěné listy se vloží do sebe, přeloží a sešijí uprostřed.\n"
-      "Jednotlivě přeložené listy: každý list se přeloží zvlášť a listy se skládají za sebe."));
+  cbMode->setToolTip(
+      T("Tisk.Zpusob.Hint",
+        "Sešitá brožura: vytištěné listy se vloží do sebe, přeloží a sešijí uprostřed.\n"
+        "Jednotlivě přeložené listy: každý list se přeloží zvlášť a listy se skládají za sebe."));
   col->addWidget(cbMode);
+  lbModeNote = new QLabel(left);
+  lbModeNote->setObjectName(QStringLiteral("lbModeNote"));
+  lbModeNote->setWordWrap(true);
+  const auto showNote = [this] {
+    lbModeNote->setText(cbMode->currentData(Qt::ToolTipRole).toString());
+  };
+  showNote();
+  connect(cbMode, &QComboBox::currentIndexChanged, this, showNote);
+  col->addWidget(lbModeNote);
 
-  col->addWidget(new QLabel(QStringLiteral("Převracení designu pro sudé stránky"), left));
+  col->addWidget(new QLabel(T("Tisk.Prevraceni", "Převracení designu pro sudé stránky"), left));
   cbMirror = new QComboBox(left);
   cbMirror->setObjectName(QStringLiteral("cbMirror"));
-  for (const char* m : kMirrors) cbMirror->addItem(QString::fromUtf8(m));
+  for (const auto& m : kMirrors) cbMirror->addItem(T(m.Key, m.Text));
   col->addWidget(cbMirror);
   col->addStretch(1);
-  body->addWidget(left);
+  body->addWidget(fPanel);
 
   fCells =
       NewKatalogPreviewGrid(this, kCellWidth, kCellMargin, Remembered().Zoom,
@@ -177,14 +251,14 @@ void TfKatalogPrint::BuildForm() {
 
   auto* bottom = new QHBoxLayout();
   fProgress = new QProgressBar(this);
-  fProgress->setToolTip(QStringLiteral("Průběh načítání náhledů"));
+  fProgress->setToolTip(T("Tisk.Prubeh.Hint", "Průběh načítání náhledů"));
   fProgress->setRange(0, std::max(1, pageCount));
   fProgress->setValue(0);
   fProgress->setFormat(QStringLiteral("%v / %m"));
   bottom->addWidget(fProgress, 1);
-  bPrint = new QPushButton(QStringLiteral("Vytisknout"), this);
+  bPrint = new QPushButton(T("Tisk.Vytisknout", "Vytisknout"), this);
   bPrint->setEnabled(pageCount > 0);
-  auto* cancel = new QPushButton(QStringLiteral("Storno"), this);
+  auto* cancel = new QPushButton(T("Tisk.Storno", "Storno"), this);
   bottom->addWidget(bPrint);
   bottom->addWidget(cancel);
   root->addLayout(bottom);
@@ -396,10 +470,11 @@ bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
   const int count = int(job.Pages.size());
   QProgressDialog progress(QStringLiteral("Tisk %1 %2 katalogu").arg(count).arg(PagesNoun(count)),
                            QString(), 0, int(sheets.size()), this);
-  progress.setWindowTitle(QStringLiteral("Tisk katalogu"));
+  progress.setWindowTitle(windowTitle());
   progress.setMinimumDuration(500);
   QPainter painter;
   if (!painter.begin(&aPrinter)) return false;
+  TVectorOutputCache cache;
   for (size_t i = 0; i < sheets.size(); ++i) {
     if (i > 0) aPrinter.newPage();
     const TKatalogSheet& sheet = sheets[i];
@@ -418,7 +493,7 @@ bool TfKatalogPrint::PrintTo(QPrinter& aPrinter) {
                       (area.height() - units.height() * scale) / 2);
     painter.scale(scale, scale);
     try {
-      DrawKatalogSheet(job, sheet, painter);
+      DrawKatalogSheet(job, sheet, painter, &cache);
     } catch (...) {
       DebugLogCurrentException(u"KatalogPrint.Print.EXCEPTION");
     }
@@ -434,7 +509,7 @@ void TfKatalogPrint::PrintClick() {
   QPrinter printer(QPrinter::HighResolution);
   PreparePrinter(printer);
   QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(QStringLiteral("Tisk katalogu"));
+  dialog.setWindowTitle(windowTitle());
   if (dialog.exec() != QDialog::Accepted) return;
   NotePrinter(printer);
   printer.setDocName(QStringLiteral("Katalog %1").arg(Title()));

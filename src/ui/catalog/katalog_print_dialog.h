@@ -3,6 +3,8 @@
 // (A4, A5, A3, the stapled booklet of sheets laid into each other, the
 // booklet of sheets folded one by one) and the mirroring of even pages; a progress
 // bar follows the previews; "Vytisknout" opens Qt's print dialog and prints.
+// The left panel folds to a 16 px strip and back to 350 px; its texts come
+// through the library's translation keys "Tisk.*".
 //
 // What it promises:
 // - Previews are rendered off the UI thread: the selected page first, then
@@ -34,10 +36,12 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 class TKalenoKatalog;
 class TNiceCells;
 class TNiceLabel;
@@ -78,10 +82,16 @@ public:
 
   QLineEdit* PagesEdit() const { return ePages; }
   QComboBox* ModeBox() const { return cbMode; }
+  QLabel* ModeNote() const { return lbModeNote; }
   QComboBox* MirrorBox() const { return cbMirror; }
   TNiceCells* Cells() const { return fCells; }
   QProgressBar* Progress() const { return fProgress; }
   QPushButton* PrintButton() const { return bPrint; }
+  // The left panel folded to its narrow strip (the strip's button toggles it).
+  bool PanelCollapsed() const;
+  void SetPanelCollapsed(bool bCollapsed);
+  QWidget* Panel() const { return fPanel; }
+  static constexpr int kPanelWidth = 350, kCollapsedPanelWidth = 16;
 
 Q_SIGNALS:
   void PreviewArrived(int aPageNumber);
@@ -101,6 +111,9 @@ private:
   void OpenCellPage();
   void PrintClick();
   QString Title() const;
+  // The interface text of a key ("Tisk.*") from the library's translations.
+  QString T(const char* aKey, const char* aDefault) const;
+  QString T(const QString& aKey, const QString& aDefault) const;
 
   TKalenoKatalog& fKatalog;
   TThumbnailPictures fPictures;
@@ -117,9 +130,13 @@ private:
   TKatalogPreviewRun fPreviewRun{this, QStringLiteral("KatalogPrint.Preview.EXCEPTION")};
   QTimer fLayoutTimer;
 
+  QWidget* fPanel = nullptr;
+  QWidget* fPanelContent = nullptr;
+  QToolButton* bPanel = nullptr;
   TNiceLabel* lbTitle = nullptr;
   QLineEdit* ePages = nullptr;
   QComboBox* cbMode = nullptr;
+  QLabel* lbModeNote = nullptr; // the chosen mode told in full
   QComboBox* cbMirror = nullptr;
   TNiceCells* fCells = nullptr;
   QProgressBar* fProgress = nullptr;

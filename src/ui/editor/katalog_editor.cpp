@@ -348,6 +348,7 @@ void TKatalogEditor::CreatePanel(QVBoxLayout* aRoot) {
   lbKatalogObsah = new TNiceLabel(fPanel);
   lbKatalogObsah->SetCaption(QStringLiteral("Obsah katalogu"));
   lbKatalogObsah->setToolTip(QStringLiteral("Kliknutím zobrazíte náhled katalogu před tiskem"));
+  lbKatalogObsah->OnClick = [this] { PrintKatalog(); };
   col->addWidget(lbKatalogObsah);
   aRoot->insertWidget(aRoot->indexOf(fWorkArea) + 1, fPanel, 1);
   fPanel->hide();
@@ -725,6 +726,31 @@ bool TKatalogEditor::PrintKatalog() {
       TfKatalogPrint::Execute(*fKatalog, fForm.Pictures(), fForm.Library(), &fForm, &open);
   if (open > 0 && fKatalog->PageNumber(open)) ChooseTab(open);
   return printed;
+}
+
+void TKatalogEditor::FillDesignPages(QMenu* aMenu) {
+  const QString kName = QStringLiteral("miDesignFromPage");
+  for (QAction* a : aMenu->actions())
+    if (a->objectName() == kName) delete a;
+  const int current = CurrentPageNumber();
+  if (!fKatalog || current <= 0 || fKatalog->Count() < 2) return;
+  QAction* separator = aMenu->addSeparator();
+  separator->setObjectName(kName);
+  for (int n = 1; n <= fKatalog->Count(); ++n) {
+    if (n == current || !fKatalog->PageNumber(n)) continue;
+    QAction* a = aMenu->addAction(QStringLiteral("%1. strana").arg(n), this,
+                                  [this, n] { TakeOverPageDesign(n); });
+    a->setObjectName(kName);
+    a->setToolTip(fKatalog->PageNumber(n)->Caption());
+  }
+}
+
+bool TKatalogEditor::TakeOverPageDesign(int aPageNumber) {
+  if (!fKatalog || aPageNumber == CurrentPageNumber()) return false;
+  TKalenoKatalogPage* page = fKatalog->PageNumber(aPageNumber);
+  if (!page) return false;
+  const QString file = page->GetLocalFileName();
+  return !file.isEmpty() && fForm.TakeOverDesign(file);
 }
 
 bool TKatalogEditor::GenerateKatalog(TKatalogGenSource aSource) {
@@ -1131,6 +1157,8 @@ void TKatalogEditor::FillMenu(QMenu* aMenu) {
   aMenu->addSeparator();
   QAction* print =
       aMenu->addAction(QStringLiteral("Vytisknout katalog"), this, [this] { PrintKatalog(); });
+  print->setObjectName(QStringLiteral("miPrintKatalog"));
+  print->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   print->setEnabled(IsOpen());
   fOpenOnlyActions << print;
   aMenu->addAction(QStringLiteral("Prohlížeč návrhů..."), this,

@@ -21,7 +21,8 @@
 //   folder; the close question of the editor covers the catalogue.
 // - The editor's automatic save holds the whole catalogue while one is open;
 //   after a crash it reopens as the unsaved catalogue of its own file.
-// - "Tisk katalogu" opens the print dialog (ui/catalog); "vytvoř" and the
+// - "Tisk katalogu" (Ctrl+Shift+P in the menu) and a click on "Obsah
+//   katalogu" open the print dialog with its previews (ui/catalog); "vytvoř" and the
 //   generate commands open the generator (ui/catalog), which appends its pages
 //   to the open catalogue; without an open catalogue the pages go into a new
 //   one, which opens once the generator made them.
@@ -109,6 +110,13 @@ public:
   void SetAllTabs(bool bVisible);
   // "Tisk katalogu": the print dialog; a page double-clicked there opens here.
   bool PrintKatalog();
+  // "Převzít design" from another page: aMenu gets an item "N. strana" for
+  // every page but the one being edited (none while no catalogue is open or
+  // the settings tab is shown); the items it got before are replaced.
+  void FillDesignPages(QMenu* aMenu);
+  // The design of page aPageNumber taken over by the page being edited, whose
+  // data stay; false for the page itself or a page that does not exist.
+  bool TakeOverPageDesign(int aPageNumber);
   // "Generovat katalog básní" / "... manuálu": the generator appends pages to
   // the open catalogue; without one the library's poems or manual are previewed.
   bool GenerateKatalog(TKatalogGenSource aSource);

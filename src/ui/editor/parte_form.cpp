@@ -228,6 +228,9 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
   lbCurrentFileName->setMinimumWidth(kFileLabelMinWidth);
   bar->addWidget(lbCurrentFileName);
   add("bBrowse", QStringLiteral("Ze vzoru"), [this] {
+    // The program is still making its new notice: a sample now would be
+    // mixed into it.
+    if (fCommands->NewKalenoPending()) return;
     const QString file = EditorChooseSample(this, QStringLiteral("Ze vzoru"), fSettings.ePathVzory,
                                             fSettings.ePathTemplate, Pictures());
     if (!file.isEmpty()) LoadFromFile(file, true);
@@ -261,6 +264,10 @@ void TfParteForm::CreateTopBar(QVBoxLayout* aRoot) {
     a->setObjectName(QString::fromLatin1(source.Name));
     connect(a, &QAction::triggered, this, [this, from = source.Source] { bLoadDesignClick(from); });
   }
+  // In a catalogue the other pages offer their designs too.
+  connect(popDesign, &QMenu::aboutToShow, this, [this] {
+    if (fKatalogEditor) fKatalogEditor->FillDesignPages(popDesign);
+  });
   bDocuments->setMenu(popDesign);
   bar->addWidget(bDocuments);
   bar->addStretch(1);
@@ -694,7 +701,8 @@ void TfParteForm::CreateMenus() {
   QAction* toJpeg =
       popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku (poloviční, pro e-mail)"));
   toJpeg->setObjectName(QStringLiteral("miPrintToJpeg"));
-  toJpeg->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_P));
+  // Ctrl+Shift+P prints the catalogue (the "Katalog" menu).
+  toJpeg->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_J));
   connect(toJpeg, &QAction::triggered, this, [this] { miPrintToJpegClick(false); });
   QAction* toJpegFull =
       popMainPopup->addAction(QStringLiteral("Vytisknout do obrázku (celý arch, pro tisk)"));

@@ -490,8 +490,9 @@ private:
   // steps (parte_form_steps.cpp)
   void PaintProcessButton(int aIndex);
   void UpdateDesignChoosers();
-  // The file label of the top bar, at most kFileLabelWidth pixels wide.
-  static constexpr int kFileLabelWidth = 240;
+  // The file label of the top bar, at most kFileLabelWidth pixels wide: a
+  // wide screen shows a catalogue's and its page's whole name.
+  static constexpr int kFileLabelWidth = 640;
   // The narrowest the label gets on a small screen.
   static constexpr int kFileLabelMinWidth = 60;
   QString FileLabelText() const;
