@@ -515,7 +515,7 @@ void TfImgEditor::BuildMenu() {
   const std::pair<int, int> strengths[] = {{1, 1}, {10, 25}, {33, 85}, {75, 190}, {100, 255}};
   for (const auto& [percent, value] : strengths)
     AddAction(popMenu, QStringLiteral("Sytost štětce %1 %").arg(percent), {},
-              [this, value] { nsAlpha->SetValue(value); });
+              [this, alpha = value] { nsAlpha->SetValue(alpha); });
 }
 
 void TfImgEditor::BuildTools(QHBoxLayout* aBar, QHBoxLayout* aBar2) {
