@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   const QByteArray page(reinterpret_cast<const char*>(aData), qsizetype(aSize));
   TParteLibrary library;
   Fill(library);
-  const QByteArray before = library.SaveToString();
+  // The translation page holds every text an import can change, and no date.
+  const QByteArray before = ExportForTranslation(library);
   const TTranslationImport result = ImportTranslation(library, page);
-  if (!result.Ok && (result.Error.isEmpty() || library.SaveToString() != before)) std::abort();
-  if (result.Ok) (void)ExportForTranslation(library);
+  if (!result.Ok && (result.Error.isEmpty() || ExportForTranslation(library) != before))
+    std::abort();
+  (void)library.SaveToString();
   return 0;
 }
