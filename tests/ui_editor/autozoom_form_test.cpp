@@ -61,8 +61,9 @@ protected:
   // Runs the zoom animation to its end.
   bool Settle() {
     form->ComputeAutoTarget();
-    // Generous: a sanitizer build on a busy machine paints each step slowly.
-    return QTest::qWaitFor([&] { return !Timer("tmrAutoZoom")->isActive(); }, 30000);
+    // Generous: in the sanitizer build, whose every comparison is also
+    // counted for the fuzz targets, a step of the zoom takes up to a second.
+    return QTest::qWaitFor([&] { return !Timer("tmrAutoZoom")->isActive(); }, 150000);
   }
   void MoveOver(QPoint aPoint, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
     QMouseEvent e(QEvent::MouseMove, QPointF(aPoint), QPointF(view->mapToGlobal(aPoint)),
