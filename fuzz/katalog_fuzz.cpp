@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
@@ -27,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   again.SetTempFolder(temp.path());
   again.SetPageSizeLimit(1 << 20);
   again.SetTotalSizeLimit(4 << 20);
-  if (!again.LoadFromBytes(written) || again.Count() != katalog.Count()) std::abort();
+  if (!again.LoadFromBytes(written) || again.Count() != katalog.Count()) {
+    std::fprintf(stderr, "the written catalogue does not read back (%s):\n%s\n",
+                 again.LastError().toUtf8().constData(), written.left(2000).constData());
+    std::abort();
+  }
   for (int i = 1; i <= katalog.Count(); ++i) {
     const TKalenoKatalogPage* a = katalog.PageNumber(i);
     const TKalenoKatalogPage* b = again.PageNumber(i);

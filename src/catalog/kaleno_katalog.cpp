@@ -25,9 +25,15 @@ double Now() {
 }
 
 // A date read from the file; 0 when it cannot be read.
+// A stored date, or 0 when there is none or it would not read back as the
+// same moment once written (a time of day alone, say): a catalogue that reads
+// must read again after it is saved.
 double ReadDate(const TElement* aNode, QStringView aName) {
   const double d = ReadDateTimeFlexible(XmlReadString(aNode, aName), 0);
-  return IsValidDayNumber(d) ? d : 0;
+  if (!IsValidDayNumber(d)) return 0;
+  const QDateTime moment = XmlDayNumberToDateTime(d);
+  const double again = ReadDateTimeFlexible(XmlFormatDateTime(moment, kDateFormat), 0);
+  return IsValidDayNumber(again) && XmlDayNumberToDateTime(again) == moment ? d : 0;
 }
 
 // The last name component of a name from a file; empty for ".", ".." and a

@@ -103,6 +103,11 @@ TEST_F(KatalogTest, DamagedFilesAreRefusedAndTheOpenCatalogueStaysWhole) {
     const qsizetype end = b.indexOf("</StreamData>", stream);
     return b.replace(stream, end - stream, aData);
   };
+  auto withCreated = [&](const QByteArray& aDate) {
+    QByteArray b = good;
+    const qsizetype start = b.indexOf("<CreationDate>") + qsizetype(sizeof("<CreationDate>") - 1);
+    return b.replace(start, b.indexOf("</CreationDate>") - start, aDate);
+  };
   struct Case {
     const char* Name;
     QByteArray Bytes;
@@ -122,6 +127,8 @@ TEST_F(KatalogTest, DamagedFilesAreRefusedAndTheOpenCatalogueStaysWhole) {
            .replace("<CreationDate>", "<Vytvoreno>")
            .replace("</CreationDate>", "</Vytvoreno>"),
        "datum vytvoření"},
+      // Read as a time of day alone, it would be saved as a date no reader takes.
+      {"creation date without its day", withCreated("2026-12-14$10:09:59:505"), "datum vytvoření"},
       {"no pages", good.left(good.indexOf("<KalatogItem")) + "</Items></Kalatog>",
        "žádnou stránku"},
       {"page is no notice", withStream(CompressStringToText("<Kalatog/>", false).toLatin1()),
