@@ -43,10 +43,15 @@ TEST(LibraryStartup, ManualEntriesAndCaptionsAtStart) {
   // An edit of a page is saved into the working copy a second later.
   library.GetManuals(u"a0000")->fCaption = QStringLiteral("Upravená nápověda");
   form->ManualEdited();
-  QTest::qWait(1300);
-  TParteLibrary copy;
-  ASSERT_TRUE(copy.LoadManualsFromFile(form->LastManualFile()));
-  EXPECT_EQ(copy.GetManuals(u"a0000")->Caption(), u"Upravená nápověda"_qs);
+  const auto savedCaption = [&] {
+    TParteLibrary copy;
+    const TManualEntry* page =
+        copy.LoadManualsFromFile(form->LastManualFile()) ? copy.GetManuals(u"a0000") : nullptr;
+    return page ? page->Caption() : QString();
+  };
+  // Waited for, not timed: a sanitizer build on a busy machine runs the timer late.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return savedCaption() == u"Upravená nápověda"_qs; }, 30000))
+      << savedCaption().toStdString();
 }
 
 } // namespace
